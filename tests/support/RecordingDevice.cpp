@@ -1,0 +1,60 @@
+#include "RecordingDevice.h"
+
+RecordingDevice::RecordingDevice() : m_previous(g_pRenderDevice) {
+    g_pRenderDevice = this;
+}
+
+RecordingDevice::~RecordingDevice() {
+    if (g_pRenderDevice == this)
+        g_pRenderDevice = m_previous;
+}
+
+void RecordingDevice::DrawTexture(const TextureRecord& texture, const Affine2D& transform, uint32_t argb,
+                                  BlendState blend) {
+    DrawCall call;
+    call.kind = DrawCall::Texture;
+    call.texture = texture.name;
+    call.transform = transform;
+    call.argb = argb;
+    call.blend = blend;
+    calls.push_back(call);
+}
+
+void RecordingDevice::FillRect(const RECT& rect, uint32_t argb) {
+    DrawCall call;
+    call.kind = DrawCall::Fill;
+    call.rect = rect;
+    call.argb = argb;
+    calls.push_back(call);
+}
+
+void RecordingDevice::SetClip(const RECT& rect) {
+    DrawCall call;
+    call.kind = DrawCall::Clip;
+    call.rect = rect;
+    calls.push_back(call);
+}
+
+std::vector<DrawCall> RecordingDevice::Draws() const {
+    std::vector<DrawCall> draws;
+    for (const DrawCall& call : calls)
+        if (call.kind == DrawCall::Texture)
+            draws.push_back(call);
+    return draws;
+}
+
+std::vector<std::string> RecordingDevice::DrawnTextures() const {
+    std::vector<std::string> names;
+    for (const DrawCall& call : calls)
+        if (call.kind == DrawCall::Texture)
+            names.push_back(call.texture);
+    return names;
+}
+
+RECT RecordingDevice::ClipAt(size_t callIndex) const {
+    RECT clip{0, 0, 1366, 768};
+    for (size_t i = 0; i < callIndex && i < calls.size(); ++i)
+        if (calls[i].kind == DrawCall::Clip)
+            clip = calls[i].rect;
+    return clip;
+}

@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/RenderDevice.h"
+
+// One call the drawing code made on the device.
+struct DrawCall {
+    enum Kind { Texture, Fill, Clip };
+    Kind kind = Texture;
+    std::string texture; // Texture: the record's name
+    Affine2D transform;  // Texture
+    uint32_t argb = 0;   // Texture and Fill
+    BlendState blend = BlendState::Alpha;
+    RECT rect; // Fill and Clip
+
+    int Alpha() const { return int(argb >> 24); }
+    float X() const { return transform.dx; }
+    float Y() const { return transform.dy; }
+};
+
+// A drawing device that draws nothing and keeps every call in order, so tests can check what was
+// drawn, where, with which alpha and blend, and under which clip. It installs itself as
+// g_pRenderDevice while it lives and puts the previous device back when it dies.
+class RecordingDevice : public IRenderDevice {
+public:
+    RecordingDevice();
+    ~RecordingDevice() override;
+    RecordingDevice(const RecordingDevice&) = delete;
+    RecordingDevice& operator=(const RecordingDevice&) = delete;
+
+    void DrawTexture(const TextureRecord& texture, const Affine2D& transform, uint32_t argb,
+                     BlendState blend) override;
+    void FillRect(const RECT& rect, uint32_t argb) override;
+    void SetClip(const RECT& rect) override;
+
+    std::vector<DrawCall> calls;
+
+    void Clear() { calls.clear(); }
+    // The texture draws only, in order.
+    std::vector<DrawCall> Draws() const;
+    // Names of the textures drawn, in order.
+    std::vector<std::string> DrawnTextures() const;
+    // The clip in force at the given call (the whole screen before any clip call).
+    RECT ClipAt(size_t callIndex) const;
+
+private:
+    IRenderDevice* m_previous;
+};
