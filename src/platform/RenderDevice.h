@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/Rect.h"
+#include "core/Rect.h"
 #include "platform/TextureRecord.h"
 
 // The blend states the game draws with (source and destination factors in Direct3D's terms).
