@@ -1,6 +1,12 @@
 #include "core/PackFormat.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
 
 bool BuildPack(const std::vector<PackSourceFile>& files, std::vector<uint8_t>& out, std::string* error) {
     auto fail = [&](const std::string& reason) {
@@ -34,6 +40,72 @@ bool BuildPack(const std::vector<PackSourceFile>& files, std::vector<uint8_t>& o
         if (!file.data.empty())
             std::memcpy(out.data() + dataOffset, file.data.data(), file.data.size());
         dataOffset += uint32_t(file.data.size());
+    }
+    return true;
+}
+
+namespace {
+
+bool Fail(std::string* error, const std::string& reason) {
+    if (error)
+        *error = reason;
+    return false;
+}
+
+bool ReadWholeFile(const fs::path& path, std::vector<uint8_t>& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+} // namespace
+
+bool CollectPackFolder(const std::string& folderName, std::vector<PackSourceFile>& files,
+                       std::string* error) {
+    std::error_code ec;
+    fs::path folder = fs::absolute(folderName, ec).lexically_normal();
+    if (!folder.has_filename())
+        folder = folder.parent_path();
+    if (ec || !fs::is_directory(folder, ec))
+        return Fail(error, "not a folder: " + folderName);
+    const fs::path root = folder.parent_path();
+
+    files.clear();
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec))
+            continue;
+        PackSourceFile file;
+        file.name = it->path().lexically_relative(root).generic_string();
+        std::replace(file.name.begin(), file.name.end(), '/', '\\');
+        if (!ReadWholeFile(it->path(), file.data))
+            return Fail(error, "cannot read " + it->path().string());
+        files.push_back(std::move(file));
+    }
+    if (ec)
+        return Fail(error, "cannot list " + folder.string() + ": " + ec.message());
+    std::sort(files.begin(), files.end(),
+              [](const PackSourceFile& a, const PackSourceFile& b) { return a.name < b.name; });
+    return true;
+}
+
+bool WritePackFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+    const std::string temporary = path + ".tmp";
+    std::error_code ec;
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        out.close();
+        if (!out) {
+            fs::remove(temporary, ec);
+            return Fail(error, "cannot write " + temporary);
+        }
+    }
+    fs::rename(temporary, path, ec);
+    if (ec) {
+        fs::remove(temporary, ec);
+        return Fail(error, "cannot write " + path + ": " + ec.message());
     }
     return true;
 }
