@@ -16,7 +16,7 @@ constexpr int kPackEntryOffsetField = 256;
 constexpr int kPackEntrySizeField = 260;
 
 struct PackSourceFile {
-    std::string name; // relative path as the game asks for it, e.g. "scenes\\menu\\menu.scn"
+    std::string name; // relative path as the game asks for it, e.g. "scenes\menu\menu.scn"
     std::vector<uint8_t> data;
 };
 
@@ -24,6 +24,15 @@ struct PackSourceFile {
 // False (with a reason in error) when a name does not fit its 255 characters or the pack would reach 2 GiB.
 bool BuildPack(const std::vector<PackSourceFile>& files, std::vector<uint8_t>& out,
                std::string* error = nullptr);
+
+// Gathers every regular file below folder, each named by its path relative to the folder's parent with
+// backslashes ("scenes\menu\menu.scn" for the folder "scenes"), sorted by name.
+bool CollectPackFolder(const std::string& folder, std::vector<PackSourceFile>& files,
+                       std::string* error = nullptr);
+
+// Writes the bytes to a temporary file beside path and renames it over path, so that a failure never
+// leaves half a pack behind.
+bool WritePackFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error = nullptr);
 
 // Little-endian field helpers shared by the pack reader and writer.
 inline uint32_t ReadLE32(const uint8_t* p) {

@@ -1,8 +1,97 @@
 #include "core/State.h"
 
+#include "core/App.h"
+#include "core/DebugLog.h"
+#include "core/PathResolver.h"
+#include "core/SaveFile.h"
+#include "core/StateHooks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <pwd.h>
+#include <unistd.h>
+
 CState* g_pState = nullptr;
+StateHooks g_StateHooks;
+
+namespace {
+
+constexpr const char* kMakerFolder = "Quorvane Entertainment";
+constexpr float kFullMeter = 90.0f;
+
+std::string GetDataHome() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    // Relative values are to be ignored, as the base-directory convention says.
+    if (xdg && xdg[0] == '/')
+        return xdg;
+    const char* home = std::getenv("HOME");
+    if (!home || !home[0]) {
+        const passwd* user = getpwuid(getuid());
+        home = user ? user->pw_dir : ".";
+    }
+    return std::string(home) + "/.local/share";
+}
+
+void CreateSaveFolder() {
+    std::error_code error;
+    std::filesystem::create_directories(CState::GetSaveFolder(), error);
+    if (error)
+        DebugLog("save - cannot create %s: %s", CState::GetSaveFolder().c_str(), error.message().c_str());
+}
+
+// The meters are floats; the profile keeps whole units.
+uint8_t ToCharge(float meter) {
+    if (!(meter > 0.0f))
+        return 0;
+    return static_cast<uint8_t>(std::min(meter, kFullMeter));
+}
+
+int MaskBytes(int16_t partCount) {
+    return partCount <= 8 ? 1 : std::min((partCount + 7) / 8, 4);
+}
+
+bool InSlots(int16_t index, int count, int slots) {
+    return index >= 0 && index + count <= slots;
+}
+
+void CopyName(char* field, size_t size, const char* name) {
+    std::memset(field, 0, size);
+    if (name)
+        std::strncpy(field, name, size - 1);
+}
+
+// Copies block n of a table out; a number without a block gives zeros and false.
+template <size_t Count, size_t Size>
+bool ReadSlot(const uint8_t (&blocks)[Count][Size], int16_t n, uint8_t* out) {
+    if (!InSlots(n, 1, Count)) {
+        std::memset(out, 0, Size);
+        return false;
+    }
+    std::memcpy(out, blocks[n], Size);
+    return true;
+}
+
+// Stores block n, or zeroes it when data is null; a number without a block changes nothing.
+template <size_t Count, size_t Size>
+void WriteSlot(uint8_t (&blocks)[Count][Size], int16_t n, const uint8_t* data) {
+    if (!InSlots(n, 1, Count))
+        return;
+    if (data)
+        std::memcpy(blocks[n], data, Size);
+    else
+        std::memset(blocks[n], 0, Size);
+}
+
+} // namespace
 
 CState::CState() {
+    m_options.SetDefaults();
+    for (ProfileRecord& profile : m_profiles)
+        profile.Clear();
     g_pState = this;
 }
 
@@ -11,4 +100,265 @@ CState::~CState() {
         g_pState = nullptr;
 }
 
-void CState::SaveProfile() {}
+std::string CState::GetSaveFolder() {
+    return GetDataHome() + "/" + kMakerFolder + "/" + g_szGameTitle;
+}
+
+std::string CState::GetOptionsPath() {
+    return ResolveLoosePath((GetSaveFolder() + "/options.kvi").c_str());
+}
+
+std::string CState::GetProfilePath(int profile) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/slot%d.kvi", profile);
+    return ResolveLoosePath((GetSaveFolder() + name).c_str());
+}
+
+void CState::LoadOptions() {
+    std::string path = GetOptionsPath();
+    if (!DiskFileExists(path.c_str())) {
+        CreateSaveFolder();
+        return;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return;
+    uint8_t bytes[OptionsBlock::kFileSize];
+    bool whole = std::fread(bytes, 1, sizeof bytes, file) == sizeof bytes;
+    std::fclose(file);
+    if (whole)
+        m_options.Decode(bytes);
+    if (!whole || OptionsInvalid())
+        m_options.SetFallback();
+}
+
+void CState::SaveOptions() {
+    uint8_t bytes[OptionsBlock::kFileSize];
+    m_options.Encode(bytes);
+    CreateSaveFolder();
+    WriteFileAtomically(GetOptionsPath(), bytes, sizeof bytes);
+}
+
+void CState::SaveProfile() {
+    ProfileRecord& profile = GetCurrentProfile();
+    if (profile.name[0] == 0)
+        return;
+    float hint = 0.0f, skip = 0.0f;
+    if (g_StateHooks.getMeterCharges && g_StateHooks.getMeterCharges(hint, skip)) {
+        profile.hintCharge = ToCharge(hint);
+        profile.skipCharge = ToCharge(skip);
+    }
+    // A name or scene name without its terminator would make the file load as damaged.
+    profile.name[sizeof profile.name - 1] = 0;
+    profile.sceneName[sizeof profile.sceneName - 1] = 0;
+    uint8_t bytes[ProfileRecord::kFileSize];
+    profile.Encode(bytes);
+    CreateSaveFolder();
+    WriteFileAtomically(GetProfilePath(m_options.currentProfile), bytes, sizeof bytes);
+}
+
+int CState::LoadProfile() {
+    ProfileRecord& profile = GetCurrentProfile();
+    std::FILE* file = std::fopen(GetProfilePath(m_options.currentProfile).c_str(), "rb");
+    if (!file)
+        return 1;
+    // One byte more than a record, so a longer file shows.
+    uint8_t bytes[ProfileRecord::kFileSize + 1];
+    size_t length = std::fread(bytes, 1, sizeof bytes, file);
+    std::fclose(file);
+    ProfileRecord loaded;
+    if (length == ProfileRecord::kFileSize)
+        loaded.Decode(bytes);
+    if (length != ProfileRecord::kFileSize || loaded.IsInvalid()) {
+        profile.Clear();
+        return 2;
+    }
+    profile = loaded;
+    SetInventoryMeters(profile.hintCharge, profile.skipCharge);
+    return 0;
+}
+
+void CState::MoveProfile(int16_t from, int16_t to) {
+    if (from < 0 || from >= kProfileCount || to < 0 || to >= kProfileCount || from == to)
+        return;
+    m_profiles[to] = m_profiles[from];
+    m_profiles[from].Clear();
+    std::string source = GetProfilePath(from);
+    std::string destination = GetProfilePath(to);
+    if (!DiskFileExists(source.c_str()))
+        return;
+    // Like the platform the game was made for, a move never replaces an existing slot file.
+    if (std::filesystem::exists(destination)) {
+        DebugLog("MoveProfile - %s exists", destination.c_str());
+        return;
+    }
+    if (std::rename(source.c_str(), destination.c_str()) != 0)
+        DebugLog("MoveProfile - cannot rename %s", source.c_str());
+}
+
+void CState::DeleteProfile() {
+    GetCurrentProfile().Clear();
+    std::string path = GetProfilePath(m_options.currentProfile);
+    if (DiskFileExists(path.c_str()))
+        std::remove(path.c_str());
+}
+
+void CState::NewGame() {
+    ProfileRecord& profile = GetCurrentProfile();
+    char name[kProfileNameSize];
+    CopyName(name, sizeof name, profile.name);
+    uint8_t mode = profile.mode;
+    profile.Clear();
+    std::memcpy(profile.name, name, sizeof name);
+    profile.mode = mode;
+    SetInventoryMeters(kFullMeter, 0.0f);
+}
+
+void CState::ResetProgress() {
+    ProfileRecord& profile = GetCurrentProfile();
+    std::memset(profile.sceneName, 0, sizeof profile.sceneName);
+    std::memset(profile.tags, 0, sizeof profile.tags);
+    std::memset(profile.itemStates, 0, sizeof profile.itemStates);
+    std::memset(profile.itemValues, 0, sizeof profile.itemValues);
+    std::memset(profile.journalPages, 0, sizeof profile.journalPages);
+    std::memset(profile.hogLists, 0, sizeof profile.hogLists);
+    std::memset(profile.hogFound, 0, sizeof profile.hogFound);
+    std::memset(profile.puzzleBlocks, 0, sizeof profile.puzzleBlocks);
+    profile.hintCharge = static_cast<uint8_t>(kFullMeter);
+    profile.skipCharge = 0;
+    SetInventoryMeters(kFullMeter, 0.0f);
+}
+
+bool CState::OptionsInvalid() const {
+    return m_options.IsInvalid();
+}
+
+bool CState::ProfileInvalid() const {
+    return GetCurrentProfile().IsInvalid();
+}
+
+ProfileRecord& CState::GetProfile(int profile) {
+    return m_profiles[profile >= 0 && profile < kProfileCount ? profile : 0];
+}
+
+const ProfileRecord& CState::GetCurrentProfile() const {
+    int current = m_options.currentProfile;
+    return m_profiles[current < kProfileCount ? current : 0];
+}
+
+void CState::SetInventoryMeters(float hint, float skip) {
+    if (g_StateHooks.setMeterCharges)
+        g_StateHooks.setMeterCharges(hint, skip);
+}
+
+uint8_t CState::GetTagByte(int16_t index) const {
+    return InSlots(index, 1, kTagSlots) ? GetCurrentProfile().tags[index] : 0;
+}
+
+void CState::SetTagByte(int16_t index, uint8_t value) {
+    if (InSlots(index, 1, kTagSlots))
+        GetCurrentProfile().tags[index] = value;
+}
+
+void CState::GetItem(int16_t index, int16_t partCount, int16_t* state, uint32_t* mask) const {
+    const ProfileRecord& profile = GetCurrentProfile();
+    int bytes = MaskBytes(partCount);
+    int16_t itemState = 0;
+    uint32_t itemMask = 0;
+    if (InSlots(index, bytes, kItemSlots)) {
+        itemState = profile.itemStates[index];
+        for (int i = 0; i < bytes; ++i)
+            itemMask |= uint32_t(profile.itemValues[index + i]) << (8 * i);
+    }
+    if (state)
+        *state = itemState;
+    if (mask)
+        *mask = itemMask;
+}
+
+void CState::SetItem(int16_t index, int16_t state, uint32_t mask, int16_t partCount) {
+    int bytes = MaskBytes(partCount);
+    if (!InSlots(index, bytes, kItemSlots))
+        return;
+    ProfileRecord& profile = GetCurrentProfile();
+    profile.itemStates[index] = static_cast<uint8_t>(state);
+    for (int i = 0; i < bytes; ++i)
+        profile.itemValues[index + i] = static_cast<uint8_t>(mask >> (8 * i));
+}
+
+uint8_t CState::GetJournalPage(int16_t index) const {
+    return InSlots(index, 1, kJournalSlots) ? GetCurrentProfile().journalPages[index] : 0;
+}
+
+void CState::SetJournalPage(int16_t index, uint8_t page) {
+    if (InSlots(index, 1, kJournalSlots))
+        GetCurrentProfile().journalPages[index] = page;
+}
+
+void CState::GetSceneName(char* out) const {
+    const ProfileRecord& profile = GetCurrentProfile();
+    CopyName(out, sizeof profile.sceneName, profile.sceneName);
+}
+
+void CState::SetSceneName(const char* name) {
+    ProfileRecord& profile = GetCurrentProfile();
+    CopyName(profile.sceneName, sizeof profile.sceneName, name);
+}
+
+uint8_t CState::GetNode() const {
+    return GetCurrentProfile().node;
+}
+
+void CState::SetNode(uint8_t node) {
+    GetCurrentProfile().node = node;
+}
+
+uint8_t CState::GetMode() const {
+    return GetCurrentProfile().mode;
+}
+
+bool CState::IsTutorialOff() const {
+    return GetCurrentProfile().tutorial == 0;
+}
+
+void CState::SetTutorialOff(bool off) {
+    GetCurrentProfile().tutorial = off ? 0 : 1;
+}
+
+bool CState::GetPuzzleState(int16_t n, uint8_t* out) const {
+    if (!ReadSlot(GetCurrentProfile().puzzleBlocks, n, out))
+        return false;
+    return std::any_of(out, out + kPuzzleBlockSize, [](uint8_t b) { return b != 0; });
+}
+
+void CState::SetPuzzleState(int16_t n, const uint8_t* block) {
+    WriteSlot(GetCurrentProfile().puzzleBlocks, n, block);
+}
+
+void CState::ClearPuzzleState(int16_t n) {
+    WriteSlot(GetCurrentProfile().puzzleBlocks, n, nullptr);
+}
+
+void CState::GetHogList(int16_t n, uint8_t* out) const {
+    ReadSlot(GetCurrentProfile().hogLists, n, out);
+}
+
+void CState::SetHogList(int16_t n, const uint8_t* list) {
+    WriteSlot(GetCurrentProfile().hogLists, n, list);
+}
+
+void CState::ClearHogList(int16_t n) {
+    WriteSlot(GetCurrentProfile().hogLists, n, nullptr);
+}
+
+void CState::GetHogFound(int16_t n, uint8_t* out) const {
+    ReadSlot(GetCurrentProfile().hogFound, n, out);
+}
+
+void CState::SetHogFound(int16_t n, const uint8_t* found) {
+    WriteSlot(GetCurrentProfile().hogFound, n, found);
+}
+
+void CState::ClearHogFound(int16_t n) {
+    WriteSlot(GetCurrentProfile().hogFound, n, nullptr);
+}

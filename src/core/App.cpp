@@ -1,0 +1,116 @@
+#include "core/App.h"
+
+#include "core/EngineHooks.h"
+#include "core/EventLoop.h"
+#include "core/FileCache.h"
+#include "core/NodeInfo.h"
+#include "core/Random.h"
+#include "core/State.h"
+#include "core/TextFile.h"
+#include "core/ViewLayers.h"
+#include "sys/Clock.h"
+
+#include <cstring>
+#include <new>
+#include <strings.h>
+
+float g_fCurrentTime = 0.0f;
+float g_fLastFrameTime = 0.0f;
+uint8_t g_bPaused = 0;
+char g_szGameTitle[kGameTitleSize] = {};
+
+EngineHooks g_Hooks;
+
+namespace {
+
+// The interface-style tables end at the first line of 4 characters or fewer.
+constexpr std::size_t kTableEndLength = 4;
+
+template <class T> void DeleteSingleton(T*& pointer) {
+    T* doomed = pointer;
+    pointer = nullptr;
+    delete doomed;
+}
+
+} // namespace
+
+void AppGetWindowTitle(char* dst, std::size_t dstSize) {
+    if (!dst || dstSize == 0)
+        return;
+    FileStream* table = OpenTextFile("text\\interface.txt");
+    if (!table)
+        return;
+    char line[1024];
+    if (ReadTextLine(line, sizeof line, table)) { // the header row
+        while (ReadTextLine(line, sizeof line, table) && std::strlen(line) > kTableEndLength) {
+            char key[1024];
+            char value[1024];
+            SplitFields(line, "\t\n", key, value);
+            if (strcasecmp(key, "title") == 0 && value[0]) {
+                UnquoteField(dst, dstSize, value);
+                break;
+            }
+        }
+    }
+    FileClose(table);
+}
+
+bool AppStartUp() {
+    PushViewLayer(VIEW_LAYER_SCREEN);
+    new (std::nothrow) CNodeInfo();
+    new (std::nothrow) CEventLoop();
+    if (g_pEventLoop)
+        g_pEventLoop->RunScript("scene open menu_splash, fade in", nullptr);
+    SeedRandom(sys::Milliseconds());
+    return true;
+}
+
+void AppUpdate(float dt) {
+    if (g_pEventLoop)
+        g_pEventLoop->Update(dt);
+}
+
+// The scene manager and the interface layer draw here, in that order, once they exist.
+void AppRender() {}
+
+void AppShutDown() {
+    g_ViewLayerStack.clear();
+    // The state goes before anything whose teardown could save the profile.
+    DeleteSingleton(g_pEventLoop);
+    DeleteSingleton(g_pState);
+    DeleteSingleton(g_pNodeInfo);
+    DeleteSingleton(g_pFileCache);
+}
+
+// Sounds pause here once the audio manager exists; g_bPaused belongs to the window's event handling.
+void AppPause() {}
+
+void AppResume() {
+    g_bPaused = 0;
+}
+
+void AppResetTimer() {
+    float now = static_cast<float>(sys::Milliseconds() * 0.001);
+    g_fCurrentTime = now;
+    g_fLastFrameTime = now;
+}
+
+void AppApplyGamma(int level) {
+    if (g_pState && g_pState->m_options.fullScreen && g_Hooks.setGammaLevel)
+        g_Hooks.setGammaLevel(level);
+}
+
+void AppToggleFullscreen() {
+    if (g_Hooks.toggleFullscreen)
+        g_Hooks.toggleFullscreen();
+    if (!g_pState)
+        return;
+    AppApplyGamma(g_pState->m_options.gammaLevel);
+    g_pState->SaveOptions();
+}
+
+// Nothing holds device resources yet: the inventory bar, interface, scenes, textures, dialogue box,
+// tutorial and fonts release and restore theirs here, in that order, once they exist.
+void AppOnLostDevice() {}
+
+void AppOnResetDevice() {}

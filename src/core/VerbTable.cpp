@@ -1,0 +1,68 @@
+#include "core/VerbTable.h"
+
+#include "core/CommandRecord.h"
+#include "core/EventLoop.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <strings.h>
+#include <unordered_map>
+
+namespace {
+
+// "wait" seconds ["click"]: the interpreter's own timer. A click cuts a "click" wait short; a wait of
+// no time completes at once, unless it waits for the click alone.
+void VerbWait(CEventLoop& loop, const CommandRecord& command) {
+    float seconds = static_cast<float>(std::atof(command.param1));
+    bool untilClick = strcasecmp(command.param2, "click") == 0;
+    if (seconds > 0.0f)
+        loop.SetTimer(seconds);
+    else if (untilClick)
+        loop.SetTimer(0.0f);
+    else
+        loop.EventDone(command.verb, nullptr);
+}
+
+using Table = std::unordered_map<std::string, VerbHandler>;
+
+std::string Key(const char* verb) {
+    std::string key = verb ? verb : "";
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+void FillBuiltInVerbs(Table& table) {
+    table[Key("wait")] = VerbWait;
+}
+
+Table& VerbTable() {
+    static Table table = [] {
+        Table filled;
+        FillBuiltInVerbs(filled);
+        return filled;
+    }();
+    return table;
+}
+
+} // namespace
+
+VerbHandler FindVerbHandler(const char* verb) {
+    const Table& table = VerbTable();
+    auto found = table.find(Key(verb));
+    return found == table.end() ? VerbHandler() : found->second;
+}
+
+void SetVerbHandler(const char* verb, VerbHandler handler) {
+    if (handler)
+        VerbTable()[Key(verb)] = std::move(handler);
+    else
+        VerbTable().erase(Key(verb));
+}
+
+void ResetVerbTable() {
+    Table& table = VerbTable();
+    table.clear();
+    FillBuiltInVerbs(table);
+}

@@ -1,0 +1,162 @@
+#include "core/App.h"
+#include "core/EngineHooks.h"
+#include "core/EventLoop.h"
+#include "core/FileCache.h"
+#include "core/NodeInfo.h"
+#include "core/State.h"
+#include "core/VerbTable.h"
+#include "core/ViewLayers.h"
+#include "sys/Clock.h"
+
+#include "support/PackWriter.h"
+#include "support/TempDir.h"
+#include "support/TestGameFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Reads the title from a game folder whose only pack holds the given interface table.
+std::string TitleFrom(const std::string& table, const char* before = "untouched") {
+    TestGameFolder folder;
+    folder.AddPack("text.pak", PackWriter().Add("text\\interface.txt", table));
+    CFileCache cache;
+    cache.LoadPacks();
+    char title[kGameTitleSize];
+    std::strcpy(title, before);
+    AppGetWindowTitle(title, sizeof title);
+    return title;
+}
+
+TEST(AppTitle, ComesFromTheTitleRowOfTheInterfaceTable) {
+    struct Case {
+        const char* table;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"key\ttext\r\nerror1\tError\r\ntitle\t\"The \"\"Grey\"\" Manor\"\r\n", "The \"Grey\" Manor"},
+        {"key\ttext\nTITLE\tManor\n", "Manor"},
+        // The header row is never a title.
+        {"title\tHeader\ntitle\tManor\n", "Manor"},
+        // A title row with no second cell is skipped, not copied.
+        {"key\ttext\ntitle\t\t\nerror1\tError\ntitle\tManor\n", "Manor"},
+        // A line of 4 characters or fewer ends the table.
+        {"key\ttext\nab\ntitle\tManor\n", "untouched"},
+        {"key\ttext\nerror1\tError\n", "untouched"},
+        {"", "untouched"},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(TitleFrom(test.table), test.title) << test.table;
+}
+
+TEST(AppTitle, MissingTableLeavesTheBufferAndALongTitleIsCut) {
+    {
+        TestGameFolder folder;
+        CFileCache cache;
+        char title[16] = "kept";
+        AppGetWindowTitle(title, sizeof title);
+        EXPECT_STREQ(title, "kept");
+    }
+    TestGameFolder folder;
+    std::string longTitle(600, 'T');
+    folder.AddPack("text.pak",
+                   PackWriter().Add("text\\interface.txt", "key\ttext\ntitle\t" + longTitle + "\n"));
+    CFileCache cache;
+    cache.LoadPacks();
+    char title[16];
+    AppGetWindowTitle(title, sizeof title);
+    EXPECT_EQ(std::string(title), std::string(15, 'T'));
+}
+
+// Start-up and shutdown with the singletons that exist, and a profile in a temporary save folder.
+class AppLifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_DATA_HOME", m_home.Str().c_str(), 1);
+        SetVerbHandler("scene", [this](CEventLoop&, const CommandRecord& command) {
+            m_started.push_back(std::string(command.verb) + " " + command.param1 + " " + command.param2);
+        });
+    }
+    void TearDown() override {
+        AppShutDown();
+        delete g_pState;
+        delete g_pFileCache;
+        ResetVerbTable();
+        g_Hooks = EngineHooks();
+        sys::SetManualClock(false);
+    }
+
+    TempDir m_home;
+    TestGameFolder m_folder;
+    std::vector<std::string> m_started;
+};
+
+TEST_F(AppLifecycleTest, StartUpQueuesTheSplashAndShutDownDeletesEverything) {
+    new CFileCache();
+    new CState();
+    ASSERT_TRUE(AppStartUp());
+    EXPECT_EQ(g_ViewLayerStack, std::vector<int>{VIEW_LAYER_SCREEN});
+    ASSERT_NE(g_pEventLoop, nullptr);
+    ASSERT_NE(g_pNodeInfo, nullptr);
+    EXPECT_TRUE(g_pEventLoop->IsBusy());
+
+    AppUpdate(0.1f);
+    EXPECT_EQ(m_started, std::vector<std::string>{"scene open menu_splash"});
+    EXPECT_TRUE(g_pEventLoop->IsCurrentCommand("scene", "open", "menu_splash"));
+
+    AppShutDown();
+    EXPECT_TRUE(g_ViewLayerStack.empty());
+    EXPECT_EQ(g_pEventLoop, nullptr);
+    EXPECT_EQ(g_pNodeInfo, nullptr);
+    EXPECT_EQ(g_pState, nullptr);
+    EXPECT_EQ(g_pFileCache, nullptr);
+    AppUpdate(0.1f); // nothing left to update
+    AppShutDown();   // and nothing left to delete
+}
+
+TEST_F(AppLifecycleTest, TimerResetReadsTheClockFromProgramStart) {
+    sys::SetManualClock(true, 12345);
+    g_fCurrentTime = 1.0f;
+    g_fLastFrameTime = 0.5f;
+    AppResetTimer();
+    EXPECT_FLOAT_EQ(g_fCurrentTime, 12.345f);
+    EXPECT_EQ(g_fCurrentTime, g_fLastFrameTime);
+}
+
+TEST_F(AppLifecycleTest, ResumeClearsThePause) {
+    g_bPaused = 1;
+    AppPause();
+    EXPECT_EQ(g_bPaused, 1);
+    AppResume();
+    EXPECT_EQ(g_bPaused, 0);
+}
+
+TEST_F(AppLifecycleTest, ToggleFullscreenSavesTheOptionsAndSetsGammaOnlyInFullScreen) {
+    CState* state = new CState();
+    state->m_options.fullScreen = 0;
+    state->m_options.gammaLevel = 7;
+    std::vector<int> gammaLevels;
+    g_Hooks.toggleFullscreen = [&] { state->m_options.fullScreen ^= 1; };
+    g_Hooks.setGammaLevel = [&](int level) { gammaLevels.push_back(level); };
+
+    AppToggleFullscreen();
+    EXPECT_EQ(gammaLevels, std::vector<int>{7});
+    ASSERT_TRUE(std::filesystem::exists(CState::GetOptionsPath()));
+    CState reloaded;
+    reloaded.LoadOptions();
+    EXPECT_EQ(reloaded.m_options.fullScreen, 1);
+    g_pState = state; // the second state took the global pointer over
+
+    AppToggleFullscreen();
+    EXPECT_EQ(gammaLevels, std::vector<int>{7}); // windowed: no gamma ramp
+    reloaded.LoadOptions();
+    EXPECT_EQ(reloaded.m_options.fullScreen, 0);
+}
+
+} // namespace

@@ -1,0 +1,396 @@
+#include "core/State.h"
+#include "core/StateHooks.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFileBytes(const std::string& path, const Bytes& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Every test gets its own save folder and a state with fake inventory meters.
+class StateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_DATA_HOME", m_home.Str().c_str(), 1);
+        g_StateHooks.getMeterCharges = [this](float& hint, float& skip) {
+            hint = m_hint;
+            skip = m_skip;
+            return true;
+        };
+        g_StateHooks.setMeterCharges = [this](float hint, float skip) {
+            m_hint = hint;
+            m_skip = skip;
+        };
+    }
+    void TearDown() override { g_StateHooks = StateHooks{}; }
+
+    // A valid named profile in the current slot, saved to its file.
+    void SaveNamedProfile(const char* name) {
+        ProfileRecord& profile = m_state.GetCurrentProfile();
+        std::strcpy(profile.name, name);
+        profile.node = 3;
+        profile.tutorial = 1;
+        m_state.SetSceneName("town_square");
+        m_state.SaveProfile();
+    }
+    std::string SlotPath(int n) const { return CState::GetProfilePath(n); }
+
+    TempDir m_home;
+    CState m_state;
+    float m_hint = 0.0f;
+    float m_skip = 0.0f;
+};
+
+TEST_F(StateTest, FreshInstallKeepsDefaultsAndCreatesTheSaveFolder) {
+    m_state.LoadOptions();
+    EXPECT_EQ(m_state.m_options.musicLevel, 7);
+    EXPECT_EQ(m_state.m_options.soundLevel, 7);
+    EXPECT_EQ(m_state.m_options.fullScreen, 1);
+    EXPECT_EQ(m_state.m_options.gammaLevel, 5);
+    EXPECT_EQ(m_state.m_options.drawnCursor, 1);
+    EXPECT_TRUE(std::filesystem::is_directory(CState::GetSaveFolder()));
+    EXPECT_EQ(CState::GetSaveFolder().rfind(m_home.Str() + "/Quorvane Entertainment/", 0), 0u);
+}
+
+TEST_F(StateTest, OptionsAreSixteenBytesAtTheirOffsets) {
+    OptionsBlock& options = m_state.m_options;
+    options.currentProfile = 4;
+    options.musicLevel = 11;
+    options.soundLevel = 3;
+    options.fullScreen = 0;
+    options.gammaLevel = 9;
+    options.drawnCursor = 0;
+    options.dragOffsetSide = 1;
+    m_state.SaveOptions();
+    EXPECT_EQ(ReadFileBytes(CState::GetOptionsPath()),
+              (Bytes{4, 11, 3, 0, 9, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    CState loaded;
+    loaded.LoadOptions();
+    EXPECT_EQ(loaded.m_options.currentProfile, 4);
+    EXPECT_EQ(loaded.m_options.gammaLevel, 9);
+    EXPECT_EQ(loaded.m_options.dragOffsetSide, 1);
+}
+
+TEST_F(StateTest, InvalidOrShortOptionsFileGivesTheFallback) {
+    const Bytes good = {2, 3, 4, 0, 6, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    struct Case {
+        int offset;
+        uint8_t value;
+        bool invalid;
+    } cases[] = {
+        {0, 4, false}, {0, 5, true}, {1, 11, false}, {1, 12, true}, {2, 12, true},
+        {3, 1, false}, {3, 2, true}, {4, 12, true},  {5, 2, true},  {6, 7, false},
+        {7, 1, true},  {9, 1, true}, {15, 1, true},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = good;
+        bytes[c.offset] = c.value;
+        WriteFileBytes(CState::GetOptionsPath(), bytes);
+        CState state;
+        state.LoadOptions();
+        SCOPED_TRACE(testing::Message() << "byte " << c.offset << " = " << int(c.value));
+        // The fallback differs from the defaults: music 5.
+        EXPECT_EQ(state.m_options.musicLevel, c.invalid ? 5 : bytes[1]);
+        EXPECT_EQ(state.m_options.currentProfile, c.invalid ? 0 : bytes[0]);
+    }
+    WriteFileBytes(CState::GetOptionsPath(), Bytes(good.begin(), good.begin() + 15));
+    CState state;
+    state.LoadOptions();
+    EXPECT_EQ(state.m_options.musicLevel, 5);
+}
+
+TEST_F(StateTest, ProfileFieldsLieAtTheirOffsets) {
+    ProfileRecord& profile = m_state.GetCurrentProfile();
+    std::strcpy(profile.name, "Ada");
+    profile.mode = 1;
+    m_state.SetSceneName("harbour_pier");
+    m_state.SetNode(7);
+    m_state.SetTutorialOff(false);
+    m_state.SetTagByte(5, 0xAB);
+    m_state.SetItem(10, 3, 0x01, 1);
+    m_state.SetJournalPage(31, 32);
+    uint8_t list[kHogListSize] = {};
+    list[3] = 0x44;
+    m_state.SetHogList(2, list);
+    list[3] = 0x55;
+    m_state.SetHogFound(14, list);
+    uint8_t block[kPuzzleBlockSize] = {};
+    block[127] = 0x66;
+    m_state.SetPuzzleState(14, block);
+    m_hint = 42.9f;
+    m_skip = 90.0f;
+    m_state.SaveProfile();
+
+    Bytes bytes = ReadFileBytes(SlotPath(0));
+    ASSERT_EQ(bytes.size(), 3047u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(&bytes[0])), "Ada");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(&bytes[32])), "harbour_pier");
+    EXPECT_EQ(bytes[64 + 5], 0xAB);
+    EXPECT_EQ(bytes[256 + 10], 3);
+    EXPECT_EQ(bytes[448 + 10], 1);
+    EXPECT_EQ(bytes[640 + 31], 32);
+    EXPECT_EQ(bytes[672], 1);
+    EXPECT_EQ(bytes[673], 7);
+    EXPECT_EQ(bytes[674], 1);
+    EXPECT_EQ(bytes[675], 42); // meters are cut to whole units
+    EXPECT_EQ(bytes[676], 90);
+    EXPECT_EQ(bytes[677 + 2 * 15 + 3], 0x44);
+    EXPECT_EQ(bytes[902 + 14 * 15 + 3], 0x55);
+    EXPECT_EQ(bytes[1127 + 14 * 128 + 127], 0x66);
+    EXPECT_EQ(bytes[3046], 0x66);
+    int nonzero = 0;
+    for (uint8_t b : bytes)
+        nonzero += b != 0;
+    EXPECT_EQ(nonzero, 3 + 12 + 12); // "Ada", "harbour_pier" and the 12 single bytes above
+
+    m_hint = m_skip = 0.0f;
+    CState loaded;
+    EXPECT_EQ(loaded.LoadProfile(), 0);
+    EXPECT_EQ(loaded.GetNode(), 7);
+    EXPECT_FALSE(loaded.IsTutorialOff());
+    EXPECT_EQ(m_hint, 42.0f);
+    EXPECT_EQ(m_skip, 90.0f);
+    EXPECT_TRUE(loaded.GetPuzzleState(14, block));
+    EXPECT_FALSE(loaded.GetPuzzleState(13, block));
+}
+
+TEST_F(StateTest, ProfileValidityDecidesTheLoad) {
+    SaveNamedProfile("Ada");
+    const Bytes good = ReadFileBytes(SlotPath(0));
+    struct Case {
+        const char* what;
+        int offset;
+        int length;
+        uint8_t value;
+        int expected;
+    } cases[] = {
+        {"name of 31 characters", 0, 31, 'n', 0},
+        {"name without its terminator", 0, 32, 'n', 2},
+        {"scene name without its terminator", 32, 32, 's', 2},
+        {"node 99", 673, 1, 99, 0},
+        {"node 100", 673, 1, 100, 2},
+        {"mode 4", 672, 1, 4, 0},
+        {"mode 5", 672, 1, 5, 2},
+        {"tutorial byte 2", 674, 1, 2, 2},
+        {"item state 198", 256 + 191, 1, 198, 0},
+        {"item state 199", 256 + 191, 1, 199, 2},
+        {"journal page 32", 640 + 31, 1, 32, 0},
+        {"journal page 33", 640, 1, 33, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = good;
+        std::memset(&bytes[c.offset], c.value, c.length);
+        WriteFileBytes(SlotPath(0), bytes);
+        CState state;
+        EXPECT_EQ(state.LoadProfile(), c.expected);
+        EXPECT_FALSE(state.ProfileInvalid()); // a damaged profile is zeroed, which is valid
+        EXPECT_EQ(state.GetCurrentProfile().name[0] != 0, c.expected == 0);
+    }
+}
+
+TEST_F(StateTest, ProfileFileLengthMustBeExact) {
+    SaveNamedProfile("Ada");
+    const Bytes good = ReadFileBytes(SlotPath(0));
+    for (size_t length : {size_t(3046), size_t(3047), size_t(3048), size_t(0)}) {
+        SCOPED_TRACE(length);
+        Bytes bytes = good;
+        bytes.resize(length, 0);
+        WriteFileBytes(SlotPath(0), bytes);
+        CState state;
+        std::strcpy(state.GetCurrentProfile().name, "in memory");
+        int result = state.LoadProfile();
+        EXPECT_EQ(result, length == 3047 ? 0 : 2);
+        EXPECT_STREQ(state.GetCurrentProfile().name, length == 3047 ? "Ada" : "");
+    }
+    std::filesystem::remove(SlotPath(0));
+    std::strcpy(m_state.GetCurrentProfile().name, "in memory");
+    EXPECT_EQ(m_state.LoadProfile(), 1);
+    EXPECT_STREQ(m_state.GetCurrentProfile().name, "in memory");
+}
+
+TEST_F(StateTest, ProfileWithoutNameIsNeverWritten) {
+    m_state.SetNode(4);
+    m_state.SaveProfile();
+    EXPECT_FALSE(std::filesystem::exists(SlotPath(0)));
+    EXPECT_FALSE(std::filesystem::exists(SlotPath(0) + ".tmp"));
+}
+
+TEST_F(StateTest, MultiByteMasksAreLittleEndianAndBounded) {
+    m_state.SetItem(20, 5, 0x0F3, 12);
+    const ProfileRecord& profile = m_state.GetCurrentProfile();
+    EXPECT_EQ(profile.itemValues[20], 0xF3);
+    EXPECT_EQ(profile.itemValues[21], 0x00);
+    int16_t state = 0;
+    uint32_t mask = 0;
+    m_state.GetItem(20, 12, &state, &mask);
+    EXPECT_EQ(state, 5);
+    EXPECT_EQ(mask, 0x0F3u);
+
+    m_state.SetItem(30, 1, 0x87654321, 40); // more than 32 parts still uses four bytes
+    m_state.GetItem(30, 40, &state, &mask);
+    EXPECT_EQ(mask, 0x87654321u);
+    EXPECT_EQ(profile.itemValues[34], 0);
+
+    m_state.SetItem(40, 1, 0x1FF, 8); // eight parts keep one byte
+    EXPECT_EQ(profile.itemValues[41], 0);
+    m_state.SetItem(191, 2, 0xFF, 8);
+    m_state.GetItem(191, 8, &state, &mask);
+    EXPECT_EQ(state, 2);
+    EXPECT_EQ(mask, 0xFFu);
+}
+
+TEST_F(StateTest, IndicesWithoutSlotsReadZeroAndWriteNothing) {
+    m_state.SetItem(190, 0x11, 0x22, 8); // a valid neighbour, to see that nothing is overwritten
+    m_state.SetTagByte(191, 0x33);
+    m_state.SetJournalPage(31, 0x12);
+    uint8_t before[ProfileRecord::kFileSize];
+    m_state.GetCurrentProfile().Encode(before);
+
+    uint8_t block[kPuzzleBlockSize];
+    std::memset(block, 0x77, sizeof block);
+    for (int16_t bad : {int16_t(-1), int16_t(192), int16_t(400)})
+        m_state.SetTagByte(bad, 9);
+    m_state.SetItem(191, 9, 0xFFFF, 16); // its mask would cross the end of the slots
+    m_state.SetItem(-1, 9, 0xFF, 1);
+    m_state.SetItem(192, 9, 0xFF, 1);
+    m_state.SetJournalPage(32, 9);
+    m_state.SetPuzzleState(15, block);
+    m_state.SetPuzzleState(-1, block);
+    m_state.SetHogList(15, block);
+    m_state.SetHogFound(-3, block);
+    uint8_t after[ProfileRecord::kFileSize];
+    m_state.GetCurrentProfile().Encode(after);
+    EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
+
+    int16_t state = -5;
+    uint32_t mask = 7;
+    m_state.GetItem(190, 24, &state, &mask);
+    EXPECT_EQ(state, 0);
+    EXPECT_EQ(mask, 0u);
+    EXPECT_EQ(m_state.GetTagByte(192), 0);
+    EXPECT_EQ(m_state.GetJournalPage(32), 0);
+    EXPECT_FALSE(m_state.GetPuzzleState(15, block));
+    EXPECT_EQ(block[0], 0);
+}
+
+TEST_F(StateTest, MoveAndDeleteActOnTheSlotFiles) {
+    SaveNamedProfile("Ada");
+    m_state.m_options.currentProfile = 2;
+    SaveNamedProfile("Bea");
+
+    m_state.m_options.currentProfile = 0;
+    m_state.DeleteProfile();
+    EXPECT_FALSE(std::filesystem::exists(SlotPath(0)));
+    EXPECT_STREQ(m_state.GetProfile(0).name, "");
+
+    m_state.MoveProfile(2, 0);
+    EXPECT_STREQ(m_state.GetProfile(0).name, "Bea");
+    EXPECT_STREQ(m_state.GetProfile(2).name, "");
+    EXPECT_FALSE(std::filesystem::exists(SlotPath(2)));
+    CState loaded;
+    EXPECT_EQ(loaded.LoadProfile(), 0);
+    EXPECT_STREQ(loaded.GetCurrentProfile().name, "Bea");
+
+    // A move never replaces an existing slot file; the record still moves in memory.
+    m_state.m_options.currentProfile = 1;
+    SaveNamedProfile("Cid");
+    m_state.MoveProfile(1, 0);
+    EXPECT_STREQ(m_state.GetProfile(0).name, "Cid");
+    EXPECT_TRUE(std::filesystem::exists(SlotPath(1)));
+    EXPECT_EQ(loaded.LoadProfile(), 0);
+    EXPECT_STREQ(loaded.GetCurrentProfile().name, "Bea");
+
+    // Moving a profile onto itself keeps it.
+    m_state.MoveProfile(0, 0);
+    EXPECT_STREQ(m_state.GetProfile(0).name, "Cid");
+}
+
+TEST_F(StateTest, InterruptedSaveLeavesTheOldProfileWhole) {
+    SaveNamedProfile("Ada");
+    const Bytes old = ReadFileBytes(SlotPath(0));
+    std::memset(m_state.GetCurrentProfile().puzzleBlocks, 0x5A, sizeof(ProfileRecord::puzzleBlocks));
+
+    // The file-size limit cuts the write off part-way, as a full disk or a crash would.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    m_state.SaveProfile();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(ReadFileBytes(SlotPath(0)), old);
+    EXPECT_FALSE(std::filesystem::exists(SlotPath(0) + ".tmp"));
+    CState loaded;
+    EXPECT_EQ(loaded.LoadProfile(), 0);
+
+    // A stale temporary file from a crash does not stop the next save.
+    WriteFileBytes(SlotPath(0) + ".tmp", Bytes(10, 0xEE));
+    m_state.SaveProfile();
+    EXPECT_EQ(loaded.LoadProfile(), 0);
+    EXPECT_EQ(loaded.GetCurrentProfile().puzzleBlocks[3][3], 0x5A);
+}
+
+TEST_F(StateTest, NewGameAndResetProgressKeepWhatTheySay) {
+    ProfileRecord& profile = m_state.GetCurrentProfile();
+    std::memset(profile.name, 'x', sizeof profile.name); // 32 characters: only 31 stay
+    profile.mode = 1;
+    profile.node = 4;
+    profile.tutorial = 1;
+    profile.tags[3] = 1;
+    profile.hogFound[1][1] = 1;
+    m_state.SetSceneName("cave_mouth");
+    m_hint = 12.0f;
+    m_skip = 34.0f;
+
+    m_state.ResetProgress();
+    EXPECT_EQ(profile.node, 4);
+    EXPECT_EQ(profile.tutorial, 1);
+    EXPECT_EQ(profile.mode, 1);
+    EXPECT_EQ(profile.tags[3], 0);
+    EXPECT_EQ(profile.hogFound[1][1], 0);
+    EXPECT_EQ(profile.sceneName[0], 0);
+    EXPECT_EQ(profile.hintCharge, 90);
+    EXPECT_EQ(profile.skipCharge, 0);
+    EXPECT_EQ(m_hint, 90.0f);
+    EXPECT_EQ(m_skip, 0.0f);
+
+    profile.tags[3] = 1;
+    m_skip = 34.0f;
+    m_state.NewGame();
+    EXPECT_EQ(std::string(profile.name), std::string(31, 'x'));
+    EXPECT_EQ(profile.mode, 1);
+    EXPECT_EQ(profile.node, 0);
+    EXPECT_TRUE(m_state.IsTutorialOff());
+    EXPECT_EQ(profile.tags[3], 0);
+    EXPECT_EQ(m_hint, 90.0f);
+    EXPECT_EQ(m_skip, 0.0f);
+}
+
+} // namespace
