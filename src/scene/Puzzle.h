@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+
+class CObj;
+class CScene;
+
+// Base of every overlay screen a scene hosts (menus, dialogs, the journal, the map, the hidden-object game
+// and the mini-games). The defaults do nothing; the base owns the solved state, the short win effect and
+// the winning sequence that records the result in the player's profile.
+class CPuzzle {
+public:
+    // Saved-state blocks of the profile; a puzzle number outside them names no block.
+    static constexpr int kPuzzleBlocks = 15;
+    static constexpr int16_t kNoPuzzleNumber = -1;
+    static constexpr float kWinEffectSeconds = 0.5f;
+
+    CPuzzle();
+    virtual ~CPuzzle();
+    CPuzzle(const CPuzzle&) = delete;
+    CPuzzle& operator=(const CPuzzle&) = delete;
+
+    virtual void Update(float seconds);
+    virtual void Render() {}
+    virtual void RenderMidLayer() {}
+    virtual void RenderTop();
+    virtual bool OnBeginDrag(int16_t, int16_t) { return false; }
+    virtual void OnDragMove(int16_t, int16_t) {}
+    virtual bool OnDrop(int16_t, int16_t) { return true; }
+    virtual bool IsDragging() { return false; }
+    virtual void OnClick(int16_t, int16_t) {}
+    virtual bool OnRightClick(int16_t, int16_t) { return false; }
+    virtual void OnMouseUp(int16_t, int16_t) {}
+    virtual void OnChar(int) {}
+    virtual void OnKeyUp(int) {}
+    virtual void ReleaseDeviceObjects();
+    virtual void RestoreDeviceObjects();
+    virtual void OnCommand(const char* command, const char* argument);
+    virtual bool TestCondition(const char* keyword, const char* argument);
+    virtual void Init(const char* name, CScene* scene);
+    virtual CObj* GetHintObject() { return nullptr; }
+    virtual bool IsSkipBlocked() { return false; }
+    virtual bool HidesCursorLabel() { return false; }
+    virtual void Win();
+
+    void StartWinEffect();
+    void UpdateWinEffect(float seconds);
+    void FinishWinEffect();
+
+    const char* GetName() const { return m_szName; }
+    CScene* GetOwnerScene() const { return m_pOwnerScene; }
+    int16_t GetPuzzleNumber() const { return m_nPuzzleNumber; }
+    bool IsSolved() const { return m_bSolved != 0; }
+    int16_t GetWinState() const { return m_nWinState; }
+    bool KeepsState() const { return m_bKeepState != 0; }
+    bool IsHiddenObjectGame() const { return m_bHiddenObjectGame != 0; }
+    bool IsSkipExcluded() const { return m_bSkipExcluded != 0; }
+    CObj* GetOwnedObject() const { return m_pOwnedObject; }
+    // Takes ownership: the object goes with the win effect or the overlay.
+    void SetOwnedObject(CObj* object);
+
+protected:
+    float m_fWinTimer = 0;
+    int16_t m_nWinState = 0;
+    CObj* m_pOwnedObject = nullptr;
+    char m_szName[32] = {};
+    uint8_t m_bSkipExcluded = 0;
+    CScene* m_pOwnerScene = nullptr;
+    uint8_t m_bKeepState = 0;
+    uint8_t m_bHiddenObjectGame = 0;
+    // kNoPuzzleNumber until a puzzles.txt row gives one: winning then clears no saved block.
+    int16_t m_nPuzzleNumber = kNoPuzzleNumber;
+    uint8_t m_bSolved = 0;
+};

@@ -1,0 +1,433 @@
+#include "scene/Scene.h"
+
+#include "core/Conditions.h"
+#include "core/DebugLog.h"
+#include "core/EventLoop.h"
+#include "core/FileStream.h"
+#include "core/NodeInfo.h"
+#include "core/Random.h"
+#include "core/State.h"
+#include "core/StringUtil.h"
+#include "core/TextFile.h"
+#include "core/ViewLayers.h"
+#include "platform/RenderDevice.h"
+#include "scene/Obj.h"
+#include "scene/ObjSprite.h"
+#include "scene/ObjectTable.h"
+#include "scene/Puzzle.h"
+#include "scene/RecordReader.h"
+#include "scene/SceneHooks.h"
+#include "scene/SceneManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+namespace {
+constexpr int kScreenWidth = 1366;
+constexpr int kScreenHeight = 768;
+// Offset of the art above the inventory bar when the bar has no background object to measure.
+constexpr int kDefaultBarLift = 62;
+// Sizes of the texts a scene file holds.
+constexpr size_t kConditionSize = 256;
+constexpr size_t kScriptSize = 1024;
+
+// Case-insensitive "contains" that leaves both texts as they are.
+bool Contains(const char* text, const char* part) { return text && part && strcasestr(text, part) != nullptr; }
+
+struct PuzzleRegistration {
+    std::string firstWord;
+    CScene::PuzzleFactory create;
+};
+
+std::vector<PuzzleRegistration>& PuzzleRegistry() {
+    static std::vector<PuzzleRegistration> registry;
+    return registry;
+}
+
+bool IsHiddenObjectWord(const char* word) {
+    return strcasecmp(word, "puzzle_hog") == 0 || strcasecmp(word, "puz_hog") == 0;
+}
+
+// Replaces every "%d" with the node number. The spec is data: it is never used as a format.
+void InsertNodeNumber(char* word, size_t size, int node) {
+    const char* marker = std::strstr(word, "%d");
+    if (!marker)
+        return;
+    std::string text(word);
+    const std::string number = std::to_string(node);
+    for (size_t at = text.find("%d"); at != std::string::npos; at = text.find("%d", at + number.size()))
+        text.replace(at, 2, number);
+    std::snprintf(word, size, "%s", text.c_str());
+}
+
+bool ConditionHolds(const ConditionPair& pair) { return EvaluateConditionList(pair.condition.c_str()); }
+
+void RunMainScript(const char* script) {
+    if (g_pEventLoop)
+        g_pEventLoop->RunScript(script, nullptr);
+}
+
+bool ReadBoundedPairs(RecordReader& reader, ConditionPairList& list, size_t valueSize) {
+    int16_t count = 0;
+    if (!reader.Int16(count))
+        return false;
+    std::vector<char> condition(kConditionSize), value(valueSize);
+    for (int i = 0; i < count; ++i) {
+        if (!reader.String(condition.data(), condition.size()) || !reader.String(value.data(), value.size()))
+            return false;
+        list.push_back(ConditionPair{condition.data(), value.data()});
+    }
+    return true;
+}
+} // namespace
+
+void CScene::RegisterPuzzle(const char* firstWord, PuzzleFactory create) {
+    for (PuzzleRegistration& entry : PuzzleRegistry())
+        if (strcasecmp(entry.firstWord.c_str(), firstWord) == 0) {
+            entry.create = create;
+            return;
+        }
+    PuzzleRegistry().push_back({firstWord, create});
+}
+
+CScene::CScene() = default;
+
+CScene::~CScene() {
+    if (m_nShow && g_SceneHooks.inventory.onSceneDestroyed)
+        g_SceneHooks.inventory.onSceneDestroyed(this);
+    delete m_pPuzzle;
+    m_pPuzzle = nullptr;
+    delete m_pObjects;
+    m_pObjects = nullptr;
+    if (m_pMovie && g_SceneHooks.movie.destroy)
+        g_SceneHooks.movie.destroy(m_pMovie);
+    m_pMovie = nullptr;
+    delete m_pHintGlow;
+    m_pHintGlow = nullptr;
+    if (g_SceneHooks.effects.destroy)
+        g_SceneHooks.effects.destroy(this);
+    if (g_pCurrentScene == this)
+        g_pCurrentScene = nullptr;
+}
+
+void CScene::SetPath(const char* path) { std::snprintf(m_szPath, sizeof m_szPath, "%s", path ? path : ""); }
+
+void CScene::SetArgument(const char* argument) {
+    std::snprintf(m_szArgument, sizeof m_szArgument, "%s", argument ? argument : "");
+}
+
+void CScene::MakeMovieOnly() {
+    m_bMovieOnly = 1;
+    m_nShow = 0;
+    m_nLoad = 0;
+}
+
+// ---- Loading ----------------------------------------------------------------------------------------
+
+bool CScene::Load(const char* path) {
+    delete m_pObjects;
+    m_pObjects = new CObjManager();
+    if (!path)
+        return true;
+    FileStream* stream = FileOpen(path, "rb");
+    if (!stream)
+        return false;
+    ReadChunks(stream, path);
+    FileClose(stream);
+    if (!m_nScroll)
+        CenterOnBackground();
+    return true;
+}
+
+void CScene::ReadChunks(FileStream* stream, const char* path) {
+    RecordReader reader(stream);
+    int32_t tag = 0;
+    // Chunks carry no length: a tag that is neither a chunk nor a known object is skipped by its four
+    // bytes alone, and the data's end ends the file as 'DONE' would.
+    while (reader.Int32(tag)) {
+        switch (tag) {
+            case MakeTag("DONE"):
+                return;
+            case MakeTag("SCEN"): {
+                char stored[256];
+                reader.FixedText(stored, sizeof stored);
+                SetPath(path);
+                break;
+            }
+            case MakeTag("PUZZ"):
+                reader.FixedText(m_szPuzzleSpec, sizeof m_szPuzzleSpec);
+                break;
+            case MakeTag("PREV"):
+                reader.FixedText(m_szPrevious, sizeof m_szPrevious);
+                break;
+            case MakeTag("SHOW"):
+                reader.Int16(m_nShow);
+                break;
+            case MakeTag("LOAD"):
+                reader.Int16(m_nLoad);
+                break;
+            case MakeTag("SCRL"):
+                reader.Int16(m_nScroll);
+                break;
+            case MakeTag("MUSC"):
+                ReadBoundedPairs(reader, m_MusicList, kConditionSize);
+                break;
+            case MakeTag("EVNT"):
+                ReadBoundedPairs(reader, m_EnterList, kScriptSize);
+                break;
+            case MakeTag("HINT"):
+                ReadBoundedPairs(reader, m_HintList, kScriptSize);
+                break;
+            case MakeTag("SKIP"): {
+                ConditionPairList timers;
+                ReadBoundedPairs(reader, timers, kScriptSize);
+                for (const ConditionPair& timer : timers)
+                    AddTimer(timer.condition.c_str(), timer.value.c_str());
+                break;
+            }
+            default:
+                if (!ReadObject(stream, tag))
+                    return;
+                break;
+        }
+        if (reader.Ended())
+            return;
+    }
+}
+
+bool CScene::ReadObject(FileStream* stream, int32_t tag) {
+    const bool full = m_pObjects->IsFull();
+    CObj* object = m_pObjects->CreateObject(tag);
+    if (object) {
+        object->Read(stream);
+        return true;
+    }
+    if (full) {
+        // The record cannot be skipped without knowing its class: reading on would take its bytes for tags.
+        DebugLog("Scene %s - object table full, the rest of the file is not read", m_szPath);
+        return false;
+    }
+    return true;
+}
+
+void CScene::AddMusic(const char* condition, const char* soundFile) {
+    m_MusicList.push_back(ConditionPair{condition ? condition : "", soundFile ? soundFile : ""});
+}
+
+void CScene::AddEnterEvent(const char* condition, const char* script) {
+    m_EnterList.push_back(ConditionPair{condition ? condition : "", script ? script : ""});
+}
+
+void CScene::AddHint(const char* condition, const char* script) {
+    m_HintList.push_back(ConditionPair{condition ? condition : "", script ? script : ""});
+}
+
+void CScene::AddTimer(const char* spec, const char* script) {
+    SceneTimer timer;
+    timer.spec = spec ? spec : "";
+    timer.script = script ? script : "";
+    timer.ParseSpec();
+    if (timer.interval > 0) {
+        // The first run comes at a random moment within one period.
+        timer.timeLeft = timer.interval + RandomFloat(0, timer.randomExtra);
+        timer.timeLeft -= RandomFloat(0, timer.timeLeft);
+    }
+    m_Timers.push_back(std::move(timer));
+}
+
+void CScene::CenterOnBackground() {
+    if (!m_pObjects)
+        return;
+    CObj* background = nullptr;
+    for (CObj* object : m_pObjects->Objects())
+        if (Contains(object->GetName(), "_back") && object->m_vPos.z < 0) {
+            background = object;
+            break;
+        }
+    if (!background)
+        for (CObj* object : m_pObjects->Objects())
+            if (Contains(object->GetName(), "background")) {
+                background = object;
+                break;
+            }
+    // A background whose picture is missing has no size to centre on.
+    if (!background || background->m_nWidth <= 0 || background->m_nHeight <= 0)
+        return;
+    const int width = background->m_nWidth;
+    const int height = background->m_nHeight;
+    if (width == kScreenWidth || height == kScreenHeight)
+        return;
+    const bool barOffset = m_nShow || (g_pSceneManager && g_pSceneManager->GetTopActiveScene());
+    m_nLoad = 1;
+    const short dx = short((kScreenWidth - width) / 2);
+    const short dy = short((kScreenHeight - height) / 2);
+    for (CObj* object : m_pObjects->Objects())
+        object->MoveBy(dx, dy);
+    if (!barOffset)
+        return;
+    int lift = kDefaultBarLift;
+    if (g_SceneHooks.inventory.backgroundHeight) {
+        const int barHeight = g_SceneHooks.inventory.backgroundHeight();
+        if (barHeight >= 0)
+            lift = barHeight / 2;
+    }
+    for (CObj* object : m_pObjects->Objects())
+        object->MoveBy(0, short(-lift));
+}
+
+void CScene::CreatePuzzle() {
+    if (!m_szPuzzleSpec[0] || m_pPuzzle)
+        return;
+    char words[4][32];
+    SplitFields(m_szPuzzleSpec, " ", words[0], words[1], words[2], words[3]);
+    const int node = g_pState ? g_pState->GetNode() : 0;
+    InsertNodeNumber(words[0], sizeof words[0], node);
+    InsertNodeNumber(words[1], sizeof words[1], node);
+    if (!words[0][0])
+        return;
+    CPuzzle* puzzle = nullptr;
+    for (const PuzzleRegistration& entry : PuzzleRegistry())
+        if (strcasecmp(entry.firstWord.c_str(), words[0]) == 0 && entry.create) {
+            puzzle = entry.create();
+            break;
+        }
+    if (!puzzle)
+        puzzle = new CPuzzle();
+    m_pPuzzle = puzzle;
+    puzzle->Init(IsHiddenObjectWord(words[0]) ? words[1] : words[0], this);
+}
+
+// ---- Entering -------------------------------------------------------------------------------------
+
+void CScene::Enter(bool fade, bool report) {
+    const bool closeUp = FindBorder() != nullptr;
+    const int layer = closeUp ? VIEW_LAYER_CLOSEUP : VIEW_LAYER_SCENE;
+    PushViewLayer(layer);
+    g_ViewScale[layer] = g_ViewScaleDefault[layer];
+    g_ViewOffsetX[layer] = 0;
+    g_ViewOffsetY[layer] = 0;
+
+    m_bReportScene = report ? 1 : 0;
+    const bool interfaceIdle = !g_SceneHooks.ui.isNotFading || g_SceneHooks.ui.isNotFading();
+    if (fade && interfaceIdle) {
+        m_fFadeSpeed = kFadeSpeed;
+        m_fFadeAlpha = 0;
+        m_bFadingIn = 1;
+    } else if (report && g_pEventLoop) {
+        g_pEventLoop->EventDone("scene", nullptr);
+        m_bReportScene = 0;
+    }
+    if (m_nShow && m_nDepth == 0)
+        StoreSceneInProfile();
+    SyncAmbientSounds();
+    OnActivate();
+    RefreshObjects();
+    RunEnterEvent();
+    CreatePuzzle();
+    if (!m_nScroll && g_SceneHooks.inventory.Exists()) {
+        CScene* barScene = g_SceneHooks.inventory.ownScene();
+        if (barScene && barScene != this) {
+            if (g_SceneHooks.inventory.setOwnerScene)
+                g_SceneHooks.inventory.setOwnerScene(this);
+            barScene->RefreshObjects();
+        }
+    }
+    PopViewLayer();
+}
+
+void CScene::Reactivate() {
+    if (!m_pPuzzle || !m_pPuzzle->KeepsState())
+        RefreshObjects();
+    SyncAmbientSounds();
+    OnActivate();
+}
+
+void CScene::RefreshObjects() {
+    if (m_pObjects)
+        for (size_t i = 0; i < m_pObjects->Objects().size(); ++i)
+            m_pObjects->Objects()[i]->RefreshVisibility();
+    if (m_nScroll || !g_SceneHooks.inventory.Exists())
+        return;
+    CScene* barScene = g_SceneHooks.inventory.ownScene();
+    if (!barScene || barScene == this)
+        return;
+    if (g_SceneHooks.inventory.setOwnerScene)
+        g_SceneHooks.inventory.setOwnerScene(this);
+    barScene->RefreshObjects();
+}
+
+void CScene::RunEnterEvent() {
+    for (const ConditionPair& pair : m_EnterList)
+        if (ConditionHolds(pair)) {
+            RunMainScript(pair.value.c_str());
+            return;
+        }
+}
+
+void CScene::StoreSceneInProfile() {
+    if (!g_pState)
+        return;
+    char name[256];
+    GetFileNameOfPath(name, sizeof name, m_szPath);
+    const size_t length = std::strlen(name);
+    // A name no longer than its extension leaves no scene name to store.
+    if (length <= 4)
+        return;
+    name[length - 4] = 0;
+    g_pState->SetSceneName(name);
+}
+
+void CScene::SyncAmbientSounds() {
+    const SceneHooks::Audio& audio = g_SceneHooks.audio;
+    if (!audio.Exists() || m_nDepth != 0)
+        return;
+    if (audio.removeIdleTracks)
+        audio.removeIdleTracks(4);
+    std::vector<std::string> tracks = audio.trackNames ? audio.trackNames(4) : std::vector<std::string>();
+    std::vector<bool> keep(tracks.size(), false);
+    for (const ConditionPair& pair : m_MusicList) {
+        bool matched = false;
+        for (size_t i = 0; i < tracks.size(); ++i)
+            if (Contains(pair.value.c_str(), tracks[i].c_str())) {
+                keep[i] = true;
+                matched = true;
+            }
+        if (!matched && ConditionHolds(pair) && !Contains(pair.value.c_str(), "music"))
+            audio.play(pair.value.c_str(), 4, true, true, false, 1.0f);
+    }
+    for (size_t i = 0; i < tracks.size(); ++i)
+        if (!keep[i] && audio.stopByName)
+            audio.stopByName(tracks[i].c_str(), 1.0f);
+}
+
+// ---- Lookups and object files -----------------------------------------------------------------------
+
+CObj* CScene::FindObject(const char* namePart, int16_t n, int32_t tag) {
+    return m_pObjects ? m_pObjects->FindObject(namePart, n, tag) : nullptr;
+}
+
+CObj* CScene::FindObjectByLabel(const char* label, int16_t n) {
+    return m_pObjects ? m_pObjects->FindObjectByLabel(label, n) : nullptr;
+}
+
+CObj* CScene::FindObjectByTag(int32_t tag, int16_t n) {
+    return m_pObjects ? m_pObjects->FindObjectByTag(tag, n) : nullptr;
+}
+
+CObj* CScene::PickObject(int16_t x, int16_t y, int16_t n, int16_t /*unused*/, bool imageTest) {
+    return m_pObjects ? m_pObjects->PickObject(x, y, n, imageTest) : nullptr;
+}
+
+CObj* CScene::PickItem(int16_t x, int16_t y) { return m_pObjects ? m_pObjects->PickItem(x, y) : nullptr; }
+
+CObj* CScene::LoadObjects(const char* path) { return m_pObjects ? m_pObjects->LoadObjects(path) : nullptr; }
+
+int16_t CScene::NextFreeGroupId() { return m_pObjects ? m_pObjects->NextFreeGroupId() : 1; }
+
+void CScene::RemoveObject(CObj* object) {
+    if (m_pObjects)
+        m_pObjects->RemoveObject(object);
+}

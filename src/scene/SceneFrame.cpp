@@ -1,0 +1,529 @@
+// The per-frame half of CScene: fades, timed scripts, the idle glint, hints, shaking and drawing.
+#include "scene/Scene.h"
+
+#include "core/Conditions.h"
+#include "core/EventLoop.h"
+#include "core/NodeInfo.h"
+#include "core/Random.h"
+#include "core/State.h"
+#include "core/ViewLayers.h"
+#include "platform/RenderDevice.h"
+#include "scene/Obj.h"
+#include "scene/ObjSprite.h"
+#include "scene/ObjectTable.h"
+#include "scene/Puzzle.h"
+#include "scene/SceneHooks.h"
+#include "scene/SceneManager.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+constexpr int kDimAlpha = 160;
+constexpr int kBorderInset = 25;
+constexpr float kHintSeconds = 11.0f;
+constexpr float kSingleGlintDelay = 2.0f;
+
+void ReportToMainLoop(const char* verb) {
+    if (g_pEventLoop)
+        g_pEventLoop->EventDone(verb, nullptr);
+}
+
+void RunMainScript(const char* script) {
+    if (g_pEventLoop)
+        g_pEventLoop->RunScript(script, nullptr);
+}
+
+void PlayEffect(const char* name) {
+    if (g_SceneHooks.audio.play)
+        g_SceneHooks.audio.play(name, 0, false, false, false, 0.0f);
+}
+
+bool IsGlintCursor(short cursor) {
+    return cursor == 1 || cursor == 2 || cursor == 9 || cursor == 10 || cursor == 13;
+}
+} // namespace
+
+// ---- Update -----------------------------------------------------------------------------------------
+
+void CScene::Update(float seconds) {
+    if (g_SceneHooks.effects.update)
+        g_SceneHooks.effects.update(this, seconds);
+    UpdateHint(seconds);
+    UpdateGlint(seconds);
+    if (m_bShaking)
+        ShakeStep(seconds);
+
+    if (m_bFadingOut) {
+        m_fFadeAlpha -= seconds * m_fFadeSpeed;
+        if (m_fFadeAlpha <= 0) {
+            m_fFadeAlpha = 0;
+            m_bFadingOut = 0;
+            if (m_bReportScene && g_pEventLoop) {
+                g_pEventLoop->EventDone("scene", nullptr);
+                m_bReportScene = 0;
+            }
+            m_bClosing = 1;
+            return;
+        }
+    }
+    if (m_bFadingIn) {
+        m_fFadeAlpha += seconds * m_fFadeSpeed;
+        if (m_fFadeAlpha >= 255) {
+            m_fFadeAlpha = 0;
+            m_bFadingIn = 0;
+            if (m_bReportScene && g_pEventLoop) {
+                g_pEventLoop->EventDone("scene", nullptr);
+                m_bReportScene = 0;
+            }
+        }
+    }
+
+    if (this != g_pCurrentScene) {
+        // Video objects keep playing under a scene opened on top.
+        for (size_t i = 0; m_pObjects && i < m_pObjects->Objects().size(); ++i)
+            if (m_pObjects->Objects()[i]->GetTag() == ObjTag::Movie)
+                m_pObjects->Objects()[i]->Update(seconds);
+        return;
+    }
+    // By index: an update may add objects to the table.
+    for (size_t i = 0; m_pObjects && i < m_pObjects->Objects().size(); ++i)
+        m_pObjects->Objects()[i]->Update(seconds);
+    if (!m_bFadingIn && !m_bFadingOut)
+        UpdateTimers(seconds);
+    if (m_pPuzzle)
+        m_pPuzzle->Update(seconds);
+    UpdateMovie(seconds);
+    if (!m_nScroll && m_fGlintTimer > 0) {
+        m_fGlintTimer -= seconds;
+        if (m_fGlintTimer <= 0) {
+            m_fGlintTimer = kGlintPeriod;
+            ShowIdleGlint();
+        }
+    }
+}
+
+void CScene::UpdateMovie(float seconds) {
+    if (!m_pMovie || !g_SceneHooks.movie.update)
+        return;
+    const bool ended = g_SceneHooks.movie.update(m_pMovie, seconds);
+    if (!ended || m_bMovieReported)
+        return;
+    if (g_pSceneManager)
+        g_pSceneManager->SetMusicRestart(true);
+    m_bMovieReported = 1;
+    ReportToMainLoop("movie");
+}
+
+void CScene::UpdateTimers(float seconds) {
+    for (SceneTimer& timer : m_Timers) {
+        if (timer.interval <= 0)
+            continue;
+        timer.timeLeft -= seconds;
+        if (timer.timeLeft > 0)
+            continue;
+        // A timer that comes due while a script runs skips that turn.
+        if (!timer.script.empty() && g_pEventLoop && !g_pEventLoop->IsBusy())
+            g_pEventLoop->RunScript(timer.script.c_str(), nullptr);
+        timer.timeLeft = timer.interval + RandomFloat(0, timer.randomExtra);
+    }
+}
+
+void CScene::Close(bool fade, bool report) {
+    m_bReportScene = report ? 1 : 0;
+    const bool interfaceIdle = !g_SceneHooks.ui.isNotFading || g_SceneHooks.ui.isNotFading();
+    if (fade && interfaceIdle) {
+        m_fFadeAlpha = 255;
+        m_bFadingIn = 0;
+        m_bFadingOut = 1;
+        m_fFadeSpeed = kFadeSpeed;
+        return;
+    }
+    if (report && g_pEventLoop) {
+        g_pEventLoop->EventDone("scene", nullptr);
+        m_bReportScene = 0;
+    }
+    m_bClosing = 1;
+}
+
+int CScene::GetAlpha() const { return (m_bFadingIn || m_bFadingOut) ? int(m_fFadeAlpha) : 255; }
+
+void CScene::PlayMovie(const char* name) {
+    if (m_pMovie && g_SceneHooks.movie.destroy)
+        g_SceneHooks.movie.destroy(m_pMovie);
+    m_pMovie = nullptr;
+    if (g_SceneHooks.audio.stopPlaylist)
+        g_SceneHooks.audio.stopPlaylist(1, 0.0f);
+    if (g_SceneHooks.movie.play)
+        m_pMovie = g_SceneHooks.movie.play(name ? name : "");
+    m_bMovieReported = 0;
+}
+
+void CScene::ReleaseDeviceObjects() {
+    for (size_t i = 0; m_pObjects && i < m_pObjects->Objects().size(); ++i)
+        m_pObjects->Objects()[i]->ReleaseDeviceObjects();
+    if (m_pPuzzle)
+        m_pPuzzle->ReleaseDeviceObjects();
+    if (m_pMovie && g_SceneHooks.movie.release)
+        g_SceneHooks.movie.release(m_pMovie);
+    if (m_pHintGlow)
+        m_pHintGlow->ReleaseDeviceObjects();
+    if (g_SceneHooks.effects.release)
+        g_SceneHooks.effects.release(this);
+}
+
+void CScene::RestoreDeviceObjects() {
+    for (size_t i = 0; m_pObjects && i < m_pObjects->Objects().size(); ++i)
+        m_pObjects->Objects()[i]->RestoreDeviceObjects();
+    if (m_pPuzzle)
+        m_pPuzzle->RestoreDeviceObjects();
+    if (m_pMovie && g_SceneHooks.movie.restore)
+        g_SceneHooks.movie.restore(m_pMovie);
+    if (m_pHintGlow)
+        m_pHintGlow->RestoreDeviceObjects();
+    if (g_SceneHooks.effects.restore)
+        g_SceneHooks.effects.restore(this);
+}
+
+// ---- Shake ------------------------------------------------------------------------------------------
+
+void CScene::StartShake(float seconds, float amplitude) {
+    m_bShaking = 1;
+    m_fShakeTime = seconds;
+    m_fShakeStepTimer = kShakeStep;
+    m_fShakeAmplitude = amplitude;
+    m_ShakeOffset[0] = RandomFloat(-amplitude, amplitude);
+    m_ShakeOffset[1] = RandomFloat(-amplitude, amplitude);
+}
+
+void CScene::StopShake() {
+    m_bShaking = 0;
+    m_ShakeOffset[0] = m_ShakeOffset[1] = m_ShakeOffset[2] = 0;
+    ReportToMainLoop("shake");
+}
+
+void CScene::ShakeStep(float seconds) {
+    m_fShakeTime -= seconds;
+    if (m_fShakeTime <= 0) {
+        StopShake();
+        return;
+    }
+    m_fShakeStepTimer -= seconds;
+    if (m_fShakeStepTimer > 0)
+        return;
+    m_fShakeStepTimer = kShakeStep;
+    // The jumps shrink towards one pixel.
+    if (m_fShakeAmplitude > 1.0f)
+        m_fShakeAmplitude -= 0.15f;
+    m_ShakeOffset[0] = RandomFloat(-m_fShakeAmplitude, m_fShakeAmplitude);
+    m_ShakeOffset[1] = RandomFloat(-m_fShakeAmplitude, m_fShakeAmplitude);
+}
+
+// ---- Drawing ----------------------------------------------------------------------------------------
+
+CObj* CScene::FindBorder() {
+    if (!m_pObjects)
+        return nullptr;
+    for (CObj* object : m_pObjects->Objects())
+        if (strcasestr(object->GetName(), "_border"))
+            return object;
+    return nullptr;
+}
+
+int CScene::CollectVisibleObjects(CObj** out) {
+    int count = 0;
+    for (size_t i = 0; m_pObjects && i < m_pObjects->Objects().size() && count < kMaxDrawnObjects; ++i)
+        if (m_pObjects->Objects()[i]->IsVisible())
+            out[count++] = m_pObjects->Objects()[i];
+    SortByDepth(out, int16_t(count));
+    return count;
+}
+
+void CScene::DrawObject(CObj* object, int fadeOverride, bool withShake) {
+    const Vec3 position = object->m_vPos;
+    const int16_t alpha = object->m_nAlpha;
+    if (withShake && m_bShaking) {
+        object->m_vPos.x += m_ShakeOffset[0];
+        object->m_vPos.y += m_ShakeOffset[1];
+    }
+    if (fadeOverride != 255)
+        object->m_nAlpha = int16_t(fadeOverride);
+    if (fadeOverride > 0) {
+        object->Render();
+        object->PostRender();
+    }
+    // Put back exactly: adding and taking away the offset in floats could drift.
+    object->m_nAlpha = alpha;
+    object->m_vPos = position;
+}
+
+void CScene::Render() {
+    if (m_nLoad && g_SceneHooks.ui.drawFade) {
+        const bool fading = m_bFadingIn || m_bFadingOut;
+        g_SceneHooks.ui.drawFade(fading ? int(m_fFadeAlpha * kDimAlpha / 256) : kDimAlpha);
+    }
+    if (m_pMovie && g_SceneHooks.movie.render)
+        g_SceneHooks.movie.render(m_pMovie);
+    if (m_bMovieOnly) {
+        if (g_SceneHooks.drawTextQueue)
+            g_SceneHooks.drawTextQueue(this);
+        return;
+    }
+
+    // On the stack, not static: the inventory bar draws its own scene from inside this one.
+    std::array<CObj*, kMaxDrawnObjects> drawList;
+    CObj** sorted = drawList.data();
+    const int count = CollectVisibleObjects(sorted);
+
+    if (CObj* border = FindBorder()) {
+        PushViewLayer(VIEW_LAYER_CLOSEUP);
+        RECT clip;
+        clip.left = int32_t(border->m_vPos.x) + kBorderInset;
+        clip.top = int32_t(border->m_vPos.y) + kBorderInset;
+        clip.right = int32_t(border->m_vPos.x + border->m_nWidth) - kBorderInset;
+        clip.bottom = int32_t(border->m_vPos.y + border->m_nHeight) - kBorderInset;
+        SetClipRect(clip);
+    } else {
+        PushViewLayer(m_nScroll ? VIEW_LAYER_INVENTORY : VIEW_LAYER_SCENE);
+    }
+    // The bottom scene is never faded this way: the scene manager's black fade covers it.
+    const int fadeOverride = ((m_bFadingIn || m_bFadingOut) && m_nDepth > 0) ? int(m_fFadeAlpha) : 255;
+
+    bool midLayerDrawn = false;
+    for (int i = 0; i < count; ++i) {
+        const float depth = sorted[i]->m_vPos.z;
+        if (depth >= kMidLayerDepth && (i == 0 || sorted[i - 1]->m_vPos.z < kMidLayerDepth)) {
+            ResetClipRect();
+            if (!midLayerDrawn) {
+                midLayerDrawn = true;
+                if (m_pPuzzle)
+                    m_pPuzzle->RenderMidLayer();
+            }
+        }
+        if (depth >= kTopLayerDepth)
+            break;
+        DrawObject(sorted[i], fadeOverride, true);
+    }
+    if (!midLayerDrawn) {
+        ResetClipRect();
+        if (m_pPuzzle)
+            m_pPuzzle->RenderMidLayer();
+    }
+    RenderHint();
+    if (g_SceneHooks.effects.render)
+        g_SceneHooks.effects.render(this);
+    ResetClipRect();
+    PopViewLayer();
+
+    if (m_nScroll) {
+        PushViewLayer(VIEW_LAYER_INVENTORY);
+    } else {
+        PushViewLayer(VIEW_LAYER_SCENE);
+        if (m_pPuzzle)
+            m_pPuzzle->Render();
+        PushViewLayer(VIEW_LAYER_INVENTORY);
+        if (m_nShow && g_SceneHooks.inventory.render && g_pSceneManager &&
+            g_pSceneManager->GetTopActiveScene() == this)
+            g_SceneHooks.inventory.render(this);
+        if (g_SceneHooks.overlays.renderDialogue)
+            g_SceneHooks.overlays.renderDialogue();
+        PopViewLayer();
+        if (m_pPuzzle)
+            m_pPuzzle->RenderTop();
+        for (int i = 0; i < count; ++i)
+            if (sorted[i]->m_vPos.z >= kTopLayerDepth)
+                DrawObject(sorted[i], fadeOverride, false);
+    }
+    if (g_SceneHooks.drawTextQueue)
+        g_SceneHooks.drawTextQueue(this);
+    PopViewLayer();
+}
+
+// ---- Idle glint -------------------------------------------------------------------------------------
+
+void CScene::ShowIdleGlint() {
+    if (m_szPuzzleSpec[0] && !strcasestr(m_szPuzzleSpec, "frog_"))
+        return;
+    if (g_pState && g_pState->GetMode() != 0)
+        return;
+    if (g_SceneHooks.ui.isInputAllowed && !g_SceneHooks.ui.isInputAllowed())
+        return;
+    if (!m_pObjects)
+        return;
+    std::vector<CObj*> candidates;
+    for (CObj* object : m_pObjects->Objects()) {
+        if (!object->IsVisible())
+            continue;
+        if (!object->HasPolygon() && IsRectEmpty(&object->m_rcHit))
+            continue;
+        if (object->GetTag() == ObjTag::HotSpot && object->m_bNotPickable)
+            continue;
+        if (!object->GetAction(nullptr, 0, false, false, false) || !IsGlintCursor(object->GetCursor()))
+            continue;
+        candidates.push_back(object);
+    }
+    if (candidates.empty())
+        return;
+    CObj* target = candidates[0];
+    if (candidates.size() == 1) {
+        m_fGlintTimer += kSingleGlintDelay;
+    } else {
+        const int count = int(candidates.size());
+        if (m_nGlintIndex < 0)
+            m_nGlintIndex = int16_t(RandomNext() % count);
+        else
+            ++m_nGlintIndex;
+        // The candidates may have become fewer since the last glint.
+        if (m_nGlintIndex >= count)
+            m_nGlintIndex = 0;
+        target = candidates[size_t(m_nGlintIndex)];
+    }
+    short x = 0, y = 0;
+    target->GetCenter(&x, &y);
+    ShowGlint(x, y);
+}
+
+void CScene::ShowGlint(int16_t x, int16_t y) {
+    if (g_SceneHooks.effects.showGlint)
+        g_SceneHooks.effects.showGlint(this, x, y);
+}
+
+// ---- Hints ------------------------------------------------------------------------------------------
+
+void CScene::ShowHint(CObj* object, const char* itemName) {
+    if (!object)
+        return;
+    if (!itemName)
+        itemName = "";
+    PlayEffect("sounds\\hint.ogg");
+    RECT box;
+    if (object->HasPolygon()) {
+        object->GetPolygonBounds(&box);
+    } else if (IsRectEmpty(&object->m_rcHit)) {
+        box.left = int32_t(object->m_vPos.x);
+        box.top = int32_t(object->m_vPos.y);
+        box.right = int32_t(object->m_vPos.x + object->m_nWidth);
+        box.bottom = int32_t(object->m_vPos.y + object->m_nHeight);
+    } else {
+        box = object->m_rcHit;
+    }
+    const int width = box.right - box.left;
+    const int height = box.bottom - box.top;
+    const int cx = box.left + width / 2;
+    const int cy = box.top + height / 2;
+    const int radius = std::clamp(std::max(width / 2, height), 35, 100);
+    const int particles = std::clamp(radius / 3, 12, 50);
+
+    ClearHint();
+    if (g_SceneHooks.effects.showHintSparkle)
+        m_pHintSparkle = g_SceneHooks.effects.showHintSparkle(this, cx, cy, radius, particles);
+    if (!itemName[0])
+        return;
+
+    char path[256];
+    std::snprintf(path, sizeof path, "scenes\\node%d\\items\\%s_glow.png", g_pState ? g_pState->GetNode() : 0,
+                  itemName);
+    m_pHintGlow = new CObjSprite();
+    m_pHintGlow->Load(path);
+    m_pHintGlow->m_nBlendMode = 1;
+    const int glowWidth = m_pHintGlow->m_nWidth;
+    const int glowHeight = m_pHintGlow->m_nHeight;
+    m_pHintGlow->m_vPos.x = float(cx - glowWidth / 2);
+    m_pHintGlow->m_vPos.y = float(cy - glowHeight / 2);
+    // A missing picture has no size to scale by; it draws nothing anyway.
+    if (glowWidth > 0 && glowHeight > 0) {
+        const float scale = float(radius + 25) / float(glowWidth > glowHeight ? glowWidth : glowHeight);
+        m_pHintGlow->m_vScale[0].x = scale;
+        m_pHintGlow->m_vScale[0].y = scale;
+    }
+    m_fHintTimer = kHintSeconds;
+    if (g_SceneHooks.inventory.setHighlight)
+        g_SceneHooks.inventory.setHighlight(itemName);
+}
+
+void CScene::ClearHint() {
+    if (m_pHintSparkle && g_SceneHooks.effects.switchOff)
+        g_SceneHooks.effects.switchOff(m_pHintSparkle);
+    m_pHintSparkle = nullptr;
+    delete m_pHintGlow;
+    m_pHintGlow = nullptr;
+    m_fHintTimer = 0;
+    if (g_SceneHooks.inventory.clearHighlight)
+        g_SceneHooks.inventory.clearHighlight();
+}
+
+void CScene::UpdateHint(float seconds) {
+    if (m_fHintTimer <= 0)
+        return;
+    m_fHintTimer -= seconds;
+    if (m_fHintTimer <= 0)
+        ClearHint();
+}
+
+void CScene::RenderHint() {
+    if (!m_pHintGlow || m_fHintTimer <= 0)
+        return;
+    const Vec3 scale = m_pHintGlow->m_vScale[0];
+    if (m_fHintTimer < 1.0f) {
+        m_pHintGlow->m_vScale[0].x *= m_fHintTimer;
+        m_pHintGlow->m_vScale[0].y *= m_fHintTimer;
+    }
+    m_pHintGlow->DrawAt(m_pHintGlow->m_vPos.x, m_pHintGlow->m_vPos.y, 0, -1, 0, 0);
+    m_pHintGlow->m_vScale[0] = scale;
+}
+
+void CScene::ForgetHintSparkle(CCircleEmitter* emitter) {
+    if (m_pHintSparkle == emitter)
+        m_pHintSparkle = nullptr;
+}
+
+bool CScene::GetHintScript(char* out, size_t outSize) {
+    for (const ConditionPair& pair : m_HintList)
+        if (EvaluateConditionList(pair.condition.c_str())) {
+            if (out && outSize)
+                std::snprintf(out, outSize, "%s", pair.value.c_str());
+            return true;
+        }
+    if (out && outSize)
+        out[0] = 0;
+    return false;
+}
+
+void CScene::UseHint() {
+    if (this != g_pCurrentScene)
+        return;
+    char script[1024];
+    if (GetHintScript(script, sizeof script)) {
+        RunMainScript(script);
+        if (g_SceneHooks.inventory.setHintCharge)
+            g_SceneHooks.inventory.setHintCharge(0);
+    } else if (m_pPuzzle && m_pPuzzle->IsHiddenObjectGame()) {
+        RunMainScript("hint hog");
+        if (g_SceneHooks.inventory.setHintCharge)
+            g_SceneHooks.inventory.setHintCharge(0);
+    } else {
+        RunMainScript("conv gen_nothing");
+    }
+}
+
+// ---- Overlay ------------------------------------------------------------------------------------------
+
+void CScene::WinPuzzle() {
+    if (this == g_pCurrentScene && m_pPuzzle)
+        m_pPuzzle->Win();
+}
+
+bool CScene::HasPuzzleEvent(char* out, size_t outSize) {
+    char script[1024];
+    if (m_pPuzzle && g_pNodeInfo && g_pNodeInfo->GetNodeEvent(m_pPuzzle->GetName(), script)) {
+        if (out && outSize)
+            std::snprintf(out, outSize, "%s", script);
+        return true;
+    }
+    if (out && outSize)
+        out[0] = 0;
+    return false;
+}

@@ -1,0 +1,3 @@
+#include "scene/SceneHooks.h"
+
+SceneHooks g_SceneHooks;

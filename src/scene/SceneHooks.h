@@ -1,0 +1,77 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+class CScene;
+class CMovie;
+class CCircleEmitter;
+
+// Calls from the scenes into services that land with later work: the audio manager, the interface layer,
+// the inventory bar, the dialogue box and tutorial, particle emitters, full-screen movies and the text
+// queue. An empty hook means the service does not exist, which is also
+// how the game behaves without it (no sound, no bar, nothing drawn). Each hook is replaced by a direct call
+// once its class is there.
+struct SceneHooks {
+    struct Audio {
+        std::function<void(const char* name, int channel, bool stream, bool loop, bool forceNew, float fade)> play;
+        std::function<void(const char* name, float fade)> stopByName;
+        std::function<void(int channel)> removeIdleTracks;
+        std::function<std::vector<std::string>(int channel)> trackNames;
+        std::function<void(int channel, float fade)> startPlaylist;
+        std::function<void(int channel, float fade)> stopPlaylist;
+        bool Exists() const { return static_cast<bool>(play); }
+    } audio;
+
+    struct Interface {
+        std::function<bool()> isNotFading;
+        std::function<bool()> isInputAllowed;
+        std::function<void(int alpha)> drawFade;
+    } ui;
+
+    struct Inventory {
+        std::function<void(CScene* scene)> onSceneDestroyed;
+        // The bar's own (panel) scene, or null.
+        std::function<CScene*()> ownScene;
+        std::function<void(CScene* scene)> setOwnerScene;
+        // Height of the bar's background art object; below 0 when it has none.
+        std::function<int()> backgroundHeight;
+        std::function<void(CScene* scene)> render;
+        std::function<void(const char* item)> setHighlight;
+        std::function<void()> clearHighlight;
+        std::function<void(float charge)> setHintCharge;
+        bool Exists() const { return static_cast<bool>(ownScene); }
+    } inventory;
+
+    struct Overlays {
+        std::function<void()> renderDialogue;
+        std::function<void()> renderTutorial;
+    } overlays;
+
+    // A scene's emitter list and the two emitters a scene makes itself.
+    struct Effects {
+        std::function<void(CScene* scene, float seconds)> update;
+        std::function<void(CScene* scene)> render;
+        std::function<void(CScene* scene)> release;
+        std::function<void(CScene* scene)> restore;
+        std::function<void(CScene* scene)> destroy;
+        std::function<void(CScene* scene, int x, int y)> showGlint;
+        std::function<CCircleEmitter*(CScene* scene, int x, int y, int radius, int count)> showHintSparkle;
+        std::function<void(CCircleEmitter* sparkle)> switchOff;
+    } effects;
+
+    struct Movie {
+        // Creates the movie and starts it once (no loop).
+        std::function<CMovie*(const char* name)> play;
+        std::function<void(CMovie* movie)> destroy;
+        // True once the movie has ended.
+        std::function<bool(CMovie* movie, float seconds)> update;
+        std::function<void(CMovie* movie)> render;
+        std::function<void(CMovie* movie)> release;
+        std::function<void(CMovie* movie)> restore;
+    } movie;
+
+    std::function<void(CScene* scene)> drawTextQueue;
+};
+
+extern SceneHooks g_SceneHooks;
