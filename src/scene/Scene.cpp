@@ -35,7 +35,9 @@ constexpr size_t kConditionSize = 256;
 constexpr size_t kScriptSize = 1024;
 
 // Case-insensitive "contains" that leaves both texts as they are.
-bool Contains(const char* text, const char* part) { return text && part && strcasestr(text, part) != nullptr; }
+bool Contains(const char* text, const char* part) {
+    return text && part && strcasestr(text, part) != nullptr;
+}
 
 struct PuzzleRegistration {
     std::string firstWord;
@@ -63,7 +65,9 @@ void InsertNodeNumber(char* word, size_t size, int node) {
     std::snprintf(word, size, "%s", text.c_str());
 }
 
-bool ConditionHolds(const ConditionPair& pair) { return EvaluateConditionList(pair.condition.c_str()); }
+bool ConditionHolds(const ConditionPair& pair) {
+    return EvaluateConditionList(pair.condition.c_str());
+}
 
 void RunMainScript(const char* script) {
     if (g_pEventLoop)
@@ -113,7 +117,9 @@ CScene::~CScene() {
         g_pCurrentScene = nullptr;
 }
 
-void CScene::SetPath(const char* path) { std::snprintf(m_szPath, sizeof m_szPath, "%s", path ? path : ""); }
+void CScene::SetPath(const char* path) {
+    std::snprintf(m_szPath, sizeof m_szPath, "%s", path ? path : "");
+}
 
 void CScene::SetArgument(const char* argument) {
     std::snprintf(m_szArgument, sizeof m_szArgument, "%s", argument ? argument : "");
@@ -421,11 +427,17 @@ CObj* CScene::PickObject(int16_t x, int16_t y, int16_t n, int16_t /*unused*/, bo
     return m_pObjects ? m_pObjects->PickObject(x, y, n, imageTest) : nullptr;
 }
 
-CObj* CScene::PickItem(int16_t x, int16_t y) { return m_pObjects ? m_pObjects->PickItem(x, y) : nullptr; }
+CObj* CScene::PickItem(int16_t x, int16_t y) {
+    return m_pObjects ? m_pObjects->PickItem(x, y) : nullptr;
+}
 
-CObj* CScene::LoadObjects(const char* path) { return m_pObjects ? m_pObjects->LoadObjects(path) : nullptr; }
+CObj* CScene::LoadObjects(const char* path) {
+    return m_pObjects ? m_pObjects->LoadObjects(path) : nullptr;
+}
 
-int16_t CScene::NextFreeGroupId() { return m_pObjects ? m_pObjects->NextFreeGroupId() : 1; }
+int16_t CScene::NextFreeGroupId() {
+    return m_pObjects ? m_pObjects->NextFreeGroupId() : 1;
+}
 
 void CScene::RemoveObject(CObj* object) {
     if (m_pObjects)

@@ -149,7 +149,9 @@ void CScene::Close(bool fade, bool report) {
     m_bClosing = 1;
 }
 
-int CScene::GetAlpha() const { return (m_bFadingIn || m_bFadingOut) ? int(m_fFadeAlpha) : 255; }
+int CScene::GetAlpha() const {
+    return (m_bFadingIn || m_bFadingOut) ? int(m_fFadeAlpha) : 255;
+}
 
 void CScene::PlayMovie(const char* name) {
     if (m_pMovie && g_SceneHooks.movie.destroy)

@@ -14,7 +14,8 @@ class CCircleEmitter;
 // once its class is there.
 struct SceneHooks {
     struct Audio {
-        std::function<void(const char* name, int channel, bool stream, bool loop, bool forceNew, float fade)> play;
+        std::function<void(const char* name, int channel, bool stream, bool loop, bool forceNew, float fade)>
+            play;
         std::function<void(const char* name, float fade)> stopByName;
         std::function<void(int channel)> removeIdleTracks;
         std::function<std::vector<std::string>(int channel)> trackNames;

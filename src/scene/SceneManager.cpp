@@ -44,7 +44,9 @@ bool CSceneManager::BuildScenePath(const char* name, char* path, size_t pathSize
     return true;
 }
 
-CScene* CSceneManager::CreateScene() { return new CScene(); }
+CScene* CSceneManager::CreateScene() {
+    return new CScene();
+}
 
 void CSceneManager::ReportScene() {
     if (g_pEventLoop)
@@ -202,7 +204,9 @@ void CSceneManager::SwitchAtBlack() {
         OpenMovieScene(m_szPendingArgument);
 }
 
-void CSceneManager::OnFadeDone() { ReportScene(); }
+void CSceneManager::OnFadeDone() {
+    ReportScene();
+}
 
 void CSceneManager::Render() {
     for (size_t i = 0; i < m_Scenes.size(); ++i)

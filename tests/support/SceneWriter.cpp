@@ -12,7 +12,9 @@ SceneWriter& SceneWriter::PutInt32(int32_t value) {
     return *this;
 }
 
-SceneWriter& SceneWriter::PutTag(int32_t tag) { return PutInt32(tag); }
+SceneWriter& SceneWriter::PutTag(int32_t tag) {
+    return PutInt32(tag);
+}
 
 SceneWriter& SceneWriter::PutInt16(int16_t value) {
     const uint16_t bits = uint16_t(value);
@@ -40,18 +42,42 @@ SceneWriter& SceneWriter::PutBytes(const std::vector<uint8_t>& bytes) {
     return *this;
 }
 
-SceneWriter& SceneWriter::Scen(const std::string& path) { return PutTag(Tag("SCEN")).PutFixed(path, 256); }
-SceneWriter& SceneWriter::Puzz(const std::string& spec) { return PutTag(Tag("PUZZ")).PutFixed(spec, 32); }
-SceneWriter& SceneWriter::Prev(const std::string& name) { return PutTag(Tag("PREV")).PutFixed(name, 32); }
-SceneWriter& SceneWriter::Show(int16_t value) { return PutTag(Tag("SHOW")).PutInt16(value); }
-SceneWriter& SceneWriter::Load(int16_t value) { return PutTag(Tag("LOAD")).PutInt16(value); }
-SceneWriter& SceneWriter::Scrl(int16_t value) { return PutTag(Tag("SCRL")).PutInt16(value); }
-SceneWriter& SceneWriter::Musc(const Pairs& pairs) { return PairChunk("MUSC", pairs); }
-SceneWriter& SceneWriter::Evnt(const Pairs& pairs) { return PairChunk("EVNT", pairs); }
-SceneWriter& SceneWriter::Hint(const Pairs& pairs) { return PairChunk("HINT", pairs); }
-SceneWriter& SceneWriter::Skip(const Pairs& pairs) { return PairChunk("SKIP", pairs); }
-SceneWriter& SceneWriter::Done() { return PutTag(Tag("DONE")); }
-SceneWriter& SceneWriter::Object(const std::vector<uint8_t>& record) { return PutBytes(record); }
+SceneWriter& SceneWriter::Scen(const std::string& path) {
+    return PutTag(Tag("SCEN")).PutFixed(path, 256);
+}
+SceneWriter& SceneWriter::Puzz(const std::string& spec) {
+    return PutTag(Tag("PUZZ")).PutFixed(spec, 32);
+}
+SceneWriter& SceneWriter::Prev(const std::string& name) {
+    return PutTag(Tag("PREV")).PutFixed(name, 32);
+}
+SceneWriter& SceneWriter::Show(int16_t value) {
+    return PutTag(Tag("SHOW")).PutInt16(value);
+}
+SceneWriter& SceneWriter::Load(int16_t value) {
+    return PutTag(Tag("LOAD")).PutInt16(value);
+}
+SceneWriter& SceneWriter::Scrl(int16_t value) {
+    return PutTag(Tag("SCRL")).PutInt16(value);
+}
+SceneWriter& SceneWriter::Musc(const Pairs& pairs) {
+    return PairChunk("MUSC", pairs);
+}
+SceneWriter& SceneWriter::Evnt(const Pairs& pairs) {
+    return PairChunk("EVNT", pairs);
+}
+SceneWriter& SceneWriter::Hint(const Pairs& pairs) {
+    return PairChunk("HINT", pairs);
+}
+SceneWriter& SceneWriter::Skip(const Pairs& pairs) {
+    return PairChunk("SKIP", pairs);
+}
+SceneWriter& SceneWriter::Done() {
+    return PutTag(Tag("DONE"));
+}
+SceneWriter& SceneWriter::Object(const std::vector<uint8_t>& record) {
+    return PutBytes(record);
+}
 
 SceneWriter& SceneWriter::PairChunk(const char (&tag)[5], const Pairs& pairs) {
     PutTag(Tag(tag)).PutInt16(int16_t(pairs.size()));
