@@ -1,0 +1,160 @@
+#include "ObjectWriter.h"
+
+namespace {
+
+void OptionalString(ByteWriter& out, const std::optional<std::string>& text) {
+    if (text)
+        out.String(*text);
+    else
+        out.NoString();
+}
+
+void Pairs(ByteWriter& out, const TextPairs& pairs) {
+    out.Int16(int16_t(pairs.size()));
+    for (const auto& [condition, value] : pairs)
+        out.String(condition).String(value);
+}
+
+// How many fields of a chunk follow its count: the first always, all of them for a count of 0 or
+// less or one above the chunk's fields.
+int ChunkFields(int16_t count, int fields) {
+    return count <= 0 || count > fields ? fields : count;
+}
+
+} // namespace
+
+void ObjectWriter::Common(ByteWriter& out, const ObjectRecord& r) {
+    out.Int16(r.fieldCount);
+    int fields = r.fieldCount < 0 || r.fieldCount > 41 ? 41 : r.fieldCount;
+    // Each step writes field n only while n <= fields.
+    int n = 0;
+    auto next = [&]() { return ++n <= fields; };
+    if (next())
+        out.Fixed(r.name, 256);
+    if (next())
+        OptionalString(out, r.label);
+    for (float value : {r.x, r.y, r.z, r.rotX, r.rotY, r.rotZ})
+        if (next())
+            out.Float(value);
+    for (int32_t value : {r.left, r.top, r.right, r.bottom})
+        if (next())
+            out.Int32(value);
+    if (next())
+        OptionalString(out, r.action);
+    if (next())
+        Pairs(out, r.labels);
+    if (next())
+        Pairs(out, r.actions);
+    if (next())
+        out.Float(r.scaleX);
+    if (next())
+        OptionalString(out, r.visibleIf);
+    for (float value : {r.scaleY, r.scaleZ})
+        if (next())
+            out.Float(value);
+    for (uint8_t value : {r.field20, r.noDrag, r.notPickable})
+        if (next())
+            out.Byte(value);
+    if (next())
+        OptionalString(out, r.sound);
+    if (next())
+        out.Byte(r.soundFlag);
+    for (int16_t value : {r.soundFrame, r.defaultCursor})
+        if (next())
+            out.Int16(value);
+    if (next())
+        Pairs(out, r.cursors);
+    if (next()) {
+        out.Int16(int16_t(r.points.size()));
+        for (const auto& [x, y] : r.points)
+            out.Int32(x).Int32(y);
+    }
+    if (next())
+        out.Byte(r.field29);
+    for (float value :
+         {r.tintR, r.tintG, r.tintB, r.tintA, r.offsetX, r.offsetY, r.offsetZ, r.pivotX, r.pivotY, r.pivotZ})
+        if (next())
+            out.Float(value);
+    if (next())
+        out.Byte(r.field40);
+    if (next())
+        out.Int16(r.groupId);
+}
+
+void ObjectWriter::Sprite(ByteWriter& out, const SpriteChunk& s) {
+    out.PutTag("SPRT").Int16(s.count);
+    int fields = ChunkFields(s.count, 6);
+    out.Int16(s.scrollMode);
+    if (fields >= 2)
+        out.Float(s.scrollSpeed);
+    if (fields >= 3)
+        out.Float(s.rotX);
+    if (fields >= 4)
+        out.Float(s.rotY);
+    if (fields >= 5)
+        out.Float(s.rotZ);
+    if (fields >= 6)
+        out.Int16(s.blendMode);
+}
+
+void ObjectWriter::Path(ByteWriter& out, const PathChunk& p) {
+    out.PutTag("PA7H").Int16(p.count).Int16(p.value);
+}
+
+void ObjectWriter::HotSpot(ByteWriter& out, const HotSpotChunk& h) {
+    out.PutTag("HOTS").Int16(h.count);
+    int fields = ChunkFields(h.count, 3);
+    OptionalString(out, h.highlight);
+    if (fields >= 2)
+        OptionalString(out, h.hoverSound);
+    if (fields >= 3)
+        OptionalString(out, h.clickSound);
+}
+
+void ObjectWriter::Item(ByteWriter& out, const ItemChunk& i) {
+    out.PutTag("ITEM").Int16(i.count);
+    int fields = ChunkFields(i.count, 3);
+    out.Int16(i.multiPart);
+    if (fields >= 2)
+        out.Int16(i.secondValue);
+    if (fields >= 3)
+        out.Int16(i.alwaysListed);
+}
+
+std::vector<uint8_t> ObjectWriter::Sprite(const ObjectRecord& record, const SpriteChunk& sprite) {
+    ByteWriter out;
+    out.PutTag("2DOB");
+    Common(out, record);
+    Sprite(out, sprite);
+    return out.Data();
+}
+
+std::vector<uint8_t> ObjectWriter::Path(const ObjectRecord& record, const SpriteChunk& sprite,
+                                        const PathChunk& path) {
+    ByteWriter out;
+    out.PutTag("PATH");
+    Common(out, record);
+    Sprite(out, sprite);
+    Path(out, path);
+    return out.Data();
+}
+
+std::vector<uint8_t> ObjectWriter::HotSpot(const ObjectRecord& record, const SpriteChunk& sprite,
+                                           const HotSpotChunk& hotSpot) {
+    ByteWriter out;
+    out.PutTag("SPOT");
+    Common(out, record);
+    Sprite(out, sprite);
+    HotSpot(out, hotSpot);
+    return out.Data();
+}
+
+std::vector<uint8_t> ObjectWriter::Item(const ObjectRecord& record, const SpriteChunk& sprite,
+                                        const ItemChunk& item) {
+    ByteWriter out;
+    out.PutTag("ITEM");
+    Common(out, record);
+    Sprite(out, sprite);
+    Item(out, item);
+    return out.Data();
+}

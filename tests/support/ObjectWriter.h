@@ -1,0 +1,94 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ByteWriter.h"
+
+// Builds object records in the layout of object files (.kvo) and of the object chunks of scene files:
+// the type tag, the common block of up to 41 fields, then the class's optional chunks. Whole records
+// always carry every chunk of their class, since a missing chunk would let the reader take the next
+// record's tag for it ('ITEM' is both a chunk and an object tag). Shared with the sample-game generator.
+
+using TextPairs = std::vector<std::pair<std::string, std::string>>;
+
+// Every common field, with the values a reader has before reading (so a record that stops early
+// reads back as these).
+struct ObjectRecord {
+    // Fields written: 0 to 41; a negative count or one above 41 is stored as given and all 41 follow.
+    int16_t fieldCount = 41;
+    std::string name;                                 // 1 (fixed 256 bytes)
+    std::optional<std::string> label;                 // 2
+    float x = 0, y = 0, z = 0;                        // 3-5
+    float rotX = 0, rotY = 0, rotZ = 0;               // 6-8
+    int32_t left = 0, top = 0, right = 0, bottom = 0; // 9-12
+    std::optional<std::string> action;                // 13
+    TextPairs labels;                                 // 14
+    TextPairs actions;                                // 15
+    float scaleX = 1;                                 // 16
+    std::optional<std::string> visibleIf;             // 17
+    float scaleY = 1, scaleZ = 1;                     // 18, 19
+    uint8_t field20 = 1;                              // 20
+    uint8_t noDrag = 0;                               // 21
+    uint8_t notPickable = 0;                          // 22
+    std::optional<std::string> sound;                 // 23
+    uint8_t soundFlag = 0;                            // 24
+    int16_t soundFrame = 0;                           // 25
+    int16_t defaultCursor = 0;                        // 26
+    TextPairs cursors;                                // 27
+    std::vector<std::pair<int32_t, int32_t>> points;  // 28
+    uint8_t field29 = 0;                              // 29
+    float tintR = 1, tintG = 1, tintB = 1, tintA = 1; // 30-33
+    float offsetX = 0, offsetY = 0, offsetZ = 0;      // 34-36
+    float pivotX = 0, pivotY = 0, pivotZ = 0;         // 37-39
+    uint8_t field40 = 0;                              // 40
+    int16_t groupId = 0;                              // 41
+};
+
+// The 'SPRT' chunk. Fields written: the first always, then up to count (0, negative or above 6:
+// all six).
+struct SpriteChunk {
+    int16_t count = 6;
+    int16_t scrollMode = 0;
+    float scrollSpeed = 1000;
+    float rotX = 0, rotY = 0, rotZ = 0;
+    int16_t blendMode = 0;
+};
+
+struct PathChunk {
+    int16_t count = 1;
+    int16_t value = 0;
+};
+
+// The 'HOTS' chunk; counts as for the sprite chunk (1 to 3).
+struct HotSpotChunk {
+    int16_t count = 3;
+    std::optional<std::string> highlight, hoverSound, clickSound;
+};
+
+// The 'ITEM' chunk; counts as for the sprite chunk (1 to 3).
+struct ItemChunk {
+    int16_t count = 3;
+    int16_t multiPart = 0, secondValue = 0, alwaysListed = 0;
+};
+
+class ObjectWriter {
+public:
+    // Whole records, tag first.
+    static std::vector<uint8_t> Sprite(const ObjectRecord& record, const SpriteChunk& sprite = {});
+    static std::vector<uint8_t> Path(const ObjectRecord& record, const SpriteChunk& sprite = {},
+                                     const PathChunk& path = {});
+    static std::vector<uint8_t> HotSpot(const ObjectRecord& record, const SpriteChunk& sprite = {},
+                                        const HotSpotChunk& hotSpot = {});
+    static std::vector<uint8_t> Item(const ObjectRecord& record, const SpriteChunk& sprite = {},
+                                     const ItemChunk& item = {});
+
+    // Pieces, for records that lack a chunk or stop short on purpose.
+    static void Common(ByteWriter& out, const ObjectRecord& record);
+    static void Sprite(ByteWriter& out, const SpriteChunk& sprite);
+    static void Path(ByteWriter& out, const PathChunk& path);
+    static void HotSpot(ByteWriter& out, const HotSpotChunk& hotSpot);
+    static void Item(ByteWriter& out, const ItemChunk& item);
+};
