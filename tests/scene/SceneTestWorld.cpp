@@ -1,0 +1,76 @@
+#include "SceneTestWorld.h"
+
+#include "core/CommandRecord.h"
+#include "core/DebugLog.h"
+#include "core/VerbTable.h"
+
+#include <cstdlib>
+
+namespace {
+const char* const kAwaitedVerbs[] = {"scene", "win", "movie", "shake"};
+}
+
+SceneTestWorld::SceneTestWorld() {
+    setenv("XDG_DATA_HOME", home.Str().c_str(), 1);
+    state = std::make_unique<CState>();
+    for (const char* verb : kAwaitedVerbs)
+        SetVerbHandler(verb,
+                       [this](CEventLoop&, const CommandRecord& command) { ++m_started[command.verb]; });
+    SetVerbHandler("say", [this](CEventLoop& loop, const CommandRecord& command) {
+        std::string text = command.verb;
+        for (const char* word : {command.param1, command.param2, command.param3})
+            if (*word)
+                text += std::string(" ") + word;
+        started.push_back(text);
+        loop.EventDone(command.verb, nullptr);
+    });
+    SetDebugLogSink([this](const std::string& line) { logLines.push_back(line); });
+}
+
+SceneTestWorld::~SceneTestWorld() {
+    g_SceneHooks = SceneHooks();
+    ResetVerbTable();
+    SetDebugLogSink(nullptr);
+}
+
+std::string SceneTestWorld::ScenePath(const std::string& name) {
+    const std::string prefix = name.substr(0, name.find('_'));
+    return "scenes\\" + prefix + "\\" + name + ".kvi";
+}
+
+void SceneTestWorld::AddScene(const std::string& name, const std::vector<uint8_t>& bytes) {
+    AddFile(ScenePath(name), bytes);
+}
+
+void SceneTestWorld::AddFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    m_pack.Add(path, bytes);
+}
+
+void SceneTestWorld::Mount() {
+    folder.AddPack("scenes.pak", m_pack);
+    cache = std::make_unique<CFileCache>();
+    cache->LoadPacks();
+}
+
+void SceneTestWorld::Await(const char* verb, int count) {
+    for (int i = 0; i < count; ++i)
+        loop.QueueCommand(verb);
+    Pump();
+}
+
+int SceneTestWorld::Reports(const char* verb) {
+    Pump();
+    const int started = m_started[verb];
+    return started - (loop.IsCurrentCommand(verb) ? 1 : 0);
+}
+
+CObjSprite* SceneTestWorld::AddSprite(CScene& scene, const char* name, float x, float y, float z, int width,
+                                      int height) {
+    auto* sprite = static_cast<CObjSprite*>(scene.GetObjects()->CreateObject(ObjTag::Sprite));
+    if (width > 0 && height > 0)
+        textures.Add(name, width, height);
+    sprite->Load(name);
+    sprite->m_vPos = Vec3{x, y, z};
+    sprite->m_bVisible = 1;
+    return sprite;
+}
