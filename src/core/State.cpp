@@ -50,10 +50,6 @@ uint8_t ToCharge(float meter) {
     return static_cast<uint8_t>(std::min(meter, kFullMeter));
 }
 
-int MaskBytes(int16_t partCount) {
-    return partCount <= 8 ? 1 : std::min((partCount + 7) / 8, 4);
-}
-
 bool InSlots(int16_t index, int count, int slots) {
     return index >= 0 && index + count <= slots;
 }
@@ -262,7 +258,7 @@ void CState::SetTagByte(int16_t index, uint8_t value) {
 
 void CState::GetItem(int16_t index, int16_t partCount, int16_t* state, uint32_t* mask) const {
     const ProfileRecord& profile = GetCurrentProfile();
-    int bytes = MaskBytes(partCount);
+    int bytes = ItemMaskBytes(partCount);
     int16_t itemState = 0;
     uint32_t itemMask = 0;
     if (InSlots(index, bytes, kItemSlots)) {
@@ -277,7 +273,7 @@ void CState::GetItem(int16_t index, int16_t partCount, int16_t* state, uint32_t*
 }
 
 void CState::SetItem(int16_t index, int16_t state, uint32_t mask, int16_t partCount) {
-    int bytes = MaskBytes(partCount);
+    int bytes = ItemMaskBytes(partCount);
     if (!InSlots(index, bytes, kItemSlots))
         return;
     ProfileRecord& profile = GetCurrentProfile();
