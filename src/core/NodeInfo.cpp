@@ -205,12 +205,18 @@ void CNodeInfo::AddPuzzle(const Row& row) {
     m_puzzles.push_back(std::move(puzzle));
 }
 
-void CNodeInfo::AddDialogue(const Row& row) {
+// Dialogue and subtitle rows share their first four columns: conversation, line, character, text.
+std::unique_ptr<DialogueLine> CNodeInfo::NewDialogueLine(const Row& row) {
     auto line = std::make_unique<DialogueLine>();
     row.CopyText(1, line->conversationId, sizeof line->conversationId);
     row.CopyText(2, line->lineId, sizeof line->lineId);
     row.CopyText(3, line->character, sizeof line->character);
     line->text = row.Text(4);
+    return line;
+}
+
+void CNodeInfo::AddDialogue(const Row& row) {
+    auto line = NewDialogueLine(row);
     line->x = ToInt16(row.Int(5));
     line->y = ToInt16(SecondNumber(row.Raw(5)));
     line->start = row.Float(6);
@@ -412,11 +418,7 @@ void CNodeInfo::LoadDialogueStream(FileStream* stream) {
         return;
     auto row = std::make_unique<Row>();
     while (row->Read(stream) && row->count > 0) {
-        auto line = std::make_unique<DialogueLine>();
-        row->CopyText(1, line->conversationId, sizeof line->conversationId);
-        row->CopyText(2, line->lineId, sizeof line->lineId);
-        row->CopyText(3, line->character, sizeof line->character);
-        line->text = row->Text(4);
+        auto line = NewDialogueLine(*row);
         line->script = row->OptionalText(5, true);
         line->start = row->Float(6);
         line->end = row->Float(7);

@@ -65,6 +65,7 @@ private:
     int AddInventoryItem(const Row& row, int16_t index, FileStream* stream);
     bool AddTag(const Row& row, int16_t index);
     void AddPuzzle(const Row& row);
+    static std::unique_ptr<DialogueLine> NewDialogueLine(const Row& row);
     void AddDialogue(const Row& row);
     void AddJournal(const Row& row, int16_t index);
     void AddTutorial(const Row& row);

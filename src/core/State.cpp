@@ -150,12 +150,12 @@ void CState::SaveProfile() {
     uint8_t bytes[ProfileRecord::kFileSize];
     profile.Encode(bytes);
     CreateSaveFolder();
-    WriteFileAtomically(GetProfilePath(m_options.currentProfile), bytes, sizeof bytes);
+    WriteFileAtomically(GetProfilePath(CurrentIndex()), bytes, sizeof bytes);
 }
 
 int CState::LoadProfile() {
     ProfileRecord& profile = GetCurrentProfile();
-    std::FILE* file = std::fopen(GetProfilePath(m_options.currentProfile).c_str(), "rb");
+    std::FILE* file = std::fopen(GetProfilePath(CurrentIndex()).c_str(), "rb");
     if (!file)
         return 1;
     // One byte more than a record, so a longer file shows.
@@ -194,7 +194,7 @@ void CState::MoveProfile(int16_t from, int16_t to) {
 
 void CState::DeleteProfile() {
     GetCurrentProfile().Clear();
-    std::string path = GetProfilePath(m_options.currentProfile);
+    std::string path = GetProfilePath(CurrentIndex());
     if (DiskFileExists(path.c_str()))
         std::remove(path.c_str());
 }
@@ -238,8 +238,12 @@ ProfileRecord& CState::GetProfile(int profile) {
 }
 
 const ProfileRecord& CState::GetCurrentProfile() const {
-    int current = m_options.currentProfile;
-    return m_profiles[current < kProfileCount ? current : 0];
+    return m_profiles[CurrentIndex()];
+}
+
+// The options' owners may write any byte there; a number without a profile means profile 0.
+int CState::CurrentIndex() const {
+    return m_options.currentProfile < kProfileCount ? m_options.currentProfile : 0;
 }
 
 void CState::SetInventoryMeters(float hint, float skip) {

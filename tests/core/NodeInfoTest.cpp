@@ -1,5 +1,6 @@
 #include "core/NodeInfo.h"
 #include "core/DebugLog.h"
+#include "core/EventLoop.h"
 #include "core/FileCache.h"
 #include "core/InventoryItem.h"
 #include "core/State.h"
@@ -201,10 +202,10 @@ TEST_F(NodeInfoTest, JournalPagesFollowTheirConditionsAndCloseUp) {
 
 TEST_F(NodeInfoTest, StartNodeStartsResumesOrBeginsAGame) {
     UseTables(
-        {{"events", "events\nnode1_start\tmusic 1\nnode3_start\tmusic 3\n"}, {"tags", "tags\n0\tseen\n"}});
+        {{"events", "events\nnode1_start\tmusic 1\nnode3_start\twait 5\n"}, {"tags", "tags\n0\tseen\n"}});
 
     Profile().tags[0] = 1;
-    EXPECT_EQ(m_node.StartNode(3, false), "music 3");
+    EXPECT_EQ(m_node.StartNode(3, false), "wait 5");
     EXPECT_EQ(m_state.GetNode(), 3);
     EXPECT_EQ(m_node.GetNodeTag("seen"), 0); // progress was reset before the tables were read
 
@@ -220,7 +221,14 @@ TEST_F(NodeInfoTest, StartNodeStartsResumesOrBeginsAGame) {
 
     // A node set by script has no scene to resume: the node starts from its start event.
     m_state.SetSceneName("");
-    EXPECT_EQ(m_node.StartNode(-1, false), "music 3");
+    EXPECT_EQ(m_node.StartNode(-1, false), "wait 5");
+
+    // With the run flag the script goes to the main interpreter.
+    CEventLoop loop;
+    ASSERT_EQ(g_pEventLoop, &loop);
+    m_node.StartNode(3, true);
+    loop.Update(0.0f);
+    EXPECT_TRUE(loop.IsCurrentCommand("wait", "5"));
 }
 
 TEST_F(NodeInfoTest, EventsAndPuzzlesAreFoundByName) {
