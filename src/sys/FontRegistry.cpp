@@ -57,6 +57,13 @@ std::string DecodeName(const FT_SfntName& name) {
     return out;
 }
 
+// fontconfig loads its configuration on first use and keeps it for the process; handing it back at exit
+// keeps the leak checker's report to our own allocations.
+void ReleaseFontConfigAtExit() {
+    static const bool registered = std::atexit(FcFini) == 0;
+    (void)registered;
+}
+
 struct FontConfigPattern {
     FcPattern* pattern = nullptr;
     ~FontConfigPattern() {
@@ -126,7 +133,8 @@ bool FontRegistry::AddEntry(const std::shared_ptr<const std::vector<uint8_t>>& b
 
     auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     if (os2 && os2->version != 0xFFFF && os2->usWeightClass > 0)
-        entry.weight = os2->usWeightClass;
+        // Some old files give the weight in hundreds (1 to 9).
+        entry.weight = os2->usWeightClass < 10 ? os2->usWeightClass * 100 : os2->usWeightClass;
     else
         entry.weight = (face->style_flags & FT_STYLE_FLAG_BOLD) ? kBoldWeight : kRegularWeight;
 
@@ -199,6 +207,7 @@ std::unique_ptr<FontFace> FontRegistry::CreateRegisteredFace(const Entry& entry,
 
 std::unique_ptr<FontFace> FontRegistry::CreateSystemFace(std::string_view family, int emPixels, bool bold,
                                                          bool italic) {
+    ReleaseFontConfigAtExit();
     std::string familyUtf8 = Cp1252ToUtf8(family);
     FontConfigPattern request{FcPatternCreate()};
     if (!request.pattern)
