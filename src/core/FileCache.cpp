@@ -2,6 +2,7 @@
 
 #include "core/DebugLog.h"
 #include "core/PathResolver.h"
+#include "core/StringUtil.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,20 +15,8 @@ CFileCache* g_pFileCache = nullptr;
 
 namespace {
 
-char LowerChar(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-std::string LowerCopy(const char* text) {
-    std::string out = text ? text : "";
-    for (char& c : out)
-        c = LowerChar(c);
-    return out;
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return LowerChar(x) == LowerChar(y); });
+std::string LowerPath(const char* text) {
+    return LowerCopy(text ? text : "");
 }
 
 // Reads exactly length bytes at offset; false on a short read.
@@ -162,7 +151,7 @@ PackRecord* CFileCache::AddPack(const char* fileName) {
         std::memcpy(entry.name, raw, kPackNameSize);
         entry.name[kPackNameSize - 1] = '\0';
         for (char* c = entry.name; *c; ++c)
-            *c = LowerChar(*c);
+            *c = LowerAscii(*c);
         entry.offset = ReadLE32(raw + kPackEntryOffsetField);
         entry.size = ReadLE32(raw + kPackEntrySizeField);
     }
@@ -170,27 +159,27 @@ PackRecord* CFileCache::AddPack(const char* fileName) {
     // "scenes.pak" answers for every path containing "scenes\"; a name no longer than its extension
     // would give a bare "\" and claim every path, so it covers none.
     if (name.size() > 4)
-        pack->coverPrefix = LowerCopy(name.substr(0, name.size() - 4).c_str()) + "\\";
+        pack->coverPrefix = LowerCopy(std::string_view(name).substr(0, name.size() - 4)) + "\\";
 
     m_packs.push_back(std::move(pack));
     return m_packs.back().get();
 }
 
 bool CFileCache::PackCoversPath(const char* path, const PackRecord* pack) const {
-    return Covers(LowerCopy(path), pack);
+    return Covers(LowerPath(path), pack);
 }
 
 bool CFileCache::PackHasEntry(const char* path, const PackRecord* pack) const {
-    return FindEntry(LowerCopy(path), pack) != nullptr;
+    return FindEntry(LowerPath(path), pack) != nullptr;
 }
 
 uint8_t* CFileCache::ExtractEntry(const char* path, const PackRecord* pack, int32_t* outSize) const {
-    const PackEntry* entry = FindEntry(LowerCopy(path), pack);
+    const PackEntry* entry = FindEntry(LowerPath(path), pack);
     return entry ? ReadEntry(pack, entry, outSize) : nullptr;
 }
 
 uint8_t* CFileCache::GetFileData(const char* path, int32_t* outSize) const {
-    const std::string lowerPath = LowerCopy(path);
+    const std::string lowerPath = LowerPath(path);
     for (const auto& pack : m_packs) {
         if (!Covers(lowerPath, pack.get()))
             continue;
@@ -206,7 +195,7 @@ void CFileCache::FreeData(uint8_t* data) {
 }
 
 bool CFileCache::FileExists(const char* path) const {
-    const std::string lowerPath = LowerCopy(path);
+    const std::string lowerPath = LowerPath(path);
     for (const auto& pack : m_packs)
         if (Covers(lowerPath, pack.get()))
             return FindEntry(lowerPath, pack.get()) != nullptr;
@@ -214,7 +203,7 @@ bool CFileCache::FileExists(const char* path) const {
 }
 
 bool CFileCache::FindFirst(const char* folder) {
-    const std::string lowerFolder = LowerCopy(folder);
+    const std::string lowerFolder = LowerPath(folder);
     m_searchIndex = 0;
     m_searchPack = nullptr;
     for (const auto& pack : m_packs) {
@@ -229,8 +218,8 @@ bool CFileCache::FindFirst(const char* folder) {
 bool CFileCache::FindNext(const char* folder, char* out, const char* pattern) {
     if (!m_searchPack || !out)
         return false;
-    const std::string lowerFolder = LowerCopy(folder);
-    const std::string lowerPattern = LowerCopy(pattern);
+    const std::string lowerFolder = LowerPath(folder);
+    const std::string lowerPattern = LowerPath(pattern);
     const int32_t count = int32_t(m_searchPack->entries.size());
     for (int32_t i = m_searchIndex; i < count; ++i) {
         const char* name = m_searchPack->entries[size_t(i)].name;

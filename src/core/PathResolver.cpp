@@ -1,5 +1,7 @@
 #include "core/PathResolver.h"
 
+#include "core/StringUtil.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,21 +26,6 @@ std::string ExecutableFolder() {
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : exe.substr(0, slash);
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = char(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 std::string Join(const std::string& folder, std::string_view name) {

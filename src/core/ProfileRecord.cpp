@@ -40,6 +40,14 @@ bool FieldTerminated(const char* field, size_t size) {
     return std::memchr(field, 0, size) != nullptr;
 }
 
+auto StoreInto(uint8_t* out) {
+    return [out](size_t offset, const void* field, size_t size) { std::memcpy(out + offset, field, size); };
+}
+
+auto LoadFrom(const uint8_t* in) {
+    return [in](size_t offset, void* field, size_t size) { std::memcpy(field, in + offset, size); };
+}
+
 } // namespace
 
 void OptionsBlock::SetDefaults() {
@@ -68,14 +76,11 @@ bool OptionsBlock::IsInvalid() const {
 }
 
 void OptionsBlock::Encode(uint8_t* out) const {
-    ForEachOptionsField(*this, [out](size_t offset, const void* field, size_t size) {
-        std::memcpy(out + offset, field, size);
-    });
+    ForEachOptionsField(*this, StoreInto(out));
 }
 
 void OptionsBlock::Decode(const uint8_t* in) {
-    ForEachOptionsField(
-        *this, [in](size_t offset, void* field, size_t size) { std::memcpy(field, in + offset, size); });
+    ForEachOptionsField(*this, LoadFrom(in));
 }
 
 void ProfileRecord::Clear() {
@@ -97,12 +102,9 @@ bool ProfileRecord::IsInvalid() const {
 }
 
 void ProfileRecord::Encode(uint8_t* out) const {
-    ForEachProfileField(*this, [out](size_t offset, const void* field, size_t size) {
-        std::memcpy(out + offset, field, size);
-    });
+    ForEachProfileField(*this, StoreInto(out));
 }
 
 void ProfileRecord::Decode(const uint8_t* in) {
-    ForEachProfileField(
-        *this, [in](size_t offset, void* field, size_t size) { std::memcpy(field, in + offset, size); });
+    ForEachProfileField(*this, LoadFrom(in));
 }

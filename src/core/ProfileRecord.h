@@ -16,6 +16,12 @@ constexpr int kPuzzleBlocks = 15;
 constexpr int kPuzzleBlockSize = 128;
 constexpr int kProfileNameSize = 32;
 
+// An item's parts mask takes ceil(partCount / 8) value bytes from its index on: one byte for 8 parts or
+// fewer, and at most four, since the mask has 32 bits.
+constexpr int ItemMaskBytes(int partCount) {
+    return partCount <= 8 ? 1 : (partCount + 7) / 8 < 4 ? (partCount + 7) / 8 : 4;
+}
+
 struct OptionsBlock {
     static constexpr size_t kFileSize = 16;
 

@@ -50,10 +50,6 @@ uint8_t ToCharge(float meter) {
     return static_cast<uint8_t>(std::min(meter, kFullMeter));
 }
 
-int MaskBytes(int16_t partCount) {
-    return partCount <= 8 ? 1 : std::min((partCount + 7) / 8, 4);
-}
-
 bool InSlots(int16_t index, int count, int slots) {
     return index >= 0 && index + count <= slots;
 }
@@ -154,12 +150,12 @@ void CState::SaveProfile() {
     uint8_t bytes[ProfileRecord::kFileSize];
     profile.Encode(bytes);
     CreateSaveFolder();
-    WriteFileAtomically(GetProfilePath(m_options.currentProfile), bytes, sizeof bytes);
+    WriteFileAtomically(GetProfilePath(CurrentIndex()), bytes, sizeof bytes);
 }
 
 int CState::LoadProfile() {
     ProfileRecord& profile = GetCurrentProfile();
-    std::FILE* file = std::fopen(GetProfilePath(m_options.currentProfile).c_str(), "rb");
+    std::FILE* file = std::fopen(GetProfilePath(CurrentIndex()).c_str(), "rb");
     if (!file)
         return 1;
     // One byte more than a record, so a longer file shows.
@@ -198,7 +194,7 @@ void CState::MoveProfile(int16_t from, int16_t to) {
 
 void CState::DeleteProfile() {
     GetCurrentProfile().Clear();
-    std::string path = GetProfilePath(m_options.currentProfile);
+    std::string path = GetProfilePath(CurrentIndex());
     if (DiskFileExists(path.c_str()))
         std::remove(path.c_str());
 }
@@ -242,8 +238,12 @@ ProfileRecord& CState::GetProfile(int profile) {
 }
 
 const ProfileRecord& CState::GetCurrentProfile() const {
-    int current = m_options.currentProfile;
-    return m_profiles[current < kProfileCount ? current : 0];
+    return m_profiles[CurrentIndex()];
+}
+
+// The options' owners may write any byte there; a number without a profile means profile 0.
+int CState::CurrentIndex() const {
+    return m_options.currentProfile < kProfileCount ? m_options.currentProfile : 0;
 }
 
 void CState::SetInventoryMeters(float hint, float skip) {
@@ -262,7 +262,7 @@ void CState::SetTagByte(int16_t index, uint8_t value) {
 
 void CState::GetItem(int16_t index, int16_t partCount, int16_t* state, uint32_t* mask) const {
     const ProfileRecord& profile = GetCurrentProfile();
-    int bytes = MaskBytes(partCount);
+    int bytes = ItemMaskBytes(partCount);
     int16_t itemState = 0;
     uint32_t itemMask = 0;
     if (InSlots(index, bytes, kItemSlots)) {
@@ -277,7 +277,7 @@ void CState::GetItem(int16_t index, int16_t partCount, int16_t* state, uint32_t*
 }
 
 void CState::SetItem(int16_t index, int16_t state, uint32_t mask, int16_t partCount) {
-    int bytes = MaskBytes(partCount);
+    int bytes = ItemMaskBytes(partCount);
     if (!InSlots(index, bytes, kItemSlots))
         return;
     ProfileRecord& profile = GetCurrentProfile();

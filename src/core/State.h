@@ -37,7 +37,7 @@ public:
     bool ProfileInvalid() const;
 
     ProfileRecord& GetProfile(int profile);
-    ProfileRecord& GetCurrentProfile() { return GetProfile(m_options.currentProfile); }
+    ProfileRecord& GetCurrentProfile() { return m_profiles[CurrentIndex()]; }
     const ProfileRecord& GetCurrentProfile() const;
 
     uint8_t GetTagByte(int16_t index) const;
@@ -74,6 +74,7 @@ public:
     void ClearHogParams(int16_t) {}
 
 private:
+    int CurrentIndex() const;
     void SetInventoryMeters(float hint, float skip);
 
     ProfileRecord m_profiles[kProfileCount];

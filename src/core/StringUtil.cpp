@@ -1,31 +1,42 @@
 #include "core/StringUtil.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
-void LowerAscii(char* s) {
+void LowerInPlace(char* s) {
     for (; *s; ++s)
-        if (*s >= 'A' && *s <= 'Z')
-            *s = char(*s - 'A' + 'a');
-}
-
-void CopyBounded(char* dst, size_t dstSize, const char* src, size_t length) {
-    if (!dst || dstSize == 0)
-        return;
-    if (length >= dstSize)
-        length = dstSize - 1;
-    std::memcpy(dst, src, length);
-    dst[length] = '\0';
+        *s = LowerAscii(*s);
 }
 
 } // namespace
 
+std::string LowerCopy(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = LowerAscii(c);
+    return out;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+void CopyBounded(char* dst, size_t dstSize, std::string_view text) {
+    if (!dst || dstSize == 0)
+        return;
+    const size_t length = std::min(text.size(), dstSize - 1);
+    std::memcpy(dst, text.data(), length);
+    dst[length] = '\0';
+}
+
 char* StrStrNoCase(char* text, char* pattern) {
     if (!text || !pattern)
         return nullptr;
-    LowerAscii(text);
-    LowerAscii(pattern);
+    LowerInPlace(text);
+    LowerInPlace(pattern);
     return std::strstr(text, pattern);
 }
 
@@ -34,7 +45,7 @@ void GetFileNameOfPath(char* dst, size_t dstSize, const char* path) {
         path = "";
     const char* slash = std::strrchr(path, '\\');
     const char* name = slash ? slash + 1 : path;
-    CopyBounded(dst, dstSize, name, std::strlen(name));
+    CopyBounded(dst, dstSize, name);
 }
 
 void StripRunPrefix(char* path) {

@@ -1,5 +1,7 @@
 #include "core/TextFile.h"
 
+#include "core/StringUtil.h"
+
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -7,15 +9,6 @@
 namespace {
 
 constexpr size_t kMaxSplitSource = 1023;
-
-void CopyBounded(char* dst, size_t dstSize, const char* src, size_t length) {
-    if (!dst || dstSize == 0)
-        return;
-    if (length >= dstSize)
-        length = dstSize - 1;
-    std::memcpy(dst, src, length);
-    dst[length] = '\0';
-}
 
 } // namespace
 
@@ -47,7 +40,7 @@ void UnquoteField(char* dst, size_t dstSize, const char* cell) {
     for (char c : text)
         if (c != '"' || out.empty() || out.back() != '"')
             out += c;
-    CopyBounded(dst, dstSize, out.data(), out.size());
+    CopyBounded(dst, dstSize, out);
 }
 
 int SplitFieldsInto(const char* source, const char* separators, const FieldBuffer* outputs, int outputCount) {
@@ -69,7 +62,7 @@ int SplitFieldsInto(const char* source, const char* separators, const FieldBuffe
         size_t end = pos;
         while (end < text.size() && !std::strchr(separators, text[end]))
             ++end;
-        CopyBounded(outputs[stored].data, outputs[stored].size, text.data() + pos, end - pos);
+        CopyBounded(outputs[stored].data, outputs[stored].size, text.substr(pos, end - pos));
         ++stored;
         pos = end;
     }

@@ -393,4 +393,12 @@ TEST_F(StateTest, NewGameAndResetProgressKeepWhatTheySay) {
     EXPECT_EQ(m_skip, 0.0f);
 }
 
+TEST_F(StateTest, ProfileNumberWithoutAProfileMeansProfileZero) {
+    m_state.m_options.currentProfile = 9;
+    SaveNamedProfile("Ada");
+    EXPECT_TRUE(std::filesystem::exists(SlotPath(0)));
+    EXPECT_FALSE(std::filesystem::exists(SlotPath(9)));
+    EXPECT_STREQ(m_state.GetProfile(0).name, "Ada");
+}
+
 } // namespace
