@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "core/Conditions.h"
 #include "core/EventLoop.h"
 #include "core/FileStream.h"
+#include "core/StringUtil.h"
 #include "scene/ObjHooks.h"
 #include "scene/RecordReader.h"
 #include "scene/SceneHooks.h"
@@ -17,15 +17,6 @@ bool g_bDataOnlyLoad = false;
 ObjHooks g_ObjHooks;
 
 namespace {
-
-void CopyText(char* out, size_t outSize, const char* text) {
-    if (!out || outSize == 0)
-        return;
-    size_t length = text ? std::min(std::strlen(text), outSize - 1) : 0;
-    if (length)
-        std::memcpy(out, text, length);
-    out[length] = 0;
-}
 
 void ClearText(char* out, size_t outSize) {
     if (out && outSize)
@@ -98,7 +89,7 @@ CObj::~CObj() = default;
 
 bool CObj::Load(const char* name) {
     if (name != m_szName)
-        CopyText(m_szName, sizeof m_szName, name);
+        CopyBounded(m_szName, sizeof m_szName, name ? name : "");
     return false;
 }
 
@@ -347,12 +338,12 @@ void CObj::GetLabel(char* out, size_t outSize, bool usingOnly) {
         if (usingOnly && !MentionsUsing(pair.condition))
             continue;
         if (EvaluateConditionList(pair.condition.c_str())) {
-            CopyText(out, outSize, pair.value.c_str());
+            CopyBounded(out, outSize, pair.value.c_str());
             return;
         }
     }
     if (!usingOnly && m_defaultLabel)
-        CopyText(out, outSize, m_defaultLabel->c_str());
+        CopyBounded(out, outSize, m_defaultLabel->c_str());
 }
 
 bool CObj::GetAction(char* out, size_t outSize, bool usingOnly, bool ignoreCondition, bool forHint) {
@@ -364,12 +355,12 @@ bool CObj::GetAction(char* out, size_t outSize, bool usingOnly, bool ignoreCondi
             continue;
         if (forHint && !ignoreCondition && strcasestr(pair.condition.c_str(), "nopulse"))
             return false;
-        CopyText(out, outSize, pair.value.c_str());
+        CopyBounded(out, outSize, pair.value.c_str());
         return true;
     }
     if (usingOnly || !m_defaultAction)
         return false;
-    CopyText(out, outSize, m_defaultAction->c_str());
+    CopyBounded(out, outSize, m_defaultAction->c_str());
     return true;
 }
 
@@ -397,8 +388,8 @@ namespace {
 bool FindByKey(const ConditionPairList& pairs, const char* key, char* out, size_t outSize) {
     ClearText(out, outSize);
     for (const ConditionPair& pair : pairs)
-        if (key && strcasecmp(pair.condition.c_str(), key) == 0) {
-            CopyText(out, outSize, pair.value.c_str());
+        if (key && EqualNoCase(pair.condition, key)) {
+            CopyBounded(out, outSize, pair.value.c_str());
             return true;
         }
     return false;

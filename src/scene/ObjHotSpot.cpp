@@ -1,7 +1,6 @@
 #include "scene/ObjHotSpot.h"
 
-#include <strings.h>
-
+#include "core/StringUtil.h"
 #include "core/ViewLayers.h"
 #include "scene/ObjectTable.h"
 #include "scene/RecordReader.h"
@@ -46,7 +45,7 @@ void CObjHotSpot::OnClick() {
 }
 
 CObj* CObjHotSpot::FindHighlight() {
-    if (!m_highlight || m_highlight->empty() || strcasecmp(m_highlight->c_str(), "particles") == 0)
+    if (!m_highlight || m_highlight->empty() || EqualNoCase(*m_highlight, "particles"))
         return nullptr;
     return g_pCurrentScene ? g_pCurrentScene->FindObject(m_highlight->c_str(), 0, 0) : nullptr;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "core/DebugLog.h"
 #include "core/EventLoop.h"
@@ -99,8 +98,7 @@ CObj* CObjManager::FindObject(const char* namePart, int16_t n, int32_t tag) {
         return nullptr;
     // The search lower-cases its pattern in place: work on a copy, the caller's text may be a literal.
     char pattern[CObj::kNameSize];
-    std::strncpy(pattern, namePart, sizeof pattern - 1);
-    pattern[sizeof pattern - 1] = 0;
+    CopyBounded(pattern, sizeof pattern, namePart);
 
     int matches = 0;
     for (CObj* object : m_objects) {
@@ -114,7 +112,7 @@ CObj* CObjManager::FindObject(const char* namePart, int16_t n, int32_t tag) {
         if (tag != 0 && object->GetTag() != tag)
             continue;
         const char* label = object->GetDefaultLabel();
-        if (label && strcasecmp(label, namePart) == 0 && matches++ == n)
+        if (label && EqualNoCase(label, namePart) && matches++ == n)
             return object;
     }
     return nullptr;
@@ -124,7 +122,7 @@ CObj* CObjManager::FindObjectByLabel(const char* label, int16_t n) {
     int matches = 0;
     for (CObj* object : m_objects) {
         const char* own = object->GetDefaultLabel();
-        if (own && label && strcasecmp(own, label) == 0 && matches++ == n)
+        if (own && label && EqualNoCase(own, label) && matches++ == n)
             return object;
     }
     return nullptr;
