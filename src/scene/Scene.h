@@ -108,8 +108,10 @@ public:
     bool IsFadingIn() const { return m_bFadingIn != 0; }
     bool IsFadingOut() const { return m_bFadingOut != 0; }
     float GetFadeAlpha() const { return m_fFadeAlpha; }
-    // Shown with the inventory bar and not closing.
-    bool IsActive() const { return m_nShow != 0 && !m_bClosing; }
+    // Closed, or fading out to close.
+    bool IsLeaving() const { return m_bClosing != 0 || m_bFadingOut != 0; }
+    // Shown with the inventory bar and not leaving.
+    bool IsActive() const { return m_nShow != 0 && !IsLeaving(); }
     bool IsMovieOnly() const { return m_bMovieOnly != 0; }
     void MakeMovieOnly();
     CMovie* GetMovie() const { return m_pMovie; }

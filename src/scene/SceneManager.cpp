@@ -95,7 +95,7 @@ void CSceneManager::CloseScene() {
             index = i;
     while (index > 0 && index <= m_Scenes.size()) {
         --index;
-        if (!m_Scenes[index]->IsClosing()) {
+        if (!m_Scenes[index]->IsLeaving()) {
             g_pCurrentScene = m_Scenes[index];
             g_pCurrentScene->Reactivate();
             return;

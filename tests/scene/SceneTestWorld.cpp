@@ -14,8 +14,7 @@ SceneTestWorld::SceneTestWorld() {
     setenv("XDG_DATA_HOME", home.Str().c_str(), 1);
     state = std::make_unique<CState>();
     for (const char* verb : kAwaitedVerbs)
-        SetVerbHandler(verb,
-                       [this](CEventLoop&, const CommandRecord& command) { ++m_started[command.verb]; });
+        SetVerbHandler(verb, [](CEventLoop&, const CommandRecord&) {}); // waits for its report
     SetVerbHandler("say", [this](CEventLoop& loop, const CommandRecord& command) {
         std::string text = command.verb;
         for (const char* word : {command.param1, command.param2, command.param3})
@@ -48,6 +47,7 @@ void SceneTestWorld::AddFile(const std::string& path, const std::vector<uint8_t>
 
 void SceneTestWorld::Mount() {
     folder.AddPack("scenes.pak", m_pack);
+    cache.reset();
     cache = std::make_unique<CFileCache>();
     cache->LoadPacks();
 }
@@ -59,9 +59,12 @@ void SceneTestWorld::Await(const char* verb, int count) {
 }
 
 int SceneTestWorld::Reports(const char* verb) {
-    Pump();
-    const int started = m_started[verb];
-    return started - (loop.IsCurrentCommand(verb) ? 1 : 0);
+    // The interpreter logs every report it receives, whether or not a command waits for it.
+    const std::string prefix = std::string("event done: ") + verb + " ";
+    int count = 0;
+    for (const std::string& line : logLines)
+        count += line.compare(0, prefix.size(), prefix) == 0;
+    return count;
 }
 
 CObjSprite* SceneTestWorld::AddSprite(CScene& scene, const char* name, float x, float y, float z, int width,

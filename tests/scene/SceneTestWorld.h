@@ -15,7 +15,6 @@
 #include "support/TempDir.h"
 #include "support/TestGameFolder.h"
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,10 +34,10 @@ public:
     static std::string ScenePath(const std::string& name);
 
     // Queues count commands of the verb, each waiting for its report (they start one per Pump).
-    void Await(const char* verb, int count = 5);
+    void Await(const char* verb, int count = 1);
     // One interpreter update, so the next waiting command starts.
     void Pump() { loop.Update(0); }
-    // Reports of the verb that completed a waiting command so far.
+    // Reports of the verb the main interpreter received so far.
     int Reports(const char* verb);
 
     // Commands started by the interpreter, as "verb param1 ...", other than the awaited ones.
@@ -59,5 +58,4 @@ public:
 
 private:
     PackWriter m_pack;
-    std::map<std::string, int> m_started;
 };
