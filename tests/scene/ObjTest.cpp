@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "scene/Obj.h"
+#include "scene/ObjHooks.h"
+#include "scene/SceneHooks.h"
+
+namespace {
+
+// Conditions the evaluator treats as true and false whatever the game state.
+constexpr const char* kTrue = "1";
+constexpr const char* kFalse = "!1";
+
+void MakeSquare(CObj& object) {
+    object.m_points = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+}
+
+} // namespace
+
+TEST(ObjHitTest, SquarePolygonEdges) {
+    CObj object;
+    MakeSquare(object);
+    struct Case {
+        short x, y;
+        bool inside;
+    };
+    for (Case c : {Case{5, 5, true}, Case{10, 5, true}, Case{0, 5, false}, Case{5, 0, false},
+                   Case{5, 10, true}, Case{11, 5, false}, Case{5, 11, false}, Case{-1, 5, false}}) {
+        EXPECT_EQ(object.PointInPolygon(c.x, c.y), c.inside) << c.x << "," << c.y;
+        EXPECT_EQ(object.HitTest(c.x, c.y, false), c.inside) << c.x << "," << c.y;
+    }
+}
+
+// A polygon of any size is tested in place: here a 400-point circle of radius 100.
+TEST(ObjHitTest, LargePolygons) {
+    CObj object;
+    const double pi = std::acos(-1.0);
+    for (int i = 0; i < 400; ++i)
+        object.m_points.push_back(POINT{int32_t(std::lround(500 + 100 * std::cos(2 * pi * i / 400))),
+                                        int32_t(std::lround(300 + 100 * std::sin(2 * pi * i / 400)))});
+    EXPECT_TRUE(object.HitTest(500, 300, false));
+    EXPECT_TRUE(object.HitTest(590, 300, false));
+    EXPECT_FALSE(object.HitTest(500, 410, false));
+    EXPECT_FALSE(object.HitTest(580, 380, false));
+    EXPECT_TRUE(object.HitTestPolygonRotated(500, 300, false));
+}
+
+TEST(ObjHitTest, RectangleVisibilityAndPaths) {
+    CObj object;
+    SetRect(&object.m_rcHit, 10, 20, 30, 40);
+    EXPECT_TRUE(object.HitTest(10, 20, false));
+    EXPECT_FALSE(object.HitTest(30, 20, false));
+    EXPECT_FALSE(object.HitTest(10, 40, false));
+    // Hidden: only a test that requires visibility refuses it.
+    EXPECT_FALSE(object.HitTest(15, 25, true));
+    object.Show();
+    EXPECT_TRUE(object.HitTest(15, 25, true));
+    object.m_nTag = ObjTag::Path;
+    EXPECT_FALSE(object.HitTest(15, 25, false));
+
+    CObj empty;
+    EXPECT_FALSE(empty.HitTest(0, 0, false));
+}
+
+TEST(ObjHitTest, RotatedPolygonTurnsAboutBothPivots) {
+    CObj object;
+    MakeSquare(object);
+    // A quarter turn about (0, 0) moves the square to x in -10..0.
+    object.m_vRot[0].z = 90 * kDegToRad;
+    EXPECT_TRUE(object.HitTestPolygonRotated(-5, 5, false));
+    EXPECT_FALSE(object.HitTestPolygonRotated(5, 5, false));
+    // A half turn of channel 1 about (100, 0) then carries it to x in 200..210.
+    object.m_vRot[1].z = 180 * kDegToRad;
+    object.m_vPivot[1] = Vec3{100, 0, 0};
+    EXPECT_TRUE(object.HitTestPolygonRotated(205, -5, false));
+    // The plain test ignores the rotation.
+    EXPECT_TRUE(object.HitTest(5, 5, false));
+}
+
+TEST(ObjGeometry, CentreAndBounds) {
+    CObj object;
+    SetRect(&object.m_rcHit, 0, 0, 100, 100);
+    object.m_points = {{10000, 10020}, {10040, 10060}};
+    RECT bounds;
+    object.GetPolygonBounds(&bounds);
+    EXPECT_EQ(bounds.left, 10000);
+    EXPECT_EQ(bounds.top, 10020);
+    EXPECT_EQ(bounds.right, 10040);
+    EXPECT_EQ(bounds.bottom, 10060);
+    short x = 0, y = 0;
+    object.GetCenter(&x, &y); // the polygon wins over the rectangle
+    EXPECT_EQ(x, 10020);
+    EXPECT_EQ(y, 10040);
+
+    object.m_points.clear();
+    object.GetCenter(&x, &y);
+    EXPECT_EQ(x, 50);
+    EXPECT_EQ(y, 50);
+
+    SetRect(&object.m_rcHit, 0, 0, 0, 0);
+    object.m_vPos = Vec3{100.7f, 200, 0};
+    object.m_nWidth = 31;
+    object.m_nHeight = 20;
+    object.GetCenter(&x, &y);
+    EXPECT_EQ(x, 115);
+    EXPECT_EQ(y, 210);
+}
+
+TEST(ObjGeometry, MoveByAndDrag) {
+    CObj object;
+    SetRect(&object.m_rcHit, 1, 2, 3, 4);
+    object.m_points = {{5, 5}};
+    object.MoveBy(10, 20);
+    EXPECT_EQ(object.m_rcHit.left, 11);
+    EXPECT_EQ(object.m_rcHit.bottom, 24);
+    EXPECT_EQ(object.m_points[0].y, 25);
+    EXPECT_EQ(object.m_vPos.x, 10.0f);
+
+    CObj empty;
+    empty.MoveBy(10, 20);
+    EXPECT_TRUE(IsRectEmpty(&empty.m_rcHit));
+    EXPECT_EQ(empty.m_rcHit.left, 0);
+
+    object.BeginDrag(100, 100);
+    object.DragTo(110, 95);
+    EXPECT_EQ(object.m_vPos.x, 20.0f);
+    EXPECT_EQ(object.m_vPos.y, 15.0f);
+    object.m_bNoDrag = 1;
+    object.DragTo(200, 200);
+    EXPECT_EQ(object.m_vPos.x, 20.0f);
+    object.m_bNoDrag = 0;
+    object.DragTo(201, 200); // the anchor followed the refused drag
+    EXPECT_EQ(object.m_vPos.x, 21.0f);
+}
+
+TEST(ObjTexts, LabelsActionsAndCursors) {
+    CObj object;
+    object.m_defaultLabel = "Door";
+    object.m_labels = {{kFalse, "Locked door"}, {"using key", "Unlock"}, {"score", "25"}};
+    char out[64];
+
+    object.GetLabel(out, sizeof out, false);
+    EXPECT_STREQ(out, "Door");
+    object.m_labels.push_back({kTrue, "Open door"});
+    object.GetLabel(out, sizeof out, false);
+    EXPECT_STREQ(out, "Open door");
+    object.GetLabel(out, sizeof out, true); // only pairs about using an item, and no default
+    EXPECT_STREQ(out, "");
+
+    // Keys match without case and without evaluating the condition.
+    EXPECT_TRUE(object.FindLabelByKey("SCORE", out, sizeof out));
+    EXPECT_STREQ(out, "25");
+    EXPECT_FALSE(object.FindLabelByKey("light", out, sizeof out));
+    EXPECT_STREQ(out, "");
+
+    char small[4];
+    object.GetLabel(small, sizeof small, false);
+    EXPECT_STREQ(small, "Ope");
+
+    object.m_cursors = {{kFalse, "2"}, {kTrue, "13"}};
+    EXPECT_EQ(object.GetCursor(), 13);
+    object.m_cursors.clear();
+    object.m_nDefaultCursor = 9;
+    EXPECT_EQ(object.GetCursor(), 9);
+}
+
+TEST(ObjTexts, ActionsForHintsAndItems) {
+    CObj object;
+    char out[64];
+    EXPECT_FALSE(object.HasAction(false));
+    EXPECT_FALSE(object.GetAction(out, sizeof out, false, false, false));
+
+    object.m_actions = {{"1 nopulse", "take coin"}};
+    EXPECT_TRUE(object.GetAction(out, sizeof out, false, false, false));
+    EXPECT_STREQ(out, "take coin");
+    EXPECT_FALSE(object.GetAction(out, sizeof out, false, false, true));
+    EXPECT_TRUE(object.GetAction(out, sizeof out, false, true, true));
+    EXPECT_TRUE(object.HasAction(false));
+    EXPECT_FALSE(object.HasAction(true));
+
+    object.m_actions = {{"using key", "open door"}, {kFalse, "never"}};
+    object.m_defaultAction = "look door";
+    EXPECT_TRUE(object.HasAction(true)); // the pair mentions using, whatever it evaluates to
+    EXPECT_TRUE(object.GetAction(out, sizeof out, true, true, false));
+    EXPECT_STREQ(out, "open door");
+    EXPECT_FALSE(object.GetAction(out, sizeof out, true, false, false));
+    EXPECT_TRUE(object.GetAction(out, sizeof out, false, false, false));
+    EXPECT_STREQ(out, "look door");
+    EXPECT_TRUE(object.GetAction(nullptr, 0, false, false, false));
+    EXPECT_TRUE(object.FindActionByKey("Using Key", out, sizeof out));
+    EXPECT_STREQ(out, "open door");
+}
+
+TEST(ObjVisibility, ConditionShowsAndHidesWithTheTiedSound) {
+    std::vector<std::string> calls;
+    bool playing = false;
+    g_SceneHooks.audio.play = [&](const char* name, int channel, bool stream, bool loop, bool forceNew,
+                                  float) {
+        calls.push_back("play " + std::string(name) + " " + std::to_string(channel) + std::to_string(stream) +
+                        std::to_string(loop) + std::to_string(forceNew));
+    };
+    g_SceneHooks.audio.stopByName = [&](const char* name, float) {
+        calls.push_back("stop " + std::string(name));
+    };
+    g_ObjHooks.isSoundPlaying = [&](const char*) { return playing; };
+
+    CObj object;
+    object.m_sound = "fire.ogg";
+    object.m_nSoundFlag = 1;
+    object.RefreshVisibility();
+    EXPECT_TRUE(object.IsVisible());
+    object.m_visibleIf = kFalse;
+    object.RefreshVisibility();
+    EXPECT_FALSE(object.IsVisible());
+    playing = true;
+    object.Show(); // already playing: not started again
+    object.m_nSoundFlag = 0;
+    object.Hide();
+    EXPECT_EQ(calls, (std::vector<std::string>{"play fire.ogg 0100", "stop fire.ogg"}));
+
+    g_SceneHooks.audio = {};
+    g_ObjHooks = {};
+    object.m_nSoundFlag = 1;
+    object.Show(); // no audio manager: only the visible byte changes
+    EXPECT_TRUE(object.IsVisible());
+}
+
+namespace {
+// Records the state it is drawn in.
+class DrawProbe : public CObj {
+public:
+    void Render() override {
+        drawnAt = m_vPos;
+        drawnAlpha = m_nAlpha;
+        drawnScale = m_vScale[0].x;
+        drawnRotation = m_vRot[0].z;
+        drawnVisible = IsVisible();
+    }
+    Vec3 drawnAt;
+    int drawnAlpha = 0;
+    float drawnScale = 0, drawnRotation = 0;
+    bool drawnVisible = false;
+};
+} // namespace
+
+TEST(ObjDrawAt, DrawsElsewhereAndRestores) {
+    DrawProbe probe;
+    probe.m_vPos = Vec3{1, 2, 3};
+    probe.m_nAlpha = 40;
+    probe.m_vScale[0].x = 2;
+    probe.DrawAt(100, 200, 0, -1, 0, 0);
+    EXPECT_EQ(probe.drawnAt.x, 100.0f);
+    EXPECT_EQ(probe.drawnAlpha, 40);
+    EXPECT_EQ(probe.drawnScale, 2.0f);
+    EXPECT_TRUE(probe.drawnVisible);
+
+    probe.DrawAt(5, 6, 7, 128, 90, 0.5f);
+    EXPECT_EQ(probe.drawnAlpha, 128);
+    EXPECT_FLOAT_EQ(probe.drawnRotation, 90 * kDegToRad);
+    EXPECT_EQ(probe.drawnScale, 0.5f);
+
+    EXPECT_EQ(probe.m_vPos.x, 1.0f);
+    EXPECT_EQ(probe.m_vPos.z, 3.0f);
+    EXPECT_EQ(probe.m_nAlpha, 40);
+    EXPECT_EQ(probe.m_vScale[0].x, 2.0f);
+    EXPECT_EQ(probe.m_vRot[0].z, 0.0f);
+    EXPECT_FALSE(probe.IsVisible());
+}
