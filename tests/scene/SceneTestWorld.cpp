@@ -3,32 +3,39 @@
 #include "core/CommandRecord.h"
 #include "core/DebugLog.h"
 #include "core/VerbTable.h"
+#include "core/ViewLayers.h"
 
 #include <cstdlib>
 
 namespace {
 const char* const kAwaitedVerbs[] = {"scene", "win", "movie", "shake"};
-}
+const char* const kRecordedVerbs[] = {"say", "hint", "conv", "skip"};
+} // namespace
 
 SceneTestWorld::SceneTestWorld() {
     setenv("XDG_DATA_HOME", home.Str().c_str(), 1);
+    // The screen layer stays at the bottom of the stack, as after start-up.
+    g_ViewLayerStack.clear();
+    PushViewLayer(VIEW_LAYER_SCREEN);
     state = std::make_unique<CState>();
     for (const char* verb : kAwaitedVerbs)
         SetVerbHandler(verb, [](CEventLoop&, const CommandRecord&) {}); // waits for its report
-    SetVerbHandler("say", [this](CEventLoop& loop, const CommandRecord& command) {
-        std::string text = command.verb;
-        for (const char* word : {command.param1, command.param2, command.param3})
-            if (*word)
-                text += std::string(" ") + word;
-        started.push_back(text);
-        loop.EventDone(command.verb, nullptr);
-    });
+    for (const char* verb : kRecordedVerbs)
+        SetVerbHandler(verb, [this](CEventLoop& loop, const CommandRecord& command) {
+            std::string text = command.verb;
+            for (const char* word : {command.param1, command.param2, command.param3})
+                if (*word)
+                    text += std::string(" ") + word;
+            started.push_back(text);
+            loop.EventDone(command.verb, nullptr);
+        });
     SetDebugLogSink([this](const std::string& line) { logLines.push_back(line); });
 }
 
 SceneTestWorld::~SceneTestWorld() {
     g_SceneHooks = SceneHooks();
     ResetVerbTable();
+    g_ViewLayerStack.clear();
     SetDebugLogSink(nullptr);
 }
 

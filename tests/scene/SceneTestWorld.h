@@ -40,7 +40,7 @@ public:
     // Reports of the verb the main interpreter received so far.
     int Reports(const char* verb);
 
-    // Commands started by the interpreter, as "verb param1 ...", other than the awaited ones.
+    // The commands "say", "hint", "conv" and "skip" the interpreter ran, as "verb param1 ...".
     std::vector<std::string> started;
     std::vector<std::string> logLines;
 
