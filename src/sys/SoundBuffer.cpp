@@ -5,6 +5,10 @@
 
 namespace sys {
 
+namespace {
+constexpr size_t kKeptLockBytes = 65536;
+}
+
 std::unique_ptr<SoundBuffer> SoundBuffer::Create(std::shared_ptr<SoundMixer> mixer, int channels, int rate,
                                                  uint32_t bytes) {
     if (!mixer || (channels != 1 && channels != 2) || rate < kMinRate || rate > kMaxRate)
@@ -47,6 +51,10 @@ bool SoundBuffer::Unlock() {
         std::memcpy(Bytes() + m_lockedOffset, m_lockedBytes.data(), m_lockedBytes.size());
     }
     m_locked = false;
+    // A stream relocks its 64 KB halves all the time; a whole sound is written once and need not be kept
+    // twice.
+    if (m_lockedBytes.capacity() > kKeptLockBytes)
+        m_lockedBytes = {};
     return true;
 }
 

@@ -30,9 +30,9 @@ public:
     uint32_t Size() const { return m_voice.bytes; }
     uint32_t BlockAlign() const { return static_cast<uint32_t>(m_voice.channels) * 2; }
 
-    // Lock gives bytes writable bytes holding the buffer's present contents from offset on; what is written
-    // there reaches the buffer at Unlock, in one step under the mixer's lock, so a playing buffer can be
-    // refilled in parts. Null when the range does not lie inside the buffer or a lock is already held.
+    // Lock returns a writable copy of the range [offset, offset + bytes); what is written there reaches the
+    // buffer at Unlock, in one step under the mixer's lock, so a playing buffer can be refilled in parts.
+    // Null when the range does not lie inside the buffer, is empty, or a lock is already held.
     uint8_t* Lock(uint32_t offset, uint32_t bytes);
     // False when nothing was locked.
     bool Unlock();

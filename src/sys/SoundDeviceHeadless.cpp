@@ -12,12 +12,11 @@ void SoundDeviceHeadless::Advance(uint32_t milliseconds) {
         uint64_t{milliseconds} * static_cast<uint64_t>(OutputRate()) + m_carriedMilliframes;
     m_carriedMilliframes = static_cast<uint32_t>(milliframes % 1000);
     uint64_t frames = milliframes / 1000;
-    std::vector<int16_t> scratch;
     constexpr uint64_t kChunk = 4096;
-    scratch.resize(kChunk * 2);
+    m_scratch.resize(kChunk * 2);
     while (frames > 0) {
         const uint32_t chunk = static_cast<uint32_t>(frames < kChunk ? frames : kChunk);
-        Mixer().Mix(scratch.data(), chunk);
+        Mixer().Mix(m_scratch.data(), chunk);
         frames -= chunk;
     }
 }

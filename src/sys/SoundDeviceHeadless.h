@@ -21,6 +21,7 @@ public:
 
 private:
     uint32_t m_carriedMilliframes = 0;
+    std::vector<int16_t> m_scratch;
 };
 
 } // namespace sys
