@@ -49,7 +49,7 @@ int16_t Right(const std::vector<int16_t>& out, size_t frame) {
 
 struct VolumeCase {
     int volume;
-    int16_t expected; // output of a mono buffer holding 10000
+    int16_t expected; // output of a mono buffer holding 10000, rounded to the nearest
 };
 
 class SoundMixerVolume : public testing::TestWithParam<VolumeCase> {};
@@ -62,7 +62,7 @@ TEST_P(SoundMixerVolume, ScalesByTenToTheVolumeOverTwoThousandOnBothSides) {
     buffer->Play(true);
     const auto out = device.Mix(64);
     for (size_t frame = 0; frame < 64; ++frame) {
-        ASSERT_NEAR(Left(out, frame), GetParam().expected, 1) << "frame " << frame;
+        ASSERT_EQ(Left(out, frame), GetParam().expected) << "frame " << frame;
         ASSERT_EQ(Left(out, frame), Right(out, frame)) << "frame " << frame;
     }
 }
@@ -125,6 +125,22 @@ TEST(SoundMixer, HalfRateBufferIsInterpolatedBetweenItsFrames) {
     }
     EXPECT_EQ(buffer->Position(), 50u * 2);
     EXPECT_TRUE(buffer->IsPlaying());
+}
+
+// Between the last frame and the next: a looping buffer blends into its first frame, a buffer played once
+// holds its last one rather than fading towards its own start.
+TEST(SoundMixer, HalfRateBufferEndsOnItsLastFrameOrBlendsIntoItsStart) {
+    for (const bool loop : {false, true}) {
+        SoundDeviceHeadless device(44100);
+        auto buffer = MakeBuffer(device, 1, 22050, Counting(100, 100));
+        ASSERT_TRUE(buffer);
+        buffer->Play(loop);
+        const auto out = device.Mix(201);
+        EXPECT_EQ(Left(out, 198), 10000) << "loop " << loop;
+        EXPECT_EQ(Left(out, 199), loop ? 5050 : 10000) << "loop " << loop;
+        EXPECT_EQ(Left(out, 200), loop ? 100 : 0) << "loop " << loop;
+        EXPECT_EQ(buffer->IsPlaying(), loop);
+    }
 }
 
 // 48000 Hz into 44100 Hz is a step of 1.0884...; an approximated step would drift within seconds. The
