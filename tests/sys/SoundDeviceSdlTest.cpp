@@ -1,8 +1,8 @@
 #include "sys/SoundDeviceSdl.h"
+#include "SoundFilledBuffer.h"
 #include "SoundToneAnalysis.h"
 #include "support/OggWriter.h"
 #include "support/TempDir.h"
-#include "sys/Clock.h"
 #include "sys/SoundDeviceHeadless.h"
 
 #include <gtest/gtest.h>
@@ -36,20 +36,6 @@ private:
     std::optional<std::string> m_old;
 };
 
-std::unique_ptr<sys::SoundBuffer> BufferOf(sys::SoundDevice& device, int channels, int rate,
-                                           const std::vector<int16_t>& samples) {
-    const auto bytes = static_cast<uint32_t>(samples.size() * 2);
-    auto buffer = device.CreateBuffer(channels, rate, bytes);
-    if (!buffer)
-        return nullptr;
-    uint8_t* locked = buffer->Lock(0, bytes);
-    if (!locked)
-        return nullptr;
-    std::memcpy(locked, samples.data(), bytes);
-    buffer->Unlock();
-    return buffer;
-}
-
 std::vector<int16_t> ReadSamples(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -72,7 +58,7 @@ TEST(SoundDeviceSdl, MixesAResampledMonoToneIntoBothSidesOfTheOutput) {
         sys::SoundDeviceSdl device;
         ASSERT_TRUE(device.HasSound()) << device.FailureReason();
         outputRate = device.OutputRate();
-        auto buffer = BufferOf(device, 1, 22050, SineTone(1, 22050, kFrequency, 0.4, kAmplitude));
+        auto buffer = FilledBuffer(device, 1, 22050, SineTone(1, 22050, kFrequency, 0.4, kAmplitude));
         ASSERT_TRUE(buffer);
         buffer->Play(false);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -106,7 +92,7 @@ TEST(SoundDeviceSdl, WithoutAnAudioDeviceRunsSilentAndBuffersStillWork) {
     EXPECT_FALSE(device.FailureReason().empty());
     EXPECT_GT(device.OutputRate(), 0);
 
-    auto buffer = BufferOf(device, 2, 22050, SineTone(2, 22050, 440.0, 0.1));
+    auto buffer = FilledBuffer(device, 2, 22050, SineTone(2, 22050, 440.0, 0.1));
     ASSERT_TRUE(buffer);
     buffer->SetVolume(-1250);
     EXPECT_EQ(buffer->Volume(), -1250);

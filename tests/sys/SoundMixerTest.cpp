@@ -1,3 +1,4 @@
+#include "SoundFilledBuffer.h"
 #include "sys/SoundDeviceHeadless.h"
 
 #include <gtest/gtest.h>
@@ -12,21 +13,6 @@ using sys::SoundBuffer;
 using sys::SoundDeviceHeadless;
 
 constexpr int kOutputRate = 44100;
-
-// A buffer holding these interleaved samples, at full volume and stopped at 0.
-std::unique_ptr<SoundBuffer> MakeBuffer(sys::SoundDevice& device, int channels, int rate,
-                                        const std::vector<int16_t>& samples) {
-    const auto bytes = static_cast<uint32_t>(samples.size() * 2);
-    auto buffer = device.CreateBuffer(channels, rate, bytes);
-    if (!buffer)
-        return nullptr;
-    uint8_t* locked = buffer->Lock(0, bytes);
-    if (!locked)
-        return nullptr;
-    std::memcpy(locked, samples.data(), bytes);
-    buffer->Unlock();
-    return buffer;
-}
 
 std::vector<int16_t> Constant(size_t count, int16_t value) {
     return std::vector<int16_t>(count, value);
@@ -56,7 +42,7 @@ class SoundMixerVolume : public testing::TestWithParam<VolumeCase> {};
 
 TEST_P(SoundMixerVolume, ScalesByTenToTheVolumeOverTwoThousandOnBothSides) {
     SoundDeviceHeadless device(kOutputRate);
-    auto buffer = MakeBuffer(device, 1, kOutputRate, Constant(64, 10000));
+    auto buffer = FilledBuffer(device, 1, kOutputRate, Constant(64, 10000));
     ASSERT_TRUE(buffer);
     buffer->SetVolume(GetParam().volume);
     buffer->Play(true);
@@ -88,7 +74,7 @@ TEST(SoundMixer, VolumeIsClampedToSilenceAndFull) {
 
 TEST(SoundMixer, StereoKeepsItsSidesApart) {
     SoundDeviceHeadless device(kOutputRate);
-    auto buffer = MakeBuffer(device, 2, kOutputRate, {1000, -2000, 1000, -2000, 1000, -2000});
+    auto buffer = FilledBuffer(device, 2, kOutputRate, {1000, -2000, 1000, -2000, 1000, -2000});
     ASSERT_TRUE(buffer);
     buffer->Play(false);
     const auto out = device.Mix(3);
@@ -101,8 +87,8 @@ TEST(SoundMixer, StereoKeepsItsSidesApart) {
 
 TEST(SoundMixer, TwoLoudBuffersClipToSixteenBits) {
     SoundDeviceHeadless device(kOutputRate);
-    auto loud = MakeBuffer(device, 2, kOutputRate, {30000, -30000, 30000, -30000});
-    auto louder = MakeBuffer(device, 2, kOutputRate, {30000, -30000, 30000, -30000});
+    auto loud = FilledBuffer(device, 2, kOutputRate, {30000, -30000, 30000, -30000});
+    auto louder = FilledBuffer(device, 2, kOutputRate, {30000, -30000, 30000, -30000});
     ASSERT_TRUE(loud && louder);
     loud->Play(true);
     louder->Play(true);
@@ -115,7 +101,7 @@ TEST(SoundMixer, TwoLoudBuffersClipToSixteenBits) {
 
 TEST(SoundMixer, HalfRateBufferIsInterpolatedBetweenItsFrames) {
     SoundDeviceHeadless device(44100);
-    auto buffer = MakeBuffer(device, 1, 22050, Counting(100, 100)); // 100, 200, ... 10000
+    auto buffer = FilledBuffer(device, 1, 22050, Counting(100, 100)); // 100, 200, ... 10000
     ASSERT_TRUE(buffer);
     buffer->Play(false);
     const auto out = device.Mix(100);
@@ -132,7 +118,7 @@ TEST(SoundMixer, HalfRateBufferIsInterpolatedBetweenItsFrames) {
 TEST(SoundMixer, HalfRateBufferEndsOnItsLastFrameOrBlendsIntoItsStart) {
     for (const bool loop : {false, true}) {
         SoundDeviceHeadless device(44100);
-        auto buffer = MakeBuffer(device, 1, 22050, Counting(100, 100));
+        auto buffer = FilledBuffer(device, 1, 22050, Counting(100, 100));
         ASSERT_TRUE(buffer);
         buffer->Play(loop);
         const auto out = device.Mix(201);
@@ -163,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(HeardAndMuted, SoundMixerLongRun, testing::Values(0, -1
 
 TEST(SoundMixer, LoopingBufferWrapsToItsStart) {
     SoundDeviceHeadless device(kOutputRate);
-    auto buffer = MakeBuffer(device, 1, kOutputRate, Counting(100));
+    auto buffer = FilledBuffer(device, 1, kOutputRate, Counting(100));
     ASSERT_TRUE(buffer);
     buffer->Play(true);
     const auto out = device.Mix(250);
@@ -175,7 +161,7 @@ TEST(SoundMixer, LoopingBufferWrapsToItsStart) {
 
 TEST(SoundMixer, BufferPlayedOnceStopsAtItsEndAndPlaysWholeAgain) {
     SoundDeviceHeadless device(kOutputRate);
-    auto buffer = MakeBuffer(device, 1, kOutputRate, Counting(100));
+    auto buffer = FilledBuffer(device, 1, kOutputRate, Counting(100));
     ASSERT_TRUE(buffer);
     buffer->Play(false);
     auto out = device.Mix(250);
@@ -191,7 +177,7 @@ TEST(SoundMixer, BufferPlayedOnceStopsAtItsEndAndPlaysWholeAgain) {
 
 TEST(SoundMixer, StopKeepsThePositionAndPlayGoesOnFromIt) {
     SoundDeviceHeadless device(kOutputRate);
-    auto buffer = MakeBuffer(device, 2, kOutputRate, Counting(200)); // 100 stereo frames
+    auto buffer = FilledBuffer(device, 2, kOutputRate, Counting(200)); // 100 stereo frames
     ASSERT_TRUE(buffer);
     buffer->Play(true);
     device.Mix(30);
@@ -212,7 +198,7 @@ TEST(SoundMixer, StopKeepsThePositionAndPlayGoesOnFromIt) {
 
 TEST(SoundMixer, SetPositionMovesToTheFrameHoldingTheByte) {
     SoundDeviceHeadless device(kOutputRate);
-    auto buffer = MakeBuffer(device, 2, kOutputRate, Counting(200));
+    auto buffer = FilledBuffer(device, 2, kOutputRate, Counting(200));
     ASSERT_TRUE(buffer);
     EXPECT_TRUE(buffer->SetPosition(41)); // inside frame 10
     EXPECT_EQ(buffer->Position(), 40u);
@@ -227,7 +213,7 @@ TEST(SoundMixer, SetPositionMovesToTheFrameHoldingTheByte) {
 
 TEST(SoundMixer, RefillWhilePlayingShowsOnlyAfterUnlock) {
     SoundDeviceHeadless device(kOutputRate);
-    auto buffer = MakeBuffer(device, 1, kOutputRate, Constant(200, 1000));
+    auto buffer = FilledBuffer(device, 1, kOutputRate, Constant(200, 1000));
     ASSERT_TRUE(buffer);
     buffer->Play(true);
     device.Mix(50);
@@ -322,7 +308,7 @@ TEST(SoundMixer, BuffersComeAndGoWhileAnotherThreadMixes) {
             device.Mix(256);
     });
     for (int round = 0; round < 200; ++round) {
-        auto buffer = MakeBuffer(device, round % 2 + 1, 22050 + round, Counting(512));
+        auto buffer = FilledBuffer(device, round % 2 + 1, 22050 + round, Counting(512));
         ASSERT_TRUE(buffer);
         buffer->Play(round % 3 == 0);
         uint8_t* bytes = buffer->Lock(256, 256);
@@ -342,7 +328,7 @@ TEST(SoundMixer, BufferOutlivingItsDeviceStillAnswers) {
     std::unique_ptr<SoundBuffer> buffer;
     {
         SoundDeviceHeadless device;
-        buffer = MakeBuffer(device, 1, 22050, Counting(100));
+        buffer = FilledBuffer(device, 1, 22050, Counting(100));
         ASSERT_TRUE(buffer);
     }
     buffer->Play(true);
