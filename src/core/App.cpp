@@ -6,13 +6,13 @@
 #include "core/NodeInfo.h"
 #include "core/Random.h"
 #include "core/State.h"
+#include "core/StringUtil.h"
 #include "core/TextFile.h"
 #include "core/ViewLayers.h"
 #include "sys/Clock.h"
 
 #include <cstring>
 #include <new>
-#include <strings.h>
 
 float g_fCurrentTime = 0.0f;
 float g_fLastFrameTime = 0.0f;
@@ -46,7 +46,7 @@ void AppGetWindowTitle(char* dst, std::size_t dstSize) {
             char key[1024];
             char value[1024];
             SplitFields(line, "\t\n", key, value);
-            if (strcasecmp(key, "title") == 0 && value[0]) {
+            if (EqualNoCase(key, "title") && value[0]) {
                 UnquoteField(dst, dstSize, value);
                 break;
             }

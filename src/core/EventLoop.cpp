@@ -5,12 +5,12 @@
 #include "core/EngineHooks.h"
 #include "core/NodeInfo.h"
 #include "core/State.h"
+#include "core/StringUtil.h"
 #include "core/TextFile.h"
 #include "core/VerbTable.h"
 #include "core/ViewLayers.h"
 
 #include <cstring>
-#include <strings.h>
 
 CEventLoop* g_pEventLoop = nullptr;
 
@@ -20,8 +20,14 @@ constexpr size_t kLineSize = 1024;
 constexpr size_t kConditionSize = 260;
 constexpr size_t kItemSize = 256;
 
+// Verbs and keywords are compared without regard to case.
 bool SameWord(const char* a, const char* b) {
-    return strcasecmp(a, b) == 0;
+    return EqualNoCase(a, b);
+}
+
+// A null word is an empty one.
+const char* OrEmpty(const char* word) {
+    return word ? word : "";
 }
 
 // The text of one guard: what follows its "(" up to the next ")", possibly over several items of the
@@ -86,7 +92,8 @@ void CEventLoop::RunScript(const char* line, CObj* thisObject) {
         return;
 
     char copy[kLineSize];
-    if (!CopyField(copy, line))
+    CopyBounded(copy, sizeof copy, line);
+    if (std::strlen(line) >= sizeof copy)
         DebugLog("script line too long, cut: %s", copy);
 
     bool guard = true;
@@ -121,7 +128,7 @@ void CEventLoop::RunScript(const char* line, CObj* thisObject) {
 
 void CEventLoop::AddCommand(const char* item) {
     char text[kItemSize];
-    CopyField(text, item);
+    CopyBounded(text, sizeof text, OrEmpty(item));
 
     CommandRecord words;
     SplitFields(text, " ", words.verb, words.param1, words.param2, words.param3, words.param4, words.param5,
@@ -142,15 +149,15 @@ void CEventLoop::QueueCommand(const char* verb, const char* param1, const char* 
                               const char* param4, const char* param5, const char* param6, const char* param7,
                               const char* param8) {
     auto record = std::make_unique<CommandRecord>();
-    CopyField(record->verb, verb);
-    CopyField(record->param1, param1);
-    CopyField(record->param2, param2);
-    CopyField(record->param3, param3);
-    CopyField(record->param4, param4);
-    CopyField(record->param5, param5);
-    CopyField(record->param6, param6);
-    CopyField(record->param7, param7);
-    CopyField(record->param8, param8);
+    CopyBounded(record->verb, sizeof record->verb, OrEmpty(verb));
+    CopyBounded(record->param1, sizeof record->param1, OrEmpty(param1));
+    CopyBounded(record->param2, sizeof record->param2, OrEmpty(param2));
+    CopyBounded(record->param3, sizeof record->param3, OrEmpty(param3));
+    CopyBounded(record->param4, sizeof record->param4, OrEmpty(param4));
+    CopyBounded(record->param5, sizeof record->param5, OrEmpty(param5));
+    CopyBounded(record->param6, sizeof record->param6, OrEmpty(param6));
+    CopyBounded(record->param7, sizeof record->param7, OrEmpty(param7));
+    CopyBounded(record->param8, sizeof record->param8, OrEmpty(param8));
     m_queue.push_back(std::move(record));
 }
 
@@ -181,8 +188,8 @@ void CEventLoop::Update(float dt) {
     m_fTimer = 0.0f;
     char verb[sizeof m_pCurrent->verb];
     char param1[sizeof m_pCurrent->param1];
-    CopyField(verb, m_pCurrent->verb);
-    CopyField(param1, m_pCurrent->param1);
+    CopyBounded(verb, sizeof verb, m_pCurrent->verb);
+    CopyBounded(param1, sizeof param1, m_pCurrent->param1);
     EventDone(verb, param1);
 }
 

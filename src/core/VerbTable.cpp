@@ -2,11 +2,10 @@
 
 #include "core/CommandRecord.h"
 #include "core/EventLoop.h"
+#include "core/StringUtil.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <string>
-#include <strings.h>
 #include <unordered_map>
 
 namespace {
@@ -15,7 +14,7 @@ namespace {
 // no time completes at once, unless it waits for the click alone.
 void VerbWait(CEventLoop& loop, const CommandRecord& command) {
     float seconds = static_cast<float>(std::atof(command.param1));
-    bool untilClick = strcasecmp(command.param2, "click") == 0;
+    bool untilClick = EqualNoCase(command.param2, "click");
     if (seconds > 0.0f)
         loop.SetTimer(seconds);
     else if (untilClick)
@@ -27,10 +26,7 @@ void VerbWait(CEventLoop& loop, const CommandRecord& command) {
 using Table = std::unordered_map<std::string, VerbHandler>;
 
 std::string Key(const char* verb) {
-    std::string key = verb ? verb : "";
-    for (char& c : key)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
+    return LowerCopy(verb ? verb : "");
 }
 
 void FillBuiltInVerbs(Table& table) {

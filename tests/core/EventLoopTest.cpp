@@ -83,6 +83,7 @@ TEST_F(EventLoopTest, LinesQueueTheCommandsTheirGuardsLetThrough) {
         {"(1), say a, (0), say b, (1), say c", {"say a", "say c"}},
         // A guard that holds a comma is one condition list over all of its items.
         {"(1, 0), say x", {}},
+        {"(1, 1), say x", {"say x"}},
         {"(1, 1, 0) say ignored, say x", {}},
         {"before (1) after, say x", {"say x"}},
         {",,say a,, say b,", {"say a", "say b"}},
@@ -359,6 +360,95 @@ TEST_F(EventLoopTest, WaitingForThePlayer) {
     dialogueInTextMode = true;
     loop.RunScript("say later", nullptr); // a conversation with more to follow does not wait
     EXPECT_FALSE(loop.IsWaitingForUser());
+}
+
+} // namespace
+
+namespace {
+
+// The node data holds named events from an events table in the packs.
+class EventExpansionTest : public EventLoopTest {
+protected:
+    void SetUp() override {
+        EventLoopTest::SetUp();
+        m_folder.AddPack("text.pak",
+                         PackWriter().Add("text\\events.txt", "events\tscript\n"
+                                                              "intro\tsay 2, say 3\n"
+                                                              "guarded\t(0), say hidden, (1), say shown\n"
+                                                              "nested\tsay n, event intro\n"
+                                                              "self\tsay x, event self\n"));
+        m_cache.LoadPacks();
+        m_nodes.LoadTable("text\\events.txt");
+    }
+
+    TestGameFolder m_folder;
+    CFileCache m_cache;
+    CNodeInfo m_nodes;
+};
+
+TEST_F(EventExpansionTest, NamedEventsAreQueuedInPlaceOfTheirCommand) {
+    const LineCase cases[] = {
+        {"say 1, event intro, say 4", {"say 1", "say 2", "say 3", "say 4"}},
+        {"EVENT nested", {"say n", "say 2", "say 3"}},
+        // The event's guards are its own: the line goes on with its own guard.
+        {"(1), event guarded, say after", {"say shown", "say after"}},
+        {"(0), event intro, say z", {}},
+        {"event nosuch, say a", {"say a"}},
+        {"event, say a", {"say a"}},
+    };
+    for (const LineCase& test : cases) {
+        CEventLoop loop;
+        started.clear();
+        loop.RunScript(test.line, nullptr);
+        Drain(loop);
+        EXPECT_EQ(started, test.queued) << test.line;
+    }
+}
+
+TEST_F(EventExpansionTest, AnEventThatExpandsItselfStopsAtTheDepthLimit) {
+    std::vector<std::string> log;
+    SetDebugLogSink([&](const std::string& line) { log.push_back(line); });
+    CEventLoop loop;
+    loop.RunScript("event self, say done", FakeObject(0));
+    Drain(loop);
+    ASSERT_EQ(started.size(), size_t(CEventLoop::kMaxEventDepth) + 1);
+    EXPECT_EQ(started.back(), "say done");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "event self nested too deep, not expanded"), 1);
+}
+
+// Profiles are saved into a temporary save folder.
+class ProfileSaveTest : public EventLoopTest {
+protected:
+    void SetUp() override {
+        EventLoopTest::SetUp();
+        setenv("XDG_DATA_HOME", m_home.Str().c_str(), 1);
+        std::strcpy(m_state.GetCurrentProfile().name, "Ann");
+    }
+    bool ProfileSaved() const {
+        return std::filesystem::exists(CState::GetProfilePath(m_state.m_options.currentProfile));
+    }
+
+    TempDir m_home;
+    CState m_state;
+};
+
+TEST_F(ProfileSaveTest, OnlyTheMainQueueRunningDrySavesTheProfile) {
+    CEventLoop main;
+    CEventLoop privateLoop;
+    privateLoop.RunScript("say 1", nullptr);
+    Drain(privateLoop);
+    EXPECT_FALSE(ProfileSaved());
+
+    main.RunScript("fade out, say 1", nullptr);
+    main.Update(0.1f);
+    main.EventDone("fade", nullptr);
+    EXPECT_FALSE(ProfileSaved()); // never in the middle of a script
+    main.ClearEvents();
+    EXPECT_FALSE(ProfileSaved()); // nor when it is cleared
+
+    main.RunScript("say 1", nullptr);
+    Drain(main);
+    EXPECT_TRUE(ProfileSaved());
 }
 
 } // namespace

@@ -33,8 +33,9 @@ int main(int argc, char** argv) {
     const std::string packName = std::filesystem::path(argv[2]).filename().string();
     const std::string covered = packName.size() > 4 ? packName.substr(0, packName.size() - 4) + "\\" : "";
     if (!files.empty() && (covered.empty() || files.front().name.rfind(covered, 0) != 0))
-        std::fprintf(stderr, "packer: warning: %s answers for no path beginning \"%s\"\n", packName.c_str(),
-                     files.front().name.c_str());
+        std::fprintf(stderr,
+                     "packer: warning: the game asks %s only for paths containing \"%s\", not \"%s\"\n",
+                     packName.c_str(), covered.c_str(), files.front().name.c_str());
 
     std::printf("%s: %zu files, %zu bytes\n", argv[2], files.size(), pack.size());
     return 0;
