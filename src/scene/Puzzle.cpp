@@ -17,18 +17,6 @@
 namespace {
 const char kWinSound[] = "sounds\\puzzle_win.ogg";
 
-// TEMPORARY until the node data's puzzle and tag lookups land on main.
-template <class Node> bool LookUpPuzzleNumber(Node* node, const char* name, std::string* number) {
-    if constexpr (requires { node->GetNodePuzzle(name, nullptr, nullptr, number, nullptr); })
-        return node->GetNodePuzzle(name, nullptr, nullptr, number, nullptr);
-    return false;
-}
-
-template <class Node> void SetTag(Node* node, const char* name, int16_t value) {
-    if constexpr (requires { node->SetNodeTag(name, value); })
-        node->SetNodeTag(name, value);
-}
-
 void PlayWinSound() {
     if (g_SceneHooks.audio.play)
         g_SceneHooks.audio.play(kWinSound, 0, false, false, false, 0.0f);
@@ -84,7 +72,7 @@ void CPuzzle::Init(const char* name, CScene* scene) {
     if (!g_pNodeInfo)
         return;
     std::string number;
-    if (!LookUpPuzzleNumber(g_pNodeInfo, m_szName, &number))
+    if (!g_pNodeInfo->GetNodePuzzle(m_szName, nullptr, nullptr, &number, nullptr))
         return;
     const int value = std::atoi(number.c_str());
     if (value >= 0 && value < kPuzzleBlocks)
@@ -95,7 +83,7 @@ void CPuzzle::Win() {
     m_bSolved = 1;
     PlayWinSound();
     if (g_pNodeInfo) {
-        SetTag(g_pNodeInfo, m_szName, 1);
+        g_pNodeInfo->SetNodeTag(m_szName, 1);
         char script[1024];
         if (g_pNodeInfo->GetNodeEvent(m_szName, script) && g_pEventLoop)
             g_pEventLoop->RunScript(script, nullptr);
