@@ -11,6 +11,7 @@
 #include "scene/ObjSprite.h"
 #include "scene/ObjectTable.h"
 #include "support/FakeTextures.h"
+#include "support/MemoryStream.h"
 #include "support/ObjectWriter.h"
 #include "support/PackWriter.h"
 #include "support/TestGameFolder.h"
@@ -274,4 +275,36 @@ TEST_F(ObjectFileTest, FullTableStopsTheFile) {
     ASSERT_NE(last, nullptr);
     EXPECT_STREQ(last->GetName(), "a");
     EXPECT_EQ(table.Count(), 1000);
+}
+
+TEST_F(ObjectFileTest, LoadFileReadsOnlyItsOwnClass) {
+    ObjectRecord record = Named("gauge");
+    record.x = 12;
+    folder.AddPack("ui.pak", PackWriter()
+                                 .Add("ui\\gauge.kvo", ObjectWriter::Sprite(record))
+                                 .Add("ui\\spot.kvo", ObjectWriter::HotSpot(Named("spot"))));
+    cache.LoadPacks();
+    CObjSprite sprite;
+    EXPECT_FALSE(sprite.LoadFile("ui\\spot.kvo"));
+    EXPECT_STREQ(sprite.GetName(), "");
+    EXPECT_FALSE(sprite.LoadFile("ui\\missing.kvo"));
+    EXPECT_TRUE(sprite.LoadFile("ui\\gauge.kvo"));
+    EXPECT_STREQ(sprite.GetName(), "gauge");
+    EXPECT_EQ(sprite.m_vPos.x, 12.0f);
+}
+
+// Reading for data only takes no image and counts as loaded.
+TEST(ObjectData, DataOnlyReadsTakeNoImage) {
+    FakeTextures textures;
+    textures.Add("pic", 10, 10);
+    ObjectRecord record = Named("pic");
+    std::vector<uint8_t> bytes = ObjectWriter::Sprite(record);
+    for (bool dataOnly : {false, true}) {
+        g_bDataOnlyLoad = dataOnly;
+        MemoryStream stream(std::vector<uint8_t>(bytes.begin() + 4, bytes.end()));
+        CObjSprite sprite;
+        EXPECT_TRUE(sprite.Read(stream));
+        EXPECT_EQ(sprite.GetTexture() != nullptr, !dataOnly);
+    }
+    g_bDataOnlyLoad = false;
 }
