@@ -2,6 +2,7 @@
 
 #include "core/EventLoop.h"
 #include "core/NodeInfo.h"
+#include "core/ProfileRecord.h"
 #include "core/State.h"
 #include "scene/Obj.h"
 #include "scene/Scene.h"
@@ -75,7 +76,7 @@ void CPuzzle::Init(const char* name, CScene* scene) {
     if (!g_pNodeInfo->GetNodePuzzle(m_szName, nullptr, nullptr, &number, nullptr))
         return;
     const int value = std::atoi(number.c_str());
-    if (value >= 0 && value < kPuzzleBlocks)
+    if (value >= 0 && value < ::kPuzzleBlocks)
         m_nPuzzleNumber = static_cast<int16_t>(value);
 }
 

@@ -9,8 +9,7 @@ class CScene;
 // the winning sequence that records the result in the player's profile.
 class CPuzzle {
 public:
-    // Saved-state blocks of the profile; a puzzle number outside them names no block.
-    static constexpr int kPuzzleBlocks = 15;
+    // A puzzle number outside the profile's saved-state blocks names no block.
     static constexpr int16_t kNoPuzzleNumber = -1;
     static constexpr float kWinEffectSeconds = 0.5f;
 

@@ -49,11 +49,13 @@ void SceneTestWorld::AddScene(const std::string& name, const std::vector<uint8_t
 }
 
 void SceneTestWorld::AddFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    m_pack.Add(path, bytes);
+    // A pack answers for the paths under the folder it is named after.
+    m_packs[path.substr(0, path.find('\\')) + ".pak"].Add(path, bytes);
 }
 
 void SceneTestWorld::Mount() {
-    folder.AddPack("scenes.pak", m_pack);
+    for (const auto& [name, pack] : m_packs)
+        folder.AddPack(name, pack);
     cache.reset();
     cache = std::make_unique<CFileCache>();
     cache->LoadPacks();

@@ -15,6 +15,7 @@
 #include "support/TempDir.h"
 #include "support/TestGameFolder.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +28,8 @@ public:
     SceneTestWorld();
     ~SceneTestWorld();
 
-    // "scenes\<prefix>\<name>.kvi" into the scenes pack; Mount makes the added files readable.
+    // "scenes\<prefix>\<name>.kvi" into the scenes pack; other files into the pack of their top folder.
+    // Mount makes the added files readable.
     void AddScene(const std::string& name, const std::vector<uint8_t>& bytes);
     void AddFile(const std::string& path, const std::vector<uint8_t>& bytes);
     void Mount();
@@ -57,5 +59,5 @@ public:
     RecordingDevice device;
 
 private:
-    PackWriter m_pack;
+    std::map<std::string, PackWriter> m_packs;
 };
