@@ -235,14 +235,9 @@ void CObjManager::RemoveObject(CObj* object) {
 }
 
 void SortByDepth(CObj** objects, int16_t count) {
-    bool swapped = true;
-    while (swapped) {
-        swapped = false;
-        for (int i = 0; i + 1 < count; ++i) {
-            if (objects[i + 1]->m_vPos.z < objects[i]->m_vPos.z) {
-                std::swap(objects[i], objects[i + 1]);
-                swapped = true;
-            }
-        }
-    }
+    // Stable, so this orders exactly as a bubble sort swapping only strictly smaller depths would,
+    // without its quadratic cost on a scene whose depths changed.
+    if (count > 1)
+        std::stable_sort(objects, objects + count,
+                         [](const CObj* a, const CObj* b) { return a->m_vPos.z < b->m_vPos.z; });
 }

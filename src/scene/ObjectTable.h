@@ -56,5 +56,5 @@ private:
     std::vector<CObj*> m_objects;
 };
 
-// Ascending bubble sort on depth; objects of equal depth keep their order.
+// Ascending sort on depth; objects of equal depth keep their order.
 void SortByDepth(CObj** objects, int16_t count);
