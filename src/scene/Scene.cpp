@@ -312,9 +312,7 @@ void CScene::Enter(bool fade, bool report) {
     const bool closeUp = FindBorder() != nullptr;
     const int layer = closeUp ? VIEW_LAYER_CLOSEUP : VIEW_LAYER_SCENE;
     PushViewLayer(layer);
-    g_ViewScale[layer] = g_ViewScaleDefault[layer];
-    g_ViewOffsetX[layer] = 0;
-    g_ViewOffsetY[layer] = 0;
+    ResetSceneViewLayer(closeUp);
 
     m_bReportScene = report ? 1 : 0;
     const bool interfaceIdle = !g_SceneHooks.ui.isNotFading || g_SceneHooks.ui.isNotFading();

@@ -2,9 +2,12 @@
 
 #include "core/App.h"
 #include "core/DebugLog.h"
+#include "core/EngineHooks.h"
 #include "core/EventLoop.h"
 #include "core/FileCache.h"
+#include "core/StateHooks.h"
 #include "core/StringUtil.h"
+#include "scene/Puzzle.h"
 #include "scene/Scene.h"
 #include "scene/SceneHooks.h"
 
@@ -17,10 +20,42 @@ CScene* g_pCurrentScene = nullptr;
 namespace {
 // A scene name must fit the scene's 32-byte fields.
 constexpr size_t kMaxSceneName = 31;
+
+// The conditions search scene paths in place; they get a copy, so a scene keeps its path's case.
+char* PathCopy(const CScene* scene) {
+    static char copy[256];
+    if (!scene)
+        return nullptr;
+    std::snprintf(copy, sizeof copy, "%s", scene->GetPath());
+    return copy;
+}
+
+void InstallHooks() {
+    g_Hooks.restartMusic = [] {
+        if (g_pSceneManager)
+            g_pSceneManager->SetMusicRestart(true);
+    };
+    g_StateHooks.overlayTestCondition = [](const char* word, const char* argument) {
+        return g_pCurrentScene && g_pCurrentScene->GetPuzzle() &&
+               g_pCurrentScene->GetPuzzle()->TestCondition(word, argument);
+    };
+    g_StateHooks.currentScenePath = [] { return PathCopy(g_pCurrentScene); };
+    g_StateHooks.bottomActiveScenePath = [] {
+        return PathCopy(g_pSceneManager ? g_pSceneManager->GetBottomActiveScene() : nullptr);
+    };
+}
+
+void RemoveHooks() {
+    g_Hooks.restartMusic = nullptr;
+    g_StateHooks.overlayTestCondition = nullptr;
+    g_StateHooks.currentScenePath = nullptr;
+    g_StateHooks.bottomActiveScenePath = nullptr;
+}
 } // namespace
 
 CSceneManager::CSceneManager() {
     g_pSceneManager = this;
+    InstallHooks();
     DebugLog("FadeStatus Init 0");
 }
 
@@ -28,8 +63,10 @@ CSceneManager::~CSceneManager() {
     while (!m_Scenes.empty())
         DeleteScene(0);
     g_pCurrentScene = nullptr;
-    if (g_pSceneManager == this)
+    if (g_pSceneManager == this) {
         g_pSceneManager = nullptr;
+        RemoveHooks();
+    }
 }
 
 bool CSceneManager::BuildScenePath(const char* name, char* path, size_t pathSize) {

@@ -1,6 +1,9 @@
 #include "SceneTestWorld.h"
 
 #include "core/App.h"
+#include "core/EngineHooks.h"
+#include "core/StateHooks.h"
+#include "core/StringUtil.h"
 #include "scene/Puzzle.h"
 #include "scene/SceneManager.h"
 #include "sys/Clock.h"
@@ -273,6 +276,35 @@ TEST_F(SceneManagerTest, ForgetEmitterClearsTheHintSparkle) {
     ASSERT_EQ(g_pCurrentScene->GetHintSparkle(), sparkle);
     manager.ForgetEmitter(sparkle);
     EXPECT_EQ(g_pCurrentScene->GetHintSparkle(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The script conditions and the interpreter reach the scenes through the manager.
+TEST_F(SceneManagerTest, ConditionsSeeTheScenesAndTheirOverlay) {
+    struct Finder : CPuzzle {
+        bool TestCondition(const char* word, const char* argument) override {
+            return std::string(word) == "find" && std::string(argument) == "key";
+        }
+    };
+    CScene::RegisterPuzzle("puz_finder", [] { return static_cast<CPuzzle*>(new Finder()); });
+    world.AddScene("Room_Finder", SceneWriter().Scen("x").Puzz("puz_finder").Done().Bytes());
+    world.Mount();
+    manager.OpenScene("room_hall", "", false, false);
+    manager.OpenScene("Room_Finder", "", false, false);
+    EXPECT_TRUE(g_StateHooks.overlayTestCondition("find", "key"));
+    EXPECT_FALSE(g_StateHooks.overlayTestCondition("find", "lamp"));
+    EXPECT_STREQ(g_StateHooks.currentScenePath(), "scenes\\Room\\Room_Finder.kvi");
+    EXPECT_STREQ(g_StateHooks.bottomActiveScenePath(), "");
+    char part[] = "finder";
+    EXPECT_NE(StrStrNoCase(g_StateHooks.currentScenePath(), part), nullptr);
+    EXPECT_STREQ(g_pCurrentScene->GetPath(), "scenes\\Room\\Room_Finder.kvi");
+
+    g_Hooks.restartMusic();
+    EXPECT_TRUE(manager.NeedsMusicRestart());
+    CScene::RegisterPuzzle("puz_finder", nullptr);
 }
 
 } // namespace
