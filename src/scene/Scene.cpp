@@ -4,13 +4,11 @@
 #include "core/DebugLog.h"
 #include "core/EventLoop.h"
 #include "core/FileStream.h"
-#include "core/NodeInfo.h"
 #include "core/Random.h"
 #include "core/State.h"
 #include "core/StringUtil.h"
 #include "core/TextFile.h"
 #include "core/ViewLayers.h"
-#include "platform/RenderDevice.h"
 #include "scene/Obj.h"
 #include "scene/ObjSprite.h"
 #include "scene/ObjectTable.h"
@@ -19,7 +17,6 @@
 #include "scene/SceneHooks.h"
 #include "scene/SceneManager.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -55,23 +52,13 @@ bool IsHiddenObjectWord(const char* word) {
 
 // Replaces every "%d" with the node number. The spec is data: it is never used as a format.
 void InsertNodeNumber(char* word, size_t size, int node) {
-    const char* marker = std::strstr(word, "%d");
-    if (!marker)
+    if (!std::strstr(word, "%d"))
         return;
     std::string text(word);
     const std::string number = std::to_string(node);
     for (size_t at = text.find("%d"); at != std::string::npos; at = text.find("%d", at + number.size()))
         text.replace(at, 2, number);
     std::snprintf(word, size, "%s", text.c_str());
-}
-
-bool ConditionHolds(const ConditionPair& pair) {
-    return EvaluateConditionList(pair.condition.c_str());
-}
-
-void RunMainScript(const char* script) {
-    if (g_pEventLoop)
-        g_pEventLoop->RunScript(script, nullptr);
 }
 
 bool ReadBoundedPairs(RecordReader& reader, ConditionPairList& list, size_t valueSize) {
@@ -364,11 +351,9 @@ void CScene::RefreshObjects() {
 }
 
 void CScene::RunEnterEvent() {
-    for (const ConditionPair& pair : m_EnterList)
-        if (ConditionHolds(pair)) {
-            RunMainScript(pair.value.c_str());
-            return;
-        }
+    const ConditionPair* pair = FirstTruePair(m_EnterList);
+    if (pair && g_pEventLoop)
+        g_pEventLoop->RunScript(pair->value.c_str(), nullptr);
 }
 
 void CScene::StoreSceneInProfile() {
@@ -399,7 +384,8 @@ void CScene::SyncAmbientSounds() {
                 keep[i] = true;
                 matched = true;
             }
-        if (!matched && ConditionHolds(pair) && !Contains(pair.value.c_str(), "music"))
+        if (!matched && EvaluateConditionList(pair.condition.c_str()) &&
+            !Contains(pair.value.c_str(), "music"))
             audio.play(pair.value.c_str(), 4, true, true, false, 1.0f);
     }
     for (size_t i = 0; i < tracks.size(); ++i)

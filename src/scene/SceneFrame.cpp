@@ -1,7 +1,6 @@
 // The per-frame half of CScene: fades, timed scripts, the idle glint, hints, shaking and drawing.
 #include "scene/Scene.h"
 
-#include "core/Conditions.h"
 #include "core/EventLoop.h"
 #include "core/NodeInfo.h"
 #include "core/Random.h"
@@ -483,15 +482,10 @@ void CScene::ForgetHintSparkle(CCircleEmitter* emitter) {
 }
 
 bool CScene::GetHintScript(char* out, size_t outSize) {
-    for (const ConditionPair& pair : m_HintList)
-        if (EvaluateConditionList(pair.condition.c_str())) {
-            if (out && outSize)
-                std::snprintf(out, outSize, "%s", pair.value.c_str());
-            return true;
-        }
+    const ConditionPair* pair = FirstTruePair(m_HintList);
     if (out && outSize)
-        out[0] = 0;
-    return false;
+        std::snprintf(out, outSize, "%s", pair ? pair->value.c_str() : "");
+    return pair != nullptr;
 }
 
 void CScene::UseHint() {
