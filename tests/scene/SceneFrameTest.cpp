@@ -244,6 +244,7 @@ TEST_F(SceneFrameTest, TimerDueWhileBusyWaitsForTheNextPeriod) {
     scene.Update(0.5f);
     world.Pump();
     EXPECT_EQ(world.started, std::vector<std::string>{"say tick"});
+    EXPECT_FLOAT_EQ(scene.GetTimers()[0].timeLeft, 1.0f);
 }
 
 TEST_F(SceneFrameTest, NoTimersWhileFading) {
