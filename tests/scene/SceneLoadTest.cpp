@@ -172,13 +172,15 @@ TEST_F(SceneLoadTest, TextsAreBoundedAndTheFileStaysInStep) {
 TEST_F(SceneLoadTest, FullTableStopsReadingTheFile) {
     SceneWriter writer;
     const Bytes record = ObjectWriter::Sprite(Named("leaf"));
-    for (int i = 0; i < CObjManager::kMaxObjects + 1; ++i)
+    for (int i = 0; i < CObjManager::kMaxObjects; ++i)
         writer.Object(record);
-    writer.Show(0).Done();
+    // A record whose name holds, four bytes after its tag, what reads as a 'SHOW' 0 chunk.
+    writer.Object(ObjectWriter::Sprite(Named("abWOHS")));
+    writer.Done();
 
     auto scene = LoadScene(writer.Bytes());
     EXPECT_EQ(scene->GetObjects()->Count(), CObjManager::kMaxObjects);
-    // Reading on would have taken the record's bytes for tags; the chunk after it is not reached.
+    // Reading on would take the record's bytes for tags.
     EXPECT_TRUE(scene->ShowsInventory());
     bool logged = false;
     for (const std::string& line : world.logLines)
