@@ -11,6 +11,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneHooks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -126,14 +127,12 @@ void CSceneManager::CloseScene() {
     }
     closing->Close(true, true);
     g_pCurrentScene = nullptr;
-    size_t index = m_Scenes.size();
-    for (size_t i = 0; i < m_Scenes.size(); ++i)
-        if (m_Scenes[i] == closing)
-            index = i;
-    while (index > 0 && index <= m_Scenes.size()) {
-        --index;
-        if (!m_Scenes[index]->IsLeaving()) {
-            g_pCurrentScene = m_Scenes[index];
+    const auto place = std::find(m_Scenes.begin(), m_Scenes.end(), closing);
+    // The nearest scene below that is not leaving too; the bottom scene leaves none.
+    for (auto below = place; below != m_Scenes.begin() && place != m_Scenes.end();) {
+        --below;
+        if (!(*below)->IsLeaving()) {
+            g_pCurrentScene = *below;
             g_pCurrentScene->Reactivate();
             return;
         }

@@ -308,3 +308,24 @@ TEST_F(SceneManagerTest, ConditionsSeeTheScenesAndTheirOverlay) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SceneManagerTest, DrawsOpenScenesBottomFirstThenTheBlackFade) {
+    std::vector<int> fades;
+    std::vector<std::string> order;
+    g_SceneHooks.ui.drawFade = [&](int alpha) { fades.push_back(alpha); };
+    g_SceneHooks.overlays.renderTutorial = [&] { order.push_back("tutorial"); };
+    g_SceneHooks.drawTextQueue = [&](CScene* scene) { order.push_back(scene->GetArgument()); };
+    manager.OpenScene("room_hall", "hall", false, false);
+    manager.OpenScene("room_yard", "yard", false, false);
+    manager.OpenScene("ui_ok", "ok", false, false);
+    manager.GetScene(1)->Close(false, false);
+    manager.ChangeScene("room_cellar", "");
+    manager.Update(0.1f);
+    manager.Render();
+    EXPECT_EQ(order, (std::vector<std::string>{"hall", "ok", "tutorial"}));
+    EXPECT_EQ(fades, std::vector<int>{75});
+}
+
+} // namespace
