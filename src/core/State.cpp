@@ -5,6 +5,7 @@
 #include "core/PathResolver.h"
 #include "core/SaveFile.h"
 #include "core/StateHooks.h"
+#include "core/StringUtil.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,8 +57,7 @@ bool InSlots(int16_t index, int count, int slots) {
 
 void CopyName(char* field, size_t size, const char* name) {
     std::memset(field, 0, size);
-    if (name)
-        std::strncpy(field, name, size - 1);
+    CopyBounded(field, size, name ? name : "");
 }
 
 // Copies block n of a table out; a number without a block gives zeros and false.

@@ -120,7 +120,7 @@ TEST_F(SceneLoadTest, DamagedFilesLoadWhatIsWhole) {
         size_t enterPairs;
     };
     auto cut = [](Bytes bytes, size_t drop) {
-        bytes.resize(bytes.size() - drop);
+        bytes.resize(drop < bytes.size() ? bytes.size() - drop : 0);
         return bytes;
     };
     const Bytes pairs = SceneWriter().Show(0).Evnt({{"1", "say a"}, {"1", "say b"}}).Bytes();
