@@ -10,11 +10,18 @@
 #include "core/VerbTable.h"
 #include "core/ViewLayers.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 CEventLoop* g_pEventLoop = nullptr;
 
 namespace {
+
+std::vector<CEventLoop*>& LiveInterpreters() {
+    static std::vector<CEventLoop*> interpreters;
+    return interpreters;
+}
 
 constexpr size_t kLineSize = 1024;
 constexpr size_t kConditionSize = 260;
@@ -77,12 +84,21 @@ private:
 CEventLoop::CEventLoop() {
     if (!g_pEventLoop)
         g_pEventLoop = this;
+    LiveInterpreters().push_back(this);
 }
 
 CEventLoop::~CEventLoop() {
     ClearEvents();
+    auto& live = LiveInterpreters();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     if (g_pEventLoop == this)
         g_pEventLoop = nullptr;
+}
+
+void CEventLoop::ForgetThisObjectEverywhere(const CObj* object) {
+    for (CEventLoop* loop : LiveInterpreters())
+        if (loop->m_pThis == object)
+            loop->m_pThis = nullptr;
 }
 
 void CEventLoop::RunScript(const char* line, CObj* thisObject) {

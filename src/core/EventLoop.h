@@ -45,6 +45,9 @@ public:
 
     CObj* GetThisObject() const { return m_pThis; }
     void SetThisObject(CObj* object) { m_pThis = object; }
+    // Every live interpreter, the private ones of dialogue lines and keyframe objects included,
+    // drops the object as "this": it is about to be deleted.
+    static void ForgetThisObjectEverywhere(const CObj* object);
 
     // The countdown of the running command, in seconds; 0 means none.
     float GetTimer() const { return m_fTimer; }

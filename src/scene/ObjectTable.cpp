@@ -67,30 +67,8 @@ void CObjManager::DestroyAll() {
     }
 }
 
-namespace {
-std::vector<CEventLoop*>& PrivateInterpreters() {
-    static std::vector<CEventLoop*> interpreters;
-    return interpreters;
-}
-} // namespace
-
-void CObjManager::RegisterInterpreter(CEventLoop* loop) {
-    auto& interpreters = PrivateInterpreters();
-    if (loop && std::find(interpreters.begin(), interpreters.end(), loop) == interpreters.end())
-        interpreters.push_back(loop);
-}
-
-void CObjManager::UnregisterInterpreter(CEventLoop* loop) {
-    auto& interpreters = PrivateInterpreters();
-    interpreters.erase(std::remove(interpreters.begin(), interpreters.end(), loop), interpreters.end());
-}
-
 void CObjManager::ForgetThisObject(CObj* object) {
-    if (g_pEventLoop && g_pEventLoop->GetThisObject() == object)
-        g_pEventLoop->SetThisObject(nullptr);
-    for (CEventLoop* loop : PrivateInterpreters())
-        if (loop->GetThisObject() == object)
-            loop->SetThisObject(nullptr);
+    CEventLoop::ForgetThisObjectEverywhere(object);
 }
 
 CObj* CObjManager::FindObject(const char* namePart, int16_t n, int32_t tag) {

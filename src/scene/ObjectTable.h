@@ -22,12 +22,8 @@ public:
     CObj* CreateObject(int32_t tag);
     void DestroyObject(CObj* object);
     void DestroyAll();
-    // No interpreter may keep a deleted object as "this": the main one and every private one
-    // registered below lose it.
+    // No interpreter may keep a deleted object as "this": the main one and every private one lose it.
     static void ForgetThisObject(CObj* object);
-    // Private interpreters (dialogue lines, keyframe objects) register while they live.
-    static void RegisterInterpreter(CEventLoop* loop);
-    static void UnregisterInterpreter(CEventLoop* loop);
 
     bool IsFull() const { return int(m_objects.size()) >= kMaxObjects; }
     const std::vector<CObj*>& Objects() const { return m_objects; }

@@ -186,7 +186,6 @@ TEST(ObjectTable, PickItemStopsAtAPlainPicture) {
 TEST(ObjectTable, DeletedObjectsAreForgottenAsThis) {
     CEventLoop main;
     CEventLoop privateLoop;
-    CObjManager::RegisterInterpreter(&privateLoop);
     CObjManager table;
     CObj* a = Add(table, ObjTag::Sprite, "a");
     CObj* b = Add(table, ObjTag::Sprite, "b");
@@ -200,7 +199,6 @@ TEST(ObjectTable, DeletedObjectsAreForgottenAsThis) {
     CObj stranger;
     table.DestroyObject(&stranger); // not in the table: nothing happens
     EXPECT_EQ(table.Count(), 0);
-    CObjManager::UnregisterInterpreter(&privateLoop);
 }
 
 // The second and third objects of the file share the first free id of the table (3); the first
