@@ -145,7 +145,7 @@ long MemoryTell(void* source) {
 
 std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, int channels, int rate,
                                      float quality) {
-    if (channels < 1 || channels > 2 || rate <= 0)
+    if (channels < 1 || channels > 8 || rate <= 0)
         return {};
     VorbisEncoder encoder;
     if (!encoder.Start(channels, rate, quality))

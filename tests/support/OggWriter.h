@@ -10,7 +10,7 @@
 std::vector<int16_t> SineTone(int channels, int rate, double frequency, double seconds,
                               double amplitude = 0.5);
 
-// Encodes interleaved 16-bit PCM (1 or 2 channels, any rate) to a whole Ogg Vorbis file in memory.
+// Encodes interleaved 16-bit PCM (1 to 8 channels, any rate) to a whole Ogg Vorbis file in memory.
 // Empty when the encoder refuses the format.
 std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, int channels, int rate,
                                      float quality = 0.3f);
