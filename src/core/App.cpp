@@ -9,6 +9,7 @@
 #include "core/StringUtil.h"
 #include "core/TextFile.h"
 #include "core/ViewLayers.h"
+#include "scene/SceneManager.h"
 #include "sys/Clock.h"
 
 #include <cstring>
@@ -57,6 +58,7 @@ void AppGetWindowTitle(char* dst, std::size_t dstSize) {
 
 bool AppStartUp() {
     PushViewLayer(VIEW_LAYER_SCREEN);
+    new (std::nothrow) CSceneManager();
     new (std::nothrow) CNodeInfo();
     new (std::nothrow) CEventLoop();
     if (g_pEventLoop)
@@ -66,12 +68,17 @@ bool AppStartUp() {
 }
 
 void AppUpdate(float dt) {
+    if (g_pSceneManager)
+        g_pSceneManager->Update(dt);
     if (g_pEventLoop)
         g_pEventLoop->Update(dt);
 }
 
-// The scene manager and the interface layer draw here, in that order, once they exist.
-void AppRender() {}
+// The interface layer draws over the scenes once it exists.
+void AppRender() {
+    if (g_pSceneManager)
+        g_pSceneManager->Render();
+}
 
 void AppShutDown() {
     g_ViewLayerStack.clear();
@@ -79,6 +86,7 @@ void AppShutDown() {
     DeleteSingleton(g_pEventLoop);
     DeleteSingleton(g_pState);
     DeleteSingleton(g_pNodeInfo);
+    DeleteSingleton(g_pSceneManager);
     DeleteSingleton(g_pFileCache);
 }
 
@@ -109,8 +117,14 @@ void AppToggleFullscreen() {
     g_pState->SaveOptions();
 }
 
-// Nothing holds device resources yet: the inventory bar, interface, scenes, textures, dialogue box,
-// tutorial and fonts release and restore theirs here, in that order, once they exist.
-void AppOnLostDevice() {}
+// The inventory bar, interface, scenes, textures, dialogue box, tutorial and fonts release and restore
+// their device resources in this order; each joins here as it exists.
+void AppOnLostDevice() {
+    if (g_pSceneManager)
+        g_pSceneManager->ReleaseDeviceObjects();
+}
 
-void AppOnResetDevice() {}
+void AppOnResetDevice() {
+    if (g_pSceneManager)
+        g_pSceneManager->RestoreDeviceObjects();
+}

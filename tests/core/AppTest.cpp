@@ -1,4 +1,5 @@
 #include "core/App.h"
+#include "scene/SceneManager.h"
 #include "core/EngineHooks.h"
 #include "core/EventLoop.h"
 #include "core/FileCache.h"
@@ -104,6 +105,7 @@ TEST_F(AppLifecycleTest, StartUpQueuesTheSplashAndShutDownDeletesEverything) {
     EXPECT_EQ(g_ViewLayerStack, std::vector<int>{VIEW_LAYER_SCREEN});
     ASSERT_NE(g_pEventLoop, nullptr);
     ASSERT_NE(g_pNodeInfo, nullptr);
+    ASSERT_NE(g_pSceneManager, nullptr);
     EXPECT_TRUE(g_pEventLoop->IsBusy());
 
     AppUpdate(0.1f);
@@ -114,6 +116,7 @@ TEST_F(AppLifecycleTest, StartUpQueuesTheSplashAndShutDownDeletesEverything) {
     EXPECT_TRUE(g_ViewLayerStack.empty());
     EXPECT_EQ(g_pEventLoop, nullptr);
     EXPECT_EQ(g_pNodeInfo, nullptr);
+    EXPECT_EQ(g_pSceneManager, nullptr);
     EXPECT_EQ(g_pState, nullptr);
     EXPECT_EQ(g_pFileCache, nullptr);
     AppUpdate(0.1f); // nothing left to update
