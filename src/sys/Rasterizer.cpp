@@ -1,0 +1,171 @@
+#include "sys/Rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace sys {
+namespace {
+
+// round(x / 255) for x in 0..65025
+inline uint32_t Div255(uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+struct Diffuse {
+    uint32_t a, r, g, b;
+    bool white;
+};
+
+// Bilinear blend of two packed pixels with weight w (0..256) toward b, two channels at a time.
+inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t w) {
+    uint32_t iw = 256 - w;
+    uint32_t rb = (((a & 0x00FF00FF) * iw + (b & 0x00FF00FF) * w) >> 8) & 0x00FF00FF;
+    uint32_t ag = ((((a >> 8) & 0x00FF00FF) * iw + ((b >> 8) & 0x00FF00FF) * w)) & 0xFF00FF00;
+    return rb | ag;
+}
+
+template <Blend B> inline void BlendPixel(uint32_t& dst, uint32_t texel, const Diffuse& d) {
+    uint32_t a = texel >> 24, r = (texel >> 16) & 0xFF, g = (texel >> 8) & 0xFF, b = texel & 0xFF;
+    if (!d.white) {
+        a = Div255(a * d.a);
+        r = Div255(r * d.r);
+        g = Div255(g * d.g);
+        b = Div255(b * d.b);
+    }
+    if (a == 0) // the alpha test
+        return;
+    uint32_t dr = (dst >> 16) & 0xFF, dg = (dst >> 8) & 0xFF, db = dst & 0xFF;
+    if constexpr (B == Blend::Alpha) {
+        uint32_t ia = 255 - a;
+        r = Div255(r * a + dr * ia);
+        g = Div255(g * a + dg * ia);
+        b = Div255(b * a + db * ia);
+    } else if constexpr (B == Blend::Additive) {
+        r = std::min(r + dr, 255u);
+        g = std::min(g + dg, 255u);
+        b = std::min(b + db, 255u);
+    } else if constexpr (B == Blend::Multiply) {
+        r = Div255(dr * r);
+        g = Div255(dg * g);
+        b = Div255(db * b);
+    } else if constexpr (B == Blend::Screen) {
+        r = Div255(r * (255 - dr)) + dr;
+        g = Div255(g * (255 - dg)) + dg;
+        b = Div255(b * (255 - db)) + db;
+    }
+    dst = 0xFF000000u | r << 16 | g << 8 | b;
+}
+
+template <Blend B>
+void CopyRows(const RasterTarget& target, const RasterSource& source, const Rect& area, int offsetX,
+              int offsetY, const Diffuse& d) {
+    for (int y = area.top; y < area.bottom; ++y) {
+        uint32_t* dst = target.pixels + static_cast<size_t>(y) * target.stride;
+        const uint32_t* src = source.pixels + static_cast<size_t>(y - offsetY) * source.stride;
+        for (int x = area.left; x < area.right; ++x)
+            BlendPixel<B>(dst[x], src[x - offsetX] | source.alphaOr, d);
+    }
+}
+
+template <Blend B>
+void SampleRows(const RasterTarget& target, const RasterSource& source, const Rect& area,
+                const Transform2D& inv, const Diffuse& d) {
+    constexpr double kOne = 65536.0;
+    const int64_t limitX = static_cast<int64_t>(source.width) << 16;
+    const int64_t limitY = static_cast<int64_t>(source.height) << 16;
+    const int64_t stepX = std::llround(inv.m11 * kOne), stepY = std::llround(inv.m12 * kOne);
+    for (int y = area.top; y < area.bottom; ++y) {
+        uint32_t* dst = target.pixels + static_cast<size_t>(y) * target.stride;
+        // Texel coordinates of the first pixel centre, less half a texel so that the integer part
+        // names the upper-left of the four texels sampled.
+        double cx = area.left + 0.5, cy = y + 0.5;
+        int64_t fx = std::llround((cx * inv.m11 + cy * inv.m21 + inv.dx - 0.5) * kOne);
+        int64_t fy = std::llround((cx * inv.m12 + cy * inv.m22 + inv.dy - 0.5) * kOne);
+        for (int x = area.left; x < area.right; ++x, fx += stepX, fy += stepY) {
+            if (fx <= -65536 || fy <= -65536 || fx >= limitX || fy >= limitY)
+                continue;
+            int ix = static_cast<int>(fx >> 16), iy = static_cast<int>(fy >> 16);
+            uint32_t wx = static_cast<uint32_t>((fx >> 8) & 0xFF),
+                     wy = static_cast<uint32_t>((fy >> 8) & 0xFF);
+            bool left = ix >= 0, right = ix + 1 < source.width, top = iy >= 0,
+                 bottom = iy + 1 < source.height;
+            std::ptrdiff_t at = static_cast<std::ptrdiff_t>(iy) * source.stride + ix; // only read where inside
+            const uint32_t* s = source.pixels;
+            uint32_t p00 = top && left ? s[at] | source.alphaOr : 0;
+            uint32_t p01 = top && right ? s[at + 1] | source.alphaOr : 0;
+            uint32_t p10 = bottom && left ? s[at + source.stride] | source.alphaOr : 0;
+            uint32_t p11 = bottom && right ? s[at + source.stride + 1] | source.alphaOr : 0;
+            uint32_t texel = Lerp(Lerp(p00, p01, wx), Lerp(p10, p11, wx), wy);
+            BlendPixel<B>(dst[x], texel, d);
+        }
+    }
+}
+
+template <Blend B>
+void Rasterize(const RasterTarget& target, const RasterSource& source, const Transform2D& m, const Rect& area,
+               const Diffuse& d) {
+    bool integerShift = m.m11 == 1.0f && m.m22 == 1.0f && m.m12 == 0.0f && m.m21 == 0.0f &&
+                        m.dx == std::floor(m.dx) && m.dy == std::floor(m.dy);
+    if (integerShift) {
+        int ox = static_cast<int>(m.dx), oy = static_cast<int>(m.dy);
+        Rect covered = area.Intersect(Rect{ox, oy, ox + source.width, oy + source.height});
+        if (!covered.IsEmpty())
+            CopyRows<B>(target, source, covered, ox, oy, d);
+        return;
+    }
+    Transform2D inv;
+    if (m.Inverse(inv))
+        SampleRows<B>(target, source, area, inv, d);
+}
+
+} // namespace
+
+Rect TransformedBounds(int width, int height, const Transform2D& m, const Rect& clip) {
+    float xs[4], ys[4];
+    m.Apply(0, 0, xs[0], ys[0]);
+    m.Apply(static_cast<float>(width), 0, xs[1], ys[1]);
+    m.Apply(0, static_cast<float>(height), xs[2], ys[2]);
+    m.Apply(static_cast<float>(width), static_cast<float>(height), xs[3], ys[3]);
+    float minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
+    float minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
+    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY))
+        return Rect{};
+    // One pixel of margin for the half-texel fringe of bilinear sampling.
+    auto lo = [](float v, int bound) { return std::max(static_cast<double>(bound), std::floor(v) - 1.0); };
+    auto hi = [](float v, int bound) { return std::min(static_cast<double>(bound), std::ceil(v) + 1.0); };
+    Rect r{static_cast<int>(lo(minX, clip.left)), static_cast<int>(lo(minY, clip.top)),
+           static_cast<int>(hi(maxX, clip.right)), static_cast<int>(hi(maxY, clip.bottom))};
+    return r.IsEmpty() ? Rect{} : r;
+}
+
+void RasterizeTexture(const RasterTarget& target, const RasterSource& source, const Transform2D& toScreen,
+                      uint32_t diffuse, Blend blend) {
+    if (source.width <= 0 || source.height <= 0 || (diffuse >> 24) == 0)
+        return;
+    Rect area = TransformedBounds(source.width, source.height, toScreen, target.clip);
+    if (area.IsEmpty())
+        return;
+    Diffuse d{diffuse >> 24, (diffuse >> 16) & 0xFF, (diffuse >> 8) & 0xFF, diffuse & 0xFF,
+              diffuse == 0xFFFFFFFFu};
+    switch (blend) {
+        case Blend::Alpha:
+            Rasterize<Blend::Alpha>(target, source, toScreen, area, d);
+            break;
+        case Blend::Additive:
+            Rasterize<Blend::Additive>(target, source, toScreen, area, d);
+            break;
+        case Blend::Multiply:
+            Rasterize<Blend::Multiply>(target, source, toScreen, area, d);
+            break;
+        case Blend::Screen:
+            Rasterize<Blend::Screen>(target, source, toScreen, area, d);
+            break;
+        case Blend::Opaque:
+            Rasterize<Blend::Opaque>(target, source, toScreen, area, d);
+            break;
+    }
+}
+
+} // namespace sys
