@@ -28,6 +28,20 @@ bool IsIntegerShift(const Transform2D& m) {
            m.dy == std::floor(m.dy) && std::fabs(m.dx) < 1e6f && std::fabs(m.dy) < 1e6f;
 }
 
+// Pixels whose centres fall inside a rectangle scaled and moved (but not turned) onto the target.
+Rect AxisAlignedCover(int width, int height, const Transform2D& m) {
+    double x0 = m.dx, x1 = m.dx + static_cast<double>(width) * m.m11;
+    double y0 = m.dy, y1 = m.dy + static_cast<double>(height) * m.m22;
+    auto first = [](double a, double b) { return std::ceil(std::fmin(a, b) - 0.5); };
+    auto end = [](double a, double b) { return std::ceil(std::fmax(a, b) - 0.5); };
+    double left = std::fmax(first(x0, x1), -1.0), right = std::fmin(end(x0, x1), Device::kWidth + 1.0);
+    double top = std::fmax(first(y0, y1), -1.0), bottom = std::fmin(end(y0, y1), Device::kHeight + 1.0);
+    if (!(left < right) || !(top < bottom)) // also catches NaN
+        return Rect{};
+    return Rect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+                static_cast<int>(bottom)};
+}
+
 // A view of part of a texture's drawing copy, or the copy itself when the part is the whole.
 pixman_image_t* SourceImage(pixman_image_t* whole, const Texture& texture, const Rect& source) {
     if (source == Rect{0, 0, texture.Width(), texture.Height()})
@@ -168,9 +182,19 @@ bool Device::DrawWithPixman(const Texture& texture, const Transform2D& transform
         srcY = area.top - oy;
         pixman_image_set_transform(src, nullptr);
         pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
     } else {
         Transform2D inv;
-        area = TransformedBounds(source.Width(), source.Height(), transform, m_clip);
+        if (transform.m12 == 0.0f && transform.m21 == 0.0f) {
+            // Scaled without turning: the pixels whose centres fall inside, samples clamped to the
+            // edge, exactly as our own loop draws.
+            area = AxisAlignedCover(source.Width(), source.Height(), transform).Intersect(m_clip);
+            pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+        } else {
+            // Turned: edges fade out over a pixel against transparent texels.
+            area = TransformedBounds(source.Width(), source.Height(), transform, m_clip);
+            pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
+        }
         if (!transform.Inverse(inv))
             area = Rect{};
         // pixman maps target positions to source positions with column vectors.

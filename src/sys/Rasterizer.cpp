@@ -73,9 +73,12 @@ template <Blend B>
 void SampleRows(const RasterTarget& target, const RasterSource& source, const Rect& area,
                 const Transform2D& inv, const Diffuse& d) {
     constexpr double kOne = 65536.0;
-    const int64_t limitX = static_cast<int64_t>(source.width) << 16;
-    const int64_t limitY = static_cast<int64_t>(source.height) << 16;
+    constexpr int64_t kHalf = 32768;
+    // A pixel is drawn when its centre falls inside the image; samples clamp to the edge texels.
+    const int64_t lastX = static_cast<int64_t>(source.width) << 16,
+                  lastY = static_cast<int64_t>(source.height) << 16;
     const int64_t stepX = std::llround(inv.m11 * kOne), stepY = std::llround(inv.m12 * kOne);
+    const int maxX = source.width - 1, maxY = source.height - 1;
     for (int y = area.top; y < area.bottom; ++y) {
         uint32_t* dst = target.pixels + static_cast<size_t>(y) * target.stride;
         // Texel coordinates of the first pixel centre, less half a texel so that the integer part
@@ -84,21 +87,18 @@ void SampleRows(const RasterTarget& target, const RasterSource& source, const Re
         int64_t fx = std::llround((cx * inv.m11 + cy * inv.m21 + inv.dx - 0.5) * kOne);
         int64_t fy = std::llround((cx * inv.m12 + cy * inv.m22 + inv.dy - 0.5) * kOne);
         for (int x = area.left; x < area.right; ++x, fx += stepX, fy += stepY) {
-            if (fx <= -65536 || fy <= -65536 || fx >= limitX || fy >= limitY)
+            if (fx < -kHalf || fy < -kHalf || fx >= lastX - kHalf || fy >= lastY - kHalf)
                 continue;
             int ix = static_cast<int>(fx >> 16), iy = static_cast<int>(fy >> 16);
             uint32_t wx = static_cast<uint32_t>((fx >> 8) & 0xFF),
                      wy = static_cast<uint32_t>((fy >> 8) & 0xFF);
-            bool left = ix >= 0, right = ix + 1 < source.width, top = iy >= 0,
-                 bottom = iy + 1 < source.height;
-            std::ptrdiff_t at = static_cast<std::ptrdiff_t>(iy) * source.stride + ix; // only read where inside
-            const uint32_t* s = source.pixels;
-            uint32_t p00 = top && left ? s[at] | source.alphaOr : 0;
-            uint32_t p01 = top && right ? s[at + 1] | source.alphaOr : 0;
-            uint32_t p10 = bottom && left ? s[at + source.stride] | source.alphaOr : 0;
-            uint32_t p11 = bottom && right ? s[at + source.stride + 1] | source.alphaOr : 0;
-            uint32_t texel = Lerp(Lerp(p00, p01, wx), Lerp(p10, p11, wx), wy);
-            BlendPixel<B>(dst[x], texel, d);
+            int x0 = std::max(ix, 0), x1 = std::min(ix + 1, maxX);
+            const uint32_t* row0 = source.pixels + static_cast<size_t>(std::max(iy, 0)) * source.stride;
+            const uint32_t* row1 =
+                source.pixels + static_cast<size_t>(std::min(iy + 1, maxY)) * source.stride;
+            uint32_t top = Lerp(row0[x0] | source.alphaOr, row0[x1] | source.alphaOr, wx);
+            uint32_t bottom = Lerp(row1[x0] | source.alphaOr, row1[x1] | source.alphaOr, wx);
+            BlendPixel<B>(dst[x], Lerp(top, bottom, wy), d);
         }
     }
 }

@@ -25,8 +25,9 @@ struct RasterSource {
 };
 
 // `toScreen` maps source texel coordinates (origin at the rectangle's top-left corner) to target
-// pixels. Integer translations copy texels exactly; everything else samples bilinearly at pixel
-// centres, with texels beyond the rectangle counting as transparent.
+// pixels. The pixels drawn are those whose centres fall inside the transformed rectangle.
+// Integer translations copy texels exactly; everything else samples bilinearly at pixel centres,
+// clamped to the rectangle's edge texels.
 void RasterizeTexture(const RasterTarget& target, const RasterSource& source, const Transform2D& toScreen,
                       uint32_t diffuse, Blend blend);
 
