@@ -31,7 +31,8 @@ void CopyRows(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, cons
 
 } // namespace
 
-SdlPresenter::SdlPresenter(SDL_Window* window) : m_window(window) {
+SdlPresenter::SdlPresenter(SDL_Window* window, const unsigned* repaints)
+    : m_window(window), m_repaints(repaints), m_repaintsSeen(repaints ? *repaints : 0) {
     m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!m_renderer)
         m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -50,10 +51,38 @@ SdlPresenter::~SdlPresenter() {
         SDL_DestroyRenderer(m_renderer);
 }
 
+bool SdlPresenter::SameAsShown(const uint32_t* pixels, int pitchBytes, const Rect& visible,
+                               const uint8_t* gamma) const {
+    if (m_shown.empty() || !(visible == m_shownVisible) || (gamma != nullptr) != m_shownWithGamma)
+        return false;
+    if (gamma && std::memcmp(gamma, m_shownGamma.data(), m_shownGamma.size()) != 0)
+        return false;
+    return std::memcmp(m_shown.data(), pixels, static_cast<size_t>(pitchBytes) * Device::kHeight) == 0;
+}
+
+void SdlPresenter::RememberShown(const uint32_t* pixels, int pitchBytes, const Rect& visible,
+                                 const uint8_t* gamma) {
+    m_shown.assign(pixels, pixels + static_cast<size_t>(pitchBytes / 4) * Device::kHeight);
+    m_shownVisible = visible;
+    m_shownWithGamma = gamma != nullptr;
+    if (gamma)
+        std::memcpy(m_shownGamma.data(), gamma, m_shownGamma.size());
+}
+
 bool SdlPresenter::Present(const uint32_t* pixels, int pitchBytes, const Rect& visible,
                            const uint8_t* gamma) {
     if (!m_texture)
         return false;
+    bool repaint = m_repaints && *m_repaints != m_repaintsSeen;
+    // Every five seconds the picture goes out anyway, in case an exposure went unreported.
+    if (!repaint && m_framesSinceSent < 300 && SameAsShown(pixels, pitchBytes, visible, gamma)) {
+        ++m_framesSinceSent;
+        Pace();
+        return true;
+    }
+    m_repaintsSeen = m_repaints ? *m_repaints : 0;
+    m_framesSinceSent = 0;
+    RememberShown(pixels, pitchBytes, visible, gamma);
     SDL_Rect area{visible.left, visible.top, visible.Width(), visible.Height()};
     void* locked = nullptr;
     int lockedPitch = 0;

@@ -60,6 +60,7 @@ void SdlWindow::Close() {
 bool SdlWindow::SetFullscreen(bool fullscreen, int clientWidth, int clientHeight) {
     if (!m_window)
         return false;
+    ++m_repaints;
     if (fullscreen)
         return SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
     if (SDL_SetWindowFullscreen(m_window, 0) != 0)
@@ -229,7 +230,7 @@ void SdlWindow::ShowMessageBox(const std::string& caption, const std::string& te
 std::unique_ptr<Presenter> SdlWindow::CreatePresenter() {
     if (!m_window)
         return nullptr;
-    auto presenter = std::make_unique<SdlPresenter>(m_window);
+    auto presenter = std::make_unique<SdlPresenter>(m_window, &m_repaints);
     if (!presenter->Ready())
         return nullptr;
     return presenter;

@@ -45,6 +45,7 @@ private:
     SDL_Cursor* m_cursors[3] = {};
     std::deque<Event> m_queue;
     KeyTranslator m_keys;
+    unsigned m_repaints = 0; // exposures and mode changes: the presenter must send its picture again
 };
 
 } // namespace sys

@@ -27,10 +27,8 @@ std::vector<uint8_t> Encode(Kind kind, int channels) {
     const uint8_t rgba[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 128}};
     std::vector<uint8_t> pixels;
     for (const auto& p : rgba) {
-        if (channels == 1)
-            pixels.push_back(p[0]);
-        else
-            pixels.insert(pixels.end(), p, p + channels);
+        for (int c = 0; c < channels; ++c)
+            pixels.push_back(p[c]);
     }
     std::vector<uint8_t> file;
     switch (kind) {
