@@ -3,27 +3,109 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sys {
 namespace {
 
-// round(x / 255) for x in 0..65025
-inline uint32_t Div255(uint32_t x) {
-    x += 128;
-    return (x + (x >> 8)) >> 8;
-}
-
 struct Diffuse {
     uint32_t a, r, g, b;
     bool white;
+#if defined(__SSE2__)
+    __m128i lanes; // b, g, r, a as 16-bit lanes
+#endif
 };
 
+// Narrows [first, end) to the steps k at which f0 + k * step may lie in [lo, hi). Conservative by a
+// step on each side: the loop still tests every pixel, this only spares it the empty stretches.
+inline void NarrowSpan(int64_t f0, int64_t step, int64_t lo, int64_t hi, int& first, int& end) {
+    if (step == 0) {
+        if (f0 < lo || f0 >= hi)
+            end = first;
+        return;
+    }
+    double a = static_cast<double>(lo - f0) / static_cast<double>(step);
+    double b = static_cast<double>(hi - f0) / static_cast<double>(step);
+    if (a > b)
+        std::swap(a, b);
+    double from = std::floor(a) - 1, to = std::ceil(b) + 1;
+    if (from > first)
+        first = from >= end ? end : static_cast<int>(from);
+    if (to < end)
+        end = to <= first ? first : static_cast<int>(to);
+}
+
+#if defined(__SSE2__)
+// round(x / 255) in each 16-bit lane, for x up to 255 * 255.
+inline __m128i Div255(__m128i x) {
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
+}
+
+// The four texels around a sample, weighted by wx and wy (0..255 toward the right and lower ones),
+// as b, g, r, a in the low 16-bit lanes.
+inline __m128i Bilinear(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t wx, uint32_t wy) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i top = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(p01), static_cast<int>(p00)), zero);
+    __m128i bottom =
+        _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(p11), static_cast<int>(p10)), zero);
+    __m128i vy = _mm_set1_epi16(static_cast<short>(wy)), iy = _mm_set1_epi16(static_cast<short>(256 - wy));
+    __m128i column = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, iy), _mm_mullo_epi16(bottom, vy)), 8);
+    short ix = static_cast<short>(256 - wx), vx = static_cast<short>(wx);
+    __m128i row = _mm_mullo_epi16(column, _mm_setr_epi16(ix, ix, ix, ix, vx, vx, vx, vx));
+    return _mm_srli_epi16(_mm_add_epi16(row, _mm_srli_si128(row, 8)), 8);
+}
+
+template <Blend B> inline void BlendPixel(uint32_t& dst, uint32_t texel, const Diffuse& d);
+
+template <Blend B> inline void BlendLanes(uint32_t& dst, __m128i s, const Diffuse& d) {
+    const __m128i zero = _mm_setzero_si128();
+    if (!d.white)
+        s = Div255(_mm_mullo_epi16(s, d.lanes));
+    if (_mm_extract_epi16(s, 3) == 0) // the alpha test
+        return;
+    __m128i t = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(dst)), zero);
+    const __m128i full = _mm_set1_epi16(255);
+    __m128i out;
+    if constexpr (B == Blend::Alpha) {
+        __m128i a = _mm_shufflelo_epi16(s, 0xFF);
+        out = Div255(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(t, _mm_sub_epi16(full, a))));
+    } else if constexpr (B == Blend::Additive) {
+        out = _mm_add_epi16(s, t); // packing saturates at 255
+    } else if constexpr (B == Blend::Multiply) {
+        out = Div255(_mm_mullo_epi16(t, s));
+    } else if constexpr (B == Blend::Screen) {
+        out = _mm_add_epi16(Div255(_mm_mullo_epi16(s, _mm_sub_epi16(full, t))), t);
+    } else {
+        out = s;
+    }
+    dst = 0xFF000000u | static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(out, out)));
+}
+
+template <Blend B> inline void BlendPixel(uint32_t& dst, uint32_t texel, const Diffuse& d) {
+    BlendLanes<B>(dst, _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(texel)), _mm_setzero_si128()), d);
+}
+
+template <Blend B>
+inline void BlendFiltered(uint32_t& dst, uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t wx,
+                          uint32_t wy, const Diffuse& d) {
+    BlendLanes<B>(dst, Bilinear(p00, p01, p10, p11, wx, wy), d);
+}
+#else
 // Bilinear blend of two packed pixels with weight w (0..256) toward b, two channels at a time.
 inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t w) {
     uint32_t iw = 256 - w;
     uint32_t rb = (((a & 0x00FF00FF) * iw + (b & 0x00FF00FF) * w) >> 8) & 0x00FF00FF;
     uint32_t ag = ((((a >> 8) & 0x00FF00FF) * iw + ((b >> 8) & 0x00FF00FF) * w)) & 0xFF00FF00;
     return rb | ag;
+}
+
+// round(x / 255) for x in 0..65025
+inline uint32_t Div255(uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
 }
 
 template <Blend B> inline void BlendPixel(uint32_t& dst, uint32_t texel, const Diffuse& d) {
@@ -59,6 +141,13 @@ template <Blend B> inline void BlendPixel(uint32_t& dst, uint32_t texel, const D
 }
 
 template <Blend B>
+inline void BlendFiltered(uint32_t& dst, uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t wx,
+                          uint32_t wy, const Diffuse& d) {
+    BlendPixel<B>(dst, Lerp(Lerp(p00, p01, wx), Lerp(p10, p11, wx), wy), d);
+}
+#endif
+
+template <Blend B>
 void CopyRows(const RasterTarget& target, const RasterSource& source, const Rect& area, int offsetX,
               int offsetY, const Diffuse& d) {
     for (int y = area.top; y < area.bottom; ++y) {
@@ -79,26 +168,33 @@ void SampleRows(const RasterTarget& target, const RasterSource& source, const Re
                   lastY = static_cast<int64_t>(source.height) << 16;
     const int64_t stepX = std::llround(inv.m11 * kOne), stepY = std::llround(inv.m12 * kOne);
     const int maxX = source.width - 1, maxY = source.height - 1;
+    const int count = area.Width();
     for (int y = area.top; y < area.bottom; ++y) {
-        uint32_t* dst = target.pixels + static_cast<size_t>(y) * target.stride;
+        uint32_t* dst = target.pixels + static_cast<size_t>(y) * target.stride + area.left;
         // Texel coordinates of the first pixel centre, less half a texel so that the integer part
         // names the upper-left of the four texels sampled.
         double cx = area.left + 0.5, cy = y + 0.5;
-        int64_t fx = std::llround((cx * inv.m11 + cy * inv.m21 + inv.dx - 0.5) * kOne);
-        int64_t fy = std::llround((cx * inv.m12 + cy * inv.m22 + inv.dy - 0.5) * kOne);
-        for (int x = area.left; x < area.right; ++x, fx += stepX, fy += stepY) {
+        int64_t fx0 = std::llround((cx * inv.m11 + cy * inv.m21 + inv.dx - 0.5) * kOne);
+        int64_t fy0 = std::llround((cx * inv.m12 + cy * inv.m22 + inv.dy - 0.5) * kOne);
+        int first = 0, end = count;
+        NarrowSpan(fx0, stepX, -kHalf, lastX - kHalf, first, end);
+        NarrowSpan(fy0, stepY, -kHalf, lastY - kHalf, first, end);
+        int64_t fx = fx0 + stepX * first, fy = fy0 + stepY * first;
+        for (int k = first; k < end; ++k, fx += stepX, fy += stepY) {
             if (fx < -kHalf || fy < -kHalf || fx >= lastX - kHalf || fy >= lastY - kHalf)
                 continue;
             int ix = static_cast<int>(fx >> 16), iy = static_cast<int>(fy >> 16);
-            uint32_t wx = static_cast<uint32_t>((fx >> 8) & 0xFF),
-                     wy = static_cast<uint32_t>((fy >> 8) & 0xFF);
             int x0 = std::max(ix, 0), x1 = std::min(ix + 1, maxX);
             const uint32_t* row0 = source.pixels + static_cast<size_t>(std::max(iy, 0)) * source.stride;
             const uint32_t* row1 =
                 source.pixels + static_cast<size_t>(std::min(iy + 1, maxY)) * source.stride;
-            uint32_t top = Lerp(row0[x0] | source.alphaOr, row0[x1] | source.alphaOr, wx);
-            uint32_t bottom = Lerp(row1[x0] | source.alphaOr, row1[x1] | source.alphaOr, wx);
-            BlendPixel<B>(dst[x], Lerp(top, bottom, wy), d);
+            uint32_t p00 = row0[x0] | source.alphaOr, p01 = row0[x1] | source.alphaOr;
+            uint32_t p10 = row1[x0] | source.alphaOr, p11 = row1[x1] | source.alphaOr;
+            if (((p00 | p01 | p10 | p11) >> 24) == 0) // four transparent texels: the alpha test drops it
+                continue;
+            uint32_t wx = static_cast<uint32_t>((fx >> 8) & 0xFF),
+                     wy = static_cast<uint32_t>((fy >> 8) & 0xFF);
+            BlendFiltered<B>(dst[k], p00, p01, p10, p11, wx, wy, d);
         }
     }
 }
@@ -147,8 +243,16 @@ void RasterizeTexture(const RasterTarget& target, const RasterSource& source, co
     Rect area = TransformedBounds(source.width, source.height, toScreen, target.clip);
     if (area.IsEmpty())
         return;
-    Diffuse d{diffuse >> 24, (diffuse >> 16) & 0xFF, (diffuse >> 8) & 0xFF, diffuse & 0xFF,
-              diffuse == 0xFFFFFFFFu};
+    Diffuse d;
+    d.a = diffuse >> 24;
+    d.r = (diffuse >> 16) & 0xFF;
+    d.g = (diffuse >> 8) & 0xFF;
+    d.b = diffuse & 0xFF;
+    d.white = diffuse == 0xFFFFFFFFu;
+#if defined(__SSE2__)
+    d.lanes = _mm_setr_epi16(static_cast<short>(d.b), static_cast<short>(d.g), static_cast<short>(d.r),
+                             static_cast<short>(d.a), 0, 0, 0, 0);
+#endif
     switch (blend) {
         case Blend::Alpha:
             Rasterize<Blend::Alpha>(target, source, toScreen, area, d);
