@@ -1,32 +1,8 @@
 #include "sys/HeadlessWindow.h"
 
+#include "sys/HeadlessPresenter.h"
+
 namespace sys {
-namespace {
-
-// Records each present in its window; the picture itself goes nowhere.
-class HeadlessPresenter : public Presenter {
-public:
-    explicit HeadlessPresenter(HeadlessWindow& window) : m_window(window) {}
-
-    bool Present(const uint32_t* pixels, int pitchBytes, const Rect& visible, const uint8_t* gamma) override {
-        int cx = (visible.left + visible.right) / 2, cy = (visible.top + visible.bottom) / 2;
-        uint32_t centre = pixels[static_cast<size_t>(cy) * (pitchBytes / 4) + cx];
-        if (gamma)
-            centre = (centre & 0xFF000000u) | static_cast<uint32_t>(gamma[(centre >> 16) & 0xFF]) << 16 |
-                     static_cast<uint32_t>(gamma[(centre >> 8) & 0xFF]) << 8 | gamma[centre & 0xFF];
-        m_window.RecordPresent(HeadlessWindow::PresentRecord{visible, gamma != nullptr, centre});
-        return true;
-    }
-    Size OutputSize() const override {
-        return m_window.IsFullscreen() ? m_window.DesktopSize() : m_window.ClientSize();
-    }
-    bool IsFullscreen() const override { return m_window.IsFullscreen(); }
-
-private:
-    HeadlessWindow& m_window;
-};
-
-} // namespace
 
 HeadlessWindow::HeadlessWindow(Size desktop) : m_desktop(desktop) {}
 

@@ -1,6 +1,7 @@
 #include "sys/Device.h"
 #include "sys/HeadlessWindow.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,9 +74,11 @@ TEST(HeadlessWindow, RecordsWhatTheGameAsksOfTheDesktop) {
     EXPECT_EQ(window.Presents()[0].centrePixel, 0xFF336699u);
 }
 
-// The desktop window, on whatever video driver SDL finds (the test run picks its dummy driver; run
-// under a display server to see a real window).
+// The desktop window: on a display server when there is one (run under xvfb-run to see a real X11
+// window), else on SDL's dummy driver, so that no other driver is probed without a display.
 TEST(DesktopWindow, OpensDrawsPresentsAndSwitchesMode) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
     std::unique_ptr<sys::Window> window = sys::Window::CreateDesktop();
     if (!window)
         GTEST_SKIP() << "no video driver";
