@@ -153,8 +153,11 @@ void Device::DrawTexture(const Texture& texture, const Transform2D& transform, u
                                                            static_cast<float>(part.top - source->top)) *
                                       transform
                                 : transform;
-    // pixman's blending is premultiplied OVER: it matches ours only for alpha blending without a tint.
-    if (blend == Blend::Alpha && (diffuse & 0xFFFFFF) == 0xFFFFFF &&
+    // pixman's blending is premultiplied OVER: it matches ours only for alpha blending without a
+    // tint. Its filtered paths are fast only for sprites that are not turned; our loop beats its
+    // general path on turned ones.
+    bool upright = placed.m12 == 0.0f && placed.m21 == 0.0f;
+    if (blend == Blend::Alpha && (diffuse & 0xFFFFFF) == 0xFFFFFF && upright &&
         DrawWithPixman(texture, placed, diffuse, part))
         return;
     DrawWithRasterizer(texture, placed, diffuse, blend, part);
@@ -184,17 +187,11 @@ bool Device::DrawWithPixman(const Texture& texture, const Transform2D& transform
         pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
         pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
     } else {
+        // Scaled: the pixels whose centres fall inside, samples clamped to the edge, exactly as our
+        // own loop draws.
         Transform2D inv;
-        if (transform.m12 == 0.0f && transform.m21 == 0.0f) {
-            // Scaled without turning: the pixels whose centres fall inside, samples clamped to the
-            // edge, exactly as our own loop draws.
-            area = AxisAlignedCover(source.Width(), source.Height(), transform).Intersect(m_clip);
-            pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
-        } else {
-            // Turned: edges fade out over a pixel against transparent texels.
-            area = TransformedBounds(source.Width(), source.Height(), transform, m_clip);
-            pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
-        }
+        area = AxisAlignedCover(source.Width(), source.Height(), transform).Intersect(m_clip);
+        pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
         if (!transform.Inverse(inv))
             area = Rect{};
         // pixman maps target positions to source positions with column vectors.

@@ -19,23 +19,31 @@ struct Diffuse {
 #endif
 };
 
-// Narrows [first, end) to the steps k at which f0 + k * step may lie in [lo, hi). Conservative by a
-// step on each side: the loop still tests every pixel, this only spares it the empty stretches.
-inline void NarrowSpan(int64_t f0, int64_t step, int64_t lo, int64_t hi, int& first, int& end) {
+// Narrows [first, end) to the steps k at which f0 + k * step may lie in [lo, hi). Conservative by
+// two steps on each side: the loop still tests every pixel, this only spares it the empty
+// stretches. `perStep` is 1 / step (a division per row would cost more than it saves).
+inline void NarrowSpan(int64_t f0, int64_t step, double perStep, int64_t lo, int64_t hi, int& first,
+                       int& end) {
     if (step == 0) {
         if (f0 < lo || f0 >= hi)
             end = first;
         return;
     }
-    double a = static_cast<double>(lo - f0) / static_cast<double>(step);
-    double b = static_cast<double>(hi - f0) / static_cast<double>(step);
+    double a = static_cast<double>(lo - f0) * perStep, b = static_cast<double>(hi - f0) * perStep;
     if (a > b)
         std::swap(a, b);
-    double from = std::floor(a) - 1, to = std::ceil(b) + 1;
+    // Truncation is off by at most one step; the margin covers it.
+    double from = a - 2, to = b + 2;
     if (from > first)
         first = from >= end ? end : static_cast<int>(from);
     if (to < end)
         end = to <= first ? first : static_cast<int>(to);
+}
+
+// Nearest 16.16 fixed-point value (std::llround is a library call; this runs per row).
+inline int64_t ToFixed(double v) {
+    v *= 65536.0;
+    return static_cast<int64_t>(v < 0 ? v - 0.5 : v + 0.5);
 }
 
 #if defined(__SSE2__)
@@ -46,16 +54,21 @@ inline __m128i Div255(__m128i x) {
 
 // The four texels around a sample, weighted by wx and wy (0..255 toward the right and lower ones),
 // as b, g, r, a in the low 16-bit lanes.
-inline __m128i Bilinear(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t wx, uint32_t wy) {
+// `top` and `bottom` hold two horizontally adjacent texels each in their low 64 bits.
+inline __m128i Bilinear(__m128i top, __m128i bottom, uint32_t wx, uint32_t wy) {
     const __m128i zero = _mm_setzero_si128();
-    __m128i top = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(p01), static_cast<int>(p00)), zero);
-    __m128i bottom =
-        _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(p11), static_cast<int>(p10)), zero);
+    top = _mm_unpacklo_epi8(top, zero);
+    bottom = _mm_unpacklo_epi8(bottom, zero);
     __m128i vy = _mm_set1_epi16(static_cast<short>(wy)), iy = _mm_set1_epi16(static_cast<short>(256 - wy));
     __m128i column = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, iy), _mm_mullo_epi16(bottom, vy)), 8);
     short ix = static_cast<short>(256 - wx), vx = static_cast<short>(wx);
     __m128i row = _mm_mullo_epi16(column, _mm_setr_epi16(ix, ix, ix, ix, vx, vx, vx, vx));
     return _mm_srli_epi16(_mm_add_epi16(row, _mm_srli_si128(row, 8)), 8);
+}
+
+inline __m128i Bilinear(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t wx, uint32_t wy) {
+    return Bilinear(_mm_set_epi32(0, 0, static_cast<int>(p01), static_cast<int>(p00)),
+                    _mm_set_epi32(0, 0, static_cast<int>(p11), static_cast<int>(p10)), wx, wy);
 }
 
 template <Blend B> inline void BlendPixel(uint32_t& dst, uint32_t texel, const Diffuse& d);
@@ -161,29 +174,48 @@ void CopyRows(const RasterTarget& target, const RasterSource& source, const Rect
 template <Blend B>
 void SampleRows(const RasterTarget& target, const RasterSource& source, const Rect& area,
                 const Transform2D& inv, const Diffuse& d) {
-    constexpr double kOne = 65536.0;
     constexpr int64_t kHalf = 32768;
     // A pixel is drawn when its centre falls inside the image; samples clamp to the edge texels.
     const int64_t lastX = static_cast<int64_t>(source.width) << 16,
                   lastY = static_cast<int64_t>(source.height) << 16;
-    const int64_t stepX = std::llround(inv.m11 * kOne), stepY = std::llround(inv.m12 * kOne);
+    const int64_t stepX = ToFixed(inv.m11), stepY = ToFixed(inv.m12);
+    const double perStepX = stepX ? 1.0 / static_cast<double>(stepX) : 0.0;
+    const double perStepY = stepY ? 1.0 / static_cast<double>(stepY) : 0.0;
     const int maxX = source.width - 1, maxY = source.height - 1;
     const int count = area.Width();
+#if defined(__SSE2__)
+    const __m128i alphaOr =
+        _mm_set_epi32(0, 0, static_cast<int>(source.alphaOr), static_cast<int>(source.alphaOr));
+#endif
     for (int y = area.top; y < area.bottom; ++y) {
         uint32_t* dst = target.pixels + static_cast<size_t>(y) * target.stride + area.left;
         // Texel coordinates of the first pixel centre, less half a texel so that the integer part
         // names the upper-left of the four texels sampled.
         double cx = area.left + 0.5, cy = y + 0.5;
-        int64_t fx0 = std::llround((cx * inv.m11 + cy * inv.m21 + inv.dx - 0.5) * kOne);
-        int64_t fy0 = std::llround((cx * inv.m12 + cy * inv.m22 + inv.dy - 0.5) * kOne);
+        int64_t fx0 = ToFixed(cx * inv.m11 + cy * inv.m21 + inv.dx - 0.5);
+        int64_t fy0 = ToFixed(cx * inv.m12 + cy * inv.m22 + inv.dy - 0.5);
         int first = 0, end = count;
-        NarrowSpan(fx0, stepX, -kHalf, lastX - kHalf, first, end);
-        NarrowSpan(fy0, stepY, -kHalf, lastY - kHalf, first, end);
+        NarrowSpan(fx0, stepX, perStepX, -kHalf, lastX - kHalf, first, end);
+        NarrowSpan(fy0, stepY, perStepY, -kHalf, lastY - kHalf, first, end);
         int64_t fx = fx0 + stepX * first, fy = fy0 + stepY * first;
         for (int k = first; k < end; ++k, fx += stepX, fy += stepY) {
             if (fx < -kHalf || fy < -kHalf || fx >= lastX - kHalf || fy >= lastY - kHalf)
                 continue;
             int ix = static_cast<int>(fx >> 16), iy = static_cast<int>(fy >> 16);
+            uint32_t wx = static_cast<uint32_t>((fx >> 8) & 0xFF),
+                     wy = static_cast<uint32_t>((fy >> 8) & 0xFF);
+#if defined(__SSE2__)
+            if (ix >= 0 && iy >= 0 && ix < maxX && iy < maxY) { // all four texels inside: two loads
+                const uint32_t* p = source.pixels + static_cast<size_t>(iy) * source.stride + ix;
+                __m128i top = _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), alphaOr);
+                __m128i bottom = _mm_or_si128(
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + source.stride)), alphaOr);
+                __m128i transparent = _mm_cmpeq_epi8(_mm_or_si128(top, bottom), _mm_setzero_si128());
+                if ((_mm_movemask_epi8(transparent) & 0x88) != 0x88)
+                    BlendLanes<B>(dst[k], Bilinear(top, bottom, wx, wy), d);
+                continue;
+            }
+#endif
             int x0 = std::max(ix, 0), x1 = std::min(ix + 1, maxX);
             const uint32_t* row0 = source.pixels + static_cast<size_t>(std::max(iy, 0)) * source.stride;
             const uint32_t* row1 =
@@ -192,8 +224,6 @@ void SampleRows(const RasterTarget& target, const RasterSource& source, const Re
             uint32_t p10 = row1[x0] | source.alphaOr, p11 = row1[x1] | source.alphaOr;
             if (((p00 | p01 | p10 | p11) >> 24) == 0) // four transparent texels: the alpha test drops it
                 continue;
-            uint32_t wx = static_cast<uint32_t>((fx >> 8) & 0xFF),
-                     wy = static_cast<uint32_t>((fy >> 8) & 0xFF);
             BlendFiltered<B>(dst[k], p00, p01, p10, p11, wx, wy, d);
         }
     }
