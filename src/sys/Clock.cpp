@@ -27,7 +27,9 @@ void SetManualClock(bool manual, uint32_t ms) {
     g_manualMs = ms;
 }
 
-void AdvanceManualClock(uint32_t ms) { g_manualMs += ms; }
+void AdvanceManualClock(uint32_t ms) {
+    g_manualMs += ms;
+}
 
 void SleepMilliseconds(uint32_t ms) {
     if (!g_manual)

@@ -1,0 +1,120 @@
+#pragma once
+#include "sys/Blend.h"
+#include "sys/Geometry.h"
+#include "sys/Presenter.h"
+#include "sys/Texture.h"
+#include "sys/Transform2D.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+union pixman_image;
+
+namespace sys {
+
+class Window;
+
+// One corner of a textured quad: a target position in pixels and a texture coordinate (0..1 spans
+// the whole texture).
+struct QuadCorner {
+    float x = 0, y = 0;
+    float u = 0, v = 0;
+};
+
+// A textured quad with one diffuse colour. The corners go round the quad; the quad must be a
+// parallelogram (an affine image of its texture rectangle, as every sprite and particle is), and
+// corner 2 is implied by the other three.
+struct Quad {
+    QuadCorner corner[4];
+    uint32_t argb = 0xFFFFFFFF;
+};
+
+// What a lost device answers when asked whether it can be reset.
+enum class DeviceStatus { Ok, Lost, NotReset };
+
+// The drawing device: a 1366 by 768 off-screen target of 32-bit pixels that everything is drawn
+// into, and its presentation to the window. Colours are 0xAARRGGBB with straight alpha. The
+// target's own alpha is always opaque.
+class Device {
+public:
+    static constexpr int kWidth = 1366;
+    static constexpr int kHeight = 768;
+
+    // A null presenter gives a device that draws but shows nothing.
+    explicit Device(std::unique_ptr<Presenter> presenter);
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    // The device for a window: null when the window cannot show pictures.
+    static std::unique_ptr<Device> Create(Window& window);
+
+    // Fills the whole target, whatever the clip rectangle.
+    void Clear(uint32_t argb);
+
+    // Every drawing call below stays inside the clip rectangle (kept inside the target).
+    void SetClipRect(const Rect& rect);
+    void ResetClipRect();
+    const Rect& ClipRect() const { return m_clip; }
+
+    // A flat rectangle, alpha-blended.
+    void FillRect(const Rect& rect, uint32_t argb);
+
+    // The texture, or the `source` part of it, through `transform` (texture pixels, the source's
+    // top-left corner at the origin, to target pixels), modulated by `diffuse`. Integer positions
+    // at scale 1 copy texels exactly; anything else is filtered bilinearly.
+    void DrawTexture(const Texture& texture, const Transform2D& transform, uint32_t diffuse, Blend blend,
+                     const Rect* source = nullptr);
+
+    // A batch of quads sharing a texture and a blend state (particles).
+    void DrawQuads(const Texture& texture, const Quad* quads, size_t count, Blend blend);
+
+    // An 8-bit coverage mask (a glyph) with its top-left corner at (x, y), in one colour.
+    void DrawAlphaMask(const uint8_t* alpha, int width, int height, int pitch, int x, int y, uint32_t argb);
+
+    // The target pixel (alpha always 0xFF); 0 outside the target.
+    uint32_t ReadPixel(int x, int y) const;
+    const uint32_t* Pixels() const { return m_pixels.data(); }
+
+    // A 16-bit ramp shared by the three colour channels, applied at presentation in full-screen only.
+    // The identity ramp switches it off.
+    void SetGammaRamp(const std::array<uint16_t, 256>& ramp);
+
+    // Shows the `visible` part of the target, scaled to the whole output. False while the device
+    // is lost (the picture is still offered to the window).
+    bool Present(const Rect& visible);
+    // The output's size in pixels; the target's size without a presenter.
+    Size OutputSize() const;
+
+    // Device loss. Linux has none, so only tests bring it about; the game's loss and reset paths
+    // stay the same. Reset also serves the switch between windowed and full-screen output.
+    DeviceStatus TestCooperativeLevel();
+    bool Reset();
+    bool IsLost() const { return m_lost; }
+    // The next Present reports the loss; the status stays Lost for `lostPolls` tests, then NotReset.
+    void SimulateLoss(int lostPolls = 0);
+    // The next `count` calls of Reset fail.
+    void FailResets(int count) { m_resetFailures = count; }
+
+private:
+    bool DrawWithPixman(const Texture& texture, const Transform2D& transform, uint32_t diffuse,
+                        const Rect& source);
+    void DrawWithRasterizer(const Texture& texture, const Transform2D& transform, uint32_t diffuse,
+                            Blend blend, const Rect& source);
+
+    std::unique_ptr<Presenter> m_presenter;
+    std::vector<uint32_t> m_pixels;
+    pixman_image* m_target = nullptr;
+    Rect m_clip{0, 0, kWidth, kHeight};
+    std::array<uint8_t, 256> m_gamma{};
+    bool m_gammaIsIdentity = true;
+    bool m_lost = false;
+    int m_lostPolls = 0;
+    int m_resetFailures = 0;
+    std::vector<uint8_t> m_maskScratch;
+};
+
+} // namespace sys

@@ -1,0 +1,54 @@
+#include "sys/InstanceLock.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace sys {
+
+InstanceLock::~InstanceLock() {
+    Release();
+}
+
+std::string InstanceLock::DefaultFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime)
+        return runtime;
+    return "/tmp";
+}
+
+std::string InstanceLock::FileNameFor(std::string_view title) {
+    std::string name;
+    for (char c : title) {
+        auto b = static_cast<unsigned char>(c);
+        name += (b < 0x20 || c == '/' || c == '\\' || b == 0x7F) ? '_' : c;
+    }
+    if (name.empty() || name == "." || name == "..")
+        name = "_" + name;
+    return name + ".lock";
+}
+
+bool InstanceLock::Acquire(const std::string& folder, std::string_view title) {
+    Release();
+    std::string path = folder + "/" + FileNameFor(title);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    // flock belongs to the open file description, so a second open in this process conflicts too.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+void InstanceLock::Release() {
+    if (m_fd < 0)
+        return;
+    ::close(m_fd); // closing drops the lock; the file stays, harmless and reused next time
+    m_fd = -1;
+}
+
+} // namespace sys

@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace sys {
+
+// Marks a running copy of the game: an exclusive lock on a file named after the game's title.
+// A second lock on the same name fails while the first is held, whether it is taken by another
+// process or by this one. The lock ends with the object (or with the process, however it ends).
+class InstanceLock {
+public:
+    InstanceLock() = default;
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    // False when another holder has the lock, or the lock file cannot be opened.
+    bool Acquire(const std::string& folder, std::string_view title);
+    void Release();
+    bool IsHeld() const { return m_fd >= 0; }
+
+    // $XDG_RUNTIME_DIR when set, else /tmp.
+    static std::string DefaultFolder();
+    // The title with every character that cannot stand in a file name replaced by '_'.
+    static std::string FileNameFor(std::string_view title);
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace sys

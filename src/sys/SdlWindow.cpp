@@ -1,0 +1,239 @@
+#include "sys/SdlWindow.h"
+
+#include "sys/SdlPresenter.h"
+#include "sys/Win1252.h"
+
+#include <SDL.h>
+
+namespace sys {
+
+std::unique_ptr<Window> Window::CreateDesktop() {
+    auto window = std::make_unique<SdlWindow>();
+    if (!window->Initialized())
+        return nullptr;
+    return window;
+}
+
+SdlWindow::SdlWindow() {
+    m_initialized = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+SdlWindow::~SdlWindow() {
+    Close();
+    for (SDL_Cursor*& cursor : m_cursors) {
+        if (cursor)
+            SDL_FreeCursor(cursor);
+        cursor = nullptr;
+    }
+    if (m_initialized)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Size SdlWindow::DesktopSize() const {
+    SDL_DisplayMode mode{};
+    int display = m_window ? SDL_GetWindowDisplayIndex(m_window) : 0;
+    if (!m_initialized || SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0)
+        return Size{};
+    return Size{mode.w, mode.h};
+}
+
+bool SdlWindow::Open(const WindowSettings& settings) {
+    if (!m_initialized || m_window)
+        return false;
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    m_window = SDL_CreateWindow(Win1252ToUtf8(settings.title).c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, settings.clientWidth, settings.clientHeight, flags);
+    if (!m_window)
+        return false;
+    SDL_StartTextInput();
+    return true;
+}
+
+void SdlWindow::Close() {
+    if (!m_window)
+        return;
+    SDL_StopTextInput();
+    SDL_DestroyWindow(m_window);
+    m_window = nullptr;
+}
+
+bool SdlWindow::SetFullscreen(bool fullscreen, int clientWidth, int clientHeight) {
+    if (!m_window)
+        return false;
+    ++m_repaints;
+    if (fullscreen)
+        return SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    if (SDL_SetWindowFullscreen(m_window, 0) != 0)
+        return false;
+    SDL_SetWindowSize(m_window, clientWidth, clientHeight);
+    SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    return true;
+}
+
+bool SdlWindow::IsFullscreen() const {
+    return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool SdlWindow::IsMinimized() const {
+    return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+Size SdlWindow::ClientSize() const {
+    Size size;
+    if (m_window)
+        SDL_GetWindowSize(m_window, &size.width, &size.height);
+    return size;
+}
+
+bool SdlWindow::TakeQueued(Event& event) {
+    if (m_queue.empty())
+        return false;
+    event = m_queue.front();
+    m_queue.pop_front();
+    return true;
+}
+
+bool SdlWindow::PollEvent(Event& event) {
+    SDL_Event e;
+    while (m_queue.empty() && SDL_PollEvent(&e))
+        Translate(e);
+    return TakeQueued(event);
+}
+
+bool SdlWindow::WaitEvent(Event& event, int timeoutMs) {
+    SDL_Event e;
+    Uint32 start = SDL_GetTicks();
+    while (m_queue.empty()) {
+        int left = -1;
+        if (timeoutMs >= 0) {
+            int spent = static_cast<int>(SDL_GetTicks() - start);
+            if (spent >= timeoutMs)
+                break;
+            left = timeoutMs - spent;
+        }
+        if (!(left < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, left)))
+            break;
+        Translate(e);
+    }
+    return TakeQueued(event);
+}
+
+void SdlWindow::Translate(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            m_queue.push_back(Event{EventType::Close});
+            break;
+        case SDL_MOUSEMOTION:
+            m_queue.push_back(Event{EventType::MouseMove, e.motion.x, e.motion.y});
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            if (e.button.button == SDL_BUTTON_LEFT)
+                m_queue.push_back(
+                    Event{down ? EventType::LButtonDown : EventType::LButtonUp, e.button.x, e.button.y});
+            else if (e.button.button == SDL_BUTTON_RIGHT)
+                m_queue.push_back(
+                    Event{down ? EventType::RButtonDown : EventType::RButtonUp, e.button.x, e.button.y});
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            m_keys.OnKey(KeyInput{e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0,
+                                  (e.key.keysym.mod & KMOD_LALT) != 0},
+                         m_queue);
+            break;
+        case SDL_TEXTINPUT:
+            if ((SDL_GetModState() & KMOD_LALT) == 0) // Alt+letter is a menu chord, not text
+                m_keys.OnText(e.text.text, m_queue);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    m_queue.push_back(Event{EventType::FocusGained});
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    m_queue.push_back(Event{EventType::FocusLost});
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    m_queue.push_back(Event{EventType::Minimized});
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    m_queue.push_back(Event{EventType::Restored});
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    m_queue.push_back(Event{EventType::Expose});
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    m_queue.push_back(Event{EventType::Close});
+                    break;
+                default:
+                    break;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+Point SdlWindow::MousePosition() const {
+    Point p;
+    if (!m_window)
+        return p;
+    // Global position less the window's, so that a pointer outside the window is reported too.
+    int wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&p.x, &p.y);
+    SDL_GetWindowPosition(m_window, &wx, &wy);
+    p.x -= wx;
+    p.y -= wy;
+    return p;
+}
+
+void SdlWindow::SetCursorShape(CursorShape shape) {
+    static constexpr SDL_SystemCursor kSystem[3] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_HAND,
+                                                    SDL_SYSTEM_CURSOR_SIZEALL};
+    int index = static_cast<int>(shape);
+    if (index < 0 || index > 2 || !m_initialized)
+        return;
+    if (!m_cursors[index])
+        m_cursors[index] = SDL_CreateSystemCursor(kSystem[index]);
+    if (m_cursors[index])
+        SDL_SetCursor(m_cursors[index]);
+}
+
+void SdlWindow::ShowCursor(bool visible) {
+    if (m_initialized)
+        SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlWindow::ConfineCursor(const Rect* area) {
+    if (!m_window)
+        return;
+    if (!area) {
+        SDL_SetWindowMouseRect(m_window, nullptr);
+        return;
+    }
+    SDL_Rect rect{area->left, area->top, area->Width(), area->Height()};
+    SDL_SetWindowMouseRect(m_window, &rect);
+}
+
+void SdlWindow::CaptureMouse(bool capture) {
+    if (m_initialized)
+        SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlWindow::ShowMessageBox(const std::string& caption, const std::string& text) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Win1252ToUtf8(caption).c_str(),
+                             Win1252ToUtf8(text).c_str(), m_window);
+}
+
+std::unique_ptr<Presenter> SdlWindow::CreatePresenter() {
+    if (!m_window)
+        return nullptr;
+    auto presenter = std::make_unique<SdlPresenter>(m_window, &m_repaints);
+    if (!presenter->Ready())
+        return nullptr;
+    return presenter;
+}
+
+} // namespace sys

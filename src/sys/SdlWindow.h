@@ -1,0 +1,51 @@
+#pragma once
+#include "sys/KeyTranslator.h"
+#include "sys/Window.h"
+
+#include <deque>
+
+struct SDL_Window;
+struct SDL_Cursor;
+union SDL_Event;
+
+namespace sys {
+
+class SdlWindow : public Window {
+public:
+    SdlWindow();
+    ~SdlWindow() override;
+
+    // False when SDL's video system does not start.
+    bool Initialized() const { return m_initialized; }
+
+    Size DesktopSize() const override;
+    bool Open(const WindowSettings& settings) override;
+    void Close() override;
+    bool IsOpen() const override { return m_window != nullptr; }
+    bool SetFullscreen(bool fullscreen, int clientWidth, int clientHeight) override;
+    bool IsFullscreen() const override;
+    bool IsMinimized() const override;
+    Size ClientSize() const override;
+    bool PollEvent(Event& event) override;
+    bool WaitEvent(Event& event, int timeoutMs) override;
+    Point MousePosition() const override;
+    void SetCursorShape(CursorShape shape) override;
+    void ShowCursor(bool visible) override;
+    void ConfineCursor(const Rect* area) override;
+    void CaptureMouse(bool capture) override;
+    void ShowMessageBox(const std::string& caption, const std::string& text) override;
+    std::unique_ptr<Presenter> CreatePresenter() override;
+
+private:
+    void Translate(const SDL_Event& e);
+    bool TakeQueued(Event& event);
+
+    bool m_initialized = false;
+    SDL_Window* m_window = nullptr;
+    SDL_Cursor* m_cursors[3] = {};
+    std::deque<Event> m_queue;
+    KeyTranslator m_keys;
+    unsigned m_repaints = 0; // exposures and mode changes: the presenter must send its picture again
+};
+
+} // namespace sys

@@ -1,0 +1,152 @@
+#include "sys/Image.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace {
+
+using sys::PixelFormat;
+
+void AppendBytes(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
+enum class Kind { Png, Jpeg, Tga };
+
+// A 2x2 image in `channels` channels: red, green / blue, and a half-transparent white.
+std::vector<uint8_t> Encode(Kind kind, int channels) {
+    const uint8_t rgba[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 128}};
+    std::vector<uint8_t> pixels;
+    for (const auto& p : rgba) {
+        for (int c = 0; c < channels; ++c)
+            pixels.push_back(p[c]);
+    }
+    std::vector<uint8_t> file;
+    switch (kind) {
+        case Kind::Png:
+            stbi_write_png_to_func(AppendBytes, &file, 2, 2, channels, pixels.data(), 2 * channels);
+            break;
+        case Kind::Jpeg:
+            stbi_write_jpg_to_func(AppendBytes, &file, 2, 2, channels, pixels.data(), 100);
+            break;
+        case Kind::Tga:
+            stbi_write_tga_with_rle = 0;
+            stbi_write_tga_to_func(AppendBytes, &file, 2, 2, channels, pixels.data());
+            break;
+    }
+    return file;
+}
+
+struct FormatCase {
+    const char* name;
+    Kind kind;
+    int channels;
+    PixelFormat format;
+};
+
+const FormatCase kFormatCases[] = {
+    {"PNG with alpha", Kind::Png, 4, PixelFormat::A8R8G8B8},
+    {"PNG without alpha", Kind::Png, 3, PixelFormat::X8R8G8B8},
+    {"grey PNG", Kind::Png, 1, PixelFormat::X8R8G8B8},
+    {"TGA with alpha", Kind::Tga, 4, PixelFormat::A8R8G8B8},
+    {"TGA without alpha", Kind::Tga, 3, PixelFormat::X8R8G8B8},
+    {"JPEG", Kind::Jpeg, 3, PixelFormat::X8R8G8B8},
+};
+
+TEST(Image, FormatClassAndSizeFromHeaderAndFromDecode) {
+    for (const FormatCase& c : kFormatCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> file = Encode(c.kind, c.channels);
+        sys::ImageInfo info;
+        ASSERT_TRUE(sys::ReadImageInfo(file.data(), file.size(), info));
+        EXPECT_EQ(info.width, 2);
+        EXPECT_EQ(info.height, 2);
+        EXPECT_EQ(info.format, c.format);
+        sys::Image image;
+        ASSERT_TRUE(sys::DecodeImage(file.data(), file.size(), image));
+        EXPECT_EQ(image.width, 2);
+        EXPECT_EQ(image.height, 2);
+        EXPECT_EQ(image.format, c.format);
+        ASSERT_EQ(image.pixels.size(), 4u);
+    }
+}
+
+TEST(Image, LosslessPixelsArriveAsStraightArgb) {
+    for (Kind kind : {Kind::Png, Kind::Tga}) {
+        std::vector<uint8_t> file = Encode(kind, 4);
+        sys::Image image;
+        ASSERT_TRUE(sys::DecodeImage(file.data(), file.size(), image));
+        EXPECT_EQ(image.pixels, (std::vector<uint32_t>{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF}));
+    }
+    std::vector<uint8_t> rgb = Encode(Kind::Png, 3);
+    sys::Image opaque;
+    ASSERT_TRUE(sys::DecodeImage(rgb.data(), rgb.size(), opaque));
+    EXPECT_EQ(opaque.pixels[3], 0xFFFFFFFFu); // no alpha channel: opaque
+}
+
+TEST(Image, JpegColoursSurviveWithinItsLoss) {
+    std::vector<uint8_t> pixels(8 * 8 * 3);
+    for (size_t i = 0; i < pixels.size(); i += 3) {
+        pixels[i] = 200;
+        pixels[i + 1] = 100;
+        pixels[i + 2] = 50;
+    }
+    std::vector<uint8_t> file;
+    stbi_write_jpg_to_func(AppendBytes, &file, 8, 8, 3, pixels.data(), 100);
+    sys::Image image;
+    ASSERT_TRUE(sys::DecodeImage(file.data(), file.size(), image));
+    uint32_t p = image.pixels[27];
+    EXPECT_EQ(p >> 24, 0xFFu);
+    EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 200, 3);
+    EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), 100, 3);
+    EXPECT_NEAR(static_cast<int>(p & 0xFF), 50, 3);
+}
+
+// An RGB PNG made transparent by a colour key (a tRNS chunk): the header alone says no alpha, the
+// decoded image has it, and the texture cache reports what it decoded.
+TEST(Image, ColourKeyedPngDecodesWithAlpha) {
+    std::vector<uint8_t> png = Encode(Kind::Png, 3);
+    uint8_t chunk[4 + 4 + 6 + 4] = {0, 0, 0, 6, 't', 'R', 'N', 'S', 0, 0, 0, 255, 0, 0}; // key: pure green
+    unsigned crc = stbiw__crc32(chunk + 4, 4 + 6);
+    for (int i = 0; i < 4; ++i)
+        chunk[14 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    const size_t afterHeader = 8 + 4 + 4 + 13 + 4; // signature and IHDR
+    png.insert(png.begin() + afterHeader, chunk, chunk + sizeof chunk);
+    sys::ImageInfo info;
+    ASSERT_TRUE(sys::ReadImageInfo(png.data(), png.size(), info));
+    EXPECT_EQ(info.format, PixelFormat::X8R8G8B8);
+    sys::Image image;
+    ASSERT_TRUE(sys::DecodeImage(png.data(), png.size(), image));
+    EXPECT_EQ(image.format, PixelFormat::A8R8G8B8);
+    EXPECT_EQ(image.pixels[0], 0xFFFF0000u);
+    EXPECT_EQ(image.pixels[1] >> 24, 0u);
+}
+
+TEST(Image, BadDataIsRefused) {
+    std::vector<uint8_t> png = Encode(Kind::Png, 4);
+    std::vector<uint8_t> truncated(png.begin(), png.begin() + png.size() / 2);
+    std::string noise = "this is not an image at all, just some text";
+    sys::Image image;
+    sys::ImageInfo info;
+    EXPECT_FALSE(sys::DecodeImage(truncated.data(), truncated.size(), image));
+    EXPECT_FALSE(sys::DecodeImage(reinterpret_cast<const uint8_t*>(noise.data()), noise.size(), image));
+    EXPECT_FALSE(sys::ReadImageInfo(reinterpret_cast<const uint8_t*>(noise.data()), noise.size(), info));
+    EXPECT_FALSE(sys::DecodeImage(png.data(), 0, image));
+    EXPECT_FALSE(sys::DecodeImage(nullptr, 100, image));
+    // A header claiming a picture far larger than any the game has.
+    std::vector<uint8_t> huge = png;
+    huge[16] = 0x00, huge[17] = 0x01, huge[18] = 0x00, huge[19] = 0x00; // width 65536
+    EXPECT_FALSE(sys::ReadImageInfo(huge.data(), huge.size(), info));
+    EXPECT_FALSE(sys::DecodeImage(huge.data(), huge.size(), image));
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+#include "sys/InstanceLock.h"
+#include "support/TempDir.h"
+#include "sys/SystemMemory.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(InstanceLock, SecondLockOnTheSameTitleFailsWhileTheFirstHolds) {
+    TempDir dir;
+    sys::InstanceLock first, second, other;
+    ASSERT_TRUE(first.Acquire(dir.Str(), "Tavrinel Game"));
+    EXPECT_FALSE(second.Acquire(dir.Str(), "Tavrinel Game"));
+    EXPECT_FALSE(second.IsHeld());
+    EXPECT_TRUE(other.Acquire(dir.Str(), "Another Game"));
+
+    // Another process is refused as well.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sys::InstanceLock theirs;
+        _exit(theirs.Acquire(dir.Str(), "Tavrinel Game") ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    first.Release();
+    EXPECT_TRUE(second.Acquire(dir.Str(), "Tavrinel Game"));
+}
+
+TEST(InstanceLock, TitleBecomesASafeFileName) {
+    TempDir dir;
+    sys::InstanceLock lock;
+    ASSERT_TRUE(lock.Acquire(dir.Str(), "../Up/and\\away"));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / ".._Up_and_away.lock"));
+    EXPECT_EQ(sys::InstanceLock::FileNameFor(""), "_.lock");
+    sys::InstanceLock nowhere;
+    EXPECT_FALSE(nowhere.Acquire(dir.Str() + "/missing/folder", "x"));
+}
+
+TEST(SystemMemory, ReportsMemoryAndTheCheckRefusesZeroFigures) {
+    sys::MemoryStatus status;
+    ASSERT_TRUE(sys::QueryMemoryStatus(status));
+    EXPECT_GT(status.totalPhysical, 16u << 20);
+    EXPECT_LE(status.availablePhysical, status.totalPhysical);
+    EXPECT_TRUE(sys::IsMemoryReported(status));
+    EXPECT_FALSE(sys::IsMemoryReported(sys::MemoryStatus{}));
+    EXPECT_FALSE(sys::IsMemoryReported(sys::MemoryStatus{1u << 30, 0, 0, 0}));
+}
+
+} // namespace
