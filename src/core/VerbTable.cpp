@@ -2,6 +2,7 @@
 
 #include "core/CommandRecord.h"
 #include "core/EventLoop.h"
+#include "core/SoundCommands.h"
 #include "core/StringUtil.h"
 
 #include <cstdlib>
@@ -31,6 +32,9 @@ std::string Key(const char* verb) {
 
 void FillBuiltInVerbs(Table& table) {
     table[Key("wait")] = VerbWait;
+    table[Key("sound")] = VerbSound;
+    table[Key("sounda")] = VerbSound;
+    table[Key("stop")] = VerbStop;
 }
 
 Table& VerbTable() {
