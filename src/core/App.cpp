@@ -9,9 +9,11 @@
 #include "core/StringUtil.h"
 #include "core/TextFile.h"
 #include "core/ViewLayers.h"
+#include "platform/AudioManager.h"
 #include "scene/SceneManager.h"
 #include "sys/Clock.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -31,6 +33,25 @@ template <class T> void DeleteSingleton(T*& pointer) {
     T* doomed = pointer;
     pointer = nullptr;
     delete doomed;
+}
+
+constexpr int kMusicTracks = 10;
+
+// The option levels are tenths of full volume. The music playlist is only filled here: the scripts and
+// the menus start it.
+void StartAudio() {
+    if (!g_pAudioManager)
+        return;
+    g_pAudioManager->Init();
+    if (g_pState) {
+        g_pAudioManager->SetChannelVolume(g_pState->m_options.musicLevel / 10.0f, AUDIO_CHANNEL_MUSIC);
+        g_pAudioManager->SetChannelVolume(g_pState->m_options.soundLevel / 10.0f, AUDIO_CHANNEL_EFFECTS);
+    }
+    for (int n = 1; n <= kMusicTracks; ++n) {
+        char name[64];
+        std::snprintf(name, sizeof name, "streams\\music\\track_%d.ogg", n);
+        g_pAudioManager->AddToPlaylist(name, AUDIO_CHANNEL_MUSIC);
+    }
 }
 
 } // namespace
@@ -61,6 +82,8 @@ bool AppStartUp() {
     new (std::nothrow) CSceneManager();
     new (std::nothrow) CNodeInfo();
     new (std::nothrow) CEventLoop();
+    new (std::nothrow) CAudioManager();
+    StartAudio();
     if (g_pEventLoop)
         g_pEventLoop->RunScript("scene open menu_splash, fade in", nullptr);
     SeedRandom(sys::Milliseconds());
@@ -72,6 +95,8 @@ void AppUpdate(float dt) {
         g_pSceneManager->Update(dt);
     if (g_pEventLoop)
         g_pEventLoop->Update(dt);
+    if (g_pAudioManager)
+        g_pAudioManager->Update(dt);
 }
 
 // The interface layer draws over the scenes once it exists.
@@ -87,14 +112,20 @@ void AppShutDown() {
     DeleteSingleton(g_pState);
     DeleteSingleton(g_pNodeInfo);
     DeleteSingleton(g_pSceneManager);
+    DeleteSingleton(g_pAudioManager);
     DeleteSingleton(g_pFileCache);
 }
 
-// Sounds pause here once the audio manager exists; g_bPaused belongs to the window's event handling.
-void AppPause() {}
+// g_bPaused belongs to the window's event handling.
+void AppPause() {
+    if (g_pAudioManager)
+        g_pAudioManager->PauseAll();
+}
 
 void AppResume() {
     g_bPaused = 0;
+    if (g_pAudioManager)
+        g_pAudioManager->ResumeAll();
 }
 
 void AppResetTimer() {
