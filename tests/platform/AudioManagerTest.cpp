@@ -9,6 +9,8 @@
 #include "support/AudioWorld.h"
 #include "support/PackWriter.h"
 
+#include "support/ScopedEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -283,26 +285,6 @@ TEST_F(AudioManagerTest, RemoveIdleTracksKeepsOnlyThePlayingOnes) {
     EXPECT_EQ(Manager().GetTrackName(AUDIO_CHANNEL_AMBIENT, 1), nullptr);
     EXPECT_EQ(Manager().GetTrackName(AUDIO_CHANNEL_AMBIENT, -1), nullptr);
 }
-
-// Sets an environment variable for the life of the value and puts the old one back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 TEST(AudioManager, WithoutASoundDeviceTheGameRunsSilent) {
     ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
