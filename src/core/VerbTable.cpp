@@ -1,6 +1,7 @@
 #include "core/VerbTable.h"
 
 #include "core/CommandRecord.h"
+#include "core/CommandWords.h"
 #include "core/EventLoop.h"
 #include "core/StringUtil.h"
 
@@ -31,6 +32,12 @@ std::string Key(const char* verb) {
 
 void FillBuiltInVerbs(Table& table) {
     table[Key("wait")] = VerbWait;
+    const VerbAdder verbs(
+        [&table](const char* verb, VerbHandler handler) { table[Key(verb)] = std::move(handler); });
+    AddObjectVerbs(verbs);
+    AddPresentationVerbs(verbs);
+    AddSceneVerbs(verbs);
+    AddStateVerbs(verbs);
 }
 
 Table& VerbTable() {
