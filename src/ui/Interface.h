@@ -79,6 +79,12 @@ private:
     void UpdateFade(float dt);
     void DrawLetterbox();
     void DrawCursor(int cursor, const std::string& tooltip);
+    // The hovered object takes the held item; true when the press ended there (the item went back).
+    bool UseHeldItem();
+    // True when the object's action was queued.
+    bool RunObjectAction(CObj* object);
+    void CloseCloseUpBeside(int16_t x, int16_t y);
+    std::string TooltipFor(CObj* object, int& cursor);
 
     float m_fLetterboxHeight = 0;
     short m_nLetterboxState = 0; // 0 none, 1 sliding in, 2 shown, 3 sliding out
