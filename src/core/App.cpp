@@ -10,6 +10,7 @@
 #include "core/TextFile.h"
 #include "core/ViewLayers.h"
 #include "platform/AudioManager.h"
+#include "platform/TextureManager.h"
 #include "scene/SceneManager.h"
 #include "sys/Clock.h"
 #include "ui/Interface.h"
@@ -80,6 +81,7 @@ void AppGetWindowTitle(char* dst, std::size_t dstSize) {
 
 bool AppStartUp() {
     PushViewLayer(VIEW_LAYER_SCREEN);
+    new (std::nothrow) CTextureManager();
     new (std::nothrow) CInterface();
     new (std::nothrow) CSceneManager();
     new (std::nothrow) CNodeInfo();
@@ -125,6 +127,7 @@ void AppShutDown() {
     DeleteSingleton(g_pNodeInfo);
     DeleteSingleton(g_pSceneManager);
     DeleteSingleton(g_pAudioManager);
+    DeleteSingleton(g_pTextureManager);
     DeleteSingleton(g_pFileCache);
 }
 
@@ -167,6 +170,8 @@ void AppOnLostDevice() {
         g_pInterface->OnLostDevice();
     if (g_pSceneManager)
         g_pSceneManager->ReleaseDeviceObjects();
+    if (g_pTextureManager)
+        g_pTextureManager->OnLostDevice();
 }
 
 void AppOnResetDevice() {
@@ -174,4 +179,6 @@ void AppOnResetDevice() {
         g_pInterface->OnResetDevice();
     if (g_pSceneManager)
         g_pSceneManager->RestoreDeviceObjects();
+    if (g_pTextureManager)
+        g_pTextureManager->OnResetDevice();
 }
