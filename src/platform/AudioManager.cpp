@@ -61,8 +61,8 @@ CAudioManager::~CAudioManager() {
 }
 
 bool CAudioManager::Init() {
+    Shutdown(); // a second Init starts from nothing
     m_bReady = CAudioManagerOS::Init();
-    ResetChannels();
     return m_bReady;
 }
 
