@@ -7,6 +7,7 @@
 #include "core/FileCache.h"
 #include "core/NodeInfo.h"
 #include "core/State.h"
+#include "core/StringUtil.h"
 #include "scene/Puzzle.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
@@ -38,7 +39,7 @@ void SceneName(const char* word, char (&out)[kSceneNameSize]) {
             g_pState->GetSceneName(out);
         return;
     }
-    std::snprintf(out, sizeof out, "%s", word);
+    CopyBounded(out, sizeof out, word ? word : "");
 }
 
 // "scene" open|change name argument, or "scene" close. The scene manager reports "scene" to the main
