@@ -41,7 +41,8 @@ struct StepCase {
 class ClipSteps : public TenFrameClip, public testing::WithParamInterface<StepCase> {};
 
 // After each step the frame due at the summed time arrives once (frames passed over are dropped); the clip is
-// done from 2.5 s and then holds its last frame.
+// done from 2.5 s and then holds its last frame. 0.35 s as a float is a little short: five of them must still
+// reach frame 7.
 TEST_P(ClipSteps, DeliverEachDueFrameOnceAndFinishAtTheDuration) {
     const StepCase step = GetParam();
     const float seconds = static_cast<float>(step.numerator) / static_cast<float>(step.denominator);
@@ -57,9 +58,11 @@ TEST_P(ClipSteps, DeliverEachDueFrameOnceAndFinishAtTheDuration) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, ClipSteps, testing::Values(StepCase{1, 4}, StepCase{1, 10}, StepCase{1, 2}),
+INSTANTIATE_TEST_SUITE_P(Steps, ClipSteps,
+                         testing::Values(StepCase{1, 4}, StepCase{1, 10}, StepCase{1, 2}, StepCase{7, 20}),
                          [](const testing::TestParamInfo<StepCase>& info) {
-                             return "OneIn" + std::to_string(info.param.denominator);
+                             return std::to_string(info.param.numerator) + "In" +
+                                    std::to_string(info.param.denominator);
                          });
 
 TEST_F(TenFrameClip, SizeAndDuration) {

@@ -1,8 +1,11 @@
+#include "sys/VideoColour.h"
 #include "VideoTestClips.h"
 #include "sys/TheoraVideoManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -40,12 +43,13 @@ std::string Describe(const unsigned char* pixel) {
 }
 
 // Bytes of one pixel in the mode's order: RGBA for mode 2, ARGB for mode 3; alpha is always opaque.
-::testing::AssertionResult PixelIs(const unsigned char* pixel, sys::TheoraOutputMode mode, Rgb expected) {
+::testing::AssertionResult PixelIs(const unsigned char* pixel, sys::TheoraOutputMode mode, Rgb expected,
+                                   int tolerance = kTolerance) {
     const int expectedBytes[2][4] = {{expected.red, expected.green, expected.blue, 255},
                                      {255, expected.red, expected.green, expected.blue}};
     const int* bytes = expectedBytes[mode == sys::TH_RGBA ? 0 : 1];
     for (int i = 0; i < 4; ++i)
-        if (std::abs(pixel[i] - bytes[i]) > kTolerance)
+        if (std::abs(pixel[i] - bytes[i]) > tolerance)
             return ::testing::AssertionFailure() << "got " << Describe(pixel) << ", want " << bytes[0] << " "
                                                  << bytes[1] << " " << bytes[2] << " " << bytes[3];
     return ::testing::AssertionSuccess();
@@ -152,5 +156,98 @@ TEST(PictureGeometry, OddSizedPictureKeepsItsRows) {
                 << "at " << x << ", " << y;
         }
 }
+
+} // namespace
+
+namespace {
+
+// BT.601 studio range in floating point, rounded and clamped: the reference for the fixed-point conversion.
+Rgb Bt601(int y, int cb, int cr) {
+    const auto toByte = [](double value) {
+        return static_cast<int>(std::clamp(std::lround(value), 0L, 255L));
+    };
+    const double luma = 1.164383 * (y - 16);
+    return {toByte(luma + 1.596027 * (cr - 128)),
+            toByte(luma - 0.812968 * (cr - 128) - 0.391762 * (cb - 128)),
+            toByte(luma + 2.017232 * (cb - 128))};
+}
+
+// Every luma value against a spread of chroma values, extremes included, in one 4:4:4 picture whose rows
+// are not a whole number of eight-pixel groups.
+TEST(ConvertPicture, MatchesBt601AcrossTheWholeRange) {
+    constexpr int kWidth = 259, kHeight = 16 * 16;
+    std::vector<unsigned char> luma(kWidth * kHeight), blue(luma.size()), red(luma.size());
+    for (int row = 0; row < kHeight; ++row)
+        for (int x = 0; x < kWidth; ++x) {
+            const size_t i = static_cast<size_t>(row * kWidth + x);
+            luma[i] = static_cast<unsigned char>(x % 256);
+            blue[i] = static_cast<unsigned char>(std::min(255, (row / 16) * 17));
+            red[i] = static_cast<unsigned char>(std::min(255, (row % 16) * 17));
+        }
+    sys::VideoPicture picture;
+    picture.luma = {luma.data(), kWidth};
+    picture.blue = {blue.data(), kWidth};
+    picture.red = {red.data(), kWidth};
+    picture.chromaShiftX = picture.chromaShiftY = 0;
+    picture.width = kWidth;
+    picture.height = kHeight;
+    for (const auto order : {sys::Rgb32Order::Rgba, sys::Rgb32Order::Argb}) {
+        std::vector<unsigned char> out(luma.size() * 4);
+        sys::ConvertPictureToRgb32(picture, order, out.data());
+        const sys::TheoraOutputMode mode = order == sys::Rgb32Order::Rgba ? sys::TH_RGBA : sys::TH_ARGB;
+        for (size_t i = 0; i < luma.size(); ++i)
+            ASSERT_TRUE(PixelIs(out.data() + 4 * i, mode, Bt601(luma[i], blue[i], red[i]), 1))
+                << "Y " << int{luma[i]} << " Cb " << int{blue[i]} << " Cr " << int{red[i]};
+    }
+}
+
+struct LayoutCase {
+    int shiftX, shiftY;
+    int x, y, width, height; // the picture inside a 48 x 40 frame
+};
+
+class ConvertLayout : public testing::TestWithParam<LayoutCase> {};
+
+// Each pixel takes the chroma sample that covers its place in the frame, whatever the picture's offset
+// (odd ones included) and width (groups of eight and the rest).
+TEST_P(ConvertLayout, EachPixelTakesItsOwnChromaSample) {
+    const LayoutCase& c = GetParam();
+    constexpr int kFrameWidth = 48, kFrameHeight = 40;
+    const int chromaWidth = kFrameWidth >> c.shiftX, chromaHeight = kFrameHeight >> c.shiftY;
+    std::vector<unsigned char> luma(kFrameWidth * kFrameHeight), blue(chromaWidth * chromaHeight),
+        red(blue.size());
+    for (size_t i = 0; i < luma.size(); ++i)
+        luma[i] = static_cast<unsigned char>(30 + i * 7 % 190);
+    for (size_t i = 0; i < blue.size(); ++i) {
+        blue[i] = static_cast<unsigned char>(20 + i * 11 % 210);
+        red[i] = static_cast<unsigned char>(20 + i * 29 % 210);
+    }
+    sys::VideoPicture picture;
+    picture.luma = {luma.data(), kFrameWidth};
+    picture.blue = {blue.data(), chromaWidth};
+    picture.red = {red.data(), chromaWidth};
+    picture.chromaShiftX = c.shiftX;
+    picture.chromaShiftY = c.shiftY;
+    picture.x = c.x;
+    picture.y = c.y;
+    picture.width = c.width;
+    picture.height = c.height;
+    std::vector<unsigned char> out(static_cast<size_t>(c.width * c.height) * 4);
+    sys::ConvertPictureToRgb32(picture, sys::Rgb32Order::Rgba, out.data());
+    for (int row = 0; row < c.height; ++row)
+        for (int column = 0; column < c.width; ++column) {
+            const int fx = c.x + column, fy = c.y + row;
+            const size_t chroma = static_cast<size_t>((fy >> c.shiftY) * chromaWidth + (fx >> c.shiftX));
+            const Rgb expected =
+                Bt601(luma[static_cast<size_t>(fy * kFrameWidth + fx)], blue[chroma], red[chroma]);
+            ASSERT_TRUE(PixelIs(out.data() + 4 * (row * c.width + column), sys::TH_RGBA, expected, 1))
+                << "at " << column << ", " << row;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ConvertLayout,
+                         testing::Values(LayoutCase{1, 1, 0, 0, 48, 40}, LayoutCase{1, 1, 3, 5, 37, 29},
+                                         LayoutCase{1, 1, 2, 1, 45, 38}, LayoutCase{1, 0, 5, 2, 21, 9},
+                                         LayoutCase{0, 0, 7, 3, 33, 17}, LayoutCase{1, 1, 1, 0, 7, 3}));
 
 } // namespace
