@@ -30,7 +30,6 @@ public:
 
     void play();
     void pause();
-    bool isPaused() const { return m_paused; }
     // Back to time 0, playing or paused as before; the next getNextFrame gives the first frame again.
     void restart();
     // Reached the end, and does not restart by itself. The play time then stays at the end.
@@ -38,7 +37,6 @@ public:
     // When set, reaching the end starts the clip over (carrying the time left over); it is then never done.
     // Off for a new clip.
     void setAutoRestart(bool autoRestart) { m_autoRestart = autoRestart; }
-    bool getAutoRestart() const { return m_autoRestart; }
 
 private:
     friend class TheoraVideoManager;

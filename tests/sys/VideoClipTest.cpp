@@ -107,10 +107,9 @@ TEST_F(TenFrameClip, RestartGoesBackToTheFirstFrame) {
 
     clip->pause();
     clip->restart();
-    EXPECT_TRUE(clip->isPaused()) << "restart keeps a paused clip paused";
     EXPECT_EQ(Fetch(), 0);
     manager.update(0.25f);
-    EXPECT_EQ(Fetch(), -1);
+    EXPECT_EQ(Fetch(), -1) << "restart keeps a paused clip paused";
 }
 
 TEST_F(TenFrameClip, AutoRestartStartsOverCarryingTheTimeLeft) {

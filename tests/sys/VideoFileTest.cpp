@@ -17,9 +17,12 @@ using sys::TheoraVideoManager;
 
 namespace {
 
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+// Writes the bytes to clip.ogg in the folder; returns its path.
+std::string WriteFile(const TempDir& folder, const std::vector<uint8_t>& bytes) {
+    const std::string path = folder.Str() + "/clip.ogg";
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
 }
 
 // Plays a clip to its end in steps of one frame (10 frames a second) and returns the ramp frames it showed,
@@ -43,10 +46,8 @@ std::vector<int> Count(int frames) {
 
 TEST(VideoFile, OpensFromAPathOnDisk) {
     TempDir folder;
-    const std::string path = folder.Str() + "/clip.ogg";
-    WriteFile(path, RampClip(12, 10));
     TheoraVideoManager manager(2);
-    TheoraVideoClip* clip = manager.createVideoClip(path, sys::TH_ARGB);
+    TheoraVideoClip* clip = manager.createVideoClip(WriteFile(folder, RampClip(12, 10)), sys::TH_ARGB);
     ASSERT_NE(clip, nullptr);
     EXPECT_FLOAT_EQ(clip->getDuration(), 1.2f);
     clip->setAutoRestart(false);
@@ -63,10 +64,8 @@ TEST(VideoFile, OpensFromAPathOnDisk) {
 // A long clip from disk restarts by reading the file again from the start.
 TEST(VideoFile, RestartRereadsTheFile) {
     TempDir folder;
-    const std::string path = folder.Str() + "/clip.ogg";
-    WriteFile(path, RampClip(40, 10));
     TheoraVideoManager manager(2);
-    TheoraVideoClip* clip = manager.createVideoClip(path, sys::TH_RGBA);
+    TheoraVideoClip* clip = manager.createVideoClip(WriteFile(folder, RampClip(40, 10)), sys::TH_RGBA);
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(PlayThrough(manager, clip), Count(40));
     clip->restart();
@@ -253,8 +252,7 @@ TEST_P(MovieWithSound, BothStreamsAreFound) {
         RampPicture(), EncodeOggVorbis(pcm, 2, 22050), soundFirst);
     ASSERT_FALSE(movie.empty());
     TempDir folder;
-    const std::string path = folder.Str() + "/movie.ogg";
-    WriteFile(path, movie);
+    const std::string path = WriteFile(folder, movie);
 
     OggVorbis_File vorbis;
     ASSERT_EQ(ov_fopen(path.c_str(), &vorbis), 0);
