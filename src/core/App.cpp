@@ -10,6 +10,7 @@
 #include "core/TextFile.h"
 #include "core/ViewLayers.h"
 #include "platform/AudioManager.h"
+#include "platform/FontManager.h"
 #include "platform/TextureManager.h"
 #include "scene/SceneManager.h"
 #include "sys/Clock.h"
@@ -83,6 +84,7 @@ bool AppStartUp() {
     PushViewLayer(VIEW_LAYER_SCREEN);
     new (std::nothrow) CTextureManager();
     new (std::nothrow) CInterface();
+    new (std::nothrow) CFontManager();
     new (std::nothrow) CSceneManager();
     new (std::nothrow) CNodeInfo();
     new (std::nothrow) CEventLoop();
@@ -124,6 +126,7 @@ void AppShutDown() {
     DeleteSingleton(g_pEventLoop);
     DeleteSingleton(g_pState);
     DeleteSingleton(g_pInterface);
+    DeleteSingleton(g_pFontManager);
     DeleteSingleton(g_pNodeInfo);
     DeleteSingleton(g_pSceneManager);
     DeleteSingleton(g_pAudioManager);
@@ -172,6 +175,8 @@ void AppOnLostDevice() {
         g_pSceneManager->ReleaseDeviceObjects();
     if (g_pTextureManager)
         g_pTextureManager->OnLostDevice();
+    if (g_pFontManager)
+        g_pFontManager->OnLostDevice();
 }
 
 void AppOnResetDevice() {
@@ -181,4 +186,6 @@ void AppOnResetDevice() {
         g_pSceneManager->RestoreDeviceObjects();
     if (g_pTextureManager)
         g_pTextureManager->OnResetDevice();
+    if (g_pFontManager)
+        g_pFontManager->OnResetDevice();
 }
