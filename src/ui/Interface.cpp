@@ -3,6 +3,7 @@
 #include "ui/Interface.h"
 
 #include "core/App.h"
+#include "core/CommandHooks.h"
 #include "core/EventLoop.h"
 #include "core/State.h"
 #include "core/StringUtil.h"
@@ -73,11 +74,30 @@ CInterface::CInterface() {
     g_pInterface = this;
     LoadInterfaceText();
     LoadCursors();
+    ConnectScriptVerbs();
 }
 
 CInterface::~CInterface() {
-    if (g_pInterface == this)
-        g_pInterface = nullptr;
+    if (g_pInterface != this)
+        return;
+    g_pInterface = nullptr;
+    g_CommandHooks.ui = CommandHooks::Interface();
+}
+
+// The screen verbs ("fade", "letterbox") reach the interface through their hooks.
+void CInterface::ConnectScriptVerbs() {
+    CommandHooks::Interface& ui = g_CommandHooks.ui;
+    ui.fadeMode = [this] { return int(m_nFadeMode); };
+    ui.fadeAlpha = [this] { return int(m_fFadeAlpha); };
+    ui.startFade = [this](int16_t mode, CEventLoop* listener, float rate) {
+        StartFade(mode, listener, rate);
+    };
+    ui.setFadeAlpha = [this](int alpha) { m_fFadeAlpha = float(alpha); };
+    ui.setFadeWhite = [this](bool white) { m_bFadeWhite = white; };
+    ui.setLetterboxListener = [this](int16_t state, CEventLoop* listener) {
+        SetLetterboxListener(state, listener);
+    };
+    ui.setLetterbox = [this](int16_t state) { SetLetterbox(state); };
 }
 
 // ---- the text table ------------------------------------------------------------------------------

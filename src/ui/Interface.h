@@ -74,6 +74,7 @@ public:
 
 private:
     void LoadInterfaceText();
+    void ConnectScriptVerbs();
     void LoadCursors();
     void UpdateLetterbox(float dt);
     void UpdateFade(float dt);
