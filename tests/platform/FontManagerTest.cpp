@@ -1,6 +1,7 @@
 #include "platform/FontManager.h"
 #include "FontTestDevice.h"
 #include "core/FileCache.h"
+#include "core/PathResolver.h"
 #include "platform/TextItem.h"
 #include "sys/FontFaceFixed.h"
 #include "sys/FontRegistry.h"
@@ -219,6 +220,33 @@ TEST(FontText, UnderscoresAreSpacesAndAnIndexOutsideTheTableDrawsNothing) {
         EXPECT_EQ(fonts.DrawTextWrapped(Item(index, "text", 10, 10)), 0) << index;
     }
     EXPECT_TRUE(device.draws.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The sample game brings its fonts in its data folder: every row finds the face it names there.
+TEST(FontTable, SampleGameFontsComeFromItsDataFolder) {
+    const std::string previous = GetGameFolder();
+    SetGameFolder(SAMPLE_GAME_DIR);
+    {
+        CFileCache cache;
+        ASSERT_GT(cache.LoadPacks(), 0);
+        CFontManager fonts;
+        ASSERT_EQ(fonts.GetFontCount(), 5);
+        const std::vector<sys::FontDescription> registered = fonts.Registry().RegisteredFonts();
+        EXPECT_EQ(registered.size(), 4u);
+        for (int index = 0; index < fonts.GetFontCount(); ++index) {
+            const sys::FontFace* face = fonts.GetFontEntry(index)->font->Face();
+            ASSERT_NE(face, nullptr) << index;
+            EXPECT_FALSE(face->IsSubstitute()) << index;
+        }
+        FontTestDevice device;
+        fonts.DrawTextWrapped(Item(4, "Paused", 0, 300));
+        EXPECT_FALSE(device.draws.empty());
+    }
+    SetGameFolder(previous);
 }
 
 } // namespace
