@@ -7,7 +7,8 @@ class CScene;
 class CMovie;
 class CCircleEmitter;
 
-// Calls from the scenes into services that land with later work: the audio manager, the interface layer,
+// Calls from the scenes into services of other layers: the audio manager (which connects itself here when
+// it is created), and those that land with later work: the interface layer,
 // the inventory bar, the dialogue box and tutorial, particle emitters, full-screen movies. An empty hook
 // means the service does not exist, and the scene goes on as the game does without it (no sound, no bar,
 // nothing drawn; an interface that is not there is never fading and lets input pass). Each hook is replaced
