@@ -9,6 +9,7 @@
 #include "core/StringUtil.h"
 #include "core/TextFile.h"
 #include "core/ViewLayers.h"
+#include "platform/FontManager.h"
 #include "platform/RenderDevice.h"
 #include "scene/ObjSprite.h"
 #include "scene/Puzzle.h"
@@ -44,11 +45,8 @@ constexpr float kPulseMax = 1.25f;
 constexpr float kTooltipBackWidth = 97.0f;
 constexpr int kTooltipFont = 1;
 constexpr uint32_t kTooltipColour = 0xffc3a464;
-constexpr int kAlignLeftMiddle = 4;
 constexpr int kPauseDimAlpha = 224;
 constexpr uint32_t kPauseColour = 0xf0ffffff;
-constexpr int kAlignCentreBottom = 9;
-constexpr int kAlignCentreTop = 1;
 constexpr size_t kLabelSize = 256;
 
 // The whole-screen quad reaches one pixel beyond every edge.
@@ -63,9 +61,12 @@ bool ItemHeld() {
     return hasHeld && hasHeld();
 }
 
-void QueueText(const std::string& text, const RECT& rect, int font, uint32_t argb, int format) {
-    if (g_InterfaceHooks.text.add)
-        g_InterfaceHooks.text.add(text, rect, font, argb, 255, format);
+int TextWidth(int font, const std::string& text) {
+    if (!g_pFontManager)
+        return 0;
+    SIZE size{};
+    g_pFontManager->MeasureText(font, text.c_str(), size);
+    return size.cx;
 }
 
 } // namespace
@@ -327,12 +328,15 @@ void CInterface::Render() {
         DrawFade(kPauseDimAlpha, nullptr);
         std::string text;
         GetInterfaceText("pause1", text);
-        QueueText(text, RECT{0, 0, 1366, 384}, 4, kPauseColour, kAlignCentreBottom);
+        QueueText(text, RECT{0, 0, 1366, 384}, 4, kPauseColour, TEXT_CENTER | TEXT_BOTTOM);
         GetInterfaceText("pause2", text);
-        QueueText(text, RECT{0, 384, 1366, 768}, 3, kPauseColour, kAlignCentreTop);
+        QueueText(text, RECT{0, 384, 1366, 768}, 3, kPauseColour, TEXT_CENTER);
     }
-    if (g_InterfaceHooks.text.draw)
-        g_InterfaceHooks.text.draw();
+    m_textQueue.Draw();
+}
+
+void CInterface::QueueText(const std::string& text, const RECT& rect, int font, uint32_t argb, int format) {
+    m_textQueue.AddText(font, rect, argb, text.c_str(), 255, format);
 }
 
 void CInterface::DrawCursor(int cursor, const std::string& tooltip) {
@@ -351,8 +355,7 @@ void CInterface::DrawCursor(int cursor, const std::string& tooltip) {
     const bool held = ItemHeld();
 
     if (!tooltip.empty() && !held) {
-        const int w =
-            g_InterfaceHooks.text.measure ? g_InterfaceHooks.text.measure(kTooltipFont, tooltip) : 0;
+        const int w = TextWidth(kTooltipFont, tooltip);
         const int dx = ownCursor ? 48 : 28;
         const int dy = ownCursor ? 38 : 18;
         const RECT rect{cx + dx, cy + dy, cx + dx + w, cy + dy + 30};
@@ -362,7 +365,7 @@ void CInterface::DrawCursor(int cursor, const std::string& tooltip) {
             m_pTooltipBack->m_vPivot[0].x = 1;
             m_pTooltipBack->DrawAt(float(rect.left) - 10 * scale, float(rect.top), 0, 255, 0, 0);
         }
-        QueueText(tooltip, rect, kTooltipFont, kTooltipColour, kAlignLeftMiddle);
+        QueueText(tooltip, rect, kTooltipFont, kTooltipColour, TEXT_VCENTER);
     }
 
     if (!ownCursor && !held) {
