@@ -9,8 +9,9 @@
 #include "core/StringUtil.h"
 #include "core/TextFile.h"
 #include "core/ViewLayers.h"
+#include "platform/Display.h"
 #include "platform/FontManager.h"
-#include "platform/RenderDevice.h"
+#include "platform/WinMain.h"
 #include "scene/ObjSprite.h"
 #include "scene/Puzzle.h"
 #include "scene/Scene.h"
@@ -48,9 +49,6 @@ constexpr uint32_t kTooltipColour = 0xffc3a464;
 constexpr int kPauseDimAlpha = 224;
 constexpr uint32_t kPauseColour = 0xf0ffffff;
 constexpr size_t kLabelSize = 256;
-
-// The whole-screen quad reaches one pixel beyond every edge.
-constexpr RECT kWholeScreen{-1, -1, 1367, 769};
 
 bool DrawsOwnCursor() {
     return g_pState && g_pState->m_options.drawnCursor != 0;
@@ -159,8 +157,7 @@ CObjSprite* CInterface::GetCursorSprite(int n) const {
 }
 
 bool CInterface::CanShowCursor() const {
-    const bool outside = g_InterfaceHooks.mouseOutside && g_InterfaceHooks.mouseOutside();
-    return g_pCurrentScene && !outside;
+    return g_pCurrentScene && !g_bMouseOutside;
 }
 
 void CInterface::OnLostDevice() {
@@ -287,11 +284,8 @@ void CInterface::SetLetterbox(short state) {
 // ---- drawing -------------------------------------------------------------------------------------
 
 void CInterface::DrawFade(short alpha, const RECT* rect) {
-    if (alpha == 0 || !g_pRenderDevice)
-        return;
-    const uint32_t level = uint32_t(std::clamp<int>(alpha, 0, 255));
-    const uint32_t colour = level << 24 | (m_bFadeWhite ? 0xffffffu : 0u);
-    g_pRenderDevice->FillRect(rect ? *rect : kWholeScreen, colour);
+    if (alpha != 0)
+        ::DrawFade(alpha, rect, m_bFadeWhite);
 }
 
 void CInterface::DrawLetterbox() {
@@ -371,8 +365,7 @@ void CInterface::DrawCursor(int cursor, const std::string& tooltip) {
     if (!ownCursor && !held) {
         if (cursor != m_nSystemCursorShape) {
             m_nSystemCursorShape = short(cursor);
-            if (g_InterfaceHooks.setCursorShape)
-                g_InterfaceHooks.setCursorShape(cursor);
+            SetCursorShape(cursor);
         }
         return;
     }

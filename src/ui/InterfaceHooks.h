@@ -4,10 +4,10 @@
 
 class CScene;
 
-// Calls from the interface layer into parts that land with later work: the inventory bar, the
-// tutorial, and the platform's system cursor. An empty hook means the part does not
-// exist and its step is skipped (no bar takes a click, no cursor shape is handed over). Each hook is replaced
-// by a direct call once its class is there; tests install fakes.
+// Calls from the interface layer into the inventory bar and the tutorial, which land with later work.
+// An empty hook means the part does not exist and its step is skipped (no bar takes a click, no tips
+// page lets input pass). Each hook is replaced by a direct call once its class is there; tests install
+// fakes.
 struct InterfaceHooks {
     // Positions are inventory-layer positions.
     struct Inventory {
@@ -32,11 +32,6 @@ struct InterfaceHooks {
 
     // The tutorial shows its tips page.
     std::function<bool()> tutorialShowsTips;
-
-    // The platform's system cursor: the shape for an interface cursor number, and whether the mouse
-    // is outside the window.
-    std::function<void(int cursor)> setCursorShape;
-    std::function<bool()> mouseOutside;
 };
 
 extern InterfaceHooks g_InterfaceHooks;

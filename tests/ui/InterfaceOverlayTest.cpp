@@ -3,6 +3,8 @@
 #include "core/App.h"
 #include "core/DebugLog.h"
 #include "core/ViewLayers.h"
+#include "platform/Display.h"
+#include "platform/WinMain.h"
 #include "scene/ObjSprite.h"
 #include "scene/ObjectTable.h"
 #include "scene/SceneManager.h"
@@ -233,7 +235,6 @@ TEST_F(InterfaceOverlayTest, DrawnCursorFollowsTheHoveredObject) {
         EXPECT_NEAR(draws[1].Y(), 160 + 16 - 16 * scale, 1e-3) << c.cursor;
     }
     EXPECT_GT(world.ui->GetPulseScale(), 1.0f);
-    EXPECT_TRUE(world.cursorShapes.empty());
 }
 
 TEST_F(InterfaceOverlayTest, PulseSwingsBetweenOneAndAQuarter) {
@@ -283,10 +284,13 @@ TEST_F(InterfaceOverlayTest, SystemCursorShapeIsHandedOverOnChange) {
     world.state->m_options.drawnCursor = 0;
     CObjHotSpot* spot = HoverObject("lamp", 3);
     world.ui->Render();
+    EXPECT_EQ(g_hCursor, sys::CursorShape::Move);
+    g_hCursor = sys::CursorShape::Hand; // a shape handed over again would show
     world.ui->Render();
+    EXPECT_EQ(g_hCursor, sys::CursorShape::Hand);
     spot->m_nDefaultCursor = 20; // outside the table: the arrow
     world.ui->Render();
-    EXPECT_EQ(world.cursorShapes, (std::vector<int>{3, 0}));
+    EXPECT_EQ(g_hCursor, sys::CursorShape::Arrow);
 
     // With an item held the held item is drawn and the shape stays.
     spot->m_nDefaultCursor = 1;
@@ -296,7 +300,7 @@ TEST_F(InterfaceOverlayTest, SystemCursorShapeIsHandedOverOnChange) {
         heldScales.push_back(scale);
     };
     world.ui->Render();
-    EXPECT_EQ(world.cursorShapes, (std::vector<int>{3, 0}));
+    EXPECT_EQ(g_hCursor, sys::CursorShape::Arrow);
     EXPECT_EQ(heldScales, std::vector<float>{1.0f});
     EXPECT_TRUE(world.Texts().empty()); // no tooltip beside a held item
 }
@@ -327,7 +331,7 @@ TEST_F(InterfaceOverlayTest, NothingDrawnWhereTheCursorMayNotShow) {
     overlay.hidesCursor = true;
     world.ui->Render();
     overlay.hidesCursor = false;
-    world.mouseOutside = true;
+    g_bMouseOutside = 1;
     world.ui->Render();
     EXPECT_TRUE(world.device.Draws().empty());
     EXPECT_TRUE(world.Texts().empty());

@@ -5,6 +5,7 @@
 #include "core/StateHooks.h"
 #include "core/VerbTable.h"
 #include "core/ViewLayers.h"
+#include "platform/WinMain.h"
 #include "scene/ObjectTable.h"
 #include "scene/SceneHooks.h"
 #include "scene/SceneManager.h"
@@ -78,13 +79,12 @@ InterfaceWorld::InterfaceWorld() {
         log.push_back("dialogue click " + std::to_string(x) + "," + std::to_string(y));
     };
     g_InterfaceHooks.tutorialShowsTips = [this] { return tutorialTips; };
-    g_InterfaceHooks.setCursorShape = [this](int shape) { cursorShapes.push_back(shape); };
-    g_InterfaceHooks.mouseOutside = [this] { return mouseOutside; };
 
     g_pCurrentScene = &scene;
     g_MouseX = 0;
     g_MouseY = 0;
     g_bDragging = false;
+    g_bMouseOutside = 0;
 }
 
 InterfaceWorld::~InterfaceWorld() {
@@ -98,6 +98,7 @@ InterfaceWorld::~InterfaceWorld() {
     ResetVerbTable();
     g_ViewLayerStack.clear();
     g_bDragging = false;
+    g_bMouseOutside = 0;
 }
 
 void InterfaceWorld::Start(const std::string& table) {

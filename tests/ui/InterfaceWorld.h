@@ -89,8 +89,6 @@ public:
     bool barTakes = false; // its click
     bool dialogueWaitsInTextMode = false;
     bool tutorialTips = false;
-    bool mouseOutside = false;
-    std::vector<int> cursorShapes;
     // The texts the interface queued for its last drawing.
     std::vector<TextItem> Texts() const;
 
