@@ -15,6 +15,7 @@
 #include "scene/ObjSprite.h"
 #include "scene/Puzzle.h"
 #include "scene/Scene.h"
+#include "scene/SceneHooks.h"
 #include "scene/SceneManager.h"
 #include "ui/InterfaceHooks.h"
 
@@ -73,7 +74,7 @@ CInterface::CInterface() {
     g_pInterface = this;
     LoadInterfaceText();
     LoadCursors();
-    ConnectScriptVerbs();
+    ConnectHooks();
 }
 
 CInterface::~CInterface() {
@@ -81,10 +82,12 @@ CInterface::~CInterface() {
         return;
     g_pInterface = nullptr;
     g_CommandHooks.ui = CommandHooks::Interface();
+    g_SceneHooks.ui = SceneHooks::Interface();
 }
 
-// The screen verbs ("fade", "letterbox") reach the interface through their hooks.
-void CInterface::ConnectScriptVerbs() {
+// The screen verbs ("fade", "letterbox") and the scenes (their gate, fade test and dimming) reach the
+// interface through their hooks while it lives.
+void CInterface::ConnectHooks() {
     CommandHooks::Interface& ui = g_CommandHooks.ui;
     ui.fadeMode = [this] { return int(m_nFadeMode); };
     ui.fadeAlpha = [this] { return int(m_fFadeAlpha); };
@@ -97,6 +100,11 @@ void CInterface::ConnectScriptVerbs() {
         SetLetterboxListener(state, listener);
     };
     ui.setLetterbox = [this](int16_t state) { SetLetterbox(state); };
+
+    SceneHooks::Interface& scenes = g_SceneHooks.ui;
+    scenes.isNotFading = [this] { return IsNotFading(); };
+    scenes.isInputAllowed = [this] { return IsInputAllowed(); };
+    scenes.drawFade = [this](int alpha) { DrawFade(short(std::clamp(alpha, 0, 255)), nullptr); };
 }
 
 // ---- the text table ------------------------------------------------------------------------------

@@ -77,7 +77,7 @@ public:
 
 private:
     void LoadInterfaceText();
-    void ConnectScriptVerbs();
+    void ConnectHooks();
     void LoadCursors();
     void UpdateLetterbox(float dt);
     void UpdateFade(float dt);
