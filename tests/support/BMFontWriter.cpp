@@ -1,18 +1,5 @@
 #include "BMFontWriter.h"
-
-namespace {
-
-void Put16(std::vector<uint8_t>& out, uint16_t value) {
-    out.push_back(uint8_t(value));
-    out.push_back(uint8_t(value >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(uint8_t(value >> shift));
-}
-
-} // namespace
+#include "ByteWriter.h"
 
 BMFontWriter& BMFontWriter::Outline(uint8_t outline) {
     m_outline = outline;
@@ -46,63 +33,41 @@ BMFontWriter& BMFontWriter::BlockSize(uint8_t type, uint32_t size) {
 }
 
 std::vector<uint8_t> BMFontWriter::Bytes() const {
-    std::vector<uint8_t> info;
-    Put16(info, 32);   // font size
-    info.push_back(0); // bit field
-    info.push_back(0); // char set
-    Put16(info, 100);  // stretch H
-    info.push_back(1); // antialiasing
-    info.push_back(0); // padding up
-    info.push_back(m_paddingRight);
-    info.push_back(0); // padding down
-    info.push_back(m_paddingLeft);
-    info.push_back(1); // spacing horizontal
-    info.push_back(1); // spacing vertical
-    info.push_back(m_outline);
-    for (char c : std::string("Test Face"))
-        info.push_back(uint8_t(c));
-    info.push_back(0);
+    ByteWriter info;
+    info.Int16(32).Byte(0).Byte(0).Int16(100).Byte(
+        1); // font size, bit field, char set, stretch, antialiasing
+    info.Byte(0).Byte(m_paddingRight).Byte(0).Byte(m_paddingLeft); // padding up, right, down, left
+    info.Byte(1).Byte(1).Byte(m_outline);                          // spacing, outline
+    info.Fixed("Test Face", 10);
 
-    std::vector<uint8_t> common;
-    Put16(common, 32); // line height
-    Put16(common, 26); // base
-    Put16(common, 256);
-    Put16(common, 256);
-    Put16(common, uint16_t(m_pageCount >= 0 ? m_pageCount : int(m_pages.size())));
-    common.push_back(0); // bit field
-    for (int channel = 0; channel < 4; ++channel)
-        common.push_back(0);
+    ByteWriter common;
+    common.Int16(32).Int16(26).Int16(256).Int16(256); // line height, base, page size
+    common.Int16(int16_t(m_pageCount >= 0 ? m_pageCount : int(m_pages.size())));
+    common.Byte(0).Byte(0).Byte(0).Byte(0).Byte(0); // bit field, the four channels
 
-    std::vector<uint8_t> pages;
-    for (const std::string& name : m_pages) {
-        pages.insert(pages.end(), name.begin(), name.end());
-        pages.push_back(0);
-    }
+    ByteWriter pages;
+    for (const std::string& name : m_pages)
+        pages.Fixed(name, name.size() + 1);
 
-    std::vector<uint8_t> chars;
+    ByteWriter chars;
     for (const BMFontChar& glyph : m_glyphs) {
-        Put32(chars, glyph.id);
-        Put16(chars, glyph.x);
-        Put16(chars, glyph.y);
-        Put16(chars, glyph.width);
-        Put16(chars, glyph.height);
-        Put16(chars, uint16_t(glyph.xoffset));
-        Put16(chars, uint16_t(glyph.yoffset));
-        Put16(chars, uint16_t(glyph.xadvance));
-        chars.push_back(glyph.page);
-        chars.push_back(glyph.channel);
+        chars.Int32(int32_t(glyph.id)).Int16(int16_t(glyph.x)).Int16(int16_t(glyph.y));
+        chars.Int16(int16_t(glyph.width)).Int16(int16_t(glyph.height));
+        chars.Int16(glyph.xoffset).Int16(glyph.yoffset).Int16(glyph.xadvance);
+        chars.Byte(glyph.page).Byte(glyph.channel);
     }
 
-    std::vector<uint8_t> out = {'B', 'M', 'F', 3};
-    const std::vector<uint8_t>* blocks[] = {&info, &common, &pages, &chars};
+    ByteWriter out;
+    out.Byte('B').Byte('M').Byte('F').Byte(3);
+    const ByteWriter* blocks[] = {&info, &common, &pages, &chars};
     for (uint8_t type = 1; type <= 4; ++type) {
-        const std::vector<uint8_t>& block = *blocks[type - 1];
-        out.push_back(type);
+        const std::vector<uint8_t>& block = blocks[type - 1]->Data();
         auto overridden = m_sizeOverrides.find(type);
-        Put32(out, overridden != m_sizeOverrides.end() ? overridden->second : uint32_t(block.size()));
-        out.insert(out.end(), block.begin(), block.end());
+        out.Byte(type).Int32(
+            int32_t(overridden != m_sizeOverrides.end() ? overridden->second : block.size()));
+        out.Bytes(block);
     }
-    return out;
+    return out.Data();
 }
 
 std::vector<uint8_t> TgaImage(int width, int height, const std::vector<uint32_t>& pixels, int bitsPerPixel) {
