@@ -9,6 +9,7 @@
 #include "core/StringUtil.h"
 #include "core/TextFile.h"
 #include "core/ViewLayers.h"
+#include "game/AppInventory.h"
 #include "platform/AudioManager.h"
 #include "platform/FontManager.h"
 #include "platform/TextureManager.h"
@@ -83,6 +84,7 @@ void AppGetWindowTitle(char* dst, std::size_t dstSize) {
 bool AppStartUp() {
     PushViewLayer(VIEW_LAYER_SCREEN);
     new (std::nothrow) CTextureManager();
+    new (std::nothrow) CAppInventory();
     new (std::nothrow) CInterface();
     new (std::nothrow) CFontManager();
     new (std::nothrow) CSceneManager();
@@ -127,6 +129,7 @@ void AppShutDown() {
     DeleteSingleton(g_pState);
     DeleteSingleton(g_pInterface);
     DeleteSingleton(g_pFontManager);
+    DeleteSingleton(g_pInventory);
     DeleteSingleton(g_pNodeInfo);
     DeleteSingleton(g_pSceneManager);
     DeleteSingleton(g_pAudioManager);
@@ -169,6 +172,8 @@ void AppToggleFullscreen() {
 // The inventory bar, interface, scenes, textures, dialogue box, tutorial and fonts release and restore
 // their device resources in this order; each joins here as it exists.
 void AppOnLostDevice() {
+    if (g_pInventory)
+        g_pInventory->OnLostDevice();
     if (g_pInterface)
         g_pInterface->OnLostDevice();
     if (g_pSceneManager)
@@ -180,6 +185,8 @@ void AppOnLostDevice() {
 }
 
 void AppOnResetDevice() {
+    if (g_pInventory)
+        g_pInventory->OnResetDevice();
     if (g_pInterface)
         g_pInterface->OnResetDevice();
     if (g_pSceneManager)
