@@ -240,7 +240,7 @@ TEST(FontText, UnderscoresAreSpacesAndAnIndexOutsideTheTableDrawsNothing) {
 
 namespace {
 
-// The sample game brings its fonts in its data folder: every row finds the face it names there.
+// The sample game brings its fonts in its data folder: every face row finds the face it names there.
 TEST(FontTable, SampleGameFontsComeFromItsDataFolder) {
     const std::string previous = GetGameFolder();
     SetGameFolder(SAMPLE_GAME_DIR);
@@ -251,11 +251,14 @@ TEST(FontTable, SampleGameFontsComeFromItsDataFolder) {
         ASSERT_EQ(fonts.GetFontCount(), 5);
         const std::vector<sys::FontDescription> registered = fonts.Registry().RegisteredFonts();
         EXPECT_EQ(registered.size(), 4u);
-        for (int index = 0; index < fonts.GetFontCount(); ++index) {
+        for (int index = 0; index < 4; ++index) {
             const sys::FontFace* face = fonts.GetFontEntry(index)->font->Face();
             ASSERT_NE(face, nullptr) << index;
             EXPECT_FALSE(face->IsSubstitute()) << index;
         }
+        // The title row is a bitmap font the generator renders.
+        EXPECT_EQ(fonts.GetFontEntry(4)->font->Face(), nullptr);
+        EXPECT_TRUE(fonts.GetFontEntry(4)->font->IsLoaded());
         FontTestDevice device;
         fonts.DrawTextWrapped(Item(4, "Paused", 0, 300));
         EXPECT_FALSE(device.draws.empty());

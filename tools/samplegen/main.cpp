@@ -1,6 +1,7 @@
 // samplegen SAMPLE_DIR GAME_DIR: builds the sample game's data folder (GAME_DIR/data/*.pak) and its
 // loose files from the sources in SAMPLE_DIR. sample/README.md describes the sources.
 #include "Art.h"
+#include "BitmapFont.h"
 #include "SceneSource.h"
 
 #include "core/PackFormat.h"
@@ -142,6 +143,28 @@ bool AddFiles(const fs::path& sample, const fs::path& game, Packs& packs) {
     return true;
 }
 
+// Each line of bitmapfonts.txt: a bitmap font rendered from an installed face (BitmapFont.h).
+bool AddBitmapFonts(const fs::path& sample, Packs& packs) {
+    std::string text;
+    if (!ReadFile(sample / "bitmapfonts.txt", text))
+        return true;
+    std::stringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        std::vector<std::string> words = SplitWords(line);
+        if (words.empty())
+            continue;
+        std::vector<PackSourceFile> files;
+        std::string error;
+        if (!MakeBitmapFont(words, files, error))
+            return Fail("bitmapfonts.txt line " + std::to_string(number) + ": " + error);
+        for (PackSourceFile& file : files)
+            if (!AddToPack(packs, file.name, std::move(file.data)))
+                return false;
+    }
+    return true;
+}
+
 bool WritePacks(const Packs& packs, const fs::path& data) {
     std::error_code ignored;
     fs::create_directories(data, ignored);
@@ -171,7 +194,7 @@ int main(int argc, char** argv) {
     fs::path sample = argv[1], game = argv[2];
     Packs packs;
     if (!AddTables(sample, packs) || !AddArt(sample, packs) || !AddScenes(sample, packs) ||
-        !AddFiles(sample, game, packs) || !WritePacks(packs, game / "data"))
+        !AddFiles(sample, game, packs) || !AddBitmapFonts(sample, packs) || !WritePacks(packs, game / "data"))
         return 1;
     size_t count = 0;
     for (const auto& [name, files] : packs)
