@@ -15,7 +15,9 @@
 #include "platform/TextureManager.h"
 #include "scene/SceneManager.h"
 #include "sys/Clock.h"
+#include "ui/Dialogue.h"
 #include "ui/Interface.h"
+#include "ui/Tutorial.h"
 
 #include <cstdio>
 #include <cstring>
@@ -89,6 +91,8 @@ bool AppStartUp() {
     new (std::nothrow) CFontManager();
     new (std::nothrow) CSceneManager();
     new (std::nothrow) CNodeInfo();
+    new (std::nothrow) CDialogue(false);
+    new (std::nothrow) CTutorial();
     new (std::nothrow) CEventLoop();
     new (std::nothrow) CAudioManager();
     StartAudio();
@@ -106,6 +110,10 @@ bool AppStartUp() {
 void AppUpdate(float dt) {
     if (g_pSceneManager)
         g_pSceneManager->Update(dt);
+    if (g_pDialogue)
+        g_pDialogue->Update(dt);
+    if (g_pTutorial)
+        g_pTutorial->Update(dt);
     if (g_pEventLoop)
         g_pEventLoop->Update(dt);
     if (g_pInterface)
@@ -131,6 +139,8 @@ void AppShutDown() {
     DeleteSingleton(g_pFontManager);
     DeleteSingleton(g_pInventory);
     DeleteSingleton(g_pNodeInfo);
+    DeleteSingleton(g_pDialogue);
+    DeleteSingleton(g_pTutorial);
     DeleteSingleton(g_pSceneManager);
     DeleteSingleton(g_pAudioManager);
     DeleteSingleton(g_pTextureManager);
@@ -180,6 +190,10 @@ void AppOnLostDevice() {
         g_pSceneManager->ReleaseDeviceObjects();
     if (g_pTextureManager)
         g_pTextureManager->OnLostDevice();
+    if (g_pDialogue)
+        g_pDialogue->OnLostDevice();
+    if (g_pTutorial)
+        g_pTutorial->ReleaseDeviceObjects();
     if (g_pFontManager)
         g_pFontManager->OnLostDevice();
 }
@@ -193,6 +207,10 @@ void AppOnResetDevice() {
         g_pSceneManager->RestoreDeviceObjects();
     if (g_pTextureManager)
         g_pTextureManager->OnResetDevice();
+    if (g_pDialogue)
+        g_pDialogue->OnResetDevice();
+    if (g_pTutorial)
+        g_pTutorial->RestoreDeviceObjects();
     if (g_pFontManager)
         g_pFontManager->OnResetDevice();
 }
