@@ -131,6 +131,7 @@ void CDialogue::ConnectHooks() {
             OnClick(x, y);
     };
     g_Hooks.dialogueWaitsInTextMode = [this] { return IsActive() && !IsTalkMode() && !IsCaptionMode(); };
+    g_Hooks.dialogueInTalkMode = [this] { return IsActive() && IsTalkMode(); };
     g_CommandHooks.dialogue.start = [this](const char* id, bool talkMode, float seconds) {
         return Start(id, talkMode, seconds);
     };
@@ -140,6 +141,7 @@ void CDialogue::ConnectHooks() {
 void CDialogue::DisconnectHooks() {
     g_Hooks.dialogueClick = nullptr;
     g_Hooks.dialogueWaitsInTextMode = nullptr;
+    g_Hooks.dialogueInTalkMode = nullptr;
     g_CommandHooks.dialogue = CommandHooks::Dialogue();
     g_SceneHooks.overlays.renderDialogue = nullptr;
 }

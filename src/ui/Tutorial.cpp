@@ -8,19 +8,19 @@
 #include "core/State.h"
 #include "core/StringUtil.h"
 #include "core/ViewLayers.h"
+#include "game/AppInventory.h"
 #include "platform/AudioManager.h"
 #include "scene/ObjSprite.h"
 #include "scene/SceneHooks.h"
 #include "ui/Interface.h"
 #include "ui/InterfaceHooks.h"
+#include "ui/Inventory.h"
 #include "ui/NodeRowHolders.h"
-#include "ui/TutorialHooks.h"
 
 #include <algorithm>
 #include <cstdio>
 
 CTutorial* g_pTutorial = nullptr;
-TutorialHooks g_TutorialHooks;
 
 namespace {
 
@@ -155,13 +155,15 @@ void CTutorial::PlacePage(TutorialEntry& page) {
         page.x = int16_t((kScreenWidth - w) / 2);
         page.y = kScreenMiddleY;
     } else if (page.x == kPlaceByLastTaken && page.y == kPlaceByLastTaken) {
-        const POINT end = g_TutorialHooks.lastFlightEnd ? g_TutorialHooks.lastFlightEnd() : POINT{};
+        // The flight belongs to the game's bar, which keeps its end point after the item has landed.
+        const auto* bar = dynamic_cast<const CAppInventory*>(g_pInventory);
+        const CAppInventory::Point end = bar ? bar->GetFlightEnd() : CAppInventory::Point{};
         page.x = int16_t(end.x + kFlightIconHalf - w / 2);
         page.y = int16_t(end.y + kFlightIconHalf - h / 2);
     } else if (page.x == kPlaceByItem && page.y == kPlaceByItem) {
         // Whether the bar knew the item is not asked: without an answer the rule's own numbers stay.
-        if (g_TutorialHooks.itemScreenPos)
-            g_TutorialHooks.itemScreenPos(m_szKey, page.x, page.y);
+        if (g_pInventory)
+            g_pInventory->GetItemScreenPos(m_szKey, &page.x, &page.y);
         page.x = int16_t(page.x - w / 2);
         page.y = int16_t(page.y - h / 2);
     }

@@ -67,9 +67,10 @@ TEST_P(TextModeEnds, ShowOnlyTheFirstRowAcrossTheTopRunItsScriptAndReportConv) {
     ASSERT_EQ(box.GetTextFade(), CDialogue::FadeShown);
     world.device.Clear();
     box.Render();
-    ASSERT_EQ(world.device.calls.size(), 1u);
-    const DrawCall& band = world.device.calls[0];
-    EXPECT_EQ(band.kind, DrawCall::Fill);
+    const std::vector<DrawCall> fills = world.Fills();
+    EXPECT_TRUE(world.device.Draws().empty());
+    ASSERT_EQ(fills.size(), 1u);
+    const DrawCall& band = fills[0];
     EXPECT_TRUE(SameRect(band.rect, RECT{-1, -1, 1367, 29})) << Describe(band.rect);
     EXPECT_EQ(band.Alpha(), 204);
     ASSERT_EQ(box.GetTextQueue().Items().size(), 1u);
@@ -338,7 +339,8 @@ TEST(DialogueCaption, ACaptionFadesInAtItsStartAndOutAfterItsEndWithoutClicksOrR
     EXPECT_EQ(text.alpha, 191);
     EXPECT_EQ(text.font, 3);
     EXPECT_EQ(text.colour, 0xe0ffffffu);
-    EXPECT_TRUE(world.device.calls.empty()) << "a caption draws nothing but its text";
+    EXPECT_TRUE(world.device.Draws().empty() && world.Fills().empty())
+        << "a caption draws nothing but its text";
 
     step(1);
     caption.OnClick(600, 730);

@@ -169,6 +169,14 @@ std::optional<DrawCall> DialogueWorld::LastDraw(const std::string& picture) cons
     return found;
 }
 
+std::vector<DrawCall> DialogueWorld::Fills() const {
+    std::vector<DrawCall> fills;
+    for (const DrawCall& call : device.calls)
+        if (call.kind == DrawCall::Fill)
+            fills.push_back(call);
+    return fills;
+}
+
 std::optional<int> DialogueWorld::DrawnAlpha(const std::string& picture) const {
     if (auto call = LastDraw(picture))
         return call->Alpha();

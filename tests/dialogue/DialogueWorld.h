@@ -64,6 +64,8 @@ public:
     // The alpha of the last draw of the named picture in the recorded calls; empty when not drawn.
     std::optional<int> DrawnAlpha(const std::string& picture) const;
     std::optional<DrawCall> LastDraw(const std::string& picture) const;
+    // The rectangle fills in the recorded calls.
+    std::vector<DrawCall> Fills() const;
     // Names of the sounds the effects channel holds, in start order.
     std::vector<std::string> EffectSounds() const;
 
