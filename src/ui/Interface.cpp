@@ -55,11 +55,6 @@ bool DrawsOwnCursor() {
     return g_pState && g_pState->m_options.drawnCursor != 0;
 }
 
-bool ItemHeld() {
-    const auto& hasHeld = g_InterfaceHooks.inventory.hasHeldItem;
-    return hasHeld && hasHeld();
-}
-
 int TextWidth(int font, const std::string& text) {
     if (!g_pFontManager)
         return 0;
@@ -158,6 +153,11 @@ void CInterface::LoadCursors() {
     }
     m_pTooltipBack = std::make_unique<CObjSprite>();
     m_pTooltipBack->Load(kTooltipBackFile);
+}
+
+bool CInterface::HoldsItem() {
+    const auto& hasHeld = g_InterfaceHooks.inventory.hasHeldItem;
+    return hasHeld && hasHeld();
 }
 
 CObjSprite* CInterface::GetCursorSprite(int n) const {
@@ -354,7 +354,7 @@ void CInterface::DrawCursor(int cursor, const std::string& tooltip) {
     int cx = int16_t(int(pointer->m_vPos.x));
     int cy = int16_t(int(pointer->m_vPos.y));
     const bool ownCursor = DrawsOwnCursor();
-    const bool held = ItemHeld();
+    const bool held = HoldsItem();
 
     if (!tooltip.empty() && !held) {
         const int w = TextWidth(kTooltipFont, tooltip);

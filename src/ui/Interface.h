@@ -83,6 +83,8 @@ private:
     void UpdateFade(float dt);
     void DrawLetterbox();
     void DrawCursor(int cursor, const std::string& tooltip);
+    // The inventory bar holds an item that follows the cursor.
+    static bool HoldsItem();
     // The hovered object takes the held item; true when the press ended there (the item went back).
     bool UseHeldItem();
     // True when the object's action was queued.

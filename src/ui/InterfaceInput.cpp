@@ -51,11 +51,6 @@ bool ShowsBar() {
     return g_pCurrentScene && g_pCurrentScene->ShowsInventory();
 }
 
-bool ItemHeld() {
-    const auto& hasHeld = g_InterfaceHooks.inventory.hasHeldItem;
-    return hasHeld && hasHeld();
-}
-
 void DropHeldItem() {
     if (g_InterfaceHooks.inventory.dropHeldItem)
         g_InterfaceHooks.inventory.dropHeldItem();
@@ -95,7 +90,7 @@ bool CInterface::OnLButtonDown(uint16_t x, uint16_t y) {
     if (!IsInputAllowed())
         return false;
     // A held item is used by the click that follows; a drag offered here would use it a second time.
-    if (ShowsBar() && ItemHeld())
+    if (ShowsBar() && HoldsItem())
         return false;
     const auto& bar = g_InterfaceHooks.inventory;
     bool dragging = false;
@@ -125,7 +120,7 @@ bool CInterface::OnDrop(uint16_t x, uint16_t y) {
         return false;
     m_pHovered =
         g_pCurrentScene ? g_pCurrentScene->PickObject(scenePoint.x, scenePoint.y, 0, 0, false) : nullptr;
-    if (ShowsBar() && ItemHeld()) {
+    if (ShowsBar() && HoldsItem()) {
         // The use took the press: a click must not follow and use the item again.
         UseHeldItem();
         return true;
@@ -162,11 +157,13 @@ void CInterface::OnClick(uint16_t x, uint16_t y) {
     const LayerPoint scenePoint = ToLayer(SceneLayer(), x, y);
     const LayerPoint barPoint = ToLayer(VIEW_LAYER_INVENTORY, x, y);
     ClearSceneHint();
-    // The interpreter hears every click, so a movie, a dialogue line or a click-wait can react even
-    // while the gate is closed.
+    // The gate is read before the interpreter hears the click: a click that ends a click-wait or a
+    // dialogue line is spent there, even when the gate opens behind it. A closed gate still lets a
+    // movie, a dialogue line or a click-wait react.
+    const bool allowed = IsInputAllowed();
     if (g_pEventLoop)
         g_pEventLoop->OnMouseDown(int16_t(x), int16_t(y));
-    if (!IsInputAllowed())
+    if (!allowed)
         return;
     const auto& bar = g_InterfaceHooks.inventory;
     if (ShowsBar() && bar.mouseDown && bar.mouseDown(barPoint.x, barPoint.y, g_pCurrentScene))
@@ -175,7 +172,7 @@ void CInterface::OnClick(uint16_t x, uint16_t y) {
         g_pCurrentScene ? g_pCurrentScene->PickObject(scenePoint.x, scenePoint.y, 0, 0, false) : nullptr;
     bool handled = false;
     CPuzzle* puzzle = CurrentPuzzle();
-    if (ShowsBar() && ItemHeld()) {
+    if (ShowsBar() && HoldsItem()) {
         UseHeldItem();
         handled = true;
     } else if (m_pHovered && (!puzzle || !puzzle->IsDragging())) {

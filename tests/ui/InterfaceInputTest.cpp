@@ -1,5 +1,6 @@
 #include "InterfaceWorld.h"
 
+#include "core/EngineHooks.h"
 #include "platform/AudioManager.h"
 #include "scene/ObjSprite.h"
 #include "scene/ObjectTable.h"
@@ -109,6 +110,16 @@ TEST(InterfaceClickTest, ClickRouting) {
              w.Pump();
          },
          {"conv talk line1", "dialogue click 150,150"}},
+        {"a click that ends the running line is spent there",
+         [](InterfaceWorld& w, CObjHotSpot*) {
+             w.loop.RunScript("conv talk line1", nullptr);
+             w.Pump();
+             g_Hooks.dialogueClick = [&w](short, short) {
+                 w.log.push_back("line ends");
+                 w.loop.EventDone("conv", nullptr);
+             };
+         },
+         {"conv talk line1", "line ends"}},
         {"closed gate by a fade",
          [](InterfaceWorld& w, CObjHotSpot*) { w.ui->StartFade(1, nullptr, 750); },
          {}},
