@@ -7,6 +7,7 @@
 #include "sys/FontRegistry.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,29 +51,29 @@ int ColourComponent(const char* text, int fallback, int fieldCount, int field) {
     return std::clamp(std::atoi(text), 0, 255);
 }
 
-// The row's effective fields: missing ones among the first five are the previous row's (empty before the
-// first row), the others their defaults.
-int ReadRow(const char* line, FontRow& row, const FontRow& previous) {
-    FontRow read;
-    const FieldBuffer outputs[kRowFields] = {
-        {read.face, sizeof read.face},   {read.points, sizeof read.points},
-        {read.style, sizeof read.style}, {read.effect, sizeof read.effect},
-        {read.file, sizeof read.file},   {read.effectSize, sizeof read.effectSize},
-        {read.alpha, sizeof read.alpha}, {read.red, sizeof read.red},
-        {read.green, sizeof read.green}, {read.blue, sizeof read.blue},
-    };
-    const int count = SplitFieldsInto(line, "\t\n", outputs, kRowFields);
-    if (count < 1)
-        CopyBounded(read.face, sizeof read.face, previous.face);
-    if (count < 2)
-        CopyBounded(read.points, sizeof read.points, previous.points);
-    if (count < 3)
-        CopyBounded(read.style, sizeof read.style, previous.style);
-    if (count < 4)
-        CopyBounded(read.effect, sizeof read.effect, previous.effect);
-    if (count < kInheritedFields)
-        CopyBounded(read.file, sizeof read.file, previous.file);
-    row = read;
+// The row's fields in table order.
+std::array<FieldBuffer, kRowFields> Fields(FontRow& row) {
+    return {{{row.face, sizeof row.face},
+             {row.points, sizeof row.points},
+             {row.style, sizeof row.style},
+             {row.effect, sizeof row.effect},
+             {row.file, sizeof row.file},
+             {row.effectSize, sizeof row.effectSize},
+             {row.alpha, sizeof row.alpha},
+             {row.red, sizeof row.red},
+             {row.green, sizeof row.green},
+             {row.blue, sizeof row.blue}}};
+}
+
+// Reads a line into `row` and returns the number of fields it has; the first five fields it lacks are
+// the previous row's (empty before the first row).
+int ReadRow(const char* line, FontRow& row, FontRow& previous) {
+    row = FontRow{};
+    const std::array<FieldBuffer, kRowFields> fields = Fields(row);
+    const std::array<FieldBuffer, kRowFields> inherited = Fields(previous);
+    const int count = SplitFieldsInto(line, "\t\n", fields.data(), kRowFields);
+    for (int field = count; field < kInheritedFields; ++field)
+        CopyBounded(fields[size_t(field)].data, fields[size_t(field)].size, inherited[size_t(field)].data);
     return count;
 }
 
