@@ -148,18 +148,11 @@ void CDialogue::DisconnectHooks() {
 
 // ---- conversations ------------------------------------------------------------------------------
 
-DialogueLine* CDialogue::FindLine(int16_t index) const {
-    if (!g_pNodeInfo || index < 0)
+DialogueLine* CDialogue::FindLine(const char* conversationId, int16_t index) {
+    if (!g_pNodeInfo)
         return nullptr;
-    int16_t position = 0;
-    for (const auto& row : g_pNodeInfo->m_dialogue) {
-        if (!EqualNoCase(row->conversationId, m_szConversation))
-            continue;
-        if (position == index)
-            return row.get();
-        ++position;
-    }
-    return nullptr;
+    return FindNthRow(g_pNodeInfo->m_dialogue, conversationId, index,
+                      [](const DialogueLine& row) { return row.conversationId; });
 }
 
 int16_t CDialogue::IndexOf(const DialogueLine* line) const {
@@ -175,18 +168,9 @@ int16_t CDialogue::IndexOf(const DialogueLine* line) const {
     return 0;
 }
 
-DialogueLine* CDialogue::FindFirstLine(const char* conversationId) {
-    if (!conversationId || !g_pNodeInfo)
-        return nullptr;
-    for (const auto& row : g_pNodeInfo->m_dialogue)
-        if (EqualNoCase(row->conversationId, conversationId))
-            return row.get();
-    return nullptr;
-}
-
 bool CDialogue::Start(const char* conversationId, bool talkMode, float timer) {
     // An unknown id leaves a conversation already on screen as it is.
-    DialogueLine* first = FindFirstLine(conversationId);
+    DialogueLine* first = FindLine(conversationId, 0);
     if (!first)
         return false;
     // A conversation that replaces one on screen takes its voice-over with it.
@@ -362,7 +346,7 @@ void CDialogue::Advance(bool skipAll) {
         RunLineScript(m_pLine->script->c_str());
     m_fLineTimer = 0.0f;
     ++m_nLineIndex;
-    DialogueLine* next = FindLine(m_nLineIndex);
+    DialogueLine* next = FindLine(m_szConversation, m_nLineIndex);
     if (next && m_bTalkMode)
         ShowLine(next);
     else
@@ -521,18 +505,22 @@ void CDialogue::DrawPortraits() {
     }
 }
 
-void CDialogue::OnLostDevice() {
-    for (const auto& sprite : m_portraits)
-        sprite->ReleaseDeviceObjects();
+std::vector<CObjSprite*> CDialogue::DeviceSprites() const {
+    std::vector<CObjSprite*> sprites;
+    for (const auto& portrait : m_portraits)
+        sprites.push_back(portrait.get());
     for (CObjSprite* sprite : {m_pBar.get(), m_pSkip.get(), m_pSkipHover.get()})
         if (sprite)
-            sprite->ReleaseDeviceObjects();
+            sprites.push_back(sprite);
+    return sprites;
+}
+
+void CDialogue::OnLostDevice() {
+    for (CObjSprite* sprite : DeviceSprites())
+        sprite->ReleaseDeviceObjects();
 }
 
 void CDialogue::OnResetDevice() {
-    for (const auto& sprite : m_portraits)
+    for (CObjSprite* sprite : DeviceSprites())
         sprite->RestoreDeviceObjects();
-    for (CObjSprite* sprite : {m_pBar.get(), m_pSkip.get(), m_pSkipHover.get()})
-        if (sprite)
-            sprite->RestoreDeviceObjects();
 }

@@ -64,10 +64,8 @@ private:
     CObjSprite* GetPortrait(char* name);
     void ClearPortraits();
 
-    // The first row of a conversation id, or null.
-    static DialogueLine* FindFirstLine(const char* conversationId);
-    // The row at a position among the rows of the conversation on screen, or null.
-    DialogueLine* FindLine(int16_t index) const;
+    // The row at a position among the rows of a conversation, or null.
+    static DialogueLine* FindLine(const char* conversationId, int16_t index);
     int16_t IndexOf(const DialogueLine* line) const;
     void PlayVoiceOver(const DialogueLine& line);
     void StopVoiceOver();
@@ -78,6 +76,8 @@ private:
     void SetTextModeRect(const DialogueLine& line);
     void SetCaptionRects();
     void DrawBar(const DialogueLine& line, short alpha);
+    // The cached portraits and the bar art that exists.
+    std::vector<CObjSprite*> DeviceSprites() const;
     void ConnectHooks();
     void DisconnectHooks();
 

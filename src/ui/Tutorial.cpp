@@ -133,18 +133,10 @@ void CTutorial::LoadSkipSprites() {
 
 // ---- pages --------------------------------------------------------------------------------------
 
-TutorialEntry* CTutorial::FindPage(int16_t index) const {
-    if (!g_pNodeInfo || index < 0)
+TutorialEntry* CTutorial::FindPage(const char* key, int16_t index) {
+    if (!g_pNodeInfo)
         return nullptr;
-    int16_t position = 0;
-    for (const auto& row : g_pNodeInfo->m_tutorial) {
-        if (!EqualNoCase(row->key, m_szKey))
-            continue;
-        if (position == index)
-            return row.get();
-        ++position;
-    }
-    return nullptr;
+    return FindNthRow(g_pNodeInfo->m_tutorial, key, index, [](const TutorialEntry& row) { return row.key; });
 }
 
 // The rules are resolved once: the row keeps the resolved position until the node data is reloaded.
@@ -173,18 +165,9 @@ void CTutorial::PlacePage(TutorialEntry& page) {
     OffsetRect(&m_rcSkip, page.x, page.y);
 }
 
-TutorialEntry* CTutorial::FindFirstPage(const char* key) {
-    if (!key || !g_pNodeInfo)
-        return nullptr;
-    for (const auto& row : g_pNodeInfo->m_tutorial)
-        if (EqualNoCase(row->key, key))
-            return row.get();
-    return nullptr;
-}
-
 bool CTutorial::Show(const char* key, bool skipLocked) {
     // An unknown key leaves a tip already on screen as it is.
-    TutorialEntry* first = FindFirstPage(key);
+    TutorialEntry* first = FindPage(key, 0);
     if (!first)
         return false;
     m_bSkipLocked = skipLocked ? 1 : 0;
@@ -252,7 +235,7 @@ void CTutorial::NextPage(bool skip) {
     if (skip) {
         if (g_pState)
             g_pState->SetTutorialOff(true);
-    } else if (TutorialEntry* next = FindPage(int16_t(m_nPage + 1))) {
+    } else if (TutorialEntry* next = FindPage(m_szKey, int16_t(m_nPage + 1))) {
         // Later pages show at full alpha at once.
         ++m_nPage;
         m_pPage = next;
@@ -266,7 +249,7 @@ void CTutorial::NextPage(bool skip) {
 bool CTutorial::IsInputAllowed() {
     if (m_fAlpha < 255.0f)
         return false;
-    if (m_nPage != -1 && FindPage(int16_t(m_nPage + 1)))
+    if (m_nPage != -1 && FindPage(m_szKey, int16_t(m_nPage + 1)))
         return false;
     const POINT mouse = MousePoint();
     RECT nearText = m_rcText;
@@ -363,20 +346,23 @@ void CTutorial::PlaceArrow(short alpha) {
     arrow.DrawAt(float(at.x), float(at.y), 0.0f, alpha, 0.0f, 0.0f);
 }
 
-void CTutorial::ReleaseDeviceObjects() {
+std::vector<CObjSprite*> CTutorial::DeviceSprites() const {
+    std::vector<CObjSprite*> sprites;
     for (CObjSprite* sprite : {m_pBar.get(), m_pSkip.get(), m_pSkipHover.get()})
         if (sprite)
-            sprite->ReleaseDeviceObjects();
+            sprites.push_back(sprite);
     for (const auto& arrow : m_arrows)
         if (arrow)
-            arrow->ReleaseDeviceObjects();
+            sprites.push_back(arrow.get());
+    return sprites;
+}
+
+void CTutorial::ReleaseDeviceObjects() {
+    for (CObjSprite* sprite : DeviceSprites())
+        sprite->ReleaseDeviceObjects();
 }
 
 void CTutorial::RestoreDeviceObjects() {
-    for (CObjSprite* sprite : {m_pBar.get(), m_pSkip.get(), m_pSkipHover.get()})
-        if (sprite)
-            sprite->RestoreDeviceObjects();
-    for (const auto& arrow : m_arrows)
-        if (arrow)
-            arrow->RestoreDeviceObjects();
+    for (CObjSprite* sprite : DeviceSprites())
+        sprite->RestoreDeviceObjects();
 }

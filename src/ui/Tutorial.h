@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CObjSprite;
 
@@ -53,12 +54,12 @@ private:
     void LoadBarSprites();
     void LoadSkipSprites();
 
-    // The first row of a key, or null.
-    static TutorialEntry* FindFirstPage(const char* key);
-    // The row at a position among the rows of the key on screen, or null.
-    TutorialEntry* FindPage(int16_t index) const;
+    // The row at a position among the rows of a key, or null.
+    static TutorialEntry* FindPage(const char* key, int16_t index);
     // Resolves the page's placement rule (written back into the row) and sets the rects from it.
     void PlacePage(TutorialEntry& page);
+    // The bar, the skip buttons and the arrows that exist.
+    std::vector<CObjSprite*> DeviceSprites() const;
     void ConnectHooks();
     void DisconnectHooks();
 
