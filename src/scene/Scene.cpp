@@ -87,7 +87,9 @@ void CScene::RegisterPuzzle(const char* firstWord, PuzzleFactory create) {
 CScene::CScene() = default;
 
 CScene::~CScene() {
-    if (m_nShow && g_SceneHooks.inventory.onSceneDestroyed)
+    // Every scene, not only those that show the bar: the bar keeps the last scene it was given, which
+    // may be a menu.
+    if (g_SceneHooks.inventory.onSceneDestroyed)
         g_SceneHooks.inventory.onSceneDestroyed(this);
     delete m_pPuzzle;
     m_pPuzzle = nullptr;
