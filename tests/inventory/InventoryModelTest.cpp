@@ -172,4 +172,17 @@ TEST_F(InventoryModelTest, HeldItemIsDrawnCentredAtHalfTheScale) {
     EXPECT_NEAR(call.transform.m11, 0.6, 1e-4);
 }
 
+TEST_F(InventoryModelTest, ADeletedSceneIsForgotten) {
+    // A menu scene does not show the bar, yet the bar keeps it as the last scene it was given.
+    auto menu = std::make_unique<TestScene>();
+    menu->SetShow(0);
+    Bar().Update(0.1f, menu.get());
+    Bar().m_pPenaltyScene = menu.get();
+    ASSERT_EQ(Bar().m_pCurrentScene, menu.get());
+    menu.reset();
+    EXPECT_EQ(Bar().m_pCurrentScene, nullptr);
+    EXPECT_EQ(Bar().m_pPenaltyScene, nullptr);
+    EXPECT_FALSE(Bar().TestCondition("hintvis", nullptr));
+}
+
 } // namespace
