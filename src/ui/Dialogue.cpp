@@ -123,8 +123,8 @@ CDialogue::~CDialogue() {
     m_pPortrait = m_pPrevPortrait = nullptr;
 }
 
-// The interpreter's click and input gate, the "conv" verb and the scenes' drawing pass reach the main
-// box through these while it lives.
+// The interpreter's click and input gate, the inventory bar's meters, the "conv" verb and the scenes'
+// drawing pass reach the main box through these while it lives.
 void CDialogue::ConnectHooks() {
     g_Hooks.dialogueClick = [this](short x, short y) {
         if (IsActive())

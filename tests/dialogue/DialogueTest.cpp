@@ -1,9 +1,11 @@
 #include "DialogueWorld.h"
 
+#include "core/EngineHooks.h"
 #include "core/Random.h"
 #include "platform/AudioManager.h"
 #include "platform/TextItem.h"
 #include "scene/ObjSprite.h"
+#include "scene/SceneHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,7 @@ TEST_F(DialogueTalk, ShowWithSecondsAdvancesTheFirstLineThenLinesWaitForClicks) 
     CDialogue& box = *world.box;
     ASSERT_TRUE(box.IsTalkMode());
     EXPECT_FALSE(world.loop.IsWaitingForUser()) << "talk mode holds the player's input";
+    EXPECT_TRUE(g_Hooks.dialogueInTalkMode()) << "the inventory bar's meters stand still";
     EXPECT_TRUE(Contains(world.EffectSounds(), DialogueWorld::kTalkBlip));
     EXPECT_STREQ(box.GetVoiceOver(), "");
     EXPECT_TRUE(SameRect(box.GetTextRect(), RECT{50, 46, 550, 146}));
@@ -155,10 +158,11 @@ TEST_F(DialogueTalk, ShowWithSecondsAdvancesTheFirstLineThenLinesWaitForClicks) 
     ASSERT_EQ(box.GetLineIndex(), 1) << "two seconds after the line was fully shown";
     EXPECT_EQ(box.GetTextFade(), CDialogue::FadingIn);
 
-    // The same speaker: the portrait stays at full alpha while the texts cross-fade, the bar too.
+    // The same speaker: the portrait stays at full alpha while the texts cross-fade, the bar too. The
+    // scenes draw the box through their hook.
     world.Step(0.25f);
     world.device.Clear();
-    box.Render();
+    g_SceneHooks.overlays.renderDialogue();
     EXPECT_EQ(world.DrawnAlpha(kCaptain), 255);
     EXPECT_EQ(world.DrawnAlpha(kBar), 255);
     EXPECT_EQ(world.DialogueTexts(), (std::vector<std::string>{"Ahoy.@63", "Keep watch.@191"}));
