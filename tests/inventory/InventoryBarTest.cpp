@@ -2,11 +2,13 @@
 // and putting back, scrolling and the bar's own buttons.
 #include "InventoryWorld.h"
 
+#include "core/CommandHooks.h"
 #include "scene/Obj.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -16,10 +18,11 @@ using Point = CAppInventory::Point;
 class InventoryBarTest : public ::testing::Test {
 protected:
     void SetUp() override { world.Start(); }
-    // Runs a script line on the main interpreter and starts its first command.
+    // Runs a script line on the main interpreter until it ends or waits; each update starts one command.
     void Script(const char* line) {
         world.loop.RunScript(line, nullptr);
-        world.Pump();
+        for (int i = 0; i < 4; ++i)
+            world.Pump();
     }
     std::vector<int16_t> Places() const {
         std::vector<int16_t> places;
@@ -216,8 +219,19 @@ TEST_F(InventoryBarTest, PartsAssembleIntoAWholeItem) {
     world.textures.Add("inventory\\map_1.png", 256, 260);
     world.textures.Add("inventory\\map_2.png", 256, 260);
     InventoryItem* map = world.AddItem("map", 0, 3, 0, "Map");
+    // The first item of parts shows the tip about sets, once.
+    auto tag = std::make_unique<NodeTag>();
+    std::strcpy(tag->name, "tut_set");
+    world.nodes.m_tags.push_back(std::move(tag));
+    world.state->GetCurrentProfile().tutorial = 1; // tips on
+    std::vector<std::string> tips;
+    g_CommandHooks.tutorial.show = [&tips](const char* key, bool) {
+        tips.push_back(key);
+        return false;
+    };
     Script("take map 1 noshow");
     Script("take map 2");
+    EXPECT_EQ(tips, std::vector<std::string>{"set"});
     EXPECT_NE(map->partIcon, nullptr);
     world.Run(4, 0.25f);
     EXPECT_EQ(map->partIcon, nullptr) << "the part's own icon goes once it has landed";
