@@ -59,11 +59,14 @@ CAudioManager::CAudioManager() {
 
 CAudioManager::~CAudioManager() {
     CAudioManager::Shutdown();
-    if (g_pAudioManager == this) {
+    // The top level clears the global pointer before it deletes, so a null pointer also means the hooks
+    // are ours to empty.
+    if (g_pAudioManager == this || !g_pAudioManager) {
         g_SceneHooks.audio = {};
         g_ObjHooks.isSoundPlaying = nullptr;
-        g_pAudioManager = nullptr;
     }
+    if (g_pAudioManager == this)
+        g_pAudioManager = nullptr;
 }
 
 // Scenes, objects and overlay screens play through these hooks, so the scene code does not depend on

@@ -340,6 +340,14 @@ TEST(AudioManagerHooks, DeletingTheManagerDisconnectsTheScenes) {
     EXPECT_FALSE(g_SceneHooks.audio.Exists());
     EXPECT_FALSE(g_SceneHooks.audio.trackNames);
     EXPECT_FALSE(g_ObjHooks.isSoundPlaying);
+
+    // The top level clears the global pointer first, then deletes.
+    auto* manager = new CAudioManager();
+    ASSERT_TRUE(g_SceneHooks.audio.Exists());
+    g_pAudioManager = nullptr;
+    delete manager;
+    EXPECT_FALSE(g_SceneHooks.audio.Exists());
+    EXPECT_FALSE(g_ObjHooks.isSoundPlaying);
 }
 
 } // namespace
