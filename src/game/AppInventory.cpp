@@ -203,11 +203,7 @@ bool CAppInventory::HitBar(int16_t x, int16_t y) {
 }
 
 void CAppInventory::CloseSlotGap(int16_t place) {
-    for (InventoryItem* item : m_items)
-        if (IsInBar(item) && item->state > place) {
-            --item->state;
-            SaveItem(item);
-        }
+    ClosePlace(place);
 }
 
 void CAppInventory::RefreshBar() {

@@ -288,12 +288,21 @@ void CInventory::TakeItem(const char*, CEventLoop*, bool, int16_t, int16_t, int1
 
 void CInventory::UseItem(const char*) {}
 
+// An item taken out of the bar leaves no gap: a gap would hide the places after it, and the next take
+// would give its place to a second item.
 void CInventory::UnuseItem(const char* name) {
     InventoryItem* item = FindItem(name);
     if (!item)
         return;
+    const int16_t place = item->state;
     item->state = 0;
     SaveItem(item);
+    if (place >= 1 && place <= kLastPlace)
+        ClosePlace(place);
+    if (m_pHeldItem == item)
+        m_pHeldItem = nullptr;
+    if (m_pConsumedItem == item)
+        m_pConsumedItem = nullptr;
 }
 
 void CInventory::OnNodeLoaded() {}
@@ -339,6 +348,14 @@ void CInventory::SetHighlight(const char* name) {
 
 void CInventory::ClearHighlight() {
     m_pHighlightedItem = nullptr;
+}
+
+void CInventory::ClosePlace(int16_t place) {
+    for (InventoryItem* item : m_items)
+        if (item->state > place && item->state <= kLastPlace) {
+            --item->state;
+            SaveItem(item);
+        }
 }
 
 void CInventory::SaveItem(const InventoryItem* item) {

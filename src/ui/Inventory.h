@@ -88,6 +88,8 @@ protected:
     static void DeleteItem(InventoryItem* item);
     // "inventory\<name>.png" and, when the packs hold it, "inventory\<name>_alt.png".
     static void LoadIcons(InventoryItem* item);
+    // Every bar item above the place moves down one, written to the profile.
+    void ClosePlace(int16_t place);
 
     std::vector<InventoryItem*> m_items; // owned, in table order
     InventoryItem* m_pConsumedItem = nullptr;

@@ -185,4 +185,18 @@ TEST_F(InventoryModelTest, ADeletedSceneIsForgotten) {
     EXPECT_FALSE(Bar().TestCondition("hintvis", nullptr));
 }
 
+TEST_F(InventoryModelTest, UnuseOfAnItemInTheBarLeavesNoGap) {
+    world.FillBar(3);
+    Bar().m_pHeldItem = Bar().FindItem("item2");
+    Bar().UnuseItem("item2");
+    EXPECT_EQ(Bar().FindItem("item1")->state, 1);
+    EXPECT_EQ(Bar().FindItem("item2")->state, 0);
+    EXPECT_EQ(Bar().FindItem("item3")->state, 2);
+    EXPECT_EQ(world.state->GetCurrentProfile().itemStates[Bar().FindItem("item3")->index], 2);
+    EXPECT_EQ(Bar().m_pHeldItem, nullptr);
+    // Taken again, it gets the next free place, not a place another item holds.
+    Bar().TakeItem("item2", nullptr, false, 0, 0, 0);
+    EXPECT_EQ(Bar().FindItem("item2")->state, 3);
+}
+
 } // namespace
