@@ -13,6 +13,7 @@
 #include "scene/ObjPath.h"
 #include "scene/ObjSprite.h"
 #include "scene/RecordReader.h"
+#include "ui/Interface.h"
 
 namespace {
 
@@ -69,6 +70,10 @@ void CObjManager::DestroyAll() {
 
 void CObjManager::ForgetThisObject(CObj* object) {
     CEventLoop::ForgetThisObjectEverywhere(object);
+    // The interface keeps the object under the cursor between frames; a paused frame draws without
+    // an update in between.
+    if (g_pInterface)
+        g_pInterface->ForgetObject(object);
 }
 
 CObj* CObjManager::FindObject(const char* namePart, int16_t n, int32_t tag) {

@@ -60,6 +60,11 @@ public:
     // "Interface Text Not Found" in out and returns false.
     bool GetInterfaceText(const char* key, std::string& out) const;
     bool CanShowCursor() const;
+    // The object is about to be deleted: it is no longer the one under the cursor.
+    void ForgetObject(const CObj* object) {
+        if (m_pHovered == object)
+            m_pHovered = nullptr;
+    }
 
     // Fields the script verbs and the start-up set directly.
     short m_nFadeMode = 0;  // 0 none, 1 to (or held at) full cover, 2 from full cover

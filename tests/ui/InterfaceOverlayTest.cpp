@@ -375,3 +375,15 @@ TEST_F(InterfaceOverlayTest, HoverFollowsTheGateAndTheBar) {
     Step(0);
     EXPECT_EQ(world.ui->GetHoveredObject(), slot);
 }
+
+// A paused frame draws without an update: an object deleted since the last one must not be read.
+TEST_F(InterfaceOverlayTest, DeletedObjectIsNoLongerHovered) {
+    world.Start();
+    CObjHotSpot* spot = HoverObject("lamp", 1);
+    ASSERT_EQ(world.ui->GetHoveredObject(), spot);
+    world.scene.GetObjects()->DestroyObject(spot);
+    EXPECT_EQ(world.ui->GetHoveredObject(), nullptr);
+    g_bPaused = 1;
+    world.ui->Render();
+    EXPECT_EQ(world.Texts().size(), 2u); // the pause texts, no tooltip
+}
