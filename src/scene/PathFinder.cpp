@@ -208,18 +208,24 @@ int CPathFinder::RemoveCollinear(std::vector<PathPoint>& points, int count) {
     if (points.empty())
         return 0;
     count = std::clamp(count, 0, int(points.size()) - 1);
-    // From the point nearest the start back to the second: a point whose step in equals its step out
-    // is on a straight line. The goal (point 0) always stays.
+    // From the point nearest the start back to the second: a point whose step out equals its step in
+    // lies on a straight line. The step in is the one between the route's own neighbouring cells, taken
+    // before any removal, so a whole straight run goes and only the corners stay. The goal (point 0)
+    // always stays.
+    int inX = Cell(points[size_t(count)].x), inY = Cell(points[size_t(count)].y);
+    if (count > 0) {
+        inX = Cell(points[size_t(count - 1)].x) - inX;
+        inY = Cell(points[size_t(count - 1)].y) - inY;
+    }
     for (int i = count - 1; i >= 1; --i) {
-        const PathPoint& before = points[size_t(i - 1)];
-        const PathPoint& at = points[size_t(i)];
-        const PathPoint& after = points[size_t(i + 1)];
-        int outX = Cell(before.x) - Cell(at.x), outY = Cell(before.y) - Cell(at.y);
-        int inX = Cell(at.x) - Cell(after.x), inY = Cell(at.y) - Cell(after.y);
+        int outX = Cell(points[size_t(i - 1)].x) - Cell(points[size_t(i)].x);
+        int outY = Cell(points[size_t(i - 1)].y) - Cell(points[size_t(i)].y);
         if (outX == inX && outY == inY) {
             points.erase(points.begin() + i);
             --count;
         }
+        inX = outX;
+        inY = outY;
     }
     return count;
 }
