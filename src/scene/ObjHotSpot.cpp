@@ -29,12 +29,11 @@ bool CObjHotSpot::Read(FileStream* stream) {
     int16_t count = 0;
     if (!reader.Int16(count))
         return loaded;
-    int fieldsRead = 0;
-    auto more = [&]() { return ++fieldsRead != count && !reader.Ended(); };
+    ChunkFieldCount fields(reader, count);
     reader.String(m_highlight);
-    if (more())
+    if (fields.More())
         reader.String(m_hoverSound);
-    if (more())
+    if (fields.More())
         reader.String(m_clickSound);
     return loaded;
 }

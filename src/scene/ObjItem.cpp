@@ -15,12 +15,11 @@ bool CObjItem::Read(FileStream* stream) {
     if (!reader.Int16(count))
         return loaded;
     // The first field is always read; reading stops once count fields are in.
-    int fieldsRead = 0;
-    auto more = [&]() { return ++fieldsRead != count && !reader.Ended(); };
+    ChunkFieldCount fields(reader, count);
     reader.Int16(m_nMultiPart);
-    if (more())
+    if (fields.More())
         reader.Int16(m_nSecondValue);
-    if (more())
+    if (fields.More())
         reader.Int16(m_nAlwaysListed);
     return loaded;
 }

@@ -129,18 +129,17 @@ bool CObjSprite::ReadSpriteChunk(RecordReader& reader) {
     if (!reader.Int16(count))
         return false;
     // The first field is read whatever the count; reading stops once count fields are in.
-    int fieldsRead = 0;
-    auto more = [&]() { return ++fieldsRead != count && !reader.Ended(); };
+    ChunkFieldCount fields(reader, count);
     reader.Int16(m_nScrollMode);
-    if (more())
+    if (fields.More())
         reader.Float(m_fScrollSpeed);
-    if (more())
+    if (fields.More())
         reader.Float(m_vLoadedRot.x);
-    if (more())
+    if (fields.More())
         reader.Float(m_vLoadedRot.y);
-    if (more())
+    if (fields.More())
         reader.Float(m_vLoadedRot.z);
-    if (more())
+    if (fields.More())
         reader.Int16(m_nBlendMode);
     if (count <= 0 || count > kSpriteFieldCount)
         m_vRot[0] = m_vLoadedRot;

@@ -42,6 +42,9 @@ public:
     const Vec3& GetBasePosition() const { return m_vBase; }
 
 protected:
+    // Shows a picture that the caller keeps alive and releases itself (a frame of an animation): no
+    // reference is taken, and ReleaseTexture must not see it.
+    void SetCurrentTexture(TextureRecord* texture) { m_pTexture = texture; }
     // The optional 'SPRT' chunk after the common block.
     bool ReadSpriteChunk(RecordReader& reader);
 

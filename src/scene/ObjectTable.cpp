@@ -8,6 +8,9 @@
 #include "core/FileStream.h"
 #include "core/StringUtil.h"
 #include "scene/Obj.h"
+#include "scene/ObjAnim.h"
+#include "scene/ObjConcept.h"
+#include "scene/ObjGrid.h"
 #include "scene/ObjHotSpot.h"
 #include "scene/ObjItem.h"
 #include "scene/ObjPath.h"
@@ -28,6 +31,12 @@ CObj* BuildObject(int32_t tag) {
             return new CObjHotSpot;
         case ObjTag::Item:
             return new CObjItem;
+        case ObjTag::Anim:
+            return new CObjAnim;
+        case ObjTag::Concept:
+            return new CObjConcept;
+        case ObjTag::Grid:
+            return new CObjGrid;
         default:
             return nullptr;
     }

@@ -44,6 +44,25 @@ private:
     bool m_bEnded = false;
 };
 
+// The field count of an optional chunk: its first field is always read, and reading stops for good
+// once count fields are in, so a count of 0, below 0 or above the chunk's fields reads them all.
+class ChunkFieldCount {
+public:
+    ChunkFieldCount(const RecordReader& reader, int16_t count) : m_reader(reader), m_count(count) {}
+    // Whether the next field is read; asked before each field after the first.
+    bool More() {
+        if (!m_stopped && ++m_read == m_count)
+            m_stopped = true;
+        return !m_stopped && !m_reader.Ended();
+    }
+
+private:
+    const RecordReader& m_reader;
+    int m_count;
+    int m_read = 0;
+    bool m_stopped = false;
+};
+
 // The four characters 'ABCD' as the game's multi-character constants hold them: A in the top byte.
 constexpr int32_t MakeTag(const char (&text)[5]) {
     return int32_t(uint32_t(uint8_t(text[0])) << 24 | uint32_t(uint8_t(text[1])) << 16 |

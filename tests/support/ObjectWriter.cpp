@@ -158,3 +158,108 @@ std::vector<uint8_t> ObjectWriter::Item(const ObjectRecord& record, const Sprite
     Item(out, item);
     return out.Data();
 }
+
+void ObjectWriter::Anim(ByteWriter& out, const AnimChunk& a) {
+    out.PutTag("2DSP").Int16(a.count);
+    int fields = ChunkFields(a.count, 9);
+    int n = 1;
+    auto next = [&]() { return ++n <= fields; };
+    out.Int32(a.flags);
+    if (next())
+        out.Float(a.framesPerSecond);
+    if (next())
+        out.Float(a.delay);
+    for (int16_t value : {a.loops, a.stepFrames, a.startFrame, a.soundDirection})
+        if (next())
+            out.Int16(value);
+    if (next())
+        out.Float(a.delaySpread);
+    if (next())
+        out.Int16(a.loopSpread);
+}
+
+void ObjectWriter::Frame(ByteWriter& out, const FrameChunk& f) {
+    out.PutTag("FRAM").Int16(f.count);
+    int fields = ChunkFields(f.count, 6);
+    out.Float(f.duration);
+    if (fields >= 2)
+        out.Int16(f.tweenToNext);
+    if (fields >= 3)
+        out.Int16(f.crossFade);
+    if (fields >= 4)
+        out.Float(f.easePower);
+    if (fields >= 5)
+        out.Int16(f.easeIn);
+    if (fields >= 6)
+        out.Int16(f.easeOut);
+}
+
+void ObjectWriter::Keyframe(ByteWriter& out, const KeyframeRecord& key) {
+    out.Int32(key.tag);
+    Common(out, key.record);
+    Sprite(out, key.sprite);
+    Frame(out, key.frame);
+}
+
+void ObjectWriter::Concept(ByteWriter& out, const ConceptChunk& c) {
+    out.PutTag("OBCN").Int16(c.count);
+    int fields = ChunkFields(c.count, 9);
+    int n = 1;
+    auto next = [&]() { return ++n <= fields; };
+    out.Int32(c.flags);
+    for (float value : {c.timeScale, c.hold})
+        if (next())
+            out.Float(value);
+    for (int16_t value : {c.repeats, c.fifthValue, c.startKey})
+        if (next())
+            out.Int16(value);
+    if (next())
+        out.Float(c.holdSpread);
+    if (next())
+        out.Int16(c.repeatSpread);
+    if (next()) {
+        out.Int16(int16_t(c.keys.size()));
+        for (const KeyframeRecord& key : c.keys)
+            Keyframe(out, key);
+    }
+}
+
+void ObjectWriter::Grid(ByteWriter& out, const GridChunk& g) {
+    out.PutTag("GR1D").Int16(g.count);
+    int fields = ChunkFields(g.count, 4);
+    std::vector<uint8_t> cells = g.cells;
+    cells.resize(64 * 64, 0);
+    out.Bytes(cells);
+    if (fields >= 2)
+        out.Int16(g.cellSize);
+    if (fields >= 3)
+        out.Int16(g.originX);
+    if (fields >= 4)
+        out.Int16(g.originY);
+}
+
+std::vector<uint8_t> ObjectWriter::Anim(const ObjectRecord& record, const SpriteChunk& sprite,
+                                        const AnimChunk& anim) {
+    ByteWriter out;
+    out.PutTag("2DAN");
+    Common(out, record);
+    Sprite(out, sprite);
+    Anim(out, anim);
+    return out.Data();
+}
+
+std::vector<uint8_t> ObjectWriter::Concept(const ObjectRecord& record, const ConceptChunk& keyframes) {
+    ByteWriter out;
+    out.PutTag("CNPT");
+    Common(out, record);
+    Concept(out, keyframes);
+    return out.Data();
+}
+
+std::vector<uint8_t> ObjectWriter::Grid(const ObjectRecord& record, const GridChunk& grid) {
+    ByteWriter out;
+    out.PutTag("GRID");
+    Common(out, record);
+    Grid(out, grid);
+    return out.Data();
+}

@@ -74,6 +74,63 @@ struct ItemChunk {
     int16_t multiPart = 0, secondValue = 0, alwaysListed = 0;
 };
 
+// The '2DSP' chunk of frame animations; counts as for the sprite chunk (1 to 9).
+struct AnimChunk {
+    int16_t count = 9;
+    int32_t flags = 0x20;
+    float framesPerSecond = 10;
+    float delay = 5;
+    int16_t loops = 0;
+    int16_t stepFrames = 1;
+    int16_t startFrame = 0;
+    int16_t soundDirection = 0;
+    float delaySpread = 0;
+    int16_t loopSpread = 0;
+};
+
+// The 'FRAM' chunk of a keyframe; counts as for the sprite chunk (1 to 6). The byte settings are
+// stored as int16.
+struct FrameChunk {
+    int16_t count = 6;
+    float duration = 0.5f;
+    int16_t tweenToNext = 1;
+    int16_t crossFade = 0;
+    float easePower = 0;
+    int16_t easeIn = 0, easeOut = 0;
+};
+
+// One keyframe of a keyframe object: its tag (read and ignored), a sprite record and the 'FRAM' chunk.
+struct KeyframeRecord {
+    ObjectRecord record;
+    SpriteChunk sprite;
+    FrameChunk frame;
+    int32_t tag = ByteWriter::Tag("CNFR");
+};
+
+// The 'OBCN' chunk of keyframe objects; counts as for the sprite chunk (1 to 9), the key list being
+// field 9.
+struct ConceptChunk {
+    int16_t count = 9;
+    int32_t flags = 0;
+    float timeScale = 1;
+    float hold = 5;
+    int16_t repeats = 0;
+    int16_t fifthValue = 1;
+    int16_t startKey = 0;
+    float holdSpread = 0;
+    int16_t repeatSpread = 0;
+    std::vector<KeyframeRecord> keys;
+};
+
+// The 'GR1D' chunk of walk grids; counts as for the sprite chunk (1 to 4). The cells (column-major,
+// column x 64 + row) are cut or padded with free cells to 4096 bytes.
+struct GridChunk {
+    int16_t count = 4;
+    std::vector<uint8_t> cells;
+    int16_t cellSize = 16;
+    int16_t originX = 0, originY = 0;
+};
+
 class ObjectWriter {
 public:
     // Whole records, tag first.
@@ -84,6 +141,10 @@ public:
                                         const HotSpotChunk& hotSpot = {});
     static std::vector<uint8_t> Item(const ObjectRecord& record, const SpriteChunk& sprite = {},
                                      const ItemChunk& item = {});
+    static std::vector<uint8_t> Anim(const ObjectRecord& record, const SpriteChunk& sprite = {},
+                                     const AnimChunk& anim = {});
+    static std::vector<uint8_t> Concept(const ObjectRecord& record, const ConceptChunk& keyframes = {});
+    static std::vector<uint8_t> Grid(const ObjectRecord& record, const GridChunk& grid = {});
 
     // Pieces, for records that lack a chunk or stop short on purpose.
     static void Common(ByteWriter& out, const ObjectRecord& record);
@@ -91,4 +152,9 @@ public:
     static void Path(ByteWriter& out, const PathChunk& path);
     static void HotSpot(ByteWriter& out, const HotSpotChunk& hotSpot);
     static void Item(ByteWriter& out, const ItemChunk& item);
+    static void Anim(ByteWriter& out, const AnimChunk& anim);
+    static void Frame(ByteWriter& out, const FrameChunk& frame);
+    static void Keyframe(ByteWriter& out, const KeyframeRecord& key);
+    static void Concept(ByteWriter& out, const ConceptChunk& keyframes);
+    static void Grid(ByteWriter& out, const GridChunk& grid);
 };
