@@ -4,6 +4,9 @@
 
 #include "core/CommandHooks.h"
 #include "scene/Obj.h"
+#include "scene/SceneManager.h"
+
+#include "support/SceneWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -388,6 +391,37 @@ TEST_F(InventoryBarTest, WithoutTheBarSceneItemsStillWork) {
     EXPECT_FALSE(bare.bar->OnMouseDown(1000, 750, &bare.scene));
     EXPECT_FALSE(bare.bar->Update(0.1f, &bare.scene));
     bare.bar->Render(&bare.scene);
+}
+
+TEST(InventoryBarSceneTest, TheTopSceneDecidesTheHiddenObjectGameAndTheUnderwaterEffect) {
+    CScene::RegisterPuzzle("hogtest", []() -> CPuzzle* { return new TestOverlay("", true); });
+    InventoryWorld world;
+    world.AddFile("scenes\\hog\\hog_test.kvi", SceneWriter().Scen("hog_test").Puzz("hogtest").Done().Bytes());
+    world.AddFile("scenes\\uw\\uw_cave.kvi", SceneWriter().Scen("uw_cave").Done().Bytes());
+    world.Start();
+    world.FillBar(2);
+    CAppInventory& bar = *world.bar;
+    CSceneManager scenes;
+    ASSERT_TRUE(scenes.OpenScene("hog_test", "", false, false));
+    EXPECT_TRUE(bar.TestCondition("inhog", nullptr));
+    // The find list takes the bar's place: no item is drawn, hovered or hit there.
+    EXPECT_EQ(bar.ItemAt(308 + 10, 700), nullptr);
+    EXPECT_FALSE(bar.HitBar(1000, 750));
+    world.device.Clear();
+    bar.Render(g_pCurrentScene);
+    for (const std::string& texture : world.device.DrawnTextures())
+        EXPECT_EQ(texture.rfind("inventory\\", 0), std::string::npos) << texture;
+
+    ASSERT_TRUE(scenes.OpenScene("uw_cave", "", false, false));
+    EXPECT_FALSE(bar.TestCondition("inhog", nullptr));
+    EXPECT_TRUE(bar.TestCondition("underwater", nullptr));
+    EXPECT_FALSE(bar.TestCondition("flashback", nullptr));
+    EXPECT_NE(bar.ItemAt(308 + 10, 700), nullptr);
+    world.AddItem("key", 0);
+    world.particles.clear();
+    bar.TakeItem("key", nullptr, false, 40, 50, 0);
+    EXPECT_EQ(world.particles, std::vector<std::string>{"reset uw_take -1"});
+    EXPECT_TRUE(bar.GetUnderwaterTakeEffect()->IsVisible());
 }
 
 } // namespace

@@ -115,6 +115,10 @@ void InventoryWorld::Start(bool withBarScene, bool withTakeEffects) {
     scene.RefreshObjects();
 }
 
+void InventoryWorld::AddFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    m_packs[path.substr(0, path.find('\\')) + ".pak"].Add(path, bytes);
+}
+
 InventoryItem* InventoryWorld::AddItem(const char* name, int16_t itemState, int16_t partCount, uint32_t mask,
                                        const char* text) {
     textures.Add(std::string("inventory\\") + name + ".png", 256, 260);

@@ -65,6 +65,8 @@ public:
     InventoryWorld();
     ~InventoryWorld();
 
+    // A file for the packs, written by Start (into the pack of its top folder).
+    void AddFile(const std::string& path, const std::vector<uint8_t>& bytes);
     // Creates the bar once the packs are written (a test may leave out the bar scene or the effects).
     void Start(bool withBarScene = true, bool withTakeEffects = true);
     // An item row of the node, handed to the bar as the node loader does.
