@@ -10,6 +10,7 @@
 #include "core/TextFile.h"
 #include "core/ViewLayers.h"
 #include "platform/AudioManager.h"
+#include "scene/ParticlePool.h"
 #include "scene/SceneManager.h"
 #include "sys/Clock.h"
 
@@ -79,6 +80,7 @@ void AppGetWindowTitle(char* dst, std::size_t dstSize) {
 
 bool AppStartUp() {
     PushViewLayer(VIEW_LAYER_SCREEN);
+    ParticlePoolInit();
     new (std::nothrow) CSceneManager();
     new (std::nothrow) CNodeInfo();
     new (std::nothrow) CEventLoop();
@@ -114,6 +116,7 @@ void AppShutDown() {
     DeleteSingleton(g_pSceneManager);
     DeleteSingleton(g_pAudioManager);
     DeleteSingleton(g_pFileCache);
+    ParticlePoolFree();
 }
 
 // g_bPaused belongs to the window's event handling.

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "core/Rect.h"
@@ -21,6 +22,20 @@ struct Affine2D {
     float dx = 0, dy = 0;
 };
 
+// One corner of a textured quad: a point in virtual-screen pixels and its texture coordinate (0..1
+// spans the whole image).
+struct QuadVertex {
+    float x = 0, y = 0;
+    float u = 0, v = 0;
+};
+
+// A textured quad in one diffuse colour (ARGB). The corners go round the quad and form a
+// parallelogram, so corner 2 follows from the other three (particles are always such quads).
+struct TexturedQuad {
+    QuadVertex corner[4];
+    uint32_t argb = 0xFFFFFFFF;
+};
+
 // The drawing device as the game's drawing code sees it: virtual-screen pixels, origin top left.
 // The real device and the tests' recording device implement it and install themselves in
 // g_pRenderDevice; with none installed nothing is drawn.
@@ -34,6 +49,11 @@ public:
                              BlendState blend) = 0;
     virtual void FillRect(const RECT& rect, uint32_t argb) = 0;
     virtual void SetClip(const RECT& rect) = 0;
+    // A batch of quads sharing a texture and a blend state (particles). The base draws each quad as
+    // one DrawTexture through the affine map of the image onto its corners, so it serves quads whose
+    // texture coordinates span the whole image.
+    virtual void DrawQuads(const TextureRecord& texture, const TexturedQuad* quads, size_t count,
+                           BlendState blend);
 };
 
 extern IRenderDevice* g_pRenderDevice;

@@ -10,6 +10,7 @@
 #include "scene/Obj.h"
 #include "scene/ObjHotSpot.h"
 #include "scene/ObjItem.h"
+#include "scene/ObjParticles.h"
 #include "scene/ObjPath.h"
 #include "scene/ObjSprite.h"
 #include "scene/RecordReader.h"
@@ -27,6 +28,8 @@ CObj* BuildObject(int32_t tag) {
             return new CObjHotSpot;
         case ObjTag::Item:
             return new CObjItem;
+        case ObjTag::Particles:
+            return new CObjParticles;
         default:
             return nullptr;
     }

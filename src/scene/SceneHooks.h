@@ -5,13 +5,12 @@
 
 class CScene;
 class CMovie;
-class CCircleEmitter;
 
 // Calls from the scenes into services that land with later work: the audio manager, the interface layer,
-// the inventory bar, the dialogue box and tutorial, particle emitters, full-screen movies and the text
-// queue. An empty hook means the service does not exist, and the scene goes on as the game does without
-// it (no sound, no bar, nothing drawn; an interface that is not there is never fading and lets input
-// pass). Each hook is replaced by a direct call once its class is there; tests install fakes.
+// the inventory bar, the dialogue box and tutorial, full-screen movies and the text queue. An empty
+// hook means the service does not exist, and the scene goes on as the game does without it (no sound, no bar,
+// nothing drawn; an interface that is not there is never fading and lets input pass). Each hook is replaced
+// by a direct call once its class is there; tests install fakes.
 struct SceneHooks {
     struct Audio {
         std::function<void(const char* name, int channel, bool stream, bool loop, bool forceNew, float fade)>
@@ -48,18 +47,6 @@ struct SceneHooks {
         std::function<void()> renderDialogue;
         std::function<void()> renderTutorial;
     } overlays;
-
-    // A scene's emitter list and the two emitters a scene makes itself.
-    struct Effects {
-        std::function<void(CScene* scene, float seconds)> update;
-        std::function<void(CScene* scene)> render;
-        std::function<void(CScene* scene)> release;
-        std::function<void(CScene* scene)> restore;
-        std::function<void(CScene* scene)> destroy;
-        std::function<void(CScene* scene, int x, int y)> showGlint;
-        std::function<CCircleEmitter*(CScene* scene, int x, int y, int radius, int count)> showHintSparkle;
-        std::function<void(CCircleEmitter* sparkle)> switchOff;
-    } effects;
 
     struct Movie {
         // Creates the movie and starts it once (no loop).

@@ -4,6 +4,7 @@
 #include "core/EngineHooks.h"
 #include "core/StateHooks.h"
 #include "core/StringUtil.h"
+#include "scene/CircleEmitter.h"
 #include "scene/Puzzle.h"
 #include "scene/SceneManager.h"
 #include "sys/Clock.h"
@@ -268,12 +269,11 @@ TEST_F(SceneManagerTest, OpeningASceneResetsTheFrameClock) {
 }
 
 TEST_F(SceneManagerTest, ForgetEmitterClearsTheHintSparkle) {
-    auto* sparkle = reinterpret_cast<CCircleEmitter*>(&ambientSyncs);
-    g_SceneHooks.effects.showHintSparkle = [&](CScene*, int, int, int, int) { return sparkle; };
     manager.OpenScene("room_hall", "", false, false);
     CObjSprite* target = world.AddSprite(*g_pCurrentScene, "lamp", 0, 0, 0);
     g_pCurrentScene->ShowHint(target, "");
-    ASSERT_EQ(g_pCurrentScene->GetHintSparkle(), sparkle);
+    const CCircleEmitter* sparkle = g_pCurrentScene->GetHintSparkle();
+    ASSERT_NE(sparkle, nullptr);
     manager.ForgetEmitter(sparkle);
     EXPECT_EQ(g_pCurrentScene->GetHintSparkle(), nullptr);
 }
