@@ -44,8 +44,10 @@ void CCircleEmitter::Emit() {
         particle->previousPosition = particle->position;
         particle->velocity = Vec3{};
         Append(particle);
+        // Wrapped by a whole turn, not to 0: a ring that ends a hair below 2 pi would otherwise
+        // start the next emission with two particles on the same spot.
         m_fRingAngle += step;
         if (m_fRingAngle > kTwoPi)
-            m_fRingAngle = 0;
+            m_fRingAngle -= kTwoPi;
     }
 }
