@@ -1,6 +1,5 @@
-#include <cstdio>
+#include "platform/WinMain.h"
 
 int main() {
-    std::fprintf(stderr, "game: the window layer is not built yet; run ./test.sh for the tests.\n");
-    return 1;
+    return WinMain();
 }

@@ -10,9 +10,12 @@
 #include "core/TextFile.h"
 #include "core/ViewLayers.h"
 #include "platform/AudioManager.h"
+#include "platform/FontManager.h"
+#include "platform/TextureManager.h"
 #include "scene/ParticlePool.h"
 #include "scene/SceneManager.h"
 #include "sys/Clock.h"
+#include "ui/Interface.h"
 
 #include <cstdio>
 #include <cstring>
@@ -81,11 +84,19 @@ void AppGetWindowTitle(char* dst, std::size_t dstSize) {
 bool AppStartUp() {
     PushViewLayer(VIEW_LAYER_SCREEN);
     ParticlePoolInit();
+    new (std::nothrow) CTextureManager();
+    new (std::nothrow) CInterface();
+    new (std::nothrow) CFontManager();
     new (std::nothrow) CSceneManager();
     new (std::nothrow) CNodeInfo();
     new (std::nothrow) CEventLoop();
     new (std::nothrow) CAudioManager();
     StartAudio();
+    // The first script line fades in from this black hold; nobody waits for it to end.
+    if (g_pInterface) {
+        g_pInterface->m_nFadeMode = 1;
+        g_pInterface->m_fFadeAlpha = 255.0f;
+    }
     if (g_pEventLoop)
         g_pEventLoop->RunScript("scene open menu_splash, fade in", nullptr);
     SeedRandom(sys::Milliseconds());
@@ -97,14 +108,18 @@ void AppUpdate(float dt) {
         g_pSceneManager->Update(dt);
     if (g_pEventLoop)
         g_pEventLoop->Update(dt);
+    if (g_pInterface)
+        g_pInterface->Update(dt);
     if (g_pAudioManager)
         g_pAudioManager->Update(dt);
 }
 
-// The interface layer draws over the scenes once it exists.
+// The interface layer draws over the scenes.
 void AppRender() {
     if (g_pSceneManager)
         g_pSceneManager->Render();
+    if (g_pInterface)
+        g_pInterface->Render();
 }
 
 void AppShutDown() {
@@ -112,9 +127,12 @@ void AppShutDown() {
     // The state goes before anything whose teardown could save the profile.
     DeleteSingleton(g_pEventLoop);
     DeleteSingleton(g_pState);
+    DeleteSingleton(g_pInterface);
+    DeleteSingleton(g_pFontManager);
     DeleteSingleton(g_pNodeInfo);
     DeleteSingleton(g_pSceneManager);
     DeleteSingleton(g_pAudioManager);
+    DeleteSingleton(g_pTextureManager);
     DeleteSingleton(g_pFileCache);
     ParticlePoolFree();
 }
@@ -154,11 +172,23 @@ void AppToggleFullscreen() {
 // The inventory bar, interface, scenes, textures, dialogue box, tutorial and fonts release and restore
 // their device resources in this order; each joins here as it exists.
 void AppOnLostDevice() {
+    if (g_pInterface)
+        g_pInterface->OnLostDevice();
     if (g_pSceneManager)
         g_pSceneManager->ReleaseDeviceObjects();
+    if (g_pTextureManager)
+        g_pTextureManager->OnLostDevice();
+    if (g_pFontManager)
+        g_pFontManager->OnLostDevice();
 }
 
 void AppOnResetDevice() {
+    if (g_pInterface)
+        g_pInterface->OnResetDevice();
     if (g_pSceneManager)
         g_pSceneManager->RestoreDeviceObjects();
+    if (g_pTextureManager)
+        g_pTextureManager->OnResetDevice();
+    if (g_pFontManager)
+        g_pFontManager->OnResetDevice();
 }

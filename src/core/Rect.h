@@ -15,6 +15,12 @@ struct POINT {
     int32_t y = 0;
 };
 
+// A width and a height, as text measuring returns them.
+struct SIZE {
+    int32_t cx = 0;
+    int32_t cy = 0;
+};
+
 inline bool PtInRect(const RECT* rc, POINT pt) {
     return pt.x >= rc->left && pt.x < rc->right && pt.y >= rc->top && pt.y < rc->bottom;
 }

@@ -1,6 +1,7 @@
 #include "core/VerbTable.h"
 
 #include "core/CommandRecord.h"
+#include "core/CommandWords.h"
 #include "core/EventLoop.h"
 #include "core/SoundCommands.h"
 #include "core/StringUtil.h"
@@ -35,6 +36,12 @@ void FillBuiltInVerbs(Table& table) {
     table[Key("sound")] = VerbSound;
     table[Key("sounda")] = VerbSound;
     table[Key("stop")] = VerbStop;
+    const VerbAdder verbs(
+        [&table](const char* verb, VerbHandler handler) { table[Key(verb)] = std::move(handler); });
+    AddObjectVerbs(verbs);
+    AddPresentationVerbs(verbs);
+    AddSceneVerbs(verbs);
+    AddStateVerbs(verbs);
 }
 
 Table& VerbTable() {

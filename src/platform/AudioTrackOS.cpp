@@ -35,7 +35,6 @@ CAudioTrackOS::CAudioTrackOS() = default;
 
 CAudioTrackOS::~CAudioTrackOS() {
     CAudioTrackOS::Close();
-    m_decoder.Clear();
 }
 
 bool CAudioTrackOS::Open(CAudioTrack* owner, const char* path, bool stream, bool loop) {

@@ -4,23 +4,12 @@
 
 #include "core/Rect.h"
 #include "platform/TextureRecord.h"
+#include "sys/Blend.h"
+#include "sys/Transform2D.h"
 
-// The blend states the game draws with (source and destination factors in Direct3D's terms).
-enum class BlendState : uint8_t {
-    Alpha,    // SRCALPHA, INVSRCALPHA
-    Additive, // ONE, ONE
-    Multiply, // ZERO, SRCCOLOR
-    Screen,   // INVDESTCOLOR, ONE
-    Opaque,
-};
-
-// A 2-D affine transform for row vectors, as the sprite matrices are built:
-// x' = x * m11 + y * m21 + dx, y' = x * m12 + y * m22 + dy.
-struct Affine2D {
-    float m11 = 1, m12 = 0;
-    float m21 = 0, m22 = 1;
-    float dx = 0, dy = 0;
-};
+// The device's own blend states and affine transforms serve the game's drawing code unchanged.
+using BlendState = sys::Blend;
+using Affine2D = sys::Transform2D;
 
 // One corner of a textured quad: a point in virtual-screen pixels and its texture coordinate (0..1
 // spans the whole image).
@@ -49,6 +38,12 @@ public:
                              BlendState blend) = 0;
     virtual void FillRect(const RECT& rect, uint32_t argb) = 0;
     virtual void SetClip(const RECT& rect) = 0;
+    // An 8-bit coverage mask (a glyph) with its top-left corner at (x, y), in one colour whose alpha
+    // scales the coverage. A device that has no glyph drawing draws nothing.
+    virtual void DrawAlphaMask(const uint8_t* alpha, int width, int height, int pitch, int x, int y,
+                               uint32_t argb) {
+        (void)alpha, (void)width, (void)height, (void)pitch, (void)x, (void)y, (void)argb;
+    }
     // A batch of quads sharing a texture and a blend state (particles). The base draws each quad as
     // one DrawTexture through the affine map of the image onto its corners, so it serves quads whose
     // texture coordinates span the whole image.

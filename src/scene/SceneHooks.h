@@ -6,9 +6,10 @@
 class CScene;
 class CMovie;
 
-// Calls from the scenes into services that land with later work: the audio manager, the interface layer,
-// the inventory bar, the dialogue box and tutorial, full-screen movies and the text queue. An empty
-// hook means the service does not exist, and the scene goes on as the game does without it (no sound, no bar,
+// Calls from the scenes into services of other layers: the audio manager (which connects itself here when
+// it is created), and those that land with later work: the interface layer,
+// the inventory bar, the dialogue box and tutorial, full-screen movies. An empty hook
+// means the service does not exist, and the scene goes on as the game does without it (no sound, no bar,
 // nothing drawn; an interface that is not there is never fading and lets input pass). Each hook is replaced
 // by a direct call once its class is there; tests install fakes.
 struct SceneHooks {
@@ -58,8 +59,6 @@ struct SceneHooks {
         std::function<void(CMovie* movie)> release;
         std::function<void(CMovie* movie)> restore;
     } movie;
-
-    std::function<void(CScene* scene)> drawTextQueue;
 };
 
 extern SceneHooks g_SceneHooks;

@@ -1,5 +1,6 @@
 #include "FakeTextures.h"
 
+#include <algorithm>
 #include <strings.h>
 
 FakeTextures::FakeTextures() : m_previous(g_pTextureSource) {
@@ -28,16 +29,22 @@ void FakeTextures::Add(const std::string& name, int width, int height, bool hasA
     image->width = width;
     image->height = height;
     image->hasAlpha = hasAlpha;
-    image->pixels.assign(size_t(width) * height * 4, 0xFF);
-    for (size_t i = 3; i < image->pixels.size(); i += 4)
-        image->pixels[i] = hasAlpha ? alpha : 0xFF;
+    image->texture = std::make_unique<sys::Texture>(
+        width, height, hasAlpha ? sys::PixelFormat::A8R8G8B8 : sys::PixelFormat::X8R8G8B8);
+    uint32_t pixel = uint32_t(hasAlpha ? alpha : 0xFF) << 24 | 0xFFFFFF;
+    uint32_t* pixels = image->texture->LockPixels();
+    std::fill(pixels, pixels + size_t(width) * height, pixel);
+    image->texture->UnlockPixels();
     m_images.push_back(std::move(image));
 }
 
 void FakeTextures::SetAlpha(const std::string& name, int x, int y, uint8_t alpha) {
     Image* image = Find(name);
-    if (image && x >= 0 && y >= 0 && x < image->width && y < image->height)
-        image->pixels[(size_t(y) * image->width + x) * 4 + 3] = alpha;
+    if (!image || x < 0 || y < 0 || x >= image->width || y >= image->height)
+        return;
+    uint32_t& pixel = image->texture->LockPixels()[size_t(y) * image->width + x];
+    pixel = (pixel & 0xFFFFFF) | uint32_t(alpha) << 24;
+    image->texture->UnlockPixels();
 }
 
 TextureRecord* FakeTextures::Load(const char* path) {
@@ -47,7 +54,7 @@ TextureRecord* FakeTextures::Load(const char* path) {
     if (!image->record) {
         image->record = std::make_unique<TextureRecord>();
         image->record->name = path;
-        image->record->texture = image;
+        image->record->texture = image->texture.get();
         image->record->format = image->hasAlpha ? TextureFormat::A8R8G8B8 : TextureFormat::X8R8G8B8;
         image->record->width = int16_t(image->width);
         image->record->height = int16_t(image->height);
@@ -68,8 +75,8 @@ void FakeTextures::Release(TextureRecord* record) {
 bool FakeTextures::LockPixels(TextureRecord* record, const uint8_t** bits, int* pitch) {
     for (auto& image : m_images)
         if (image->record.get() == record) {
-            *bits = image->pixels.data();
-            *pitch = image->width * 4;
+            *bits = reinterpret_cast<const uint8_t*>(image->texture->Pixels());
+            *pitch = image->texture->Pitch();
             ++locks;
             return true;
         }

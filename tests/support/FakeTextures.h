@@ -5,8 +5,12 @@
 #include <vector>
 
 #include "platform/TextureSource.h"
+#include "sys/Texture.h"
 
 // A texture cache without files: tests declare images by name (size, alpha channel, pixels) and
+// sprites load them through g_pTextureSource, which the fake holds while it lives. The images are real
+// device textures, so they can also be drawn on a sys::Device.
+//
 // sprites load them through g_pTextureSource, which the fake holds while it lives. Names match
 // without regard to case, as in the real cache; an undeclared name fails to load.
 class FakeTextures : public ITextureSource {
@@ -36,7 +40,7 @@ private:
         std::string name;
         int width = 0, height = 0;
         bool hasAlpha = true;
-        std::vector<uint8_t> pixels; // B, G, R, A
+        std::unique_ptr<sys::Texture> texture; // white; the alpha channel as declared
         std::unique_ptr<TextureRecord> record;
     };
     Image* Find(const std::string& name);

@@ -1,7 +1,8 @@
 #include "sys/SoundDeviceSdl.h"
 #include "SoundFilledBuffer.h"
-#include "SoundToneAnalysis.h"
 #include "support/OggWriter.h"
+#include "support/ScopedEnv.h"
+#include "support/SoundToneAnalysis.h"
 #include "support/TempDir.h"
 #include "sys/SoundDeviceHeadless.h"
 
@@ -15,34 +16,6 @@
 #include <thread>
 
 namespace {
-
-// Sets an environment variable for the life of the value and puts the old one back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
-std::vector<int16_t> ReadSamples(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    return samples;
-}
 
 // SDL's file-writing driver runs the real callback at the real pace and stores what it is given.
 TEST(SoundDeviceSdl, MixesAResampledMonoToneIntoBothSidesOfTheOutput) {
@@ -67,7 +40,7 @@ TEST(SoundDeviceSdl, MixesAResampledMonoToneIntoBothSidesOfTheOutput) {
         ASSERT_FALSE(buffer->IsPlaying()) << "a 0.4 s sound played once has ended";
     }
 
-    const auto samples = ReadSamples(outputFile);
+    const auto samples = tone::ReadRawSamples(outputFile);
     const size_t frames = samples.size() / 2;
     size_t start = 0;
     while (start < frames && samples[start * 2] == 0 && samples[start * 2 + 1] == 0)

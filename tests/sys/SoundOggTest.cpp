@@ -1,4 +1,4 @@
-#include "SoundToneAnalysis.h"
+#include "support/SoundToneAnalysis.h"
 #include "support/OggWriter.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,24 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <vector>
 
 // Measures of one channel of interleaved 16-bit frames, for checking that a mixed output holds a tone.
 namespace tone {
+
+// A file of raw interleaved 16-bit little-endian samples, as SDL's file-writing audio driver leaves it.
+inline std::vector<int16_t> ReadRawSamples(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
 
 // One channel of interleaved frames, from frame first on, count frames.
 inline std::vector<float> Channel(const std::vector<int16_t>& interleaved, int channels, int channel,

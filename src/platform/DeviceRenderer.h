@@ -1,0 +1,27 @@
+#pragma once
+#include "platform/RenderDevice.h"
+
+namespace sys {
+class Device;
+}
+
+// The game's drawing calls on the software device. Installs itself in g_pRenderDevice while it
+// lives and puts the previous device back when it dies.
+class CDeviceRenderer : public IRenderDevice {
+public:
+    explicit CDeviceRenderer(sys::Device& device);
+    ~CDeviceRenderer() override;
+    CDeviceRenderer(const CDeviceRenderer&) = delete;
+    CDeviceRenderer& operator=(const CDeviceRenderer&) = delete;
+
+    void DrawTexture(const TextureRecord& texture, const Affine2D& transform, uint32_t argb,
+                     BlendState blend) override;
+    void FillRect(const RECT& rect, uint32_t argb) override;
+    void SetClip(const RECT& rect) override;
+    void DrawAlphaMask(const uint8_t* alpha, int width, int height, int pitch, int x, int y,
+                       uint32_t argb) override;
+
+private:
+    sys::Device& m_device;
+    IRenderDevice* m_previous;
+};

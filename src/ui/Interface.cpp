@@ -1,0 +1,395 @@
+// The drawing half of the interface layer: cursors and tooltip, letterbox, full-screen fade, pause
+// overlay, the per-frame update and the interface text table.
+#include "ui/Interface.h"
+
+#include "core/App.h"
+#include "core/CommandHooks.h"
+#include "core/EventLoop.h"
+#include "core/State.h"
+#include "core/StringUtil.h"
+#include "core/TextFile.h"
+#include "core/ViewLayers.h"
+#include "platform/RenderDevice.h"
+#include "scene/ObjSprite.h"
+#include "scene/Puzzle.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
+#include "ui/InterfaceHooks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+CInterface* g_pInterface = nullptr;
+InterfaceHooks g_InterfaceHooks;
+
+namespace {
+
+const char* const kCursorFiles[CInterface::kCursorCount] = {
+    "interface\\cursor01.png",       "interface\\cursor_look.png",   "interface\\cursor_take.png",
+    "interface\\cursor_forward.png", "interface\\cursor_back.png",   "interface\\cursor_left.png",
+    "interface\\cursor_right.png",   "interface\\cursor_upleft.png", "interface\\cursor_upright.png",
+    "interface\\cursor_use.png",     "interface\\cursor_puz.png",    "interface\\cursor_up.png",
+    "interface\\cursor_down.png",    "interface\\cursor_talk.png",   "interface\\cursor_app.png"};
+const char* const kTooltipBackFile = "interface\\cur_back1.png";
+
+const char* const kTextNotFound = "Interface Text Not Found";
+// The table ends at the first line of 4 characters or fewer (an empty line ends it).
+constexpr size_t kTableEndLength = 4;
+constexpr int kLineSize = 1024;
+
+constexpr float kPulseMin = 1.0f;
+constexpr float kPulseMax = 1.25f;
+// The tooltip back's art is this wide between its rounded ends.
+constexpr float kTooltipBackWidth = 97.0f;
+constexpr int kTooltipFont = 1;
+constexpr uint32_t kTooltipColour = 0xffc3a464;
+constexpr int kAlignLeftMiddle = 4;
+constexpr int kPauseDimAlpha = 224;
+constexpr uint32_t kPauseColour = 0xf0ffffff;
+constexpr int kAlignCentreBottom = 9;
+constexpr int kAlignCentreTop = 1;
+constexpr size_t kLabelSize = 256;
+
+// The whole-screen quad reaches one pixel beyond every edge.
+constexpr RECT kWholeScreen{-1, -1, 1367, 769};
+
+bool DrawsOwnCursor() {
+    return g_pState && g_pState->m_options.drawnCursor != 0;
+}
+
+bool ItemHeld() {
+    const auto& hasHeld = g_InterfaceHooks.inventory.hasHeldItem;
+    return hasHeld && hasHeld();
+}
+
+void QueueText(const std::string& text, const RECT& rect, int font, uint32_t argb, int format) {
+    if (g_InterfaceHooks.text.add)
+        g_InterfaceHooks.text.add(text, rect, font, argb, 255, format);
+}
+
+} // namespace
+
+CInterface::CInterface() {
+    g_pInterface = this;
+    LoadInterfaceText();
+    LoadCursors();
+    ConnectScriptVerbs();
+}
+
+CInterface::~CInterface() {
+    if (g_pInterface != this)
+        return;
+    g_pInterface = nullptr;
+    g_CommandHooks.ui = CommandHooks::Interface();
+}
+
+// The screen verbs ("fade", "letterbox") reach the interface through their hooks.
+void CInterface::ConnectScriptVerbs() {
+    CommandHooks::Interface& ui = g_CommandHooks.ui;
+    ui.fadeMode = [this] { return int(m_nFadeMode); };
+    ui.fadeAlpha = [this] { return int(m_fFadeAlpha); };
+    ui.startFade = [this](int16_t mode, CEventLoop* listener, float rate) {
+        StartFade(mode, listener, rate);
+    };
+    ui.setFadeAlpha = [this](int alpha) { m_fFadeAlpha = float(alpha); };
+    ui.setFadeWhite = [this](bool white) { m_bFadeWhite = white; };
+    ui.setLetterboxListener = [this](int16_t state, CEventLoop* listener) {
+        SetLetterboxListener(state, listener);
+    };
+    ui.setLetterbox = [this](int16_t state) { SetLetterbox(state); };
+}
+
+// ---- the text table ------------------------------------------------------------------------------
+
+void CInterface::LoadInterfaceText() {
+    FileStream* table = OpenTextFile("text\\interface.txt");
+    if (!table)
+        return;
+    char line[kLineSize];
+    if (ReadTextLine(line, sizeof line, table)) { // the header row
+        while (ReadTextLine(line, sizeof line, table) && std::strlen(line) > kTableEndLength) {
+            char key[kLineSize];
+            char value[kLineSize];
+            const int fields = SplitFields(line, "\t\r\n", key, value);
+            auto row = std::make_unique<InterfaceText>();
+            CopyBounded(row->key, sizeof row->key, key);
+            if (fields >= 2) {
+                char text[kLineSize];
+                UnquoteField(text, sizeof text, value);
+                row->text = std::make_unique<std::string>(text);
+            }
+            m_texts.push_back(std::move(row));
+        }
+    }
+    FileClose(table);
+}
+
+bool CInterface::GetInterfaceText(const char* key, std::string& out) const {
+    out = kTextNotFound;
+    if (!key)
+        return false;
+    for (const auto& row : m_texts) {
+        if (EqualNoCase(row->key, key)) {
+            out = row->text ? *row->text : std::string();
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- cursors -------------------------------------------------------------------------------------
+
+void CInterface::LoadCursors() {
+    for (int n = 0; n < kCursorCount; ++n) {
+        auto sprite = std::make_unique<CObjSprite>();
+        sprite->Load(kCursorFiles[n]); // a missing image leaves a sprite that draws nothing
+        // Centred so the pulse scales about the middle; the top left still lands on the mouse point.
+        sprite->m_vPivot[0].x = float(sprite->m_nWidth / 2);
+        sprite->m_vPivot[0].y = float(sprite->m_nHeight / 2);
+        m_cursors[n] = std::move(sprite);
+    }
+    m_pTooltipBack = std::make_unique<CObjSprite>();
+    m_pTooltipBack->Load(kTooltipBackFile);
+}
+
+CObjSprite* CInterface::GetCursorSprite(int n) const {
+    return n >= 0 && n < kCursorCount ? m_cursors[n].get() : nullptr;
+}
+
+bool CInterface::CanShowCursor() const {
+    const bool outside = g_InterfaceHooks.mouseOutside && g_InterfaceHooks.mouseOutside();
+    return g_pCurrentScene && !outside;
+}
+
+void CInterface::OnLostDevice() {
+    for (auto& sprite : m_cursors)
+        if (sprite)
+            sprite->ReleaseDeviceObjects();
+    if (m_pTooltipBack)
+        m_pTooltipBack->ReleaseDeviceObjects();
+}
+
+void CInterface::OnResetDevice() {
+    for (auto& sprite : m_cursors)
+        if (sprite)
+            sprite->RestoreDeviceObjects();
+    if (m_pTooltipBack)
+        m_pTooltipBack->RestoreDeviceObjects();
+}
+
+// ---- per frame -----------------------------------------------------------------------------------
+
+void CInterface::Update(float dt) {
+    if (m_nPulseShrinking == 0) {
+        m_fPulseScale += dt;
+        if (m_fPulseScale > kPulseMax) {
+            m_fPulseScale = kPulseMax;
+            m_nPulseShrinking = 1;
+        }
+    } else {
+        m_fPulseScale -= dt;
+        if (m_fPulseScale < kPulseMin) {
+            m_fPulseScale = kPulseMin;
+            m_nPulseShrinking = 0;
+        }
+    }
+    if (CObjSprite* pointer = m_cursors[0].get()) {
+        pointer->Update(dt);
+        pointer->m_vPos.x = g_MouseX;
+        pointer->m_vPos.y = g_MouseY;
+    }
+    if (m_nLetterboxState != 0)
+        UpdateLetterbox(dt);
+    if (m_nFadeMode != 0)
+        UpdateFade(dt);
+
+    const int16_t mouseX = int16_t(int(g_MouseX));
+    const int16_t mouseY = int16_t(int(g_MouseY));
+    const auto& bar = g_InterfaceHooks.inventory;
+    if (g_pCurrentScene && bar.update && bar.update(dt, g_pCurrentScene)) {
+        CScene* barScene = bar.barScene ? bar.barScene() : nullptr;
+        m_pHovered = barScene ? barScene->PickObject(mouseX, mouseY, 0, 0, false) : nullptr;
+        return;
+    }
+    CPuzzle* puzzle = g_pCurrentScene ? g_pCurrentScene->GetPuzzle() : nullptr;
+    if (g_pCurrentScene && IsInputAllowed() && (!puzzle || !puzzle->IsDragging()))
+        m_pHovered = g_pCurrentScene->PickObject(mouseX, mouseY, 0, 0, false);
+    else
+        m_pHovered = nullptr;
+}
+
+void CInterface::UpdateLetterbox(float dt) {
+    if (m_nLetterboxState == 1) {
+        m_fLetterboxHeight += kLetterboxSpeed * dt;
+        if (m_fLetterboxHeight >= kLetterboxHeight) {
+            m_fLetterboxHeight = kLetterboxHeight;
+            m_nLetterboxState = 2;
+            if (m_pLetterboxListener)
+                m_pLetterboxListener->EventDone("letterbox", nullptr);
+        }
+    } else if (m_nLetterboxState == 3) {
+        m_fLetterboxHeight -= kLetterboxSpeed * dt;
+        if (m_fLetterboxHeight <= 0) {
+            m_fLetterboxHeight = 0;
+            m_nLetterboxState = 0;
+            if (m_pLetterboxListener)
+                m_pLetterboxListener->EventDone("letterbox", nullptr);
+        }
+    }
+}
+
+void CInterface::UpdateFade(float dt) {
+    if (m_nFadeMode == 2 && m_fFadeAlpha > 0) {
+        m_fFadeAlpha -= m_fFadeRate * dt;
+        if (m_fFadeAlpha <= 0) {
+            m_fFadeAlpha = 0;
+            m_nFadeMode = 0;
+            if (m_pFadeListener)
+                m_pFadeListener->EventDone("fade", nullptr);
+        }
+    } else if (m_nFadeMode == 1 && m_fFadeAlpha < 255) {
+        // The mode stays 1 at full cover: the screen stays black, and input shut, until a fade in.
+        m_fFadeAlpha += m_fFadeRate * dt;
+        if (m_fFadeAlpha >= 255) {
+            m_fFadeAlpha = 255;
+            if (m_pFadeListener)
+                m_pFadeListener->EventDone("fade", nullptr);
+        }
+    }
+}
+
+void CInterface::StartFade(short mode, CEventLoop* listener, float rate) {
+    m_nFadeMode = mode;
+    m_fFadeRate = rate;
+    m_bFadeWhite = false;
+    if (mode == 1)
+        m_fFadeAlpha = 0;
+    else if (mode == 2)
+        m_fFadeAlpha = 255;
+    m_pFadeListener = listener ? listener : g_pEventLoop;
+}
+
+void CInterface::SetLetterboxListener(short state, CEventLoop* listener) {
+    m_nLetterboxState = state;
+    m_pLetterboxListener = listener;
+}
+
+void CInterface::SetLetterbox(short state) {
+    m_nLetterboxState = state;
+    if (state == 2)
+        m_fLetterboxHeight = kLetterboxHeight;
+    else if (state == 0)
+        m_fLetterboxHeight = 0;
+}
+
+// ---- drawing -------------------------------------------------------------------------------------
+
+void CInterface::DrawFade(short alpha, const RECT* rect) {
+    if (alpha == 0 || !g_pRenderDevice)
+        return;
+    const uint32_t level = uint32_t(std::clamp<int>(alpha, 0, 255));
+    const uint32_t colour = level << 24 | (m_bFadeWhite ? 0xffffffu : 0u);
+    g_pRenderDevice->FillRect(rect ? *rect : kWholeScreen, colour);
+}
+
+void CInterface::DrawLetterbox() {
+    if (m_nLetterboxState == 0)
+        return;
+    const int h = int(m_fLetterboxHeight);
+    const RECT top{-1, -1, 1367, h};
+    const RECT bottom{-1, 768 - h, 1367, 769};
+    DrawFade(255, &top);
+    DrawFade(255, &bottom);
+}
+
+std::string CInterface::TooltipFor(CObj* object, int& cursor) {
+    cursor = 0;
+    if (!object || !IsInputAllowed() || !object->HasAction(false))
+        return {};
+    cursor = object->GetCursor();
+    char label[kLabelSize];
+    object->GetLabel(label, sizeof label, false);
+    std::string text;
+    if (!label[0] || !GetInterfaceText(label, text))
+        return {};
+    return text;
+}
+
+void CInterface::Render() {
+    int cursor = 0;
+    const std::string tooltip = TooltipFor(m_pHovered, cursor);
+    DrawLetterbox();
+    DrawCursor(cursor, tooltip);
+    if (m_nFadeMode != 0)
+        DrawFade(short(int(m_fFadeAlpha)), nullptr);
+    if (g_bPaused) {
+        DrawFade(kPauseDimAlpha, nullptr);
+        std::string text;
+        GetInterfaceText("pause1", text);
+        QueueText(text, RECT{0, 0, 1366, 384}, 4, kPauseColour, kAlignCentreBottom);
+        GetInterfaceText("pause2", text);
+        QueueText(text, RECT{0, 384, 1366, 768}, 3, kPauseColour, kAlignCentreTop);
+    }
+    if (g_InterfaceHooks.text.draw)
+        g_InterfaceHooks.text.draw();
+}
+
+void CInterface::DrawCursor(int cursor, const std::string& tooltip) {
+    CObjSprite* pointer = m_cursors[0].get();
+    if (!pointer || !CanShowCursor())
+        return;
+    CPuzzle* puzzle = g_pCurrentScene ? g_pCurrentScene->GetPuzzle() : nullptr;
+    if (puzzle && puzzle->HidesCursorLabel())
+        return;
+    // Cursor numbers come from script data; one the table lacks shows the arrow.
+    if (cursor < 0 || cursor >= kCursorCount)
+        cursor = 0;
+    int cx = int16_t(int(pointer->m_vPos.x));
+    int cy = int16_t(int(pointer->m_vPos.y));
+    const bool ownCursor = DrawsOwnCursor();
+    const bool held = ItemHeld();
+
+    if (!tooltip.empty() && !held) {
+        const int w =
+            g_InterfaceHooks.text.measure ? g_InterfaceHooks.text.measure(kTooltipFont, tooltip) : 0;
+        const int dx = ownCursor ? 48 : 28;
+        const int dy = ownCursor ? 38 : 18;
+        const RECT rect{cx + dx, cy + dy, cx + dx + w, cy + dy + 30};
+        if (m_pTooltipBack) {
+            const float scale = float(w) / kTooltipBackWidth;
+            m_pTooltipBack->m_vScale[0].x = scale;
+            m_pTooltipBack->m_vPivot[0].x = 1;
+            m_pTooltipBack->DrawAt(float(rect.left) - 10 * scale, float(rect.top), 0, 255, 0, 0);
+        }
+        QueueText(tooltip, rect, kTooltipFont, kTooltipColour, kAlignLeftMiddle);
+    }
+
+    if (!ownCursor && !held) {
+        if (cursor != m_nSystemCursorShape) {
+            m_nSystemCursorShape = short(cursor);
+            if (g_InterfaceHooks.setCursorShape)
+                g_InterfaceHooks.setCursorShape(cursor);
+        }
+        return;
+    }
+
+    float penaltyTimer = 0;
+    if (g_InterfaceHooks.inventory.missPenalty && g_InterfaceHooks.inventory.missPenalty(penaltyTimer)) {
+        cx += int(40 * std::sin(penaltyTimer));
+        cy += int(40 * std::cos(penaltyTimer));
+    }
+    if (g_pCurrentScene && g_pCurrentScene->ShowsInventory() && held) {
+        const bool pulses = m_pHovered && m_pHovered->GetAction(nullptr, 0, true, false, true);
+        if (g_InterfaceHooks.inventory.drawHeldItem)
+            g_InterfaceHooks.inventory.drawHeldItem(int16_t(cx), int16_t(cy), pulses ? m_fPulseScale : 1.0f);
+        return;
+    }
+    CObjSprite* sprite = m_cursors[cursor].get();
+    if (!sprite)
+        return;
+    const float scale = cursor > 0 ? m_fPulseScale : 1.0f;
+    sprite->m_vScale[0].x = scale;
+    sprite->m_vScale[0].y = scale;
+    sprite->DrawAt(float(cx), float(cy), 0, -1, 0, 0);
+}

@@ -1,0 +1,106 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CEventLoop;
+class CObj;
+class CObjSprite;
+class CScene;
+struct RECT;
+
+// One row of the interface text table: a key and its text (null when the row has no text column).
+struct InterfaceText {
+    char key[32] = {};
+    std::unique_ptr<std::string> text;
+};
+
+// The player layer above the scene stack: routes mouse and key input to the inventory bar, the
+// object under the cursor and the current scene's overlay screen, and draws the cursor, tooltip,
+// letterbox bars, full-screen fade and pause overlay. Also holds the interface text table.
+class CInterface {
+public:
+    static constexpr int kCursorCount = 15;
+    static constexpr float kLetterboxHeight = 84.0f;
+    static constexpr float kLetterboxSpeed = 250.0f; // pixels per second
+
+    CInterface();
+    virtual ~CInterface();
+    CInterface(const CInterface&) = delete;
+    CInterface& operator=(const CInterface&) = delete;
+
+    // Input, in virtual-screen pixels.
+    bool OnLButtonDown(uint16_t x, uint16_t y); // true: a drag began
+    void OnDragMove(uint16_t x, uint16_t y);
+    bool OnDrop(uint16_t x, uint16_t y); // true: the drag ends
+    void OnClick(uint16_t x, uint16_t y);
+    void OnLButtonUp(uint16_t x, uint16_t y);
+    void OnRButtonDown(uint16_t x, uint16_t y);
+    void OnRButtonUp(uint16_t x, uint16_t y);
+    void OnKeyUp(uint8_t key);
+    void OnChar(uint8_t ch);
+
+    bool IsInputAllowed() const;
+    bool IsNotFading() const { return m_nFadeMode == 0; }
+
+    void Update(float dt);
+    void Render();
+    void OnLostDevice();
+    void OnResetDevice();
+
+    void StartFade(short mode, CEventLoop* listener, float rate);
+    void SetLetterboxListener(short state, CEventLoop* listener);
+    void SetLetterbox(short state);
+    void DrawFade(short alpha, const RECT* rect);
+
+    // Copies the text of the key (any case) into out and returns true; a missing key leaves
+    // "Interface Text Not Found" in out and returns false.
+    bool GetInterfaceText(const char* key, std::string& out) const;
+    bool CanShowCursor() const;
+
+    // Fields the script verbs and the start-up set directly.
+    short m_nFadeMode = 0;  // 0 none, 1 to (or held at) full cover, 2 from full cover
+    float m_fFadeAlpha = 0; // 0..255
+    bool m_bFadeWhite = false;
+
+    float GetLetterboxHeight() const { return m_fLetterboxHeight; }
+    short GetLetterboxState() const { return m_nLetterboxState; }
+    float GetFadeRate() const { return m_fFadeRate; }
+    CObj* GetHoveredObject() const { return m_pHovered; }
+    float GetPulseScale() const { return m_fPulseScale; }
+    CObjSprite* GetCursorSprite(int n) const;
+    const std::vector<std::unique_ptr<InterfaceText>>& GetTextTable() const { return m_texts; }
+
+private:
+    void LoadInterfaceText();
+    void ConnectScriptVerbs();
+    void LoadCursors();
+    void UpdateLetterbox(float dt);
+    void UpdateFade(float dt);
+    void DrawLetterbox();
+    void DrawCursor(int cursor, const std::string& tooltip);
+    // The hovered object takes the held item; true when the press ended there (the item went back).
+    bool UseHeldItem();
+    // True when the object's action was queued.
+    bool RunObjectAction(CObj* object);
+    void CloseCloseUpBeside(int16_t x, int16_t y);
+    std::string TooltipFor(CObj* object, int& cursor);
+
+    float m_fLetterboxHeight = 0;
+    short m_nLetterboxState = 0; // 0 none, 1 sliding in, 2 shown, 3 sliding out
+    CEventLoop* m_pLetterboxListener = nullptr;
+    float m_fFadeRate = 0;
+    CEventLoop* m_pFadeListener = nullptr;
+    CObj* m_pHovered = nullptr;
+    std::unique_ptr<CObjSprite> m_cursors[kCursorCount];
+    std::unique_ptr<CObjSprite> m_pTooltipBack;
+    float m_fPulseScale = 1.0f;
+    short m_nPulseShrinking = 0;
+    short m_nSystemCursorShape = 0;
+    std::vector<std::unique_ptr<InterfaceText>> m_texts;
+};
+
+extern CInterface* g_pInterface;
+// A drag that an overlay screen (or the bar) accepted is in progress.
+extern bool g_bDragging;
