@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "core/Random.h"
+#include "platform/DeviceRenderer.h"
 #include "scene/CircleEmitter.h"
 #include "scene/ObjParticles.h"
 #include "scene/ParticlePool.h"
 #include "support/FakeTextures.h"
 #include "support/RecordingDevice.h"
 #include "sys/Device.h"
-#include "sys/Texture.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -240,83 +240,19 @@ TEST_F(ParticleDrawTest, EmitterDrawsWhiteSquaresWithTheirAlpha) {
     EXPECT_EQ(DrawnBatch().quads.size(), 3u);
 }
 
-// The drawing seam over the real software device: quads go either to the device's own batch call or
-// through the seam's one-draw-per-quad fallback.
-class SoftwareDevice : public IRenderDevice {
+// The software device with the seam's own quad drawing (one textured draw per quad) in place of
+// the device's batch call.
+class QuadByQuadRenderer : public CDeviceRenderer {
 public:
-    SoftwareDevice(sys::Device& device, bool batch)
-        : m_device(device), m_batch(batch), m_previous(g_pRenderDevice) {
-        g_pRenderDevice = this;
-    }
-    ~SoftwareDevice() override { g_pRenderDevice = m_previous; }
-
-    void DrawTexture(const TextureRecord& texture, const Affine2D& t, uint32_t argb,
-                     BlendState blend) override {
-        m_device.DrawTexture(*static_cast<const sys::Texture*>(texture.texture),
-                             sys::Transform2D{t.m11, t.m12, t.m21, t.m22, t.dx, t.dy}, argb,
-                             static_cast<sys::Blend>(int(blend)));
-    }
-    void FillRect(const RECT&, uint32_t) override {}
-    void SetClip(const RECT&) override {}
+    using CDeviceRenderer::CDeviceRenderer;
     void DrawQuads(const TextureRecord& texture, const TexturedQuad* quads, size_t count,
                    BlendState blend) override {
-        if (!m_batch) {
-            IRenderDevice::DrawQuads(texture, quads, count, blend);
-            return;
-        }
-        std::vector<sys::Quad> converted(count);
-        for (size_t i = 0; i < count; ++i) {
-            for (int c = 0; c < 4; ++c)
-                converted[i].corner[c] = sys::QuadCorner{quads[i].corner[c].x, quads[i].corner[c].y,
-                                                         quads[i].corner[c].u, quads[i].corner[c].v};
-            converted[i].argb = quads[i].argb;
-        }
-        m_device.DrawQuads(*static_cast<const sys::Texture*>(texture.texture), converted.data(), count,
-                           static_cast<sys::Blend>(int(blend)));
+        IRenderDevice::DrawQuads(texture, quads, count, blend);
     }
-
-private:
-    sys::Device& m_device;
-    bool m_batch;
-    IRenderDevice* m_previous;
-};
-
-// One real device texture served under its name, in place of the fake cache while it lives.
-class OneTexture : public ITextureSource {
-public:
-    explicit OneTexture(TextureRecord& record) : m_record(record), m_previous(g_pTextureSource) {
-        g_pTextureSource = this;
-    }
-    ~OneTexture() override { g_pTextureSource = m_previous; }
-    TextureRecord* Load(const char* path) override {
-        if (!path || m_record.name != path)
-            return nullptr;
-        ++m_record.refCount;
-        return &m_record;
-    }
-    void Release(TextureRecord* record) override {
-        if (record == &m_record)
-            --m_record.refCount;
-    }
-    bool LockPixels(TextureRecord*, const uint8_t**, int*) override { return false; }
-    void UnlockPixels(TextureRecord*) override {}
-
-private:
-    TextureRecord& m_record;
-    ITextureSource* m_previous;
 };
 
 TEST_F(ParticleDrawTest, AdditiveBatchAddsUpOnTheSoftwareDevice) {
-    sys::Texture white(8, 8, sys::PixelFormat::A8R8G8B8);
-    uint32_t* pixels = white.LockPixels();
-    std::fill(pixels, pixels + 64, 0xFFFFFFFFu);
-    white.UnlockPixels();
-    TextureRecord record;
-    record.name = "white";
-    record.texture = &white;
-    record.width = record.height = 8;
-    OneTexture source(record);
-
+    textures.Add("white", 8, 8);
     auto near = [](uint32_t pixel, int r, int g, int b) {
         return std::abs(int(pixel >> 16 & 0xFF) - r) <= 2 && std::abs(int(pixel >> 8 & 0xFF) - g) <= 2 &&
                std::abs(int(pixel & 0xFF) - b) <= 2;
@@ -324,7 +260,8 @@ TEST_F(ParticleDrawTest, AdditiveBatchAddsUpOnTheSoftwareDevice) {
     for (bool batch : {true, false}) {
         sys::Device target(nullptr);
         target.Clear(0xFF000000u);
-        SoftwareDevice seam(target, batch);
+        std::unique_ptr<CDeviceRenderer> renderer =
+            batch ? std::make_unique<CDeviceRenderer>(target) : std::make_unique<QuadByQuadRenderer>(target);
         // Orange at half alpha, premultiplied: each particle adds (127, 63, 0).
         for (auto& system : {System(2, 100, 100, "white"), System(1, 300, 100, "white")}) {
             system->m_nBlendMode = 1;
