@@ -15,6 +15,8 @@ namespace {
 // The virtual screen: a bitmap line is only composed where it can be seen.
 constexpr int kScreenWidth = 1366;
 constexpr int kScreenHeight = 768;
+// A line mask of more pixels than this (a text far wider than the screen) is not built.
+constexpr long long kMaxLineMaskPixels = 4096LL * 256;
 
 bool IsBitmapFontPath(const char* path) {
     return path && LowerCopy(path).find(".fnt") != std::string::npos;
@@ -103,11 +105,55 @@ void CD3DFontOS::DrawText(const TextItem& item) {
     }
     if (!m_face)
         return;
+    if (ComposeLine(item.text)) {
+        if (m_line.width > 0)
+            g_pRenderDevice->DrawAlphaMask(m_line.alpha.data(), m_line.width, m_line.height, m_line.pitch,
+                                           item.rect.left + m_line.left, item.rect.top + m_line.top,
+                                           item.colour);
+        return;
+    }
     m_face->DrawGlyphs(item.text, item.rect.left, item.rect.top,
                        [&](const sys::GlyphMask& glyph, int x, int y) {
                            g_pRenderDevice->DrawAlphaMask(glyph.alpha, glyph.width, glyph.height, glyph.pitch,
                                                           x, y, item.colour);
                        });
+}
+
+// Overlapping glyphs combine as two coverage masks drawn one over the other would. False for a line too
+// large to hold as one mask: it is then drawn glyph by glyph.
+bool CD3DFontOS::ComposeLine(std::string_view text) {
+    if (m_line.valid && m_line.text == text)
+        return true;
+    m_line.valid = false;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool inked = false;
+    m_face->DrawGlyphs(text, 0, 0, [&](const sys::GlyphMask& glyph, int x, int y) {
+        left = inked ? std::min(left, x) : x;
+        top = inked ? std::min(top, y) : y;
+        right = inked ? std::max(right, x + glyph.width) : x + glyph.width;
+        bottom = inked ? std::max(bottom, y + glyph.height) : y + glyph.height;
+        inked = true;
+    });
+    const long long area = static_cast<long long>(right - left) * (bottom - top);
+    if (area > kMaxLineMaskPixels)
+        return false;
+    m_line.text.assign(text);
+    m_line.left = left;
+    m_line.top = top;
+    m_line.width = right - left;
+    m_line.height = bottom - top;
+    m_line.pitch = (m_line.width + 3) & ~3;
+    m_line.alpha.assign(size_t(m_line.pitch) * size_t(m_line.height), 0);
+    m_face->DrawGlyphs(text, -left, -top, [&](const sys::GlyphMask& glyph, int x, int y) {
+        for (int row = 0; row < glyph.height; ++row) {
+            const uint8_t* source = glyph.alpha + size_t(row) * glyph.pitch;
+            uint8_t* dest = m_line.alpha.data() + size_t(y + row) * m_line.pitch + x;
+            for (int col = 0; col < glyph.width; ++col)
+                dest[col] = uint8_t(dest[col] + source[col] - dest[col] * source[col] / 255);
+        }
+    });
+    m_line.valid = true;
+    return true;
 }
 
 // The line is composed into an image of its own, each glyph cut to its page and to the line, and drawn

@@ -2,8 +2,11 @@
 #include "core/Rect.h"
 #include "platform/BMFont.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace sys {
 class FontFace;
@@ -52,11 +55,26 @@ public:
     const sys::FontFace* Face() const { return m_face.get(); }
 
 private:
+    // The coverage of a whole line of a face, kept for the last text drawn: a shadow or stroke draws the
+    // same line up to 65 times, and one mask per line costs the device far less than one per glyph.
+    struct LineMask {
+        std::string text;
+        bool valid = false;
+        int left = 0; // from the line box's top-left corner to the mask's
+        int top = 0;
+        int width = 0;
+        int height = 0;
+        int pitch = 0; // whole 32-bit words, as the device composites them without a copy
+        std::vector<uint8_t> alpha;
+    };
+
+    bool ComposeLine(std::string_view text);
     void DrawBitmapText(const TextItem& item);
     void MeasureBitmapText(std::string_view text, SIZE& size) const;
 
     BMFontData m_bitmap;
     std::unique_ptr<sys::FontFace> m_face;
+    LineMask m_line;
     int m_flags = 0;
 };
 

@@ -146,6 +146,17 @@ TEST(FontTable, FontsOfTheDataFolderAreRegisteredAndFoundByName) {
     }
 }
 
+TEST(FontText, ALineTooLongForOneMaskIsDrawnGlyphByGlyph) {
+    CFontManager fonts;
+    fonts.AppendFont(FixedFont(), 0, 1, 0);
+    FontTestDevice device;
+    const std::string text = "ab" + std::string(6000, 'x');
+    fonts.DrawText(Item(0, text.c_str(), -10, 10));
+    EXPECT_EQ(device.draws.size(), text.size());
+    EXPECT_EQ(device.Rgb(5, 15), 0xFFFFFFu) << "the second glyph";
+    EXPECT_EQ(device.Rgb(1365, 29), 0xFFFFFFu);
+}
+
 TEST(FontEffects, ShadowAndStrokeCopiesLieAroundTheMainDraw) {
     struct Case {
         int flags;
@@ -206,9 +217,12 @@ TEST(FontText, UnderscoresAreSpacesAndAnIndexOutsideTheTableDrawsNothing) {
     FontTestDevice device;
 
     fonts.DrawText(Item(0, "a_b", 10, 10));
-    ASSERT_EQ(device.draws.size(), 2u) << "the space has no ink";
-    EXPECT_EQ(device.draws[0].x, 10);
-    EXPECT_EQ(device.draws[1].x, 30);
+    EXPECT_EQ(device.Rgb(15, 15), 0xFFFFFFu);
+    EXPECT_EQ(device.Rgb(25, 15), 0u) << "the underscore is a space, which has no ink";
+    EXPECT_EQ(device.Rgb(35, 15), 0xFFFFFFu);
+    SIZE size;
+    fonts.MeasureText(0, "a_b", size);
+    EXPECT_EQ(size.cx, 30);
 
     device.draws.clear();
     for (int index : {-1, 1, 10, 0xFFFF}) {

@@ -25,21 +25,22 @@ protected:
                 0);
     }
 
-    // A drawn line as the device saw it: the left edge of its first glyph, its top and its glyph count.
+    // A drawn line as the device saw it: the left edge of its ink, its top and the width of its ink (ten
+    // pixels a character, spaces between words included).
     struct Line {
-        int x, y, glyphs;
+        int x, y, width;
         bool operator==(const Line&) const = default;
     };
     std::vector<Line> Lines() const {
-        std::map<int, Line> byTop;
+        std::map<int, std::pair<int, int>> spanByTop;
         for (const FontTestDevice::Draw& draw : device.draws) {
-            auto [at, fresh] = byTop.try_emplace(draw.y, Line{draw.x, draw.y, 0});
-            at->second.x = std::min(at->second.x, draw.x);
-            ++at->second.glyphs;
+            auto [at, fresh] = spanByTop.try_emplace(draw.y, draw.x, draw.x + draw.width);
+            at->second.first = std::min(at->second.first, draw.x);
+            at->second.second = std::max(at->second.second, draw.x + draw.width);
         }
         std::vector<Line> lines;
-        for (auto& [top, line] : byTop)
-            lines.push_back(line);
+        for (auto& [top, span] : spanByTop)
+            lines.push_back(Line{span.first, top, span.second - span.first});
         return lines;
     }
 
@@ -65,44 +66,52 @@ TEST_F(TextLayout, WrapsAndAlignsLinesInTheBox) {
     };
     const RECT box{100, 200, 200, 400}; // 100 wide, 200 high
     const Case cases[] = {
-        {"fits: one line even with spaces", "ab cd", box, 0, {{100, 200, 4}}},
-        {"fits, centred", "ab cd", box, TEXT_CENTER, {{125, 200, 4}}},
-        {"fits, right wins over centre", "ab cd", box, TEXT_RIGHT | TEXT_CENTER, {{150, 200, 4}}},
-        {"fits, vertically centred", "ab cd", box, TEXT_VCENTER, {{100, 290, 4}}},
-        {"fits, bottom wins over vertical centre", "ab cd", box, TEXT_BOTTOM | TEXT_VCENTER, {{100, 380, 4}}},
+        {"fits: one line even with spaces", "ab cd", box, 0, {{100, 200, 50}}},
+        {"fits, centred", "ab cd", box, TEXT_CENTER, {{125, 200, 50}}},
+        {"fits, right wins over centre", "ab cd", box, TEXT_RIGHT | TEXT_CENTER, {{150, 200, 50}}},
+        {"fits, vertically centred", "ab cd", box, TEXT_VCENTER, {{100, 290, 50}}},
+        {"fits, bottom wins over vertical centre",
+         "ab cd",
+         box,
+         TEXT_BOTTOM | TEXT_VCENTER,
+         {{100, 380, 50}}},
         {"60-pixel words each get a line",
          "abcdef ghijkl mnopqr",
          box,
          0,
-         {{100, 200, 6}, {100, 220, 6}, {100, 240, 6}}},
+         {{100, 200, 60}, {100, 220, 60}, {100, 240, 60}}},
         {"a one-letter last word on its own line",
          "abcdefgh i",
          RECT{0, 0, 90, 100},
          0,
-         {{0, 0, 8}, {0, 20, 1}}},
-        {"runs of spaces count as one", "ab    cd ef", RECT{0, 0, 60, 100}, 0, {{0, 0, 4}, {0, 20, 2}}},
-        {"a word wider than the box stands alone", "abcdefghijkl x", box, 0, {{100, 200, 12}, {100, 220, 1}}},
+         {{0, 0, 80}, {0, 20, 10}}},
+        {"runs of spaces count as one", "ab    cd ef", RECT{0, 0, 60, 100}, 0, {{0, 0, 50}, {0, 20, 20}}},
+        {"a word wider than the box stands alone",
+         "abcdefghijkl x",
+         box,
+         0,
+         {{100, 200, 120}, {100, 220, 10}}},
         {"each wrapped line centred by its own width",
          "abcdefgh ij",
          box,
          TEXT_CENTER,
-         {{110, 200, 8}, {140, 220, 2}}},
-        {"wrapped and right aligned", "abcdefgh ij", box, TEXT_RIGHT, {{120, 200, 8}, {180, 220, 2}}},
+         {{110, 200, 80}, {140, 220, 20}}},
+        {"wrapped and right aligned", "abcdefgh ij", box, TEXT_RIGHT, {{120, 200, 80}, {180, 220, 20}}},
         {"bottom aligned wrapped text starts at bottom - T and keeps its left edge",
          "abcdef ghijkl mnopqr",
          box,
          TEXT_BOTTOM,
-         {{100, 340, 6}, {100, 360, 6}, {100, 380, 6}}},
+         {{100, 340, 60}, {100, 360, 60}, {100, 380, 60}}},
         {"vertically centred wrapped block",
          "abcdef ghijkl",
          box,
          TEXT_VCENTER,
-         {{100, 280, 6}, {100, 300, 6}}},
+         {{100, 280, 60}, {100, 300, 60}}},
         {"tight lines are 15 pixels apart",
          "abcdef ghijkl mnopqr",
          box,
          TEXT_TIGHT | TEXT_BOTTOM,
-         {{100, 350, 6}, {100, 365, 6}, {100, 380, 6}}},
+         {{100, 350, 60}, {100, 365, 60}, {100, 380, 60}}},
     };
     for (const Case& c : cases) {
         device.draws.clear();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,11 @@ protected:
         SetGameFolder(m_previousFolder);
     }
 
-    void UseSampleGame() { SetGameFolder(SAMPLE_GAME_DIR); }
+    // The sample's title names its save folder, where the options and the instance lock live.
+    void UseSampleGame() {
+        SetGameFolder(SAMPLE_GAME_DIR);
+        std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", "Tavrinel 2");
+    }
 
     // The options file as the game will find it.
     void SaveOptions(bool fullscreen) {

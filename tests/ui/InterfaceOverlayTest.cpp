@@ -3,6 +3,8 @@
 #include "core/App.h"
 #include "core/DebugLog.h"
 #include "core/ViewLayers.h"
+#include "platform/Display.h"
+#include "platform/WinMain.h"
 #include "scene/ObjSprite.h"
 #include "scene/ObjectTable.h"
 #include "scene/SceneManager.h"
@@ -233,7 +235,6 @@ TEST_F(InterfaceOverlayTest, DrawnCursorFollowsTheHoveredObject) {
         EXPECT_NEAR(draws[1].Y(), 160 + 16 - 16 * scale, 1e-3) << c.cursor;
     }
     EXPECT_GT(world.ui->GetPulseScale(), 1.0f);
-    EXPECT_TRUE(world.cursorShapes.empty());
 }
 
 TEST_F(InterfaceOverlayTest, PulseSwingsBetweenOneAndAQuarter) {
@@ -250,13 +251,13 @@ TEST_F(InterfaceOverlayTest, TooltipBesideTheCursor) {
     world.state->m_options.drawnCursor = 0;
     HoverObject("door", 2);
     world.ui->Render();
-    ASSERT_EQ(world.texts.size(), 1u);
-    const InterfaceWorld::QueuedText& tip = world.texts[0];
+    ASSERT_EQ(world.Texts().size(), 1u);
+    const TextItem tip = world.Texts()[0];
     EXPECT_EQ(tip.text, "The \"red\" door");
     const int w = int(tip.text.size()) * 10; // the test font's advance
     EXPECT_TRUE(SameRect(tip.rect, RECT{150 + 28, 160 + 18, 150 + 28 + w, 160 + 48}));
     EXPECT_EQ(tip.font, 1);
-    EXPECT_EQ(tip.argb, 0xffc3a464u);
+    EXPECT_EQ(tip.colour, 0xffc3a464u);
     EXPECT_EQ(tip.format, 4);
     const std::vector<DrawCall> draws = world.device.Draws();
     ASSERT_EQ(draws.size(), 1u); // the system cursor draws no sprite
@@ -264,10 +265,9 @@ TEST_F(InterfaceOverlayTest, TooltipBesideTheCursor) {
     EXPECT_NEAR(draws[0].transform.m11, w / 97.0f, 1e-4);
 
     world.state->m_options.drawnCursor = 1;
-    world.texts.clear();
     world.ui->Render();
-    ASSERT_EQ(world.texts.size(), 1u);
-    EXPECT_TRUE(SameRect(world.texts[0].rect, RECT{150 + 48, 160 + 38, 150 + 48 + w, 160 + 68}));
+    ASSERT_EQ(world.Texts().size(), 1u);
+    EXPECT_TRUE(SameRect(world.Texts()[0].rect, RECT{150 + 48, 160 + 38, 150 + 48 + w, 160 + 68}));
 }
 
 TEST_F(InterfaceOverlayTest, NoTooltipWithoutATextButStillTheCursor) {
@@ -275,7 +275,7 @@ TEST_F(InterfaceOverlayTest, NoTooltipWithoutATextButStillTheCursor) {
     world.state->m_options.drawnCursor = 1;
     HoverObject("unknown_label", 2);
     world.ui->Render();
-    EXPECT_TRUE(world.texts.empty());
+    EXPECT_TRUE(world.Texts().empty());
     EXPECT_EQ(world.device.DrawnTextures(), std::vector<std::string>{"interface\\cursor_take.png"});
 }
 
@@ -284,10 +284,13 @@ TEST_F(InterfaceOverlayTest, SystemCursorShapeIsHandedOverOnChange) {
     world.state->m_options.drawnCursor = 0;
     CObjHotSpot* spot = HoverObject("lamp", 3);
     world.ui->Render();
+    EXPECT_EQ(g_hCursor, sys::CursorShape::Move);
+    g_hCursor = sys::CursorShape::Hand; // a shape handed over again would show
     world.ui->Render();
+    EXPECT_EQ(g_hCursor, sys::CursorShape::Hand);
     spot->m_nDefaultCursor = 20; // outside the table: the arrow
     world.ui->Render();
-    EXPECT_EQ(world.cursorShapes, (std::vector<int>{3, 0}));
+    EXPECT_EQ(g_hCursor, sys::CursorShape::Arrow);
 
     // With an item held the held item is drawn and the shape stays.
     spot->m_nDefaultCursor = 1;
@@ -296,11 +299,10 @@ TEST_F(InterfaceOverlayTest, SystemCursorShapeIsHandedOverOnChange) {
     g_InterfaceHooks.inventory.drawHeldItem = [&](int16_t, int16_t, float scale) {
         heldScales.push_back(scale);
     };
-    world.texts.clear();
     world.ui->Render();
-    EXPECT_EQ(world.cursorShapes, (std::vector<int>{3, 0}));
+    EXPECT_EQ(g_hCursor, sys::CursorShape::Arrow);
     EXPECT_EQ(heldScales, std::vector<float>{1.0f});
-    EXPECT_TRUE(world.texts.empty()); // no tooltip beside a held item
+    EXPECT_TRUE(world.Texts().empty()); // no tooltip beside a held item
 }
 
 TEST_F(InterfaceOverlayTest, HeldItemPulsesOverAnObjectThatTakesIt) {
@@ -329,10 +331,10 @@ TEST_F(InterfaceOverlayTest, NothingDrawnWhereTheCursorMayNotShow) {
     overlay.hidesCursor = true;
     world.ui->Render();
     overlay.hidesCursor = false;
-    world.mouseOutside = true;
+    g_bMouseOutside = 1;
     world.ui->Render();
     EXPECT_TRUE(world.device.Draws().empty());
-    EXPECT_TRUE(world.texts.empty());
+    EXPECT_TRUE(world.Texts().empty());
 }
 
 TEST_F(InterfaceOverlayTest, PauseOverlay) {
@@ -341,16 +343,17 @@ TEST_F(InterfaceOverlayTest, PauseOverlay) {
     world.ui->Render();
     ASSERT_EQ(Fills().size(), 1u);
     EXPECT_EQ(Fills()[0].argb, 0xe0000000u);
-    ASSERT_EQ(world.texts.size(), 2u);
-    EXPECT_EQ(world.texts[0].text, "Paused");
-    EXPECT_TRUE(SameRect(world.texts[0].rect, RECT{0, 0, 1366, 384}));
-    EXPECT_EQ(world.texts[0].font, 4);
-    EXPECT_EQ(world.texts[0].format, 9);
-    EXPECT_EQ(world.texts[1].text, "Click to go on");
-    EXPECT_TRUE(SameRect(world.texts[1].rect, RECT{0, 384, 1366, 768}));
-    EXPECT_EQ(world.texts[1].font, 3);
-    EXPECT_EQ(world.texts[1].format, 1);
-    EXPECT_EQ(world.texts[1].argb, 0xf0ffffffu);
+    const std::vector<TextItem> texts = world.Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text, "Paused");
+    EXPECT_TRUE(SameRect(texts[0].rect, RECT{0, 0, 1366, 384}));
+    EXPECT_EQ(texts[0].font, 4);
+    EXPECT_EQ(texts[0].format, 9);
+    EXPECT_EQ(texts[1].text, "Click to go on");
+    EXPECT_TRUE(SameRect(texts[1].rect, RECT{0, 384, 1366, 768}));
+    EXPECT_EQ(texts[1].font, 3);
+    EXPECT_EQ(texts[1].format, 1);
+    EXPECT_EQ(texts[1].colour, 0xf0ffffffu);
 }
 
 TEST_F(InterfaceOverlayTest, HoverFollowsTheGateAndTheBar) {

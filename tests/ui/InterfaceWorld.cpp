@@ -5,12 +5,14 @@
 #include "core/StateHooks.h"
 #include "core/VerbTable.h"
 #include "core/ViewLayers.h"
+#include "platform/WinMain.h"
 #include "scene/ObjectTable.h"
 #include "scene/SceneHooks.h"
 #include "scene/SceneManager.h"
 #include "ui/InterfaceHooks.h"
 
 #include "support/PackWriter.h"
+#include "sys/FontFaceFixed.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,22 +79,17 @@ InterfaceWorld::InterfaceWorld() {
         log.push_back("dialogue click " + std::to_string(x) + "," + std::to_string(y));
     };
     g_InterfaceHooks.tutorialShowsTips = [this] { return tutorialTips; };
-    g_InterfaceHooks.setCursorShape = [this](int shape) { cursorShapes.push_back(shape); };
-    g_InterfaceHooks.mouseOutside = [this] { return mouseOutside; };
-    g_InterfaceHooks.text.measure = [](int, const std::string& text) { return int(text.size()) * 10; };
-    g_InterfaceHooks.text.add = [this](const std::string& text, const RECT& rect, int font, uint32_t argb,
-                                       int, int format) {
-        texts.push_back({text, rect, font, argb, format});
-    };
 
     g_pCurrentScene = &scene;
     g_MouseX = 0;
     g_MouseY = 0;
     g_bDragging = false;
+    g_bMouseOutside = 0;
 }
 
 InterfaceWorld::~InterfaceWorld() {
     ui.reset();
+    fonts.reset();
     g_pCurrentScene = nullptr;
     g_InterfaceHooks = InterfaceHooks();
     g_SceneHooks = SceneHooks();
@@ -101,6 +98,7 @@ InterfaceWorld::~InterfaceWorld() {
     ResetVerbTable();
     g_ViewLayerStack.clear();
     g_bDragging = false;
+    g_bMouseOutside = 0;
 }
 
 void InterfaceWorld::Start(const std::string& table) {
@@ -117,7 +115,18 @@ void InterfaceWorld::Start(const std::string& table) {
     for (const char* name : cursors)
         textures.Add(std::string("interface\\") + name + ".png", 32, 32);
     textures.Add("interface\\cur_back1.png", 117, 30);
+    fonts = std::make_unique<CFontManager>();
+    for (int i = 0; i < 5; ++i)
+        fonts->AppendFont(std::make_unique<CD3DFont>(std::make_unique<sys::FontFaceFixed>(10, 20), 0), 0, 1,
+                          0);
     ui = std::make_unique<CInterface>();
+}
+
+std::vector<TextItem> InterfaceWorld::Texts() const {
+    std::vector<TextItem> texts;
+    for (const auto& item : ui->GetTextQueue().Items())
+        texts.push_back(*item);
+    return texts;
 }
 
 CObjHotSpot* InterfaceWorld::AddSpot(const char* name, RECT hit, const char* action, float z) {

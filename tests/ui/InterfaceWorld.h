@@ -1,6 +1,7 @@
 #pragma once
 #include "core/EventLoop.h"
 #include "core/State.h"
+#include "platform/FontManager.h"
 #include "scene/Obj.h"
 #include "scene/ObjHotSpot.h"
 #include "scene/Puzzle.h"
@@ -58,9 +59,9 @@ private:
 };
 
 // What the interface tests share: a game folder with "text\interface.txt", the cursor pictures and the
-// "sounds\inv_use.ogg" effect in its packs, the state, the main interpreter whose test verbs write into
-// one log, a fake inventory bar, a recording device and a current scene that shows the bar. The
-// interface itself is created by Start, after a test has chosen its text table.
+// "sounds\inv_use.ogg" effect in its packs, a font table of fixed-advance faces, the state, the main
+// interpreter whose test verbs write into one log, a fake inventory bar, a recording device and a current
+// scene that shows the bar. The interface itself is created by Start, after a test has chosen its text table.
 class InterfaceWorld {
 public:
     InterfaceWorld();
@@ -88,16 +89,8 @@ public:
     bool barTakes = false; // its click
     bool dialogueWaitsInTextMode = false;
     bool tutorialTips = false;
-    bool mouseOutside = false;
-    std::vector<int> cursorShapes;
-    struct QueuedText {
-        std::string text;
-        RECT rect;
-        int font;
-        uint32_t argb;
-        int format;
-    };
-    std::vector<QueuedText> texts;
+    // The texts the interface queued for its last drawing.
+    std::vector<TextItem> Texts() const;
 
     TempDir home;
     AudioWorld audio;
@@ -106,7 +99,8 @@ public:
     FakeTextures textures;
     RecordingDevice device;
     InterfaceTestScene scene;
-    LoggingOverlay* overlay = nullptr; // owned by the scene once AddOverlay ran
+    LoggingOverlay* overlay = nullptr;   // owned by the scene once AddOverlay ran
+    std::unique_ptr<CFontManager> fonts; // five fonts of a fixed 10-pixel advance
     std::unique_ptr<CInterface> ui;
 
     LoggingOverlay& AddOverlay();
