@@ -29,6 +29,13 @@ void CEmitterList::Update(float seconds) {
     m_emitters.resize(kept);
 }
 
+bool CEmitterList::Contains(const CBaseEmitter* emitter) const {
+    for (const CBaseEmitter* held : m_emitters)
+        if (held == emitter)
+            return true;
+    return false;
+}
+
 void CEmitterList::Render() {
     for (CBaseEmitter* emitter : m_emitters)
         emitter->Render();

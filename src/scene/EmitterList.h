@@ -22,6 +22,7 @@ public:
     void RestoreDeviceObjects();
 
     const std::vector<CBaseEmitter*>& Emitters() const { return m_emitters; }
+    bool Contains(const CBaseEmitter* emitter) const;
 
 private:
     std::vector<CBaseEmitter*> m_emitters;

@@ -52,6 +52,10 @@ bool IsGlintCursor(short cursor) {
 
 void CScene::Update(float seconds) {
     m_Emitters.Update(seconds);
+    // The manager tells only the scenes on its stack of a deleted emitter; a scene of its own (the
+    // inventory bar's) must not keep its ring past the list's deletion either.
+    if (m_pHintSparkle && !m_Emitters.Contains(m_pHintSparkle))
+        m_pHintSparkle = nullptr;
     UpdateHint(seconds);
     UpdateGlint(seconds);
     if (m_bShaking)

@@ -282,4 +282,17 @@ TEST_F(EmitterTest, HintRingIsForgottenWhenItsSceneDeletesIt) {
     EXPECT_EQ(world.textures.RefCount("scenes\\effects\\particles\\partic19.tga"), 0);
 }
 
+TEST_F(EmitterTest, SceneOffTheStackForgetsItsDeletedRingToo) {
+    ASSERT_EQ(g_pSceneManager, nullptr);
+    CScene scene;
+    scene.Load(nullptr);
+    CObjSprite* target = world.AddSprite(scene, "lamp", 100, 100, 0, 40, 40);
+    scene.ShowHint(target, "");
+    ASSERT_NE(scene.GetHintSparkle(), nullptr);
+    scene.GetHintSparkle()->Clear();
+    scene.Update(0.1f);
+    EXPECT_EQ(scene.GetHintSparkle(), nullptr);
+    scene.ClearHint(); // nothing left to switch off
+}
+
 } // namespace
