@@ -13,6 +13,7 @@
 #include "platform/AudioManager.h"
 #include "platform/FontManager.h"
 #include "platform/TextureManager.h"
+#include "scene/ParticlePool.h"
 #include "scene/SceneManager.h"
 #include "sys/Clock.h"
 #include "ui/Dialogue.h"
@@ -85,6 +86,7 @@ void AppGetWindowTitle(char* dst, std::size_t dstSize) {
 
 bool AppStartUp() {
     PushViewLayer(VIEW_LAYER_SCREEN);
+    ParticlePoolInit();
     new (std::nothrow) CTextureManager();
     new (std::nothrow) CAppInventory();
     new (std::nothrow) CInterface();
@@ -145,6 +147,7 @@ void AppShutDown() {
     DeleteSingleton(g_pAudioManager);
     DeleteSingleton(g_pTextureManager);
     DeleteSingleton(g_pFileCache);
+    ParticlePoolFree();
 }
 
 // g_bPaused belongs to the window's event handling.

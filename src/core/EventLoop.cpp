@@ -95,6 +95,11 @@ CEventLoop::~CEventLoop() {
         g_pEventLoop = nullptr;
 }
 
+bool CEventLoop::IsLive(const CEventLoop* loop) {
+    const auto& live = LiveInterpreters();
+    return loop && std::find(live.begin(), live.end(), loop) != live.end();
+}
+
 void CEventLoop::ForgetThisObjectEverywhere(const CObj* object) {
     for (CEventLoop* loop : LiveInterpreters())
         if (loop->m_pThis == object)

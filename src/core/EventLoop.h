@@ -48,6 +48,8 @@ public:
     // Every live interpreter, the private ones of dialogue lines and keyframe objects included,
     // drops the object as "this": it is about to be deleted.
     static void ForgetThisObjectEverywhere(const CObj* object);
+    // The interpreter has not been destroyed: a listener kept across frames is told only then.
+    static bool IsLive(const CEventLoop* loop);
 
     // The countdown of the running command, in seconds; 0 means none.
     float GetTimer() const { return m_fTimer; }

@@ -38,3 +38,18 @@ void CDeviceRenderer::DrawAlphaMask(const uint8_t* alpha, int width, int height,
     if (alpha)
         m_device.DrawAlphaMask(alpha, width, height, pitch, x, y, argb);
 }
+
+void CDeviceRenderer::DrawQuads(const TextureRecord& texture, const TexturedQuad* quads, size_t count,
+                                BlendState blend) {
+    if (!texture.texture || !quads || count == 0)
+        return;
+    m_quads.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        for (int c = 0; c < 4; ++c) {
+            const QuadVertex& from = quads[i].corner[c];
+            m_quads[i].corner[c] = sys::QuadCorner{from.x, from.y, from.u, from.v};
+        }
+        m_quads[i].argb = quads[i].argb;
+    }
+    m_device.DrawQuads(*texture.texture, m_quads.data(), count, blend);
+}

@@ -1,9 +1,8 @@
 #pragma once
-#include "platform/RenderDevice.h"
+#include <vector>
 
-namespace sys {
-class Device;
-}
+#include "platform/RenderDevice.h"
+#include "sys/Device.h"
 
 // The game's drawing calls on the software device. Installs itself in g_pRenderDevice while it
 // lives and puts the previous device back when it dies.
@@ -20,8 +19,11 @@ public:
     void SetClip(const RECT& rect) override;
     void DrawAlphaMask(const uint8_t* alpha, int width, int height, int pitch, int x, int y,
                        uint32_t argb) override;
+    void DrawQuads(const TextureRecord& texture, const TexturedQuad* quads, size_t count,
+                   BlendState blend) override;
 
 private:
     sys::Device& m_device;
     IRenderDevice* m_previous;
+    std::vector<sys::Quad> m_quads; // the batch in the device's form; grows to the largest batch once
 };

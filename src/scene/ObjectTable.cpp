@@ -13,6 +13,7 @@
 #include "scene/ObjGrid.h"
 #include "scene/ObjHotSpot.h"
 #include "scene/ObjItem.h"
+#include "scene/ObjParticles.h"
 #include "scene/ObjPath.h"
 #include "scene/ObjSprite.h"
 #include "scene/RecordReader.h"
@@ -37,6 +38,8 @@ CObj* BuildObject(int32_t tag) {
             return new CObjConcept;
         case ObjTag::Grid:
             return new CObjGrid;
+        case ObjTag::Particles:
+            return new CObjParticles;
         default:
             return nullptr;
     }

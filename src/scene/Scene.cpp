@@ -100,8 +100,8 @@ CScene::~CScene() {
     m_pMovie = nullptr;
     delete m_pHintGlow;
     m_pHintGlow = nullptr;
-    if (g_SceneHooks.effects.destroy)
-        g_SceneHooks.effects.destroy(this);
+    m_Emitters.Clear();
+    m_pHintSparkle = nullptr;
     if (g_pCurrentScene == this)
         g_pCurrentScene = nullptr;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/TextManager.h"
 #include "scene/ConditionPair.h"
+#include "scene/EmitterList.h"
 #include "scene/SceneTimer.h"
 
 class CObj;
@@ -12,6 +13,7 @@ class CObjManager;
 class CObjSprite;
 class CPuzzle;
 class CMovie;
+class CBaseEmitter;
 class CCircleEmitter;
 struct FileStream;
 
@@ -123,7 +125,8 @@ public:
     CCircleEmitter* GetHintSparkle() const { return m_pHintSparkle; }
     CObjSprite* GetHintGlow() const { return m_pHintGlow; }
     float GetHintTimer() const { return m_fHintTimer; }
-    void ForgetHintSparkle(CCircleEmitter* emitter);
+    void ForgetHintSparkle(const CBaseEmitter* emitter);
+    CEmitterList& GetEmitters() { return m_Emitters; }
     float GetGlintTimer() const { return m_fGlintTimer; }
     int16_t GetGlintIndex() const { return m_nGlintIndex; }
     const ConditionPairList& GetMusicList() const { return m_MusicList; }
@@ -165,6 +168,7 @@ protected:
     CMovie* m_pMovie = nullptr;
     uint8_t m_bMovieReported = 0;
     uint8_t m_bMovieOnly = 0;
+    CEmitterList m_Emitters;
     CCircleEmitter* m_pHintSparkle = nullptr;
     CObjSprite* m_pHintGlow = nullptr;
     float m_fHintTimer = 0;

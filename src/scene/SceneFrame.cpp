@@ -7,6 +7,7 @@
 #include "core/State.h"
 #include "core/ViewLayers.h"
 #include "platform/RenderDevice.h"
+#include "scene/CircleEmitter.h"
 #include "scene/Obj.h"
 #include "scene/ObjSprite.h"
 #include "scene/ObjectTable.h"
@@ -25,6 +26,7 @@ constexpr int kDimAlpha = 160;
 constexpr int kBorderInset = 25;
 constexpr float kHintSeconds = 11.0f;
 constexpr float kSingleGlintDelay = 2.0f;
+constexpr float kGlintRadius = 10.0f;
 
 void ReportToMainLoop(const char* verb) {
     if (g_pEventLoop)
@@ -49,8 +51,11 @@ bool IsGlintCursor(short cursor) {
 // ---- Update -----------------------------------------------------------------------------------------
 
 void CScene::Update(float seconds) {
-    if (g_SceneHooks.effects.update)
-        g_SceneHooks.effects.update(this, seconds);
+    m_Emitters.Update(seconds);
+    // The manager tells only the scenes on its stack of a deleted emitter; a scene of its own (the
+    // inventory bar's) must not keep its ring past the list's deletion either.
+    if (m_pHintSparkle && !m_Emitters.Contains(m_pHintSparkle))
+        m_pHintSparkle = nullptr;
     UpdateHint(seconds);
     UpdateGlint(seconds);
     if (m_bShaking)
@@ -172,8 +177,7 @@ void CScene::ReleaseDeviceObjects() {
         g_SceneHooks.movie.release(m_pMovie);
     if (m_pHintGlow)
         m_pHintGlow->ReleaseDeviceObjects();
-    if (g_SceneHooks.effects.release)
-        g_SceneHooks.effects.release(this);
+    m_Emitters.ReleaseDeviceObjects();
 }
 
 void CScene::RestoreDeviceObjects() {
@@ -185,8 +189,7 @@ void CScene::RestoreDeviceObjects() {
         g_SceneHooks.movie.restore(m_pMovie);
     if (m_pHintGlow)
         m_pHintGlow->RestoreDeviceObjects();
-    if (g_SceneHooks.effects.restore)
-        g_SceneHooks.effects.restore(this);
+    m_Emitters.RestoreDeviceObjects();
 }
 
 // ---- Shake ------------------------------------------------------------------------------------------
@@ -313,8 +316,7 @@ void CScene::Render() {
             m_pPuzzle->RenderMidLayer();
     }
     RenderHint();
-    if (g_SceneHooks.effects.render)
-        g_SceneHooks.effects.render(this);
+    m_Emitters.Render();
     ResetClipRect();
     PopViewLayer();
 
@@ -386,8 +388,15 @@ void CScene::ShowIdleGlint() {
 }
 
 void CScene::ShowGlint(int16_t x, int16_t y) {
-    if (g_SceneHooks.effects.showGlint)
-        g_SceneHooks.effects.showGlint(this, x, y);
+    auto* glint = new CCircleEmitter(x, y, kGlintRadius);
+    glint->Setup("scenes\\effects\\particles\\partic19.tga", 1, 10.0f, 1.0f, 0.0f);
+    glint->SetScale(50.0f, false, true, true, true);
+    glint->SetSpin(2.0f, false);
+    glint->SetLife(3.0f, 0.0f);
+    glint->SetEmitting(false);
+    glint->Emit();
+    glint->m_bKeepWhenFinished = 0;
+    m_Emitters.Add(glint);
 }
 
 // ---- Hints ------------------------------------------------------------------------------------------
@@ -417,8 +426,16 @@ void CScene::ShowHint(CObj* object, const char* itemName) {
     const int particles = std::clamp(radius / 3, 12, 50);
 
     ClearHint();
-    if (g_SceneHooks.effects.showHintSparkle)
-        m_pHintSparkle = g_SceneHooks.effects.showHintSparkle(this, cx, cy, radius, particles);
+    m_pHintSparkle = new CCircleEmitter(float(cx), float(cy), float(radius));
+    m_pHintSparkle->m_bRingMode = 1;
+    m_pHintSparkle->Setup("scenes\\effects\\particles\\magic02.tga", int16_t(particles), 0.0f,
+                          float(particles), 0.0f);
+    m_pHintSparkle->SetScale(25.0f, false, false, false, false);
+    m_pHintSparkle->SetModes(true, false, true);
+    m_pHintSparkle->SetSpin(2.25f, true);
+    m_pHintSparkle->SetLife(10.0f, 0.0f);
+    m_pHintSparkle->Emit();
+    m_Emitters.Add(m_pHintSparkle);
     if (!itemName[0])
         return;
 
@@ -444,8 +461,9 @@ void CScene::ShowHint(CObj* object, const char* itemName) {
 }
 
 void CScene::ClearHint() {
-    if (m_pHintSparkle && g_SceneHooks.effects.switchOff)
-        g_SceneHooks.effects.switchOff(m_pHintSparkle);
+    // Switched off, the list deletes it on its next update.
+    if (m_pHintSparkle)
+        m_pHintSparkle->m_bActive = 0;
     m_pHintSparkle = nullptr;
     delete m_pHintGlow;
     m_pHintGlow = nullptr;
@@ -474,7 +492,7 @@ void CScene::RenderHint() {
     m_pHintGlow->m_vScale[0] = scale;
 }
 
-void CScene::ForgetHintSparkle(CCircleEmitter* emitter) {
+void CScene::ForgetHintSparkle(const CBaseEmitter* emitter) {
     if (m_pHintSparkle == emitter)
         m_pHintSparkle = nullptr;
 }

@@ -5,11 +5,10 @@
 
 class CScene;
 class CMovie;
-class CCircleEmitter;
 
 // Calls from the scenes into services of other layers: the audio manager (which connects itself here when
 // it is created), and those that land with later work: the interface layer,
-// the inventory bar, the dialogue box and tutorial, particle emitters, full-screen movies. An empty hook
+// the inventory bar, the dialogue box and tutorial, full-screen movies. An empty hook
 // means the service does not exist, and the scene goes on as the game does without it (no sound, no bar,
 // nothing drawn; an interface that is not there is never fading and lets input pass). Each hook is replaced
 // by a direct call once its class is there; tests install fakes.
@@ -49,18 +48,6 @@ struct SceneHooks {
         std::function<void()> renderDialogue;
         std::function<void()> renderTutorial;
     } overlays;
-
-    // A scene's emitter list and the two emitters a scene makes itself.
-    struct Effects {
-        std::function<void(CScene* scene, float seconds)> update;
-        std::function<void(CScene* scene)> render;
-        std::function<void(CScene* scene)> release;
-        std::function<void(CScene* scene)> restore;
-        std::function<void(CScene* scene)> destroy;
-        std::function<void(CScene* scene, int x, int y)> showGlint;
-        std::function<CCircleEmitter*(CScene* scene, int x, int y, int radius, int count)> showHintSparkle;
-        std::function<void(CCircleEmitter* sparkle)> switchOff;
-    } effects;
 
     struct Movie {
         // Creates the movie and starts it once (no loop).

@@ -264,7 +264,7 @@ void CSceneManager::RestoreDeviceObjects() {
         scene->RestoreDeviceObjects();
 }
 
-void CSceneManager::ForgetEmitter(CCircleEmitter* emitter) {
+void CSceneManager::ForgetEmitter(const CBaseEmitter* emitter) {
     for (CScene* scene : m_Scenes)
         scene->ForgetHintSparkle(emitter);
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 class CScene;
-class CCircleEmitter;
+class CBaseEmitter;
 
 // The stack of open scenes (bottom first) and the current scene. Opens scenes above the current one,
 // closes the current one back to the one below, and changes the whole stack behind a fade to black.
@@ -27,7 +27,7 @@ public:
     void Render();
     void ReleaseDeviceObjects();
     void RestoreDeviceObjects();
-    void ForgetEmitter(CCircleEmitter* emitter);
+    void ForgetEmitter(const CBaseEmitter* emitter);
     CScene* GetTopActiveScene() const;
     CScene* GetBottomActiveScene() const;
     // Copies the path of the first scene whose path contains "nav_"; out is left alone when none does.

@@ -55,6 +55,13 @@ bool DrawsOwnCursor() {
     return g_pState && g_pState->m_options.drawnCursor != 0;
 }
 
+// A listener may be a private interpreter (a dialogue line's, a keyframe object's) that is gone by
+// the time the slide ends.
+void TellListener(CEventLoop* listener, const char* verb) {
+    if (CEventLoop::IsLive(listener))
+        listener->EventDone(verb, nullptr);
+}
+
 int TextWidth(int font, const std::string& text) {
     if (!g_pFontManager)
         return 0;
@@ -231,16 +238,14 @@ void CInterface::UpdateLetterbox(float dt) {
         if (m_fLetterboxHeight >= kLetterboxHeight) {
             m_fLetterboxHeight = kLetterboxHeight;
             m_nLetterboxState = 2;
-            if (m_pLetterboxListener)
-                m_pLetterboxListener->EventDone("letterbox", nullptr);
+            TellListener(m_pLetterboxListener, "letterbox");
         }
     } else if (m_nLetterboxState == 3) {
         m_fLetterboxHeight -= kLetterboxSpeed * dt;
         if (m_fLetterboxHeight <= 0) {
             m_fLetterboxHeight = 0;
             m_nLetterboxState = 0;
-            if (m_pLetterboxListener)
-                m_pLetterboxListener->EventDone("letterbox", nullptr);
+            TellListener(m_pLetterboxListener, "letterbox");
         }
     }
 }
@@ -251,16 +256,14 @@ void CInterface::UpdateFade(float dt) {
         if (m_fFadeAlpha <= 0) {
             m_fFadeAlpha = 0;
             m_nFadeMode = 0;
-            if (m_pFadeListener)
-                m_pFadeListener->EventDone("fade", nullptr);
+            TellListener(m_pFadeListener, "fade");
         }
     } else if (m_nFadeMode == 1 && m_fFadeAlpha < 255) {
         // The mode stays 1 at full cover: the screen stays black, and input shut, until a fade in.
         m_fFadeAlpha += m_fFadeRate * dt;
         if (m_fFadeAlpha >= 255) {
             m_fFadeAlpha = 255;
-            if (m_pFadeListener)
-                m_pFadeListener->EventDone("fade", nullptr);
+            TellListener(m_pFadeListener, "fade");
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/Random.h"
 #include "core/ViewLayers.h"
+#include "scene/CircleEmitter.h"
 #include "scene/Puzzle.h"
 #include "scene/SceneManager.h"
 
@@ -283,9 +284,6 @@ TEST_F(SceneFrameTest, MovieEndReportsOnceAndNeedsNoInterpreter) {
 // The idle glint and its candidates.
 class SceneGlintTest : public SceneFrameTest {
 protected:
-    SceneGlintTest() {
-        g_SceneHooks.effects.showGlint = [this](CScene*, int x, int y) { glints.push_back(x * 1000 + y); };
-    }
     CObjSprite* Candidate(const char* name, int x) {
         CObjSprite* object = world.AddSprite(scene, name, 0, 0, 100);
         object->m_rcHit = RECT{x, 0, x + 10, 10};
@@ -293,7 +291,14 @@ protected:
         object->m_nDefaultCursor = 1;
         return object;
     }
-    std::vector<int> glints;
+    // The glints shown so far, as x * 1000 + y of their screen centres.
+    std::vector<int> Glints() {
+        std::vector<int> points;
+        for (CBaseEmitter* glint : scene.GetEmitters().Emitters())
+            points.push_back(int(std::lround(glint->m_vPosition.x + 683)) * 1000 +
+                             int(std::lround(384 - glint->m_vPosition.y)));
+        return points;
+    }
 };
 
 TEST_F(SceneGlintTest, CandidatesTakeTurnsAndTheIndexWraps) {
@@ -303,22 +308,22 @@ TEST_F(SceneGlintTest, CandidatesTakeTurnsAndTheIndexWraps) {
     CObjSprite* c = Candidate("c", 200);
     for (int i = 0; i < 4; ++i)
         scene.ShowIdleGlint();
-    ASSERT_EQ(glints.size(), 4u);
-    const int first = glints[0] / 1000 / 100;
+    ASSERT_EQ(Glints().size(), 4u);
+    const int first = Glints()[0] / 1000 / 100;
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(glints[i], ((first + i) % 3 * 100 + 5) * 1000 + 5);
+        EXPECT_EQ(Glints()[i], ((first + i) % 3 * 100 + 5) * 1000 + 5);
     // With the index on the last of three and one candidate gone, the next goes to the first.
     while (scene.GetGlintIndex() != 2)
         scene.ShowIdleGlint();
     c->m_bVisible = 0;
     scene.ShowIdleGlint();
-    EXPECT_EQ(glints.back(), 5 * 1000 + 5);
+    EXPECT_EQ(Glints().back(), 5 * 1000 + 5);
 }
 
 TEST_F(SceneGlintTest, SingleCandidateWaitsLonger) {
     Candidate("a", 0);
     scene.Update(4.0f);
-    EXPECT_EQ(glints.size(), 1u);
+    EXPECT_EQ(Glints().size(), 1u);
     EXPECT_FLOAT_EQ(scene.GetGlintTimer(), 6.0f);
 }
 
@@ -331,38 +336,46 @@ TEST_F(SceneGlintTest, WhatIsNoCandidate) {
     spot->m_nTag = ObjTag::HotSpot;
     spot->m_bNotPickable = 1;
     scene.ShowIdleGlint();
-    EXPECT_TRUE(glints.empty());
+    EXPECT_TRUE(Glints().empty());
 }
 
 TEST_F(SceneGlintTest, OnlyInCasualPlayAndWithoutAnOverlay) {
     Candidate("a", 0);
     scene.SetSpec("puz_clock");
     scene.ShowIdleGlint();
-    EXPECT_TRUE(glints.empty());
+    EXPECT_TRUE(Glints().empty());
     scene.SetSpec("puz_frog_1");
     scene.ShowIdleGlint();
-    EXPECT_EQ(glints.size(), 1u);
+    EXPECT_EQ(Glints().size(), 1u);
     g_SceneHooks.ui.isInputAllowed = [] { return false; };
     scene.ShowIdleGlint();
-    EXPECT_EQ(glints.size(), 1u);
+    EXPECT_EQ(Glints().size(), 1u);
 }
 
 // Hints.
 class SceneHintTest : public SceneFrameTest {
 protected:
     SceneHintTest() {
-        g_SceneHooks.effects.showHintSparkle = [this](CScene*, int x, int y, int radius, int count) {
-            rings.push_back({x, y, radius, count});
-            return reinterpret_cast<CCircleEmitter*>(&rings);
-        };
-        g_SceneHooks.effects.switchOff = [this](CCircleEmitter*) { ++switchedOff; };
+        world.textures.Add("scenes\\effects\\particles\\magic02.tga", 16, 16);
         g_SceneHooks.inventory.ownScene = [] { return nullptr; };
         g_SceneHooks.inventory.setHighlight = [this](const char* item) { highlight = item; };
         g_SceneHooks.inventory.clearHighlight = [this] { highlight.clear(); };
         g_SceneHooks.inventory.setHintCharge = [this](float charge) { charges.push_back(charge); };
     }
-    std::vector<std::vector<int>> rings;
-    int switchedOff = 0;
+    // The hint ring's screen centre, radius and particle count.
+    std::vector<int> Ring() {
+        const CCircleEmitter* ring = scene.GetHintSparkle();
+        if (!ring)
+            return {};
+        return {int(std::lround(ring->m_vPosition.x + 683)), int(std::lround(384 - ring->m_vPosition.y)),
+                int(ring->m_fRadius), ring->GetLiveCount()};
+    }
+    int SwitchedOff() {
+        int count = 0;
+        for (CBaseEmitter* emitter : scene.GetEmitters().Emitters())
+            count += emitter->m_bActive ? 0 : 1;
+        return count;
+    }
     std::string highlight;
     std::vector<float> charges;
 };
@@ -376,13 +389,14 @@ TEST_F(SceneHintTest, RingFitsTheTarget) {
     CObjSprite* shape = world.AddSprite(scene, "shape", 0, 0, 100);
     shape->m_rcHit = RECT{0, 0, 500, 500};
     shape->m_points = {POINT{10, 10}, POINT{90, 10}, POINT{90, 50}};
-    scene.ShowHint(tall, "");
-    scene.ShowHint(small, "");
-    scene.ShowHint(picture, "");
-    scene.ShowHint(shape, "");
+    std::vector<std::vector<int>> rings;
+    for (CObjSprite* target : {tall, small, picture, shape}) {
+        scene.ShowHint(target, "");
+        rings.push_back(Ring());
+    }
     EXPECT_EQ(rings, (std::vector<std::vector<int>>{
                          {130, 200, 100, 33}, {10, 10, 35, 12}, {55, 85, 50, 16}, {50, 30, 40, 13}}));
-    EXPECT_EQ(switchedOff, 3);
+    EXPECT_EQ(SwitchedOff(), 3);
 }
 
 TEST_F(SceneHintTest, GlowForAnItemShrinksAwayAndClears) {

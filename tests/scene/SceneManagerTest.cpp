@@ -6,6 +6,7 @@
 #include "core/StringUtil.h"
 #include "platform/FontManager.h"
 #include "platform/RenderDevice.h"
+#include "scene/CircleEmitter.h"
 #include "scene/Puzzle.h"
 #include "scene/SceneManager.h"
 #include "sys/Clock.h"
@@ -273,12 +274,11 @@ TEST_F(SceneManagerTest, OpeningASceneResetsTheFrameClock) {
 }
 
 TEST_F(SceneManagerTest, ForgetEmitterClearsTheHintSparkle) {
-    auto* sparkle = reinterpret_cast<CCircleEmitter*>(&ambientSyncs);
-    g_SceneHooks.effects.showHintSparkle = [&](CScene*, int, int, int, int) { return sparkle; };
     manager.OpenScene("room_hall", "", false, false);
     CObjSprite* target = world.AddSprite(*g_pCurrentScene, "lamp", 0, 0, 0);
     g_pCurrentScene->ShowHint(target, "");
-    ASSERT_EQ(g_pCurrentScene->GetHintSparkle(), sparkle);
+    const CCircleEmitter* sparkle = g_pCurrentScene->GetHintSparkle();
+    ASSERT_NE(sparkle, nullptr);
     manager.ForgetEmitter(sparkle);
     EXPECT_EQ(g_pCurrentScene->GetHintSparkle(), nullptr);
 }

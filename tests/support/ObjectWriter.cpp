@@ -121,6 +121,73 @@ void ObjectWriter::Item(ByteWriter& out, const ItemChunk& i) {
         out.Int16(i.alwaysListed);
 }
 
+void ObjectWriter::Particles(ByteWriter& out, const ParticleChunk& p) {
+    out.PutTag("SYST").Int16(p.count);
+    const int fields = ChunkFields(p.count, 42);
+    // Field n is written only while n <= fields; the first always is.
+    int n = 0;
+    auto next = [&]() { return ++n <= fields; };
+    for (float value : {p.red, p.green, p.blue, p.velocityX, p.velocityY})
+        if (next())
+            out.Float(value);
+    if (next())
+        out.Int32(p.unused6);
+    if (next())
+        out.Int16(p.particles);
+    if (next())
+        out.Float(p.interval);
+    for (int16_t value : {p.areaHeight, p.areaWidth})
+        if (next())
+            out.Int16(value);
+    if (next())
+        out.Float(p.scaleSpread);
+    if (next())
+        out.Int16(p.countSpread);
+    for (float value : {p.scale, p.life})
+        if (next())
+            out.Float(value);
+    if (next())
+        out.Int16(p.deathMode);
+    if (next())
+        out.Byte(p.cycling);
+    for (float value : {p.onTime, p.offTime})
+        if (next())
+            out.Float(value);
+    for (uint8_t value : {p.blendMode, p.unused20})
+        if (next())
+            out.Byte(value);
+    for (float value : {p.swayXAmplitude, p.swayXRate, p.gravity, p.fadeIn, p.fadeOut})
+        if (next())
+            out.Float(value);
+    for (int16_t value : {p.velocityXSpread, p.velocityYSpread, p.unused28})
+        if (next())
+            out.Int16(value);
+    if (next())
+        out.Float(p.spin);
+    if (next())
+        out.Int16(p.spinSpread);
+    for (float value :
+         {p.swayYAmplitude, p.swayYRate, p.growTime, p.shrinkTime, p.prewarm, p.onSpread, p.offSpread})
+        if (next())
+            out.Float(value);
+    if (next())
+        out.Int16(p.spawnShape);
+    for (float value : {p.alpha, p.attraction})
+        if (next())
+            out.Float(value);
+    for (int16_t value : {p.attractionX, p.attractionY})
+        if (next())
+            out.Int16(value);
+}
+
+std::vector<uint8_t> ObjectWriter::Particles(const ObjectRecord& record, const ParticleChunk& system) {
+    ByteWriter out;
+    out.PutTag("PART");
+    Common(out, record);
+    Particles(out, system);
+    return out.Data();
+}
+
 std::vector<uint8_t> ObjectWriter::Sprite(const ObjectRecord& record, const SpriteChunk& sprite) {
     ByteWriter out;
     out.PutTag("2DOB");

@@ -131,6 +131,38 @@ struct GridChunk {
     int16_t originX = 0, originY = 0;
 };
 
+// The 'SYST' chunk of a particle system, fields 1 to 42 in file order (the defaults are the
+// system's own). Fields written: the first always, then up to count (0, negative or above 42: all).
+struct ParticleChunk {
+    int16_t count = 42;
+    float red = 1, green = 1, blue = 1;                              // 1-3
+    float velocityX = 0, velocityY = -75;                            // 4, 5
+    int32_t unused6 = 0;                                             // 6
+    int16_t particles = 3;                                           // 7
+    float interval = 0.25f;                                          // 8
+    int16_t areaHeight = 0, areaWidth = 10;                          // 9, 10
+    float scaleSpread = 0;                                           // 11
+    int16_t countSpread = 0;                                         // 12
+    float scale = 1, life = 5;                                       // 13, 14
+    int16_t deathMode = 0;                                           // 15
+    uint8_t cycling = 0;                                             // 16
+    float onTime = 3, offTime = 5;                                   // 17, 18
+    uint8_t blendMode = 0, unused20 = 0;                             // 19, 20
+    float swayXAmplitude = 0, swayXRate = 0;                         // 21, 22
+    float gravity = 9.8f;                                            // 23
+    float fadeIn = 1, fadeOut = 1;                                   // 24, 25
+    int16_t velocityXSpread = 20, velocityYSpread = 0, unused28 = 0; // 26-28
+    float spin = 0;                                                  // 29
+    int16_t spinSpread = 0;                                          // 30
+    float swayYAmplitude = 0, swayYRate = 0;                         // 31, 32
+    float growTime = 0, shrinkTime = 0;                              // 33, 34
+    float prewarm = 1;                                               // 35
+    float onSpread = 0, offSpread = 0;                               // 36, 37
+    int16_t spawnShape = 0;                                          // 38
+    float alpha = 1, attraction = 0;                                 // 39, 40
+    int16_t attractionX = 0, attractionY = 0;                        // 41, 42
+};
+
 class ObjectWriter {
 public:
     // Whole records, tag first.
@@ -145,6 +177,8 @@ public:
                                      const AnimChunk& anim = {});
     static std::vector<uint8_t> Concept(const ObjectRecord& record, const ConceptChunk& keyframes = {});
     static std::vector<uint8_t> Grid(const ObjectRecord& record, const GridChunk& grid = {});
+    // A particle system: the common block and the 'SYST' chunk (no sprite chunk).
+    static std::vector<uint8_t> Particles(const ObjectRecord& record, const ParticleChunk& system = {});
 
     // Pieces, for records that lack a chunk or stop short on purpose.
     static void Common(ByteWriter& out, const ObjectRecord& record);
@@ -157,4 +191,5 @@ public:
     static void Keyframe(ByteWriter& out, const KeyframeRecord& key);
     static void Concept(ByteWriter& out, const ConceptChunk& keyframes);
     static void Grid(ByteWriter& out, const GridChunk& grid);
+    static void Particles(ByteWriter& out, const ParticleChunk& system);
 };

@@ -35,6 +35,25 @@ void RecordingDevice::SetClip(const RECT& rect) {
     calls.push_back(call);
 }
 
+void RecordingDevice::DrawQuads(const TextureRecord& texture, const TexturedQuad* quads, size_t count,
+                                BlendState blend) {
+    DrawCall call;
+    call.kind = DrawCall::Quads;
+    call.texture = texture.name;
+    call.blend = blend;
+    if (quads)
+        call.quads.assign(quads, quads + count);
+    calls.push_back(call);
+}
+
+std::vector<DrawCall> RecordingDevice::QuadBatches() const {
+    std::vector<DrawCall> batches;
+    for (const DrawCall& call : calls)
+        if (call.kind == DrawCall::Quads)
+            batches.push_back(call);
+    return batches;
+}
+
 std::vector<DrawCall> RecordingDevice::Draws() const {
     std::vector<DrawCall> draws;
     for (const DrawCall& call : calls)

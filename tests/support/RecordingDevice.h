@@ -7,13 +7,14 @@
 
 // One call the drawing code made on the device.
 struct DrawCall {
-    enum Kind { Texture, Fill, Clip };
+    enum Kind { Texture, Fill, Clip, Quads };
     Kind kind = Texture;
     std::string texture; // Texture: the record's name
     Affine2D transform;  // Texture
     uint32_t argb = 0;   // Texture and Fill
     BlendState blend = BlendState::Alpha;
-    RECT rect; // Fill and Clip
+    RECT rect;                       // Fill and Clip
+    std::vector<TexturedQuad> quads; // Quads (with texture and blend)
 
     int Alpha() const { return int(argb >> 24); }
     float X() const { return transform.dx; }
@@ -34,12 +35,16 @@ public:
                      BlendState blend) override;
     void FillRect(const RECT& rect, uint32_t argb) override;
     void SetClip(const RECT& rect) override;
+    void DrawQuads(const TextureRecord& texture, const TexturedQuad* quads, size_t count,
+                   BlendState blend) override;
 
     std::vector<DrawCall> calls;
 
     void Clear() { calls.clear(); }
     // The texture draws only, in order.
     std::vector<DrawCall> Draws() const;
+    // The quad batches only, in order.
+    std::vector<DrawCall> QuadBatches() const;
     // Names of the textures drawn, in order.
     std::vector<std::string> DrawnTextures() const;
     // The clip in force at the given call (the whole screen before any clip call).

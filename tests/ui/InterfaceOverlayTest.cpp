@@ -387,3 +387,16 @@ TEST_F(InterfaceOverlayTest, DeletedObjectIsNoLongerHovered) {
     world.ui->Render();
     EXPECT_EQ(world.Texts().size(), 2u); // the pause texts, no tooltip
 }
+
+// A private interpreter that started a fade or a slide may be gone when it ends.
+TEST_F(InterfaceOverlayTest, ListenerDestroyedBeforeTheEndIsNotTold) {
+    world.Start();
+    auto line = std::make_unique<CEventLoop>();
+    world.ui->StartFade(1, line.get(), 750);
+    world.ui->SetLetterboxListener(1, line.get());
+    line.reset();
+    Step(0.5f);
+    EXPECT_EQ(world.ui->m_fFadeAlpha, 255);
+    EXPECT_EQ(world.ui->GetLetterboxState(), 2);
+    EXPECT_TRUE(reports.empty());
+}

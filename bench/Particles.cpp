@@ -1,0 +1,102 @@
+// Cost of a frame of particles: a particle system of about 2000 live particles (smoke-like: spread over
+// the screen, spinning, swaying, fading and growing) simulated one 60 Hz frame and drawn additively on
+// the software device; the simulation alone; and the hint ring's emitter of 1000 particles.
+#include "core/Random.h"
+#include "platform/DeviceRenderer.h"
+#include "scene/CircleEmitter.h"
+#include "scene/ObjParticles.h"
+#include "scene/ParticlePool.h"
+#include "support/FakeTextures.h"
+#include "sys/Device.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// 100 particles every quarter second living 5 s: 2000 to 2048 alive once pre-warmed.
+std::unique_ptr<CObjParticles> BusySystem() {
+    auto system = std::make_unique<CObjParticles>();
+    system->Load("spark");
+    system->m_bVisible = 1;
+    system->m_nCount = 100;
+    system->m_nAreaWidth = 1200;
+    system->m_nAreaHeight = 600;
+    system->m_nVelocityXSpread = 30;
+    system->m_nVelocityYSpread = 20;
+    system->m_fSpin = 1.5f;
+    system->m_nSpinSpread = 1;
+    system->m_fSwayXAmplitude = 6;
+    system->m_fSwayXRate = 2;
+    system->m_fGrowTime = 0.5f;
+    system->m_fShrinkTime = 1.0f;
+    system->m_fScaleSpread = 0.5f;
+    system->m_nBlendMode = 1;
+    system->m_fPrewarm = 5.0f;
+    system->Reset(-1);
+    system->Prewarm();
+    return system;
+}
+
+class ParticleWorld {
+public:
+    ParticleWorld() : m_device(nullptr), m_renderer(m_device) {
+        SeedRandom(1);
+        ParticlePoolInit();
+        textures.Add("spark", 24, 24, true, 200);
+    }
+    ~ParticleWorld() { ParticlePoolFree(); }
+
+    sys::Device m_device;
+    CDeviceRenderer m_renderer;
+    FakeTextures textures;
+};
+
+void ParticlesUpdateAndDraw(benchmark::State& state) {
+    ParticleWorld world;
+    auto system = BusySystem();
+    for (auto _ : state) {
+        system->Update(kFrame);
+        system->Render();
+        benchmark::DoNotOptimize(world.m_device.Pixels());
+    }
+    state.counters["particles"] = double(system->LiveParticles().size());
+}
+BENCHMARK(ParticlesUpdateAndDraw)->Unit(benchmark::kMillisecond);
+
+void ParticlesUpdateOnly(benchmark::State& state) {
+    ParticleWorld world;
+    auto system = BusySystem();
+    for (auto _ : state) {
+        system->Update(kFrame);
+        benchmark::DoNotOptimize(system->LiveParticles().data());
+    }
+    state.counters["particles"] = double(system->LiveParticles().size());
+}
+BENCHMARK(ParticlesUpdateOnly)->Unit(benchmark::kMicrosecond);
+
+void EmitterRingUpdateAndDraw(benchmark::State& state) {
+    ParticleWorld world;
+    CCircleEmitter ring(683, 384, 300);
+    ring.m_bRingMode = 1;
+    ring.Setup("spark", 0, 0, 1000, 0);
+    ring.SetScale(25, false, false, false, false);
+    ring.SetModes(true, false, true);
+    ring.SetSpin(2.25f, true);
+    ring.SetLife(1e9f, 0);
+    ring.Emit();
+    for (auto _ : state) {
+        ring.Update(kFrame);
+        ring.Render();
+        benchmark::DoNotOptimize(world.m_device.Pixels());
+    }
+    state.counters["particles"] = double(ring.GetLiveCount());
+}
+BENCHMARK(EmitterRingUpdateAndDraw)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,492 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "core/Random.h"
+#include "platform/AudioManager.h"
+#include "scene/ObjParticles.h"
+#include "scene/ParticlePool.h"
+#include "support/AudioWorld.h"
+#include "support/FakeTextures.h"
+#include "support/MemoryStream.h"
+#include "support/ObjectWriter.h"
+#include "support/PackWriter.h"
+
+namespace {
+
+// The shared pool for the length of a test.
+class ParticlesTest : public ::testing::Test {
+protected:
+    ParticlesTest() {
+        ParticlePoolInit();
+        SeedRandom(11);
+    }
+    ~ParticlesTest() override { ParticlePoolFree(); }
+
+    // A visible system whose particles start exactly at its position and stay there unless a test
+    // gives them motion.
+    static std::unique_ptr<CObjParticles> StillSystem(float x = 100, float y = 100) {
+        auto system = std::make_unique<CObjParticles>();
+        system->m_bVisible = 1;
+        system->m_vPos.x = x;
+        system->m_vPos.y = y;
+        system->m_nAreaWidth = 0;
+        system->m_nVelocityXSpread = 0;
+        system->m_fVelocityY = 0;
+        system->m_fGravity = 0;
+        system->m_fPrewarm = 0;
+        return system;
+    }
+
+    static void Run(CObjParticles& system, float seconds, float step = 0.25f) {
+        for (int i = 0; i < int(std::lround(seconds / step)); ++i)
+            system.Update(step);
+    }
+
+    FakeTextures textures;
+};
+
+// ---- Records ----------------------------------------------------------------------------------------
+
+TEST_F(ParticlesTest, RecordBytesMatchTheLayoutAndReadBack) {
+    ObjectRecord common;
+    common.fieldCount = 0;
+    ParticleChunk chunk;
+    chunk.count = 10;
+    chunk.red = 0.5f, chunk.green = 0.25f, chunk.blue = 1.0f;
+    chunk.velocityX = 2.0f, chunk.velocityY = -1.0f;
+    chunk.unused6 = int32_t(0xDDCCBBAA);
+    chunk.particles = 7;
+    chunk.interval = 0.5f;
+    chunk.areaHeight = 4, chunk.areaWidth = 300;
+    const std::vector<uint8_t> expected = {
+        0x54, 0x52, 0x41, 0x50, // 'PART', last character first
+        0x00, 0x00,             // no common fields
+        0x54, 0x53, 0x59, 0x53, // 'SYST'
+        0x0A, 0x00,             // ten fields
+        0x00, 0x00, 0x00, 0x3F, // red 0.5
+        0x00, 0x00, 0x80, 0x3E, // green 0.25
+        0x00, 0x00, 0x80, 0x3F, // blue 1
+        0x00, 0x00, 0x00, 0x40, // velocity x 2
+        0x00, 0x00, 0x80, 0xBF, // velocity y -1
+        0xAA, 0xBB, 0xCC, 0xDD, // not read
+        0x07, 0x00,             // count 7
+        0x00, 0x00, 0x00, 0x3F, // interval 0.5
+        0x04, 0x00,             // area height 4
+        0x2C, 0x01,             // area width 300
+    };
+    const std::vector<uint8_t> bytes = ObjectWriter::Particles(common, chunk);
+    ASSERT_EQ(bytes, expected);
+
+    g_bDataOnlyLoad = true; // nothing spawned: only the fields are compared
+    MemoryStream stream(std::vector<uint8_t>(bytes.begin() + 4, bytes.end()));
+    CObjParticles system;
+    system.Read(stream);
+    g_bDataOnlyLoad = false;
+    EXPECT_EQ(stream->position, int32_t(stream.bytes.size()));
+    EXPECT_FLOAT_EQ(system.m_fRed, 0.5f);
+    EXPECT_FLOAT_EQ(system.m_fGreen, 0.25f);
+    EXPECT_FLOAT_EQ(system.m_fBlue, 1.0f);
+    EXPECT_FLOAT_EQ(system.m_fVelocityX, 2.0f);
+    EXPECT_FLOAT_EQ(system.m_fVelocityY, -1.0f);
+    EXPECT_EQ(system.m_nCount, 7);
+    EXPECT_FLOAT_EQ(system.m_fInterval, 0.5f);
+    EXPECT_EQ(system.m_nAreaHeight, 4);
+    EXPECT_EQ(system.m_nAreaWidth, 300);
+    // Fields after the tenth keep their defaults.
+    EXPECT_FLOAT_EQ(system.m_fScale, 1.0f);
+    EXPECT_FLOAT_EQ(system.m_fLife, 5.0f);
+    EXPECT_TRUE(system.LiveParticles().empty());
+}
+
+TEST_F(ParticlesTest, EveryFieldLandsInItsSetting) {
+    ParticleChunk c;
+    c.red = 0.1f, c.green = 0.2f, c.blue = 0.3f, c.velocityX = 4, c.velocityY = 5, c.particles = 7;
+    c.interval = 0.8f, c.areaHeight = 9, c.areaWidth = 10, c.scaleSpread = 0.11f, c.countSpread = 12;
+    c.scale = 1.3f, c.life = 14, c.deathMode = 2, c.cycling = 1, c.onTime = 17, c.offTime = 18;
+    c.blendMode = 4, c.unused20 = 0xEE, c.swayXAmplitude = 21, c.swayXRate = 22, c.gravity = 23;
+    c.fadeIn = 24, c.fadeOut = 25, c.velocityXSpread = 26, c.velocityYSpread = 27, c.unused28 = -1;
+    c.spin = 29, c.spinSpread = 30, c.swayYAmplitude = 31, c.swayYRate = 32, c.growTime = 33;
+    c.shrinkTime = 34, c.prewarm = 35, c.onSpread = 36, c.offSpread = 37, c.spawnShape = 1;
+    c.alpha = 0.39f, c.attraction = 0.4f, c.attractionX = 41, c.attractionY = 42;
+    ObjectRecord common;
+    common.name = "smoke";
+    std::vector<uint8_t> bytes = ObjectWriter::Particles(common, c);
+    ByteWriter next;
+    next.PutTag("2DOB");
+    bytes.insert(bytes.end(), next.Data().begin(), next.Data().end());
+
+    g_bDataOnlyLoad = true;
+    MemoryStream stream(std::vector<uint8_t>(bytes.begin() + 4, bytes.end()));
+    CObjParticles s;
+    s.Read(stream);
+    g_bDataOnlyLoad = false;
+    EXPECT_EQ(stream->position, int32_t(stream.bytes.size()) - 4); // the next record's tag is left
+    EXPECT_STREQ(s.GetName(), "smoke");
+    const std::vector<float> floats = {
+        s.m_fRed,        s.m_fGreen,          s.m_fBlue,           s.m_fVelocityX, s.m_fVelocityY,
+        s.m_fInterval,   s.m_fScaleSpread,    s.m_fScale,          s.m_fLife,      s.m_fOnTime,
+        s.m_fOffTime,    s.m_fSwayXAmplitude, s.m_fSwayXRate,      s.m_fGravity,   s.m_fFadeIn,
+        s.m_fFadeOut,    s.m_fSpin,           s.m_fSwayYAmplitude, s.m_fSwayYRate, s.m_fGrowTime,
+        s.m_fShrinkTime, s.m_fPrewarm,        s.m_fOnSpread,       s.m_fOffSpread, s.m_fAlphaFactor,
+        s.m_fAttraction};
+    const std::vector<float> expectedFloats = {0.1f, 0.2f, 0.3f, 4,  5,  0.8f, 0.11f, 1.3f, 14,
+                                               17,   18,   21,   22, 23, 24,   25,    29,   31,
+                                               32,   33,   34,   35, 36, 37,   0.39f, 0.4f};
+    EXPECT_EQ(floats, expectedFloats);
+    const std::vector<int> ints = {
+        s.m_nCount,      s.m_nAreaHeight,  s.m_nAreaWidth,       s.m_nCountSpread,     s.m_nDeathMode,
+        s.m_bCycling,    s.m_nBlendMode,   s.m_nVelocityXSpread, s.m_nVelocityYSpread, s.m_nSpinSpread,
+        s.m_nSpawnShape, s.m_nAttractionX, s.m_nAttractionY};
+    EXPECT_EQ(ints, (std::vector<int>{7, 9, 10, 12, 2, 1, 4, 26, 27, 30, 1, 41, 42}));
+}
+
+TEST_F(ParticlesTest, ReadingResetsAndPrewarmsUnlessOnlyDataIsWanted) {
+    ObjectRecord common;
+    ParticleChunk chunk;
+    chunk.cycling = 1;
+    chunk.prewarm = 1.0f;
+    const std::vector<uint8_t> record = ObjectWriter::Particles(common, chunk);
+    for (bool dataOnly : {false, true}) {
+        g_bDataOnlyLoad = dataOnly;
+        MemoryStream stream(std::vector<uint8_t>(record.begin() + 4, record.end()));
+        CObjParticles system;
+        system.Read(stream);
+        g_bDataOnlyLoad = false;
+        EXPECT_EQ(system.IsOnPhase(), !dataOnly);
+        EXPECT_FLOAT_EQ(system.GetClock(), dataOnly ? 0.0f : 1.0f);
+        EXPECT_EQ(system.LiveParticles().size(), dataOnly ? 0u : 12u); // four spawns of three
+        EXPECT_FALSE(system.IsVisible());                              // only visible while pre-warming
+    }
+    // Without the chunk the stream is set back for the next record.
+    ByteWriter bare;
+    ObjectWriter::Common(bare, common);
+    bare.PutTag("SPOT");
+    MemoryStream stream(bare.Data());
+    CObjParticles system;
+    system.Read(stream);
+    EXPECT_EQ(stream->position, int32_t(stream.bytes.size()) - 4);
+    EXPECT_EQ(system.GetClock(), 0.0f);
+}
+
+// ---- Spawning and moving ----------------------------------------------------------------------------
+
+TEST_F(ParticlesTest, DefaultsRiseFromALineAndSlowUnderGravity) {
+    CObjParticles system;
+    system.m_bVisible = 1;
+    EXPECT_TRUE(system.m_bNotPickable);
+    EXPECT_FLOAT_EQ(system.m_vPos.x, 683.0f);
+    system.Update(0.25f);
+    ASSERT_EQ(system.LiveParticles().size(), 3u);
+    for (const CPoolParticle* p : system.LiveParticles()) {
+        EXPECT_GE(p->originX, 678.0f);
+        EXPECT_LT(p->originX, 688.0f);
+        EXPECT_FLOAT_EQ(p->originY, 384.0f);
+        EXPECT_LE(std::fabs(p->velocityX), 20.0f);
+        EXPECT_FLOAT_EQ(p->velocityY, -75.0f);
+    }
+    const CPoolParticle* first = system.LiveParticles()[0];
+    Run(system, 2.0f);
+    const float t = 2.0f;
+    EXPECT_FLOAT_EQ(first->y, 384.0f - 75.0f * t + 4.9f * t * t);
+    EXPECT_FLOAT_EQ(first->x, first->originX + first->velocityX * t);
+    // Three every quarter second, each living 5 s: births from 5.0 to 10.0 are alive at 10.0.
+    Run(system, 7.75f);
+    EXPECT_FLOAT_EQ(system.GetClock(), 10.0f);
+    EXPECT_EQ(system.LiveParticles().size(), 63u);
+}
+
+TEST_F(ParticlesTest, DeathByAgeOrByFallingPastTheLine) {
+    struct Case {
+        int16_t deathMode;
+        float diesAfter; // seconds after the spawn; the fall reaches y 800 at t = sqrt(2)
+    };
+    for (const Case& c : {Case{0, 0.75f}, Case{2, 1.5f}}) {
+        auto system = StillSystem(100, 700);
+        system->m_fGravity = 100.0f;
+        system->m_fLife = 0.5f;
+        system->m_nCount = 1;
+        system->m_nDeathMode = c.deathMode;
+        system->Update(0.25f);
+        system->Pause();
+        float age = 0;
+        while (!system->LiveParticles().empty() && age < 5) {
+            system->Update(0.25f);
+            age += 0.25f;
+        }
+        EXPECT_FLOAT_EQ(age, c.diesAfter) << "death mode " << c.deathMode;
+    }
+}
+
+TEST_F(ParticlesTest, ParticlesComeFromThePoolAndGoBack) {
+    auto system = StillSystem();
+    system->m_fInterval = 0.5f;
+    system->m_fLife = 0.6f;
+    system->Reset(0); // the spawn timer takes the new interval
+    Run(*system, 0.5f);
+    ASSERT_EQ(system->LiveParticles().size(), 3u);
+    EXPECT_EQ(system->LiveParticles()[0], &g_particlePool[0]); // from the front, in order
+    EXPECT_EQ(system->LiveParticles()[2], &g_particlePool[2]);
+    Run(*system, 1.0f); // spawns at 1.0 and 1.5; the first three die at 1.25
+    EXPECT_EQ(system->LiveParticles().size(), 6u);
+    EXPECT_EQ(system->LiveParticles()[3], &g_particlePool[6]);
+    EXPECT_EQ(g_freeParticles.size(), kParticlePoolSize - 6);
+    EXPECT_EQ(g_freeParticles.back(), &g_particlePool[2]); // the dead go to the back
+    system.reset();
+    EXPECT_EQ(g_freeParticles.size(), kParticlePoolSize);
+    std::set<CPoolParticle*> distinct(g_freeParticles.begin(), g_freeParticles.end());
+    EXPECT_EQ(distinct.size(), kParticlePoolSize);
+}
+
+TEST_F(ParticlesTest, OneSystemHoldsAtMost2048AndThePoolRunsOut) {
+    std::vector<std::unique_ptr<CObjParticles>> systems;
+    for (int i = 0; i < 5; ++i) {
+        systems.push_back(StillSystem());
+        systems.back()->m_nCount = 100;
+        systems.back()->m_fLife = 1000.0f;
+        Run(*systems.back(), 6.0f);
+    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(systems[size_t(i)]->LiveParticles().size(), 2048u);
+    EXPECT_TRUE(systems[4]->LiveParticles().empty()); // nothing left for the fifth
+    EXPECT_TRUE(g_freeParticles.empty());
+    systems[0].reset();
+    Run(*systems[4], 0.25f);
+    EXPECT_EQ(systems[4]->LiveParticles().size(), 100u);
+}
+
+TEST_F(ParticlesTest, PausedSystemLetsItsParticlesFinish) {
+    auto system = StillSystem();
+    system->m_fLife = 1.0f;
+    EXPECT_TRUE(system->IsFinished()); // nothing spawned yet and no cycling
+    Run(*system, 0.5f);
+    system->Pause();
+    EXPECT_FALSE(system->IsFinished());
+    Run(*system, 0.75f);
+    EXPECT_FALSE(system->IsFinished());
+    Run(*system, 0.5f);
+    EXPECT_TRUE(system->IsFinished());
+    system->Resume();
+    Run(*system, 0.25f);
+    EXPECT_EQ(system->LiveParticles().size(), 3u);
+}
+
+TEST_F(ParticlesTest, LongFramesAdvanceByThePrewarmTimeAtMost) {
+    struct Case {
+        float interval, prewarm, frame, advance;
+    };
+    for (const Case& c :
+         {Case{0.25f, 1.0f, 3.0f, 1.0f}, Case{0.25f, 1.0f, 0.5f, 0.5f}, Case{0.0f, 1.0f, 3.0f, 1.0f},
+          Case{-1.0f, 1.0f, 3.0f, 1.0f}, Case{1e-7f, 1.0f, 3.0f, 1.0f}, Case{0.25f, 0.0f, 3.0f, 3.0f}}) {
+        auto system = StillSystem();
+        system->m_fInterval = c.interval;
+        system->m_fPrewarm = c.prewarm;
+        system->m_fLife = 100.0f;
+        system->Update(c.frame);
+        EXPECT_NEAR(system->GetClock(), c.advance, 1e-3f) << "interval " << c.interval;
+        EXPECT_LE(system->LiveParticles().size(), 2048u);
+    }
+    auto hidden = StillSystem();
+    hidden->m_bVisible = 0;
+    hidden->Update(0.5f);
+    EXPECT_EQ(hidden->GetClock(), 0.0f);
+}
+
+TEST_F(ParticlesTest, NewParticlesSpreadTheirVelocitySpinAndScale) {
+    auto system = StillSystem();
+    system->m_nCount = 200;
+    system->m_fVelocityX = 10;
+    system->m_nVelocityXSpread = 5;
+    system->m_nVelocityYSpread = -3; // taken as 3
+    system->m_fSpin = 2.0f;
+    system->m_nSpinSpread = 1;
+    system->m_fScaleSpread = 0.5f;
+    system->m_fLife = 100;
+    Run(*system, 1.0f);
+    std::set<int> directions;
+    for (const CPoolParticle* p : system->LiveParticles()) {
+        EXPECT_GE(p->velocityX, 5.0f);
+        EXPECT_LE(p->velocityX, 15.0f);
+        EXPECT_LE(std::fabs(p->velocityY), 3.0f);
+        EXPECT_GE(p->spinSpeed, 1.0f);
+        EXPECT_LE(p->spinSpeed, 3.0f);
+        EXPECT_GE(p->scale, 0.5f);
+        EXPECT_LE(p->scale, 1.5f);
+        EXPECT_FLOAT_EQ(p->angle,
+                        p->spinSpeed * (system->GetClock() - p->birthTime) * float(p->spinDirection));
+        EXPECT_FLOAT_EQ(p->swayPhaseX, p->birthTime); // the clock at the spawn
+        directions.insert(p->spinDirection);
+    }
+    EXPECT_EQ(directions, (std::set<int>{-1, 1}));
+}
+
+TEST_F(ParticlesTest, AttractionPullsHarderWithAge) {
+    auto system = StillSystem(100, 100);
+    system->m_nCount = 1;
+    system->m_fAttraction = 0.25f;
+    system->m_nAttractionX = 20;
+    system->Update(0.25f);
+    system->Pause();
+    const CPoolParticle* p = system->LiveParticles()[0];
+    Run(*system, 1.0f);
+    EXPECT_FLOAT_EQ(p->x, 100.0f + 20.0f * 0.25f * 1.0f);
+    EXPECT_FLOAT_EQ(p->y, 100.0f);
+    // With a hit rectangle the pull goes to its centre (plus the offset).
+    system->m_rcHit = RECT{0, 0, 60, 40};
+    Run(*system, 1.0f);
+    EXPECT_FLOAT_EQ(p->x, 100.0f + (50.0f - 100.0f) * 0.25f * 2.0f);
+    EXPECT_FLOAT_EQ(p->y, 100.0f + (20.0f - 100.0f) * 0.25f * 2.0f);
+}
+
+TEST_F(ParticlesTest, ResetAndMovesKeepParticlesWhereTheyAre) {
+    auto system = StillSystem(100, 100);
+    system->m_nCount = 1;
+    system->m_fVelocityX = 10;
+    system->m_fLife = 2.0f;
+    system->Update(0.25f);
+    system->Pause();
+    const CPoolParticle* p = system->LiveParticles()[0];
+    Run(*system, 1.0f);
+    EXPECT_FLOAT_EQ(p->x, 110.0f);
+    system->Reset(-1);
+    EXPECT_EQ(system->GetClock(), 0.0f);
+    EXPECT_FALSE(system->IsPaused());
+    system->Pause();
+    system->Update(0.25f);
+    EXPECT_FLOAT_EQ(p->x, 112.5f); // its age went on from 1.0
+    system->MoveBy(-50, 30);
+    system->Update(0.25f);
+    EXPECT_FLOAT_EQ(p->x, 65.0f);
+    EXPECT_FLOAT_EQ(p->y, 130.0f);
+    EXPECT_FLOAT_EQ(system->m_vPos.x, 50.0f);
+    Run(*system, 0.75f); // dies at age 2, on time
+    EXPECT_TRUE(system->LiveParticles().empty());
+}
+
+// ---- Spawn shapes -------------------------------------------------------------------------------------
+
+TEST_F(ParticlesTest, EdgeOfALineStartsAtItsEndsOrAlongIt) {
+    auto system = StillSystem(300, 200);
+    system->m_nSpawnShape = CObjParticles::ShapeEdge;
+    system->m_nAreaWidth = 200;
+    system->m_nCount = 400;
+    system->m_fLife = 100;
+    system->Update(0.25f);
+    int atEnds = 0;
+    for (const CPoolParticle* p : system->LiveParticles()) {
+        EXPECT_FLOAT_EQ(p->originY, 200.0f);
+        EXPECT_GE(p->originX, 200.0f);
+        EXPECT_LE(p->originX, 400.0f);
+        atEnds += p->originX == 200.0f || p->originX == 400.0f;
+    }
+    EXPECT_GT(atEnds, 150); // sides 0 and 2 of four
+    EXPECT_LT(atEnds, 250);
+}
+
+TEST_F(ParticlesTest, ShapesPlaceOriginsInTheirArea) {
+    struct Case {
+        const char* what;
+        int16_t shape;
+        RECT hit;
+        std::vector<POINT> polygon;
+        // Whether an origin is where the shape puts it.
+        bool (*fits)(float x, float y);
+    };
+    const std::vector<Case> cases = {
+        {"ellipse around the position",
+         CObjParticles::ShapeEllipse,
+         RECT{},
+         {},
+         [](float x, float y) {
+             return std::fabs(std::pow((x - 300) / 100, 2.0f) + std::pow((y - 200) / 25, 2.0f) - 1) < 1e-3f;
+         }},
+        {"inside a rectangle",
+         CObjParticles::ShapeInside,
+         RECT{10, 20, 30, 60},
+         {},
+         [](float x, float y) { return x >= 10 && x < 30 && y >= 20 && y < 60 && x == std::floor(x); }},
+        {"edge of a rectangle",
+         CObjParticles::ShapeEdge,
+         RECT{10, 20, 30, 60},
+         {},
+         [](float x, float y) { return x == 10 || x == 30 || y == 20 || y == 60; }},
+        {"ellipse in a rectangle",
+         CObjParticles::ShapeEllipse,
+         RECT{10, 20, 30, 60},
+         {},
+         [](float x, float y) {
+             return std::fabs(std::pow((x - 20) / 10, 2.0f) + std::pow((y - 40) / 20, 2.0f) - 1) < 1e-3f;
+         }},
+        {"inside a triangle",
+         CObjParticles::ShapeInside,
+         RECT{},
+         {{0, 0}, {100, 0}, {0, 100}},
+         [](float x, float y) { return x >= 0 && y >= 0 && x + y <= 100; }},
+        {"ellipse in a polygon's bounds, whole pixels",
+         CObjParticles::ShapeEllipse,
+         RECT{},
+         {{0, 0}, {100, 0}, {0, 100}},
+         [](float x, float y) { return x == std::floor(x) && y == std::floor(y); }},
+        {"a polygon with no area",
+         CObjParticles::ShapeInside,
+         RECT{},
+         {{50, 10}, {50, 90}},
+         [](float x, float y) { return x == 50 && y >= 10 && y < 90; }},
+        {"a polygon of one point",
+         CObjParticles::ShapeEdge,
+         RECT{},
+         {{7, 8}},
+         [](float x, float y) { return x == 7 && y == 8; }},
+    };
+    for (const Case& c : cases) {
+        auto system = StillSystem(300, 200);
+        system->m_nSpawnShape = c.shape;
+        system->m_nAreaWidth = 200;
+        system->m_nAreaHeight = 50;
+        system->m_rcHit = c.hit;
+        system->m_points = c.polygon;
+        system->m_nCount = 50;
+        system->Update(0.25f);
+        ASSERT_EQ(system->LiveParticles().size(), 50u) << c.what;
+        for (const CPoolParticle* p : system->LiveParticles())
+            EXPECT_TRUE(c.fits(p->originX, p->originY)) << c.what << ": " << p->originX << ", " << p->originY;
+    }
+}
+
+// ---- On and off phases ------------------------------------------------------------------------------
+
+TEST_F(ParticlesTest, CyclingSpawnsInOnPhasesAndPlaysItsSoundAtEachStart) {
+    AudioWorld audio;
+    audio.AddPack("sounds.pak", PackWriter().Add("sounds\\puff.ogg", ToneOgg(4410))); // 0.1 s
+    auto system = StillSystem();
+    system->m_bCycling = 1;
+    system->m_fLife = 0.5f;
+    system->m_sound = "sounds\\puff.ogg";
+    system->Reset(-1);
+    EXPECT_TRUE(system->IsOnPhase());
+    EXPECT_FLOAT_EQ(system->GetCycleTimer(), 3.0f);
+
+    std::string phases, spawning, sounding, finished;
+    for (int step = 0; step < 32; ++step) { // 16 s: on 3, off 5, on 3, off 5
+        system->Update(0.5f);
+        const auto& live = system->LiveParticles();
+        const bool spawned = std::any_of(live.begin(), live.end(), [&](const CPoolParticle* p) {
+            return p->birthTime == system->GetClock();
+        });
+        phases += system->IsOnPhase() ? 'o' : '-';
+        spawning += spawned ? 's' : '-';
+        sounding += audio.Manager().IsPlaying("sounds\\puff.ogg") ? 'p' : '-';
+        finished += system->IsFinished() ? 'f' : '-';
+        audio.Run(0.5f);
+    }
+    EXPECT_EQ(phases, "ooooo----------oooooo----------o");
+    EXPECT_EQ(spawning, "sssss----------ssssss----------s");
+    EXPECT_EQ(sounding, "---------------p---------------p"); // not at the reset, once per on phase
+    EXPECT_EQ(finished, "------fffffffff-------fffffffff-");
+}
+
+} // namespace
