@@ -1,6 +1,5 @@
 #include "game/AppInventory.h"
 
-#include "core/CommandHooks.h"
 #include "core/Conditions.h"
 #include "core/DebugLog.h"
 #include "core/EngineHooks.h"
@@ -13,6 +12,7 @@
 #include "platform/FontManager.h"
 #include "platform/RenderDevice.h"
 #include "scene/Obj.h"
+#include "scene/ObjParticles.h"
 #include "scene/ObjSprite.h"
 #include "scene/Puzzle.h"
 #include "scene/Scene.h"
@@ -75,6 +75,12 @@ bool SceneNameContains(const CScene* scene, const char* part, bool ignoreCase) {
     return StrStrNoCase(path, pattern) != nullptr;
 }
 
+// The take effects are particle systems in the game's data; an object file that holds anything else gives
+// no effect.
+CObjParticles* AsParticles(CObj* object) {
+    return object && object->GetTag() == ObjTag::Particles ? static_cast<CObjParticles*>(object) : nullptr;
+}
+
 CPuzzle* PuzzleOf(const CScene* scene) {
     return scene ? scene->GetPuzzle() : nullptr;
 }
@@ -129,13 +135,12 @@ void CAppInventory::SetUpBarScene() {
     m_pTooltipBack = NewSprite("interface\\cur_back1.png");
     m_pGauge = NewSprite("interface\\uibar_hint_charge.png");
     m_pWheelHandle = m_pBarScene->FindObjectByLabel("wheel_handle");
-    m_pUnderwaterTakeEffect = m_pBarScene->LoadObjects("scenes\\objects\\uw_take_item.kvo");
-    m_pOtherTakeEffect = m_pBarScene->LoadObjects("scenes\\objects\\fb_take_item.kvo");
-    for (CObj* effect : {m_pUnderwaterTakeEffect, m_pOtherTakeEffect}) {
+    m_pUnderwaterTakeEffect = AsParticles(m_pBarScene->LoadObjects("scenes\\objects\\uw_take_item.kvo"));
+    m_pOtherTakeEffect = AsParticles(m_pBarScene->LoadObjects("scenes\\objects\\fb_take_item.kvo"));
+    for (CObjParticles* effect : {m_pUnderwaterTakeEffect, m_pOtherTakeEffect}) {
         if (!effect)
             continue;
-        if (g_CommandHooks.objects.pauseParticles)
-            g_CommandHooks.objects.pauseParticles(effect);
+        effect->Pause();
         effect->Hide();
     }
 }
@@ -285,7 +290,7 @@ void CAppInventory::AbandonFlight(CEventLoop* nextListener) {
     m_pFlightItem = nullptr;
     m_nFlightState = FlightNone;
     m_fFlightProgress = 0;
-    if (listener && listener != nextListener)
+    if (listener && listener != nextListener && CEventLoop::IsLive(listener))
         listener->EventDone("take", nullptr);
 }
 
@@ -301,13 +306,13 @@ void CAppInventory::StartFlight(InventoryItem* item, CEventLoop* listener, Point
 }
 
 void CAppInventory::StartTakeEffect(int16_t x, int16_t y) {
-    CObj* effect = TestCondition("underwater", nullptr) ? m_pUnderwaterTakeEffect : m_pOtherTakeEffect;
+    CObjParticles* effect =
+        TestCondition("underwater", nullptr) ? m_pUnderwaterTakeEffect : m_pOtherTakeEffect;
     if (!effect)
         return;
     effect->m_vPos.x = x;
     effect->m_vPos.y = y;
-    if (g_CommandHooks.objects.resetParticles)
-        g_CommandHooks.objects.resetParticles(effect, -1);
+    effect->Reset(-1);
     effect->Show();
 }
 
@@ -415,7 +420,8 @@ void CAppInventory::FinishTakeAnim() {
     m_pFlightItem = nullptr;
     CEventLoop* listener = m_pFlightListener;
     m_pFlightListener = nullptr;
-    if (listener)
+    // A private interpreter (a dialogue line's) may be gone by the time the item lands.
+    if (listener && CEventLoop::IsLive(listener))
         listener->EventDone("take", nullptr);
 }
 
@@ -453,7 +459,7 @@ void CAppInventory::DrawTakeAnim() {
     } else {
         scale = 1.0f;
     }
-    for (CObj* effect : {m_pUnderwaterTakeEffect, m_pOtherTakeEffect})
+    for (CObjParticles* effect : {m_pUnderwaterTakeEffect, m_pOtherTakeEffect})
         if (effect && effect->IsVisible()) {
             effect->m_vPos.x = x + sprite->m_nWidth / 2;
             effect->m_vPos.y = y + sprite->m_nHeight / 2;
@@ -463,12 +469,10 @@ void CAppInventory::DrawTakeAnim() {
 }
 
 void CAppInventory::UpdateTakeEffects() {
-    for (CObj* effect : {m_pUnderwaterTakeEffect, m_pOtherTakeEffect}) {
-        if (!effect || !g_CommandHooks.objects.particlesFinished ||
-            !g_CommandHooks.objects.particlesFinished(effect))
+    for (CObjParticles* effect : {m_pUnderwaterTakeEffect, m_pOtherTakeEffect}) {
+        if (!effect || !effect->IsFinished())
             continue;
-        if (g_CommandHooks.objects.pauseParticles)
-            g_CommandHooks.objects.pauseParticles(effect);
+        effect->Pause();
         effect->Hide();
     }
 }

@@ -5,6 +5,7 @@
 #include "ui/Inventory.h"
 
 class CObj;
+class CObjParticles;
 class CObjSprite;
 
 // The game's inventory bar: a strip at the bottom of the screen drawn from its own panel scene, showing
@@ -71,8 +72,8 @@ public:
     Point GetFlightMiddle() const { return m_FlightMiddle; }
     Point GetFlightEnd() const { return m_FlightEnd; }
     CObj* GetBarSprite() const { return m_pBarSprite; }
-    CObj* GetUnderwaterTakeEffect() const { return m_pUnderwaterTakeEffect; }
-    CObj* GetOtherTakeEffect() const { return m_pOtherTakeEffect; }
+    CObjParticles* GetUnderwaterTakeEffect() const { return m_pUnderwaterTakeEffect; }
+    CObjParticles* GetOtherTakeEffect() const { return m_pOtherTakeEffect; }
 
 private:
     void SetUpBarScene();
@@ -110,12 +111,12 @@ private:
     float m_fFlightProgress = 0;
     int16_t m_nFlightState = FlightNone;
     Point m_FlightStart, m_FlightMiddle, m_FlightEnd;
-    CObjSprite* m_pTooltipBack = nullptr; // owned
-    CObjSprite* m_pGauge = nullptr;       // owned
-    CObj* m_pWaterBarSprite = nullptr;    // owned by the bar scene
-    CObj* m_pWheelHandle = nullptr;       // owned by the bar scene
-    CObj* m_pUnderwaterTakeEffect = nullptr;
-    CObj* m_pOtherTakeEffect = nullptr;
+    CObjSprite* m_pTooltipBack = nullptr;             // owned
+    CObjSprite* m_pGauge = nullptr;                   // owned
+    CObj* m_pWaterBarSprite = nullptr;                // owned by the bar scene
+    CObj* m_pWheelHandle = nullptr;                   // owned by the bar scene
+    CObjParticles* m_pUnderwaterTakeEffect = nullptr; // owned by the bar scene
+    CObjParticles* m_pOtherTakeEffect = nullptr;      // owned by the bar scene
     RECT m_rcBar{kSlotLeft, kBarTop, 1058, 768};
     int16_t m_nFirstVisibleSlot = 0;
 };

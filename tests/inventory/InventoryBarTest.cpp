@@ -4,6 +4,7 @@
 
 #include "core/CommandHooks.h"
 #include "scene/Obj.h"
+#include "scene/ObjParticles.h"
 #include "scene/SceneManager.h"
 
 #include "support/SceneWriter.h"
@@ -76,8 +77,12 @@ TEST_F(InventoryBarTest, TakeStartsItsFlightWhereTheScriptSays) {
 }
 
 TEST_F(InventoryBarTest, TakeWithoutShowFliesNothingButStartsTheEffectAtTheOrigin) {
+    CObjParticles* effect = Bar().GetOtherTakeEffect();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_TRUE(effect->IsPaused()) << "the effects wait paused until a take";
+    EXPECT_TRUE(Bar().GetUnderwaterTakeEffect()->IsPaused());
+
     InventoryItem* key = world.AddItem("key", 0);
-    world.particles.clear();
     Script("take key 300 400 noshow");
     EXPECT_EQ(key->state, 1);
     EXPECT_NE(key->icon, nullptr);
@@ -85,18 +90,17 @@ TEST_F(InventoryBarTest, TakeWithoutShowFliesNothingButStartsTheEffectAtTheOrigi
     EXPECT_EQ(Bar().GetFlightItem(), nullptr);
     EXPECT_EQ(Bar().GetFlightState(), CAppInventory::FlightNone);
     EXPECT_FALSE(world.loop.IsBusy());
-    CObj* effect = Bar().GetOtherTakeEffect();
-    ASSERT_NE(effect, nullptr);
     EXPECT_TRUE(effect->IsVisible());
+    EXPECT_FALSE(effect->IsPaused());
+    EXPECT_TRUE(effect->IsOnPhase());
     EXPECT_EQ(effect->m_vPos.x, 300);
     EXPECT_EQ(effect->m_vPos.y, 400);
-    EXPECT_EQ(world.particles, std::vector<std::string>{"reset fb_take -1"});
+    EXPECT_TRUE(Bar().GetUnderwaterTakeEffect()->IsPaused());
 
-    // A finished effect is paused and hidden again.
-    world.particlesFinished = true;
-    world.Frame(0.1f);
+    // Once its burst is over the effect is paused and hidden again.
+    world.Run(1, 0.1f);
     EXPECT_FALSE(effect->IsVisible());
-    EXPECT_EQ(world.particles.back(), "pause fb_take");
+    EXPECT_TRUE(effect->IsPaused());
 }
 
 TEST_F(InventoryBarTest, KnownItemFlightRunsInExactSteps) {
@@ -197,6 +201,19 @@ TEST_F(InventoryBarTest, ANewFlightReleasesTheScriptThatWaitedForTheOldOne) {
     EXPECT_EQ(Bar().GetFlightItem(), Bar().FindItem("map"));
     world.Run(4, 0.25f);
     EXPECT_FALSE(other.IsBusy());
+}
+
+TEST_F(InventoryBarTest, AFlightOutlivesThePrivateInterpreterThatStartedIt) {
+    world.AddItem("key", 0);
+    {
+        CEventLoop line; // a dialogue line's interpreter, gone before the item lands
+        line.RunScript("take key 10 10", nullptr);
+        line.Update(0);
+        ASSERT_TRUE(line.IsBusy());
+    }
+    world.Run(4, 0.25f);
+    EXPECT_EQ(Bar().GetFlightState(), CAppInventory::FlightNone);
+    EXPECT_EQ(Bar().FindItem("key")->state, 1);
 }
 
 TEST_F(InventoryBarTest, TakeScrollsTheViewToTheItemsPlace) {
@@ -418,10 +435,10 @@ TEST(InventoryBarSceneTest, TheTopSceneDecidesTheHiddenObjectGameAndTheUnderwate
     EXPECT_FALSE(bar.TestCondition("flashback", nullptr));
     EXPECT_NE(bar.ItemAt(308 + 10, 700), nullptr);
     world.AddItem("key", 0);
-    world.particles.clear();
     bar.TakeItem("key", nullptr, false, 40, 50, 0);
-    EXPECT_EQ(world.particles, std::vector<std::string>{"reset uw_take -1"});
-    EXPECT_TRUE(bar.GetUnderwaterTakeEffect()->IsVisible());
+    EXPECT_FALSE(bar.GetUnderwaterTakeEffect()->IsPaused());
+    EXPECT_EQ(bar.GetUnderwaterTakeEffect()->m_vPos.x, 40);
+    EXPECT_TRUE(bar.GetOtherTakeEffect()->IsPaused());
 }
 
 } // namespace

@@ -46,10 +46,17 @@ std::vector<uint8_t> BarScene() {
         .Bytes();
 }
 
+// A short burst: half a second of emitting, then a long pause.
 std::vector<uint8_t> TakeEffect(const char* name) {
     ObjectRecord record;
     record.name = name;
-    return ObjectWriter::Sprite(record);
+    ParticleChunk burst;
+    burst.cycling = 1;
+    burst.onTime = 0.5f;
+    burst.offTime = 100;
+    burst.life = 0.2f;
+    burst.prewarm = 0;
+    return ObjectWriter::Particles(record, burst);
 }
 
 } // namespace
@@ -70,13 +77,6 @@ InventoryWorld::InventoryWorld() {
     g_SceneHooks.audio.stopByName = [this](const char* name, float) {
         sounds.push_back(std::string("stop ") + name);
     };
-    g_CommandHooks.objects.pauseParticles = [this](CObj* o) {
-        particles.push_back(std::string("pause ") + o->GetName());
-    };
-    g_CommandHooks.objects.resetParticles = [this](CObj* o, int phase) {
-        particles.push_back(std::string("reset ") + o->GetName() + " " + std::to_string(phase));
-    };
-    g_CommandHooks.objects.particlesFinished = [this](CObj*) { return particlesFinished; };
     g_Hooks.dialogueInTalkMode = [this] { return talkMode; };
 
     for (const char* name :

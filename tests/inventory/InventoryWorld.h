@@ -84,9 +84,7 @@ public:
     // The profile file's bytes as saved.
     std::vector<uint8_t> SavedProfile() const;
 
-    std::vector<std::string> sounds;    // "play <name>" and "stop <name>"
-    std::vector<std::string> particles; // "pause <name>" and "reset <name> <phase>"
-    bool particlesFinished = false;
+    std::vector<std::string> sounds; // "play <name>" and "stop <name>"
     bool talkMode = false;
 
     TempDir home;
