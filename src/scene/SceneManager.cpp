@@ -1,12 +1,15 @@
 #include "scene/SceneManager.h"
 
 #include "core/App.h"
+#include "core/CommandHooks.h"
 #include "core/DebugLog.h"
 #include "core/EngineHooks.h"
 #include "core/EventLoop.h"
 #include "core/FileCache.h"
 #include "core/StateHooks.h"
 #include "core/StringUtil.h"
+#include "scene/ObjAnim.h"
+#include "scene/ObjParticles.h"
 #include "scene/Puzzle.h"
 #include "scene/Scene.h"
 #include "scene/SceneHooks.h"
@@ -44,6 +47,14 @@ void InstallHooks() {
     g_StateHooks.bottomActiveScenePath = [] {
         return PathCopy(g_pSceneManager ? g_pSceneManager->GetBottomActiveScene() : nullptr);
     };
+    // The verbs have checked each object's type tag before they call these.
+    g_CommandHooks.objects.playAnimation = [](CObj* animation) { static_cast<CObjAnim*>(animation)->Play(); };
+    g_CommandHooks.objects.pauseParticles = [](CObj* particles) {
+        static_cast<CObjParticles*>(particles)->Pause();
+    };
+    g_CommandHooks.objects.resumeParticles = [](CObj* particles) {
+        static_cast<CObjParticles*>(particles)->Resume();
+    };
 }
 
 void RemoveHooks() {
@@ -51,6 +62,9 @@ void RemoveHooks() {
     g_StateHooks.overlayTestCondition = nullptr;
     g_StateHooks.currentScenePath = nullptr;
     g_StateHooks.bottomActiveScenePath = nullptr;
+    g_CommandHooks.objects.playAnimation = nullptr;
+    g_CommandHooks.objects.pauseParticles = nullptr;
+    g_CommandHooks.objects.resumeParticles = nullptr;
 }
 } // namespace
 
@@ -64,7 +78,8 @@ CSceneManager::~CSceneManager() {
     while (!m_Scenes.empty())
         DeleteScene(0);
     g_pCurrentScene = nullptr;
-    if (g_pSceneManager == this) {
+    // The top level clears the global pointer before it deletes; the hooks are ours to remove then too.
+    if (g_pSceneManager == this || !g_pSceneManager) {
         g_pSceneManager = nullptr;
         RemoveHooks();
     }

@@ -16,6 +16,8 @@
 #include "scene/ObjGrid.h"
 #include "scene/ObjectTable.h"
 #include "scene/RecordReader.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 #include "support/AudioWorld.h"
 #include "support/FakeTextures.h"
 #include "support/MemoryStream.h"
@@ -615,3 +617,27 @@ TEST_F(AnimSoundTest, FrameSoundPlaysOnlyInItsDirection) {
     anim->Play();
     EXPECT_TRUE(world.Manager().IsPlaying("sounds\\bell.ogg"));
 }
+
+namespace {
+
+// With the scene manager in place, the script's own "play" starts the animation and waits for its end.
+TEST_F(AnimTest, TheScriptVerbPlaysTheAnimationWhileTheScenesExist) {
+    ResetVerbTable();
+    CSceneManager scenes;
+    CScene room; // the verbs act only while a scene is current
+    g_pCurrentScene = &room;
+    AnimChunk chunk;
+    chunk.loops = 1;
+    auto anim = Read(chunk, 4);
+    loop.RunScript("play this", anim.get());
+    loop.Update(0);
+    ASSERT_TRUE(loop.IsCurrentCommand("play"));
+    EXPECT_EQ(anim->GetState(), CObjAnim::Forwards);
+    Run(*anim, 5);
+    loop.Update(0);
+    EXPECT_FALSE(loop.IsBusy());
+    EXPECT_EQ(anim->GetState(), CObjAnim::Finished);
+    g_pCurrentScene = nullptr;
+}
+
+} // namespace
