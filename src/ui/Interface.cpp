@@ -80,7 +80,8 @@ CInterface::CInterface() {
 }
 
 CInterface::~CInterface() {
-    if (g_pInterface != this)
+    // The top level clears the global pointer before it deletes; the hooks are ours to empty then too.
+    if (g_pInterface != this && g_pInterface)
         return;
     g_pInterface = nullptr;
     g_CommandHooks.ui = CommandHooks::Interface();

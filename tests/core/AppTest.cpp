@@ -1,5 +1,5 @@
 #include "core/App.h"
-#include "scene/SceneManager.h"
+#include "core/CommandHooks.h"
 #include "core/EngineHooks.h"
 #include "core/EventLoop.h"
 #include "core/FileCache.h"
@@ -8,6 +8,8 @@
 #include "core/VerbTable.h"
 #include "core/ViewLayers.h"
 #include "platform/FontManager.h"
+#include "scene/SceneHooks.h"
+#include "scene/SceneManager.h"
 #include "sys/Clock.h"
 
 #include "support/PackWriter.h"
@@ -122,6 +124,13 @@ TEST_F(AppLifecycleTest, StartUpQueuesTheSplashAndShutDownDeletesEverything) {
     EXPECT_EQ(g_pFontManager, nullptr);
     EXPECT_EQ(g_pState, nullptr);
     EXPECT_EQ(g_pFileCache, nullptr);
+    // No hook may still lead into a deleted singleton.
+    EXPECT_FALSE(g_SceneHooks.audio.Exists());
+    EXPECT_FALSE(g_SceneHooks.ui.isInputAllowed);
+    EXPECT_FALSE(g_SceneHooks.inventory.Exists());
+    EXPECT_FALSE(g_CommandHooks.ui.startFade);
+    EXPECT_FALSE(g_CommandHooks.dialogue.start);
+    EXPECT_FALSE(g_Hooks.dialogueClick);
     AppUpdate(0.1f); // nothing left to update
     AppShutDown();   // and nothing left to delete
 }
