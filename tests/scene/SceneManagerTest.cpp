@@ -1,4 +1,4 @@
-#include "SceneTestWorld.h"
+#include "support/SceneTestWorld.h"
 
 #include "core/App.h"
 #include "core/EngineHooks.h"
