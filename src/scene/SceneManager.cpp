@@ -7,6 +7,7 @@
 #include "core/FileCache.h"
 #include "core/StateHooks.h"
 #include "core/StringUtil.h"
+#include "game/AppScene.h"
 #include "scene/Puzzle.h"
 #include "scene/Scene.h"
 #include "scene/SceneHooks.h"
@@ -83,7 +84,7 @@ bool CSceneManager::BuildScenePath(const char* name, char* path, size_t pathSize
 }
 
 CScene* CSceneManager::CreateScene() {
-    return new CScene();
+    return new CAppScene();
 }
 
 void CSceneManager::ReportScene() {

@@ -1,0 +1,38 @@
+#include "game/AppPuzzleFactory.h"
+
+#include "scene/Puzzle.h"
+
+#include <strings.h>
+
+namespace {
+
+using Create = CPuzzle* (*)();
+
+template <class T> CPuzzle* Make() {
+    return new T();
+}
+
+struct GamePuzzle {
+    const char* word;
+    Create create; // null until the class is part of the game
+};
+
+// Searched in this order.
+const GamePuzzle kGamePuzzles[] = {
+    {"map", nullptr},          {"puz_doorlock", nullptr},  {"puz_wheel", nullptr}, {"puz_watch", nullptr},
+    {"puz_suitcase", nullptr}, {"puz_paintings", nullptr}, {"puz_bar", nullptr},   {"puz_darts", nullptr},
+    {"puz_pack", nullptr},     {"puz_tiles", nullptr},     {"puz_gate", nullptr},  {"puz_stack", nullptr},
+    {"puz_wires", nullptr},    {"puz_chest", nullptr},     {"puz_hour", nullptr},  {"puz_pool", nullptr},
+    {"puz_clock", nullptr},
+};
+
+} // namespace
+
+CPuzzle* CreateAppPuzzle(const char* word) {
+    if (!word)
+        return nullptr;
+    for (const GamePuzzle& entry : kGamePuzzles)
+        if (strcasecmp(entry.word, word) == 0)
+            return entry.create ? entry.create() : nullptr;
+    return nullptr;
+}
