@@ -18,13 +18,27 @@ struct GamePuzzle {
 };
 
 // Searched in this order.
+// clang-format off: one overlay a line
 const GamePuzzle kGamePuzzles[] = {
-    {"map", nullptr},          {"puz_doorlock", nullptr},  {"puz_wheel", nullptr}, {"puz_watch", nullptr},
-    {"puz_suitcase", nullptr}, {"puz_paintings", nullptr}, {"puz_bar", nullptr},   {"puz_darts", nullptr},
-    {"puz_pack", nullptr},     {"puz_tiles", nullptr},     {"puz_gate", nullptr},  {"puz_stack", nullptr},
-    {"puz_wires", nullptr},    {"puz_chest", nullptr},     {"puz_hour", nullptr},  {"puz_pool", nullptr},
+    {"map", nullptr},
+    {"puz_doorlock", nullptr},
+    {"puz_wheel", nullptr},
+    {"puz_watch", nullptr},
+    {"puz_suitcase", nullptr},
+    {"puz_paintings", nullptr},
+    {"puz_bar", nullptr},
+    {"puz_darts", nullptr},
+    {"puz_pack", nullptr},
+    {"puz_tiles", nullptr},
+    {"puz_gate", nullptr},
+    {"puz_stack", nullptr},
+    {"puz_wires", nullptr},
+    {"puz_chest", nullptr},
+    {"puz_hour", nullptr},
+    {"puz_pool", nullptr},
     {"puz_clock", nullptr},
 };
+// clang-format on
 
 } // namespace
 
