@@ -1,5 +1,6 @@
 #include "game/AppPuzzleFactory.h"
 
+#include "game/AppPuzzleBar.h"
 #include "scene/Puzzle.h"
 
 #include <strings.h>
@@ -26,7 +27,7 @@ const GamePuzzle kGamePuzzles[] = {
     {"puz_watch", nullptr},
     {"puz_suitcase", nullptr},
     {"puz_paintings", nullptr},
-    {"puz_bar", nullptr},
+    {"puz_bar", Make<CAppPuzzleBar>},
     {"puz_darts", nullptr},
     {"puz_pack", nullptr},
     {"puz_tiles", nullptr},
