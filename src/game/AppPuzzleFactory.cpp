@@ -1,6 +1,7 @@
 #include "game/AppPuzzleFactory.h"
 
 #include "game/AppPuzzleBar.h"
+#include "game/AppPuzzleChest.h"
 #include "scene/Puzzle.h"
 
 #include <strings.h>
@@ -34,7 +35,7 @@ const GamePuzzle kGamePuzzles[] = {
     {"puz_gate", nullptr},
     {"puz_stack", nullptr},
     {"puz_wires", nullptr},
-    {"puz_chest", nullptr},
+    {"puz_chest", Make<CAppPuzzleChest>},
     {"puz_hour", nullptr},
     {"puz_pool", nullptr},
     {"puz_clock", nullptr},

@@ -55,7 +55,7 @@ public:
     // Runs the line on the main interpreter as a click script would, then lets it start.
     void Script(const char* line);
     // Frames of step seconds: the interpreter, then the scene (its objects' tweens and its overlay).
-    void Run(float seconds, float step = 0.05f);
+    void Run(float seconds, float step = 0.01f);
 
     // The sounds playing on the effects channel, oldest first.
     std::vector<std::string> Sounds() const;
