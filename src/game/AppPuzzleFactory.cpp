@@ -2,6 +2,7 @@
 
 #include "game/AppPuzzleBar.h"
 #include "game/AppPuzzleChest.h"
+#include "game/AppPuzzleClock.h"
 #include "scene/Puzzle.h"
 
 #include <strings.h>
@@ -38,7 +39,7 @@ const GamePuzzle kGamePuzzles[] = {
     {"puz_chest", Make<CAppPuzzleChest>},
     {"puz_hour", nullptr},
     {"puz_pool", nullptr},
-    {"puz_clock", nullptr},
+    {"puz_clock", Make<CAppPuzzleClock>},
 };
 // clang-format on
 

@@ -5,6 +5,7 @@
 #include "scene/Puzzle.h"
 #include "scene/SceneManager.h"
 #include "sys/SoundDevice.h"
+#include "sys/SoundDeviceHeadless.h"
 
 #include "support/AudioWorld.h"
 #include "support/ObjectWriter.h"
@@ -115,6 +116,9 @@ void GameTestWorld::Run(float seconds, float step) {
         base.loop.Update(step);
         if (m_scene)
             m_scene->Update(step);
+        // The headless output plays only what is mixed: mixing lets the sounds end.
+        dynamic_cast<sys::SoundDeviceHeadless&>(*audio->GetDevice())
+            .Mix(static_cast<uint32_t>(step * AudioWorld::kRate));
         audio->Update(step);
     }
 }

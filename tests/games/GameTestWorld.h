@@ -54,10 +54,12 @@ public:
 
     // Runs the line on the main interpreter as a click script would, then lets it start.
     void Script(const char* line);
-    // Frames of step seconds: the interpreter, then the scene (its objects' tweens and its overlay).
+    // Frames of step seconds: the interpreter, then the scene (its objects' tweens and its overlay), then the
+    // sound output, so sounds end as they would.
     void Run(float seconds, float step = 0.01f);
 
-    // The sounds playing on the effects channel, oldest first.
+    // The sounds playing on the effects channel, oldest first (each test sound lasts a tenth of a second of
+    // Run).
     std::vector<std::string> Sounds() const;
     std::vector<uint8_t> Block(int16_t number) const;
     void SetBlock(int16_t number, const std::vector<uint8_t>& bytes);
