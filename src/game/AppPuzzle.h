@@ -27,8 +27,9 @@ CObj* FindCurrentSceneObject(const char* namePart, int n = 0);
 // number; a missing key, or a missing object, reads as 0.
 int ReadPuzzleParameter(CObj* object, const char* key);
 
-// Reads the command's argument as a whole number and tells whether it lies in [first, last]. Arguments
-// come from scene scripts, so a number outside the board is refused rather than used as an index.
+// Reads the command's argument as a whole number (as atoi does: text that is no number reads as 0) and
+// tells whether it lies in [first, last]. Arguments come from scene scripts, so a number outside the board
+// is refused rather than used as an index.
 bool ReadPuzzleArgument(const char* argument, int first, int last, int* value);
 // The command word, ignoring case; false for a null command.
 bool IsPuzzleCommand(const char* command, const char* word);

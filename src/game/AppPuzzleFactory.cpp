@@ -3,6 +3,7 @@
 #include "game/AppPuzzleBar.h"
 #include "game/AppPuzzleChest.h"
 #include "game/AppPuzzleClock.h"
+#include "game/AppPuzzleDarts.h"
 #include "scene/Puzzle.h"
 
 #include <strings.h>
@@ -30,7 +31,7 @@ const GamePuzzle kGamePuzzles[] = {
     {"puz_suitcase", nullptr},
     {"puz_paintings", nullptr},
     {"puz_bar", Make<CAppPuzzleBar>},
-    {"puz_darts", nullptr},
+    {"puz_darts", Make<CAppPuzzleDarts>},
     {"puz_pack", nullptr},
     {"puz_tiles", nullptr},
     {"puz_gate", nullptr},

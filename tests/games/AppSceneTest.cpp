@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeinfo>
 
 namespace {
 
@@ -40,6 +41,29 @@ TEST(AppSceneFactoryTest, OtherWordsGoToTheEnginesFactory) {
     EXPECT_EQ(scene.GetPuzzle(), first);
 
     EXPECT_EQ(world.Enter(SceneWriter().Done()).GetPuzzle(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AppSceneFactoryTest, TheWinCommandPlaysTheEffectOfEveryMiniGameWithoutSolvingIt) {
+    GameTestWorld world;
+    // A chest board without a shape is always solved; this one has one, away from home.
+    world.AddImage("tile", 10, 10);
+    SceneWriter chest;
+    chest.Object(GameTestWorld::Sprite("tile", "piece_line", 0, 0, 100, {{"x", "1"}, {"y", "1"}}));
+    chest.Object(GameTestWorld::Sprite("tile", "0_square", 10, 0, 100, {{"x", "2"}, {"y", "1"}}));
+    for (const char* word : {"puz_bar", "puz_chest", "puz_clock", "puz_darts"}) {
+        SCOPED_TRACE(word);
+        world.Enter(
+            (std::string(word) == "puz_chest" ? SceneWriter(chest) : SceneWriter()).Puzz(word).Done());
+        ASSERT_NE(world.Overlay(), nullptr);
+        ASSERT_NE(typeid(*world.Overlay()), typeid(CPuzzle)) << "built by the game's factory";
+        world.Script("action win");
+        EXPECT_EQ(world.Overlay()->GetWinState(), 1);
+        EXPECT_FALSE(world.Overlay()->IsSolved());
+    }
 }
 
 } // namespace

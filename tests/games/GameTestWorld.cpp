@@ -108,7 +108,9 @@ void GameTestWorld::Leave() {
 
 void GameTestWorld::Script(const char* line) {
     base.loop.RunScript(line, nullptr);
-    base.loop.Update(0);
+    // One command starts per update; lines queued before this one (a win's "skip reset") go first.
+    for (int i = 0; i < 8; ++i)
+        base.loop.Update(0);
 }
 
 void GameTestWorld::Run(float seconds, float step) {

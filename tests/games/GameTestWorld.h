@@ -52,7 +52,8 @@ public:
     CPuzzle* Overlay() const { return m_scene ? m_scene->GetPuzzle() : nullptr; }
     template <class T> T* Puzzle() const { return dynamic_cast<T*>(Overlay()); }
 
-    // Runs the line on the main interpreter as a click script would, then lets it start.
+    // Runs the line on the main interpreter as a click script would, and lets the commands queued before it
+    // and its own start (no time passes: a wait stays waiting).
     void Script(const char* line);
     // Frames of step seconds: the interpreter, then the scene (its objects' tweens and its overlay), then the
     // sound output, so sounds end as they would.
