@@ -41,7 +41,8 @@ bool LoadPuzzleBlock(const CPuzzle& puzzle, PuzzleBlock& block);
 // there is no state (at shutdown the state goes before the scenes).
 void SavePuzzleBlock(const CPuzzle& puzzle, const uint8_t* layout, size_t size);
 
-// Plays an effect on channel 0, once, without a fade; nothing without an audio manager.
+// Plays an effect on channel 0, once, without a fade: through the audio manager, or without one through the
+// scene's sound hook as the rest of the scene code does.
 void PlayPuzzleSound(const char* name);
 // Runs a line on the main interpreter with no "this" object; nothing without one.
 void RunPuzzleScript(const char* line);

@@ -72,6 +72,7 @@ GameTestWorld::GameTestWorld(std::initializer_list<const char*> tags,
 
 GameTestWorld::~GameTestWorld() {
     m_scene.reset();
+    g_AppSceneHooks = AppSceneHooks();
     g_pCurrentScene = nullptr;
     audio.reset();
 }
