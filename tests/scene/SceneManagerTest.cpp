@@ -272,7 +272,8 @@ TEST_F(SceneManagerTest, ForgetEmitterClearsTheHintSparkle) {
     g_SceneHooks.effects.showHintSparkle = [&](CScene*, int, int, int, int) { return sparkle; };
     manager.OpenScene("room_hall", "", false, false);
     CObjSprite* target = world.AddSprite(*g_pCurrentScene, "lamp", 0, 0, 0);
-    g_pCurrentScene->ShowHint(target, "");
+    // The manager opens game scenes, whose hint is a particle object; the engine's sparkle is asked for here.
+    g_pCurrentScene->CScene::ShowHint(target, "");
     ASSERT_EQ(g_pCurrentScene->GetHintSparkle(), sparkle);
     manager.ForgetEmitter(sparkle);
     EXPECT_EQ(g_pCurrentScene->GetHintSparkle(), nullptr);
