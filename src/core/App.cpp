@@ -9,11 +9,15 @@
 #include "core/StringUtil.h"
 #include "core/TextFile.h"
 #include "core/ViewLayers.h"
+#include "game/AppInventory.h"
 #include "platform/AudioManager.h"
+#include "platform/FontManager.h"
 #include "platform/TextureManager.h"
 #include "scene/SceneManager.h"
 #include "sys/Clock.h"
+#include "ui/Dialogue.h"
 #include "ui/Interface.h"
+#include "ui/Tutorial.h"
 
 #include <cstdio>
 #include <cstring>
@@ -82,9 +86,13 @@ void AppGetWindowTitle(char* dst, std::size_t dstSize) {
 bool AppStartUp() {
     PushViewLayer(VIEW_LAYER_SCREEN);
     new (std::nothrow) CTextureManager();
+    new (std::nothrow) CAppInventory();
     new (std::nothrow) CInterface();
+    new (std::nothrow) CFontManager();
     new (std::nothrow) CSceneManager();
     new (std::nothrow) CNodeInfo();
+    new (std::nothrow) CDialogue(false);
+    new (std::nothrow) CTutorial();
     new (std::nothrow) CEventLoop();
     new (std::nothrow) CAudioManager();
     StartAudio();
@@ -102,6 +110,10 @@ bool AppStartUp() {
 void AppUpdate(float dt) {
     if (g_pSceneManager)
         g_pSceneManager->Update(dt);
+    if (g_pDialogue)
+        g_pDialogue->Update(dt);
+    if (g_pTutorial)
+        g_pTutorial->Update(dt);
     if (g_pEventLoop)
         g_pEventLoop->Update(dt);
     if (g_pInterface)
@@ -124,7 +136,11 @@ void AppShutDown() {
     DeleteSingleton(g_pEventLoop);
     DeleteSingleton(g_pState);
     DeleteSingleton(g_pInterface);
+    DeleteSingleton(g_pFontManager);
+    DeleteSingleton(g_pInventory);
     DeleteSingleton(g_pNodeInfo);
+    DeleteSingleton(g_pDialogue);
+    DeleteSingleton(g_pTutorial);
     DeleteSingleton(g_pSceneManager);
     DeleteSingleton(g_pAudioManager);
     DeleteSingleton(g_pTextureManager);
@@ -166,19 +182,35 @@ void AppToggleFullscreen() {
 // The inventory bar, interface, scenes, textures, dialogue box, tutorial and fonts release and restore
 // their device resources in this order; each joins here as it exists.
 void AppOnLostDevice() {
+    if (g_pInventory)
+        g_pInventory->OnLostDevice();
     if (g_pInterface)
         g_pInterface->OnLostDevice();
     if (g_pSceneManager)
         g_pSceneManager->ReleaseDeviceObjects();
     if (g_pTextureManager)
         g_pTextureManager->OnLostDevice();
+    if (g_pDialogue)
+        g_pDialogue->OnLostDevice();
+    if (g_pTutorial)
+        g_pTutorial->ReleaseDeviceObjects();
+    if (g_pFontManager)
+        g_pFontManager->OnLostDevice();
 }
 
 void AppOnResetDevice() {
+    if (g_pInventory)
+        g_pInventory->OnResetDevice();
     if (g_pInterface)
         g_pInterface->OnResetDevice();
     if (g_pSceneManager)
         g_pSceneManager->RestoreDeviceObjects();
     if (g_pTextureManager)
         g_pTextureManager->OnResetDevice();
+    if (g_pDialogue)
+        g_pDialogue->OnResetDevice();
+    if (g_pTutorial)
+        g_pTutorial->RestoreDeviceObjects();
+    if (g_pFontManager)
+        g_pFontManager->OnResetDevice();
 }

@@ -56,6 +56,10 @@ struct CommandHooks {
         std::function<void(CObj* animation)> playAnimation;
         std::function<void(CObj* particles)> pauseParticles;
         std::function<void(CObj* particles)> resumeParticles;
+        // Every particle has died and no new one comes; and the restart of the emitting phase (-1:
+        // from its start), as the inventory bar's take effects use them.
+        std::function<bool(CObj* particles)> particlesFinished;
+        std::function<void(CObj* particles, int phase)> resetParticles;
         std::function<void(CObj* movie)> pauseMovie;
         std::function<void(CObj* movie)> playMovie;
     } objects;

@@ -10,6 +10,8 @@ struct EngineHooks {
     std::function<void(short x, short y)> dialogueClick;
     // The main dialogue box is active in text mode (not talk mode, not a caption box).
     std::function<bool()> dialogueWaitsInTextMode;
+    // The main dialogue box is active in talk mode: the inventory bar's meters stand still.
+    std::function<bool()> dialogueInTalkMode;
     // The tutorial takes a click while it is active.
     std::function<void(short x, short y)> tutorialClick;
     // The tutorial lets input pass while its tip is shown.

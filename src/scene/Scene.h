@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/TextManager.h"
 #include "scene/ConditionPair.h"
 #include "scene/SceneTimer.h"
 
@@ -129,6 +130,8 @@ public:
     const ConditionPairList& GetEnterList() const { return m_EnterList; }
     const ConditionPairList& GetHintList() const { return m_HintList; }
     const std::vector<SceneTimer>& GetTimers() const { return m_Timers; }
+    // Texts the scene's overlay queues; drawn with the scene, above its objects.
+    CTextManager& GetTextManager() { return m_TextManager; }
 
 protected:
     void ReadChunks(FileStream* stream, const char* path);
@@ -173,4 +176,5 @@ protected:
     float m_fShakeTime = 0;
     float m_fShakeStepTimer = 0;
     float m_fShakeAmplitude = 0;
+    CTextManager m_TextManager;
 };

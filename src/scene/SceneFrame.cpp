@@ -269,8 +269,7 @@ void CScene::Render() {
     if (m_pMovie && g_SceneHooks.movie.render)
         g_SceneHooks.movie.render(m_pMovie);
     if (m_bMovieOnly) {
-        if (g_SceneHooks.drawTextQueue)
-            g_SceneHooks.drawTextQueue(this);
+        m_TextManager.Draw();
         return;
     }
 
@@ -338,8 +337,7 @@ void CScene::Render() {
             if (sorted[i]->m_vPos.z >= kTopLayerDepth)
                 DrawObject(sorted[i], fadeOverride, false);
     }
-    if (g_SceneHooks.drawTextQueue)
-        g_SceneHooks.drawTextQueue(this);
+    m_TextManager.Draw();
     PopViewLayer();
 }
 

@@ -7,11 +7,12 @@ class CScene;
 class CMovie;
 class CCircleEmitter;
 
-// Calls from the scenes into services that land with later work: the audio manager, the interface layer,
-// the inventory bar, the dialogue box and tutorial, particle emitters, full-screen movies and the text
-// queue. An empty hook means the service does not exist, and the scene goes on as the game does without
-// it (no sound, no bar, nothing drawn; an interface that is not there is never fading and lets input
-// pass). Each hook is replaced by a direct call once its class is there; tests install fakes.
+// Calls from the scenes into services of other layers: the audio manager (which connects itself here when
+// it is created), and those that land with later work: the interface layer,
+// the inventory bar, the dialogue box and tutorial, particle emitters, full-screen movies. An empty hook
+// means the service does not exist, and the scene goes on as the game does without it (no sound, no bar,
+// nothing drawn; an interface that is not there is never fading and lets input pass). Each hook is replaced
+// by a direct call once its class is there; tests install fakes.
 struct SceneHooks {
     struct Audio {
         std::function<void(const char* name, int channel, bool stream, bool loop, bool forceNew, float fade)>
@@ -71,8 +72,6 @@ struct SceneHooks {
         std::function<void(CMovie* movie)> release;
         std::function<void(CMovie* movie)> restore;
     } movie;
-
-    std::function<void(CScene* scene)> drawTextQueue;
 };
 
 extern SceneHooks g_SceneHooks;

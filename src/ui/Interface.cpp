@@ -3,15 +3,19 @@
 #include "ui/Interface.h"
 
 #include "core/App.h"
+#include "core/CommandHooks.h"
 #include "core/EventLoop.h"
 #include "core/State.h"
 #include "core/StringUtil.h"
 #include "core/TextFile.h"
 #include "core/ViewLayers.h"
-#include "platform/RenderDevice.h"
+#include "platform/Display.h"
+#include "platform/FontManager.h"
+#include "platform/WinMain.h"
 #include "scene/ObjSprite.h"
 #include "scene/Puzzle.h"
 #include "scene/Scene.h"
+#include "scene/SceneHooks.h"
 #include "scene/SceneManager.h"
 #include "ui/InterfaceHooks.h"
 
@@ -43,15 +47,9 @@ constexpr float kPulseMax = 1.25f;
 constexpr float kTooltipBackWidth = 97.0f;
 constexpr int kTooltipFont = 1;
 constexpr uint32_t kTooltipColour = 0xffc3a464;
-constexpr int kAlignLeftMiddle = 4;
 constexpr int kPauseDimAlpha = 224;
 constexpr uint32_t kPauseColour = 0xf0ffffff;
-constexpr int kAlignCentreBottom = 9;
-constexpr int kAlignCentreTop = 1;
 constexpr size_t kLabelSize = 256;
-
-// The whole-screen quad reaches one pixel beyond every edge.
-constexpr RECT kWholeScreen{-1, -1, 1367, 769};
 
 bool DrawsOwnCursor() {
     return g_pState && g_pState->m_options.drawnCursor != 0;
@@ -62,9 +60,12 @@ bool ItemHeld() {
     return hasHeld && hasHeld();
 }
 
-void QueueText(const std::string& text, const RECT& rect, int font, uint32_t argb, int format) {
-    if (g_InterfaceHooks.text.add)
-        g_InterfaceHooks.text.add(text, rect, font, argb, 255, format);
+int TextWidth(int font, const std::string& text) {
+    if (!g_pFontManager)
+        return 0;
+    SIZE size{};
+    g_pFontManager->MeasureText(font, text.c_str(), size);
+    return size.cx;
 }
 
 } // namespace
@@ -73,11 +74,37 @@ CInterface::CInterface() {
     g_pInterface = this;
     LoadInterfaceText();
     LoadCursors();
+    ConnectHooks();
 }
 
 CInterface::~CInterface() {
-    if (g_pInterface == this)
-        g_pInterface = nullptr;
+    if (g_pInterface != this)
+        return;
+    g_pInterface = nullptr;
+    g_CommandHooks.ui = CommandHooks::Interface();
+    g_SceneHooks.ui = SceneHooks::Interface();
+}
+
+// The screen verbs ("fade", "letterbox") and the scenes (their gate, fade test and dimming) reach the
+// interface through their hooks while it lives.
+void CInterface::ConnectHooks() {
+    CommandHooks::Interface& ui = g_CommandHooks.ui;
+    ui.fadeMode = [this] { return int(m_nFadeMode); };
+    ui.fadeAlpha = [this] { return int(m_fFadeAlpha); };
+    ui.startFade = [this](int16_t mode, CEventLoop* listener, float rate) {
+        StartFade(mode, listener, rate);
+    };
+    ui.setFadeAlpha = [this](int alpha) { m_fFadeAlpha = float(alpha); };
+    ui.setFadeWhite = [this](bool white) { m_bFadeWhite = white; };
+    ui.setLetterboxListener = [this](int16_t state, CEventLoop* listener) {
+        SetLetterboxListener(state, listener);
+    };
+    ui.setLetterbox = [this](int16_t state) { SetLetterbox(state); };
+
+    SceneHooks::Interface& scenes = g_SceneHooks.ui;
+    scenes.isNotFading = [this] { return IsNotFading(); };
+    scenes.isInputAllowed = [this] { return IsInputAllowed(); };
+    scenes.drawFade = [this](int alpha) { DrawFade(short(std::clamp(alpha, 0, 255)), nullptr); };
 }
 
 // ---- the text table ------------------------------------------------------------------------------
@@ -138,8 +165,7 @@ CObjSprite* CInterface::GetCursorSprite(int n) const {
 }
 
 bool CInterface::CanShowCursor() const {
-    const bool outside = g_InterfaceHooks.mouseOutside && g_InterfaceHooks.mouseOutside();
-    return g_pCurrentScene && !outside;
+    return g_pCurrentScene && !g_bMouseOutside;
 }
 
 void CInterface::OnLostDevice() {
@@ -266,11 +292,8 @@ void CInterface::SetLetterbox(short state) {
 // ---- drawing -------------------------------------------------------------------------------------
 
 void CInterface::DrawFade(short alpha, const RECT* rect) {
-    if (alpha == 0 || !g_pRenderDevice)
-        return;
-    const uint32_t level = uint32_t(std::clamp<int>(alpha, 0, 255));
-    const uint32_t colour = level << 24 | (m_bFadeWhite ? 0xffffffu : 0u);
-    g_pRenderDevice->FillRect(rect ? *rect : kWholeScreen, colour);
+    if (alpha != 0)
+        ::DrawFade(alpha, rect, m_bFadeWhite);
 }
 
 void CInterface::DrawLetterbox() {
@@ -307,12 +330,15 @@ void CInterface::Render() {
         DrawFade(kPauseDimAlpha, nullptr);
         std::string text;
         GetInterfaceText("pause1", text);
-        QueueText(text, RECT{0, 0, 1366, 384}, 4, kPauseColour, kAlignCentreBottom);
+        QueueText(text, RECT{0, 0, 1366, 384}, 4, kPauseColour, TEXT_CENTER | TEXT_BOTTOM);
         GetInterfaceText("pause2", text);
-        QueueText(text, RECT{0, 384, 1366, 768}, 3, kPauseColour, kAlignCentreTop);
+        QueueText(text, RECT{0, 384, 1366, 768}, 3, kPauseColour, TEXT_CENTER);
     }
-    if (g_InterfaceHooks.text.draw)
-        g_InterfaceHooks.text.draw();
+    m_textQueue.Draw();
+}
+
+void CInterface::QueueText(const std::string& text, const RECT& rect, int font, uint32_t argb, int format) {
+    m_textQueue.AddText(font, rect, argb, text.c_str(), 255, format);
 }
 
 void CInterface::DrawCursor(int cursor, const std::string& tooltip) {
@@ -331,8 +357,7 @@ void CInterface::DrawCursor(int cursor, const std::string& tooltip) {
     const bool held = ItemHeld();
 
     if (!tooltip.empty() && !held) {
-        const int w =
-            g_InterfaceHooks.text.measure ? g_InterfaceHooks.text.measure(kTooltipFont, tooltip) : 0;
+        const int w = TextWidth(kTooltipFont, tooltip);
         const int dx = ownCursor ? 48 : 28;
         const int dy = ownCursor ? 38 : 18;
         const RECT rect{cx + dx, cy + dy, cx + dx + w, cy + dy + 30};
@@ -342,14 +367,13 @@ void CInterface::DrawCursor(int cursor, const std::string& tooltip) {
             m_pTooltipBack->m_vPivot[0].x = 1;
             m_pTooltipBack->DrawAt(float(rect.left) - 10 * scale, float(rect.top), 0, 255, 0, 0);
         }
-        QueueText(tooltip, rect, kTooltipFont, kTooltipColour, kAlignLeftMiddle);
+        QueueText(tooltip, rect, kTooltipFont, kTooltipColour, TEXT_VCENTER);
     }
 
     if (!ownCursor && !held) {
         if (cursor != m_nSystemCursorShape) {
             m_nSystemCursorShape = short(cursor);
-            if (g_InterfaceHooks.setCursorShape)
-                g_InterfaceHooks.setCursorShape(cursor);
+            SetCursorShape(cursor);
         }
         return;
     }

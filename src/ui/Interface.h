@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/TextManager.h"
+
 class CEventLoop;
 class CObj;
 class CObjSprite;
@@ -71,9 +73,11 @@ public:
     float GetPulseScale() const { return m_fPulseScale; }
     CObjSprite* GetCursorSprite(int n) const;
     const std::vector<std::unique_ptr<InterfaceText>>& GetTextTable() const { return m_texts; }
+    const CTextManager& GetTextQueue() const { return m_textQueue; }
 
 private:
     void LoadInterfaceText();
+    void ConnectHooks();
     void LoadCursors();
     void UpdateLetterbox(float dt);
     void UpdateFade(float dt);
@@ -85,6 +89,7 @@ private:
     bool RunObjectAction(CObj* object);
     void CloseCloseUpBeside(int16_t x, int16_t y);
     std::string TooltipFor(CObj* object, int& cursor);
+    void QueueText(const std::string& text, const RECT& rect, int font, uint32_t argb, int format);
 
     float m_fLetterboxHeight = 0;
     short m_nLetterboxState = 0; // 0 none, 1 sliding in, 2 shown, 3 sliding out
@@ -98,6 +103,7 @@ private:
     short m_nPulseShrinking = 0;
     short m_nSystemCursorShape = 0;
     std::vector<std::unique_ptr<InterfaceText>> m_texts;
+    CTextManager m_textQueue;
 };
 
 extern CInterface* g_pInterface;

@@ -1,15 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <string>
 
 class CScene;
-struct RECT;
 
-// Calls from the interface layer into parts that land with later work: the inventory bar, the
-// tutorial, the platform's system cursor and the text queue. An empty hook means the part does not
-// exist and its step is skipped (no bar takes a click, no cursor shape is handed over, no text is
-// drawn). Each hook is replaced by a direct call once its class is there; tests install fakes.
+// Calls from the interface layer into the inventory bar and the tutorial, which land with later work.
+// An empty hook means the part does not exist and its step is skipped (no bar takes a click, no tips
+// page lets input pass). Each hook is replaced by a direct call once its class is there; tests install
+// fakes.
 struct InterfaceHooks {
     // Positions are inventory-layer positions.
     struct Inventory {
@@ -34,21 +32,6 @@ struct InterfaceHooks {
 
     // The tutorial shows its tips page.
     std::function<bool()> tutorialShowsTips;
-
-    // The platform's system cursor: the shape for an interface cursor number, and whether the mouse
-    // is outside the window.
-    std::function<void(int cursor)> setCursorShape;
-    std::function<bool()> mouseOutside;
-
-    // The interface's own text queue: measure a text's width in a font, queue it for this frame and
-    // draw what is queued.
-    struct Text {
-        std::function<int(int font, const std::string& text)> measure;
-        std::function<void(const std::string& text, const RECT& rect, int font, uint32_t argb, int alpha,
-                           int format)>
-            add;
-        std::function<void()> draw;
-    } text;
 };
 
 extern InterfaceHooks g_InterfaceHooks;

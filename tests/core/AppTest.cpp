@@ -7,6 +7,7 @@
 #include "core/State.h"
 #include "core/VerbTable.h"
 #include "core/ViewLayers.h"
+#include "platform/FontManager.h"
 #include "sys/Clock.h"
 
 #include "support/PackWriter.h"
@@ -106,6 +107,7 @@ TEST_F(AppLifecycleTest, StartUpQueuesTheSplashAndShutDownDeletesEverything) {
     ASSERT_NE(g_pEventLoop, nullptr);
     ASSERT_NE(g_pNodeInfo, nullptr);
     ASSERT_NE(g_pSceneManager, nullptr);
+    ASSERT_NE(g_pFontManager, nullptr);
     EXPECT_TRUE(g_pEventLoop->IsBusy());
 
     AppUpdate(0.1f);
@@ -117,6 +119,7 @@ TEST_F(AppLifecycleTest, StartUpQueuesTheSplashAndShutDownDeletesEverything) {
     EXPECT_EQ(g_pEventLoop, nullptr);
     EXPECT_EQ(g_pNodeInfo, nullptr);
     EXPECT_EQ(g_pSceneManager, nullptr);
+    EXPECT_EQ(g_pFontManager, nullptr);
     EXPECT_EQ(g_pState, nullptr);
     EXPECT_EQ(g_pFileCache, nullptr);
     AppUpdate(0.1f); // nothing left to update

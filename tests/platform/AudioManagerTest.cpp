@@ -6,6 +6,8 @@
 #include "core/DebugLog.h"
 #include "core/EventLoop.h"
 #include "core/Random.h"
+#include "scene/ObjHooks.h"
+#include "scene/SceneHooks.h"
 #include "support/AudioWorld.h"
 #include "support/PackWriter.h"
 
@@ -314,6 +316,30 @@ TEST(AudioManager, WithoutASoundDeviceTheGameRunsSilent) {
     EXPECT_EQ(g_pAudioManager, nullptr);
     ASSERT_FALSE(log.empty());
     EXPECT_NE(log.front().find("silent"), std::string::npos) << log.front();
+}
+
+} // namespace
+
+namespace {
+
+// Scenes and objects reach the manager through the scene hooks, which live exactly as long as it does.
+TEST_F(AudioManagerTest, ScenesPlayThroughTheManagerWhileItLives) {
+    ASSERT_TRUE(g_SceneHooks.audio.Exists());
+    g_SceneHooks.audio.play("sounds\\click.ogg", AUDIO_CHANNEL_EFFECTS, false, false, false, 0.0f);
+    g_SceneHooks.audio.play("streams\\ambient\\birds.ogg", AUDIO_CHANNEL_AMBIENT, true, true, false, 0.0f);
+    EXPECT_TRUE(Manager().IsPlaying("sounds\\click.ogg"));
+    EXPECT_TRUE(g_ObjHooks.isSoundPlaying("sounds\\click.ogg"));
+    EXPECT_EQ(g_SceneHooks.audio.trackNames(AUDIO_CHANNEL_AMBIENT),
+              std::vector<std::string>{"streams\\ambient\\birds.ogg"});
+    g_SceneHooks.audio.stopByName("click", 0.0f);
+    EXPECT_FALSE(Manager().IsPlaying("sounds\\click.ogg"));
+}
+
+TEST(AudioManagerHooks, DeletingTheManagerDisconnectsTheScenes) {
+    { AudioWorld world; }
+    EXPECT_FALSE(g_SceneHooks.audio.Exists());
+    EXPECT_FALSE(g_SceneHooks.audio.trackNames);
+    EXPECT_FALSE(g_ObjHooks.isSoundPlaying);
 }
 
 } // namespace

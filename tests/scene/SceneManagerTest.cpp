@@ -4,12 +4,17 @@
 #include "core/EngineHooks.h"
 #include "core/StateHooks.h"
 #include "core/StringUtil.h"
+#include "platform/FontManager.h"
+#include "platform/RenderDevice.h"
 #include "scene/Puzzle.h"
 #include "scene/SceneManager.h"
 #include "sys/Clock.h"
+#include "sys/FontFaceFixed.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -315,12 +320,37 @@ namespace {
 TEST_F(SceneManagerTest, DrawsOpenScenesBottomFirstThenTheBlackFade) {
     std::vector<int> fades;
     std::vector<std::string> order;
+    // Each scene queues one glyph in a colour of its own; the device names the scene whose text it draws.
+    struct TextOrder : IRenderDevice {
+        explicit TextOrder(std::vector<std::string>& order) : order(order), previous(g_pRenderDevice) {
+            g_pRenderDevice = this;
+        }
+        ~TextOrder() override { g_pRenderDevice = previous; }
+        void DrawTexture(const TextureRecord&, const Affine2D&, uint32_t, BlendState) override {}
+        void FillRect(const RECT&, uint32_t) override {}
+        void SetClip(const RECT&) override {}
+        void DrawAlphaMask(const uint8_t*, int, int, int, int, int, uint32_t argb) override {
+            order.push_back(names[argb]);
+        }
+        std::vector<std::string>& order;
+        std::map<uint32_t, std::string> names;
+        IRenderDevice* previous;
+    } device(order);
+    CFontManager fonts;
+    fonts.AppendFont(std::make_unique<CD3DFont>(std::make_unique<sys::FontFaceFixed>(10, 20), 0), 0, 1, 0);
+    auto queueText = [&](const char* name, uint32_t argb) {
+        device.names[argb] = name;
+        g_pCurrentScene->GetTextManager().AddTextAt(0, 0, 0, argb, "x", 255);
+    };
+
     g_SceneHooks.ui.drawFade = [&](int alpha) { fades.push_back(alpha); };
     g_SceneHooks.overlays.renderTutorial = [&] { order.push_back("tutorial"); };
-    g_SceneHooks.drawTextQueue = [&](CScene* scene) { order.push_back(scene->GetArgument()); };
     manager.OpenScene("room_hall", "hall", false, false);
+    queueText("hall", 0xFF000001);
     manager.OpenScene("room_yard", "yard", false, false);
+    queueText("yard", 0xFF000002);
     manager.OpenScene("ui_ok", "ok", false, false);
+    queueText("ok", 0xFF000003);
     manager.GetScene(1)->Close(false, false);
     manager.ChangeScene("room_cellar", "");
     manager.Update(0.1f);

@@ -1,4 +1,4 @@
-#include "FontTestFiles.h"
+#include "support/FontTestFiles.h"
 #include "sys/FontCodePage.h"
 #include "sys/FontFaceFixed.h"
 #include "sys/FontRegistry.h"

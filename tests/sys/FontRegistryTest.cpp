@@ -1,5 +1,5 @@
 #include "sys/FontRegistry.h"
-#include "FontTestFiles.h"
+#include "support/FontTestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,347 @@
+#include "ui/Inventory.h"
+
+#include "core/CommandHooks.h"
+#include "core/EngineHooks.h"
+#include "core/FileCache.h"
+#include "core/State.h"
+#include "core/StateHooks.h"
+#include "core/StringUtil.h"
+#include "scene/ObjSprite.h"
+#include "scene/Scene.h"
+#include "scene/SceneHooks.h"
+#include "scene/SceneManager.h"
+#include "ui/Interface.h"
+#include "ui/InterfaceHooks.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+
+CInventory* g_pInventory = nullptr;
+
+namespace {
+
+// The mask bits of the lowest n parts; a part count outside 0..32 comes from data and is clamped.
+uint32_t PartBits(int16_t partCount) {
+    if (partCount <= 0)
+        return 0;
+    if (partCount >= CInventory::kMaxParts)
+        return 0xFFFFFFFFu;
+    return (1u << partCount) - 1;
+}
+
+// The number of parts the mask can count.
+int16_t CountableParts(int16_t partCount) {
+    return partCount > CInventory::kMaxParts ? CInventory::kMaxParts : partCount;
+}
+
+CObjSprite* LoadSprite(const char* path) {
+    auto* sprite = new CObjSprite();
+    sprite->Load(path);
+    return sprite;
+}
+
+} // namespace
+
+CInventory::CInventory() {
+    g_pInventory = this;
+    ConnectHooks();
+}
+
+CInventory::~CInventory() {
+    // The bar scene's destructor would report itself through the hooks to a half-destroyed bar. The
+    // owner may have emptied the global pointer before deleting; a newer bar keeps its hooks.
+    if (g_pInventory == this || !g_pInventory) {
+        DisconnectHooks();
+        g_pInventory = nullptr;
+    }
+    CInventory::ClearItems();
+    delete m_pBarScene;
+    m_pBarScene = nullptr;
+}
+
+// Each hook calls through the virtual slot, so the game's bar answers where it replaces the default.
+void CInventory::ConnectHooks() {
+    g_StateHooks.getMeterCharges = [this](float& hint, float& skip) {
+        hint = m_fHintCharge;
+        skip = m_fSkipCharge;
+        return true;
+    };
+    // A damaged profile may hold any byte; the meters stay within 0..90.
+    g_StateHooks.setMeterCharges = [this](float hint, float skip) {
+        m_fHintCharge = std::clamp(hint, 0.0f, kFullCharge);
+        m_fSkipCharge = std::clamp(skip, 0.0f, kFullCharge);
+    };
+    g_StateHooks.addNodeItem = [this](InventoryItem* item) { AddNodeItem(item); };
+    g_StateHooks.clearInventoryItems = [this] { ClearItems(); };
+    g_StateHooks.inventoryNodeLoaded = [this] { OnNodeLoaded(); };
+    g_StateHooks.inventoryTestCondition = [this](const char* word, const char* argument) {
+        return TestCondition(word, argument);
+    };
+    g_StateHooks.inventoryHasItem = [this](const char* name, int16_t part) { return HasItem(name, part); };
+    g_StateHooks.countHeldItems = [this] { return CountHeldItems(); };
+    g_StateHooks.heldItemName = [this]() -> const char* { return m_pHeldItem ? m_pHeldItem->name : nullptr; };
+    g_StateHooks.isItemUsed = [this](const char* name) { return IsItemUsed(name); };
+
+    CommandHooks::Inventory& verbs = g_CommandHooks.inventory;
+    verbs.takeItem = [this](const char* name, CEventLoop* loop, bool show, int16_t x, int16_t y,
+                            int16_t part) { TakeItem(name, loop, show, x, y, part); };
+    verbs.useItem = [this](const char* name) { UseItem(name); };
+    verbs.unuseItem = [this](const char* name) { UnuseItem(name); };
+    verbs.dropHeldItem = [this] { DropHeldItem(); };
+    verbs.onCommand = [this](const char* command, const char* argument) { OnCommand(command, argument); };
+
+    // While the interpreter is busy only a flight of an unknown name (waiting for a click) hears clicks.
+    g_Hooks.inventoryClick = [this](short x, short y) {
+        if (m_pFlightItem && m_pFlightItem == m_pTemporaryItem)
+            OnMouseDown(x, y, nullptr);
+    };
+
+    SceneHooks::Inventory& scenes = g_SceneHooks.inventory;
+    scenes.onSceneDestroyed = [this](CScene* scene) { OnSceneDestroyed(scene); };
+    scenes.ownScene = [this] { return m_pBarScene; };
+    scenes.setOwnerScene = [this](CScene* scene) { m_pCurrentScene = scene; };
+    scenes.render = [this](CScene* scene) { Render(scene); };
+    scenes.setHighlight = [this](const char* name) { SetHighlight(name); };
+    scenes.clearHighlight = [this] { ClearHighlight(); };
+    scenes.setHintCharge = [this](float charge) { m_fHintCharge = charge; };
+
+    InterfaceHooks::Inventory& ui = g_InterfaceHooks.inventory;
+    ui.hitTest = [this](int16_t x, int16_t y) { return HitTest(x, y); };
+    ui.beginDrag = [this](int16_t x, int16_t y) { return OnBeginDrag(x, y); };
+    ui.dragMove = [this](int16_t x, int16_t y) { OnDragMove(x, y); };
+    ui.drop = [this](int16_t x, int16_t y) { return OnDrop(x, y); };
+    ui.mouseDown = [this](int16_t x, int16_t y, CScene* scene) { return OnMouseDown(x, y, scene); };
+    ui.onChar = [this](int ch) { OnChar(ch); };
+    ui.dropHeldItem = [this] { DropHeldItem(); };
+    ui.hasHeldItem = [this] { return m_pHeldItem != nullptr; };
+    ui.update = [this](float dt, CScene* scene) { return Update(dt, scene); };
+    ui.barScene = [this] { return m_pBarScene; };
+    ui.drawHeldItem = [this](int16_t x, int16_t y, float scale) { DrawHeldItem(x, y, scale); };
+    ui.missPenalty = [this](float& timer) {
+        timer = m_fPenaltyTimer;
+        return m_bPenaltyActive && m_pPenaltyScene && m_pPenaltyScene == g_pCurrentScene;
+    };
+}
+
+void CInventory::DisconnectHooks() {
+    g_StateHooks.getMeterCharges = nullptr;
+    g_StateHooks.setMeterCharges = nullptr;
+    g_StateHooks.addNodeItem = nullptr;
+    g_StateHooks.clearInventoryItems = nullptr;
+    g_StateHooks.inventoryNodeLoaded = nullptr;
+    g_StateHooks.inventoryTestCondition = nullptr;
+    g_StateHooks.inventoryHasItem = nullptr;
+    g_StateHooks.countHeldItems = nullptr;
+    g_StateHooks.heldItemName = nullptr;
+    g_StateHooks.isItemUsed = nullptr;
+    g_CommandHooks.inventory = {};
+    g_Hooks.inventoryClick = nullptr;
+    g_SceneHooks.inventory = {};
+    g_InterfaceHooks.inventory = {};
+}
+
+bool CInventory::Update(float, CScene*) {
+    return false;
+}
+
+void CInventory::Render(CScene*) {}
+
+void CInventory::OnLostDevice() {
+    for (InventoryItem* item : m_items)
+        for (CObjSprite* sprite : {item->icon, item->partIcon, item->alternateIcon})
+            if (sprite)
+                sprite->ReleaseDeviceObjects();
+    if (m_pBarScene)
+        m_pBarScene->ReleaseDeviceObjects();
+}
+
+void CInventory::OnResetDevice() {
+    for (InventoryItem* item : m_items)
+        for (CObjSprite* sprite : {item->icon, item->partIcon, item->alternateIcon})
+            if (sprite)
+                sprite->RestoreDeviceObjects();
+    if (m_pBarScene)
+        m_pBarScene->RestoreDeviceObjects();
+}
+
+bool CInventory::HitTest(int16_t, int16_t) {
+    return false;
+}
+
+bool CInventory::OnBeginDrag(int16_t, int16_t) {
+    return false;
+}
+
+void CInventory::OnDragMove(int16_t, int16_t) {}
+
+bool CInventory::OnDrop(int16_t, int16_t) {
+    return true;
+}
+
+bool CInventory::OnMouseDown(int16_t, int16_t, CScene*) {
+    return false;
+}
+
+void CInventory::OnChar(int) {}
+
+void CInventory::OnCommand(const char*, const char*) {}
+
+bool CInventory::TestCondition(const char*, const char*) {
+    return true;
+}
+
+bool CInventory::GetItemScreenPos(const char*, int16_t*, int16_t*) {
+    return false;
+}
+
+void CInventory::LoadIcons(InventoryItem* item) {
+    char path[64];
+    std::snprintf(path, sizeof path, "inventory\\%s.png", item->name);
+    if (!item->icon)
+        item->icon = LoadSprite(path);
+    std::snprintf(path, sizeof path, "inventory\\%s_alt.png", item->name);
+    if (!item->alternateIcon && g_pFileCache && g_pFileCache->FileExists(path))
+        item->alternateIcon = LoadSprite(path);
+}
+
+// Items not yet taken and used-up items cost no texture until they are taken.
+void CInventory::AddNodeItem(InventoryItem* item) {
+    if (!item)
+        return;
+    item->name[sizeof item->name - 1] = 0;
+    if (item->state != 0 && item->state != kUsedUp)
+        LoadIcons(item);
+    m_items.push_back(item);
+}
+
+void CInventory::DeleteItem(InventoryItem* item) {
+    if (!item)
+        return;
+    delete item->icon;
+    delete item->partIcon;
+    delete item->alternateIcon;
+    delete item;
+}
+
+// The pointers into the list would dangle once their items are gone.
+void CInventory::ClearItems() {
+    for (InventoryItem* item : m_items) {
+        for (InventoryItem** field :
+             {&m_pHeldItem, &m_pHoveredItem, &m_pConsumedItem, &m_pFlightItem, &m_pHighlightedItem})
+            if (*field == item)
+                *field = nullptr;
+        DeleteItem(item);
+    }
+    m_items.clear();
+}
+
+InventoryItem* CInventory::FindItem(const char* name) {
+    if (!name)
+        return nullptr;
+    for (InventoryItem* item : m_items)
+        if (EqualNoCase(item->name, name))
+            return item;
+    return nullptr;
+}
+
+int CInventory::CountHeldItems() {
+    int count = 0;
+    for (InventoryItem* item : m_items)
+        if (HasItem(item->name, -1) && !IsItemUsed(item->name))
+            ++count;
+    return count;
+}
+
+bool CInventory::HasItem(const char* name, int16_t part) {
+    InventoryItem* item = FindItem(name);
+    if (!item || item->state == 0)
+        return false;
+    if (part == -1)
+        return true;
+    if (part == 0)
+        return CountParts(item) == CountableParts(item->partCount);
+    return HasPart(item, part);
+}
+
+bool CInventory::IsItemUsed(const char* name) {
+    InventoryItem* item = FindItem(name);
+    return item && item->state == kUsedUp;
+}
+
+void CInventory::DropHeldItem() {
+    m_pHeldItem = nullptr;
+    g_bDragging = false;
+}
+
+void CInventory::DrawHeldItem(int16_t x, int16_t y, float scale) {
+    if (!m_pHeldItem || !m_pHeldItem->icon)
+        return;
+    CObjSprite* icon = m_pHeldItem->icon;
+    icon->m_vScale[0].x = scale * 0.5f;
+    icon->m_vScale[0].y = scale * 0.5f;
+    icon->DrawAt(float(x - icon->m_nWidth / 2), float(y - icon->m_nHeight / 2), 0, -1, 0, 0);
+}
+
+void CInventory::TakeItem(const char*, CEventLoop*, bool, int16_t, int16_t, int16_t) {}
+
+void CInventory::UseItem(const char*) {}
+
+void CInventory::UnuseItem(const char* name) {
+    InventoryItem* item = FindItem(name);
+    if (!item)
+        return;
+    item->state = 0;
+    SaveItem(item);
+}
+
+void CInventory::OnNodeLoaded() {}
+
+// The scenes this bar keeps would dangle once deleted.
+void CInventory::OnSceneDestroyed(CScene* scene) {
+    if (m_pCurrentScene == scene)
+        m_pCurrentScene = nullptr;
+    if (m_pPenaltyScene == scene)
+        m_pPenaltyScene = nullptr;
+}
+
+int16_t CInventory::CountParts(const InventoryItem* item) {
+    return item ? int16_t(std::popcount(item->partsMask & PartBits(item->partCount))) : 0;
+}
+
+bool CInventory::IsComplete(const InventoryItem* item) {
+    if (!item)
+        return false;
+    return item->partCount <= 1 || CountParts(item) == CountableParts(item->partCount);
+}
+
+// Parts 0 and 1 both stand for the first bit.
+bool CInventory::HasPart(const InventoryItem* item, int16_t part) {
+    if (!item || part > kMaxParts)
+        return false;
+    const int bit = part <= 1 ? 0 : part - 1;
+    return (item->partsMask >> bit) & 1u;
+}
+
+void CInventory::AddPart(InventoryItem* item, int16_t part) {
+    if (!item)
+        return;
+    if (part == 0)
+        item->partsMask |= PartBits(item->partCount);
+    else if (part > 0 && part <= kMaxParts)
+        item->partsMask |= 1u << (part - 1);
+}
+
+void CInventory::SetHighlight(const char* name) {
+    m_pHighlightedItem = FindItem(name);
+}
+
+void CInventory::ClearHighlight() {
+    m_pHighlightedItem = nullptr;
+}
+
+void CInventory::SaveItem(const InventoryItem* item) {
+    if (g_pState && item)
+        g_pState->SetItem(item->index, item->state, item->partsMask, item->partCount);
+}

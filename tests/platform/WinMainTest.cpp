@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/App.h"
+#include "core/FileCache.h"
+#include "core/PathResolver.h"
+#include "core/State.h"
+#include "core/ViewLayers.h"
+#include "platform/Display.h"
+#include "platform/RenderDevice.h"
+#include "platform/TextureManager.h"
+#include "platform/WinMain.h"
+#include "support/PackWriter.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+#include "support/TestGameFolder.h"
+#include "sys/Clock.h"
+#include "sys/HeadlessWindow.h"
+#include "sys/InstanceLock.h"
+
+namespace {
+
+using sys::Event;
+using sys::EventType;
+
+// A headless window whose queue runs dry for a few frames after each event, as a real one does
+// between the user's actions; the clock moves 16 ms per dry poll. When the script is used up it
+// asks to close, so the game always ends.
+class PacedWindow : public sys::HeadlessWindow {
+public:
+    PacedWindow(sys::Size desktop, int framesBetweenEvents)
+        : HeadlessWindow(desktop), m_framesBetween(framesBetweenEvents) {}
+
+    bool PollEvent(Event& event) override {
+        if (m_dryPolls > 0) {
+            --m_dryPolls;
+            sys::AdvanceManualClock(16);
+            return false;
+        }
+        m_dryPolls = m_framesBetween;
+        if (PendingEvents() == 0)
+            Push(Event{EventType::Close});
+        return HeadlessWindow::PollEvent(event);
+    }
+    bool WaitEvent(Event& event, int) override {
+        return HeadlessWindow::PollEvent(event) || PollEvent(event);
+    }
+
+private:
+    int m_framesBetween;
+    int m_dryPolls = 0;
+};
+
+class WinMainTest : public ::testing::Test {
+protected:
+    WinMainTest() { sys::SetManualClock(true, 1000); }
+    ~WinMainTest() override {
+        sys::SetManualClock(false);
+        SetGameFolder(m_previousFolder);
+    }
+
+    // The sample's title names its save folder, where the options and the instance lock live.
+    void UseSampleGame() {
+        SetGameFolder(SAMPLE_GAME_DIR);
+        std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", "Tavrinel 2");
+    }
+
+    // The options file as the game will find it.
+    void SaveOptions(bool fullscreen) {
+        CState state;
+        state.m_options.fullScreen = fullscreen ? 1 : 0;
+        state.SaveOptions();
+    }
+    OptionsBlock SavedOptions() {
+        CState state;
+        state.LoadOptions();
+        return state.m_options;
+    }
+
+    TempDir saves;
+    ScopedEnv dataHome{"XDG_DATA_HOME", saves.Str()};
+    std::string m_previousFolder = GetGameFolder();
+};
+
+TEST_F(WinMainTest, StartsOnTheSampleGameAndEndsCleanlyOnClose) {
+    UseSampleGame();
+    SaveOptions(false);
+    PacedWindow window({1920, 1080}, 150);
+    window.Script({Event{EventType::FocusGained}, Event{EventType::MouseMove, 683, 384},
+                   Event{EventType::MouseMove, 700, 400}});
+
+    EXPECT_EQ(WinMain(window), 0);
+
+    EXPECT_EQ(window.Title(), "Tavrinel 2");
+    EXPECT_TRUE(window.MessageBoxes().empty());
+    EXPECT_FALSE(window.IsOpen());
+    ASSERT_GE(window.Presents().size(), 300u);
+    // The splash scene has faded in: the screen's centre shows its art, not the black hold.
+    EXPECT_NE(window.Presents().back().centrePixel & 0xFFFFFF, 0u);
+    EXPECT_EQ(window.Presents().back().visible, (sys::Rect{0, 0, 1366, 768}));
+    // Everything made is gone again.
+    EXPECT_EQ(g_hWnd, nullptr);
+    EXPECT_EQ(g_pD3DDevice, nullptr);
+    EXPECT_EQ(g_pRenderDevice, nullptr);
+    EXPECT_EQ(g_pTextureManager, nullptr);
+    EXPECT_EQ(g_pFileCache, nullptr);
+    EXPECT_EQ(g_pState, nullptr);
+}
+
+TEST_F(WinMainTest, MissingDataShowsOneClearMessageAndFails) {
+    TestGameFolder empty;
+    PacedWindow window({1920, 1080}, 0);
+    EXPECT_EQ(WinMain(window), 1);
+    ASSERT_EQ(window.MessageBoxes().size(), 1u);
+    EXPECT_NE(window.MessageBoxes()[0].text.find("text\\interface.txt"), std::string::npos);
+    EXPECT_TRUE(window.Presents().empty());
+    EXPECT_EQ(g_pFileCache, nullptr);
+}
+
+TEST_F(WinMainTest, SecondCopyIsRefusedWithTheTablesMessage) {
+    UseSampleGame();
+    std::string folder = CState::GetSaveFolder();
+    std::filesystem::create_directories(folder);
+    sys::InstanceLock running;
+    ASSERT_TRUE(running.Acquire(folder, "Tavrinel 2"));
+    PacedWindow window({1920, 1080}, 0);
+    EXPECT_EQ(WinMain(window), 1);
+    ASSERT_EQ(window.MessageBoxes().size(), 1u);
+    EXPECT_EQ(window.MessageBoxes()[0].caption, "Tavrinel 2");
+    EXPECT_EQ(window.MessageBoxes()[0].text, "The game is already running.");
+    EXPECT_FALSE(window.IsOpen());
+}
+
+TEST_F(WinMainTest, DesktopTooSmallForAWindowStartsFullScreen) {
+    UseSampleGame();
+    for (sys::Size desktop : {sys::Size{1024, 900}, sys::Size{768, 1024}}) {
+        SaveOptions(desktop.width < desktop.height); // a portrait desktop first turns windowed mode on
+        PacedWindow window(desktop, 0);
+        EXPECT_EQ(WinMain(window), 0);
+        ASSERT_EQ(window.MessageBoxes().size(), 1u) << desktop.width;
+        EXPECT_NE(window.MessageBoxes()[0].text.find("windowed"), std::string::npos);
+        EXPECT_EQ(SavedOptions().fullScreen, 1);
+    }
+    SaveOptions(false);
+    PacedWindow roomy({1025, 769}, 0);
+    EXPECT_EQ(WinMain(roomy), 0);
+    EXPECT_TRUE(roomy.MessageBoxes().empty());
+    EXPECT_EQ(SavedOptions().fullScreen, 0);
+}
+
+TEST_F(WinMainTest, MessageBoxTextsComeFromTheInterfaceTable) {
+    TestGameFolder folder;
+    PackWriter pack;
+    pack.Add("text\\interface.txt", "key\ttext\n"
+                                    "error1\tOops\n"
+                                    "error7\tfirst\n"
+                                    "error7\tsecond\t\"third, quoted\"\n"
+                                    "error8\tkept\tx\n"
+                                    "end\n"
+                                    "error9\tafter the end\n");
+    folder.AddPack("text.pak", pack);
+    sys::HeadlessWindow window;
+    g_hWnd = &window;
+    {
+        CFileCache cache;
+        cache.LoadPacks();
+        ErrorMessageBox("error1", "error7"); // a later row wins; a long third column replaces the second
+        ErrorMessageBox("error1", "error8"); // a one-character third column does not
+        ErrorMessageBox("error1", "error9"); // beyond the table's end: the text stays empty
+        ErrorMessageBox("nothing", "error8");
+    }
+    ErrorMessageBox("error1", "error7"); // no table at all
+    g_hWnd = nullptr;
+    const std::vector<sys::HeadlessWindow::MessageBox> expected = {{"Oops", "third, quoted"},
+                                                                   {"Oops", "kept"},
+                                                                   {"Oops", ""},
+                                                                   {"", "kept"},
+                                                                   {"Error", "Invalid error message"}};
+    ASSERT_EQ(window.MessageBoxes().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(window.MessageBoxes()[i].caption, expected[i].caption) << i;
+        EXPECT_EQ(window.MessageBoxes()[i].text, expected[i].text) << i;
+    }
+}
+
+// The window's events on a running device, without the frame loop.
+class EventRoutingTest : public ::testing::Test {
+protected:
+    void Start(sys::Size desktop, bool fullscreen) {
+        window.SetDesktopSize(desktop);
+        g_nDesktopWidth = desktop.width;
+        g_nDesktopHeight = desktop.height;
+        state.m_options.fullScreen = fullscreen ? 1 : 0;
+        sys::WindowSettings settings;
+        sys::Size client = BackBufferSize(desktop, fullscreen);
+        settings.clientWidth = client.width;
+        settings.clientHeight = client.height;
+        settings.fullscreen = fullscreen;
+        ASSERT_TRUE(window.Open(settings));
+        g_hWnd = &window;
+        ASSERT_TRUE(CreateD3D(window));
+        g_bActive = 0;
+        g_bPaused = 0;
+    }
+    void TearDown() override {
+        ReleaseD3D();
+        g_hWnd = nullptr;
+        g_bActive = 0;
+        g_bPaused = 0;
+        g_MouseX = 683;
+        g_MouseY = 384;
+    }
+    void Send(EventType type, int x = 0, int y = 0) { HandleWindowEvent(Event{type, x, y}); }
+
+    TempDir saves;
+    ScopedEnv dataHome{"XDG_DATA_HOME", saves.Str()};
+    CState state;
+    sys::HeadlessWindow window;
+};
+
+TEST_F(EventRoutingTest, PointerMapsOntoTheVisiblePartAndStaysOnTheScreen) {
+    Start({1280, 1024}, false); // client 1024 by 768 showing 171..1195
+    struct Case {
+        int x, y;
+        float screenX, screenY;
+    } cases[] = {
+        {0, 0, 171, 0},         {512, 384, 683, 384}, {1023, 767, 1194, 767},
+        {-400, -20, 0, 0},      // captured, far left of the window: clamped, not wrapped to 65000
+        {2000, 900, 1365, 767}, // and far to the right
+        {-100, 10, 71, 10},     // outside the window yet on the screen
+    };
+    for (const Case& c : cases) {
+        Send(EventType::MouseMove, c.x, c.y);
+        EXPECT_EQ(g_MouseX, c.screenX) << c.x;
+        EXPECT_EQ(g_MouseY, c.screenY) << c.y;
+        EXPECT_EQ(g_LayerMouseX[VIEW_LAYER_SCENE], c.screenX);
+    }
+    // A press takes its own position, not the last move's.
+    Send(EventType::LButtonDown, 512, 100);
+    EXPECT_EQ(g_MouseX, 683);
+    EXPECT_EQ(g_MouseY, 100);
+}
+
+TEST_F(EventRoutingTest, WindowedAfterFullScreenMapsOverTheRealClient) {
+    Start({1280, 1024}, true); // full-screen shows 43..1323
+    ToggleFullscreen();        // windowed 1024 by 768, still showing 43..1323
+    ASSERT_EQ(window.ClientSize().width, 1024);
+    Send(EventType::MouseMove, 1023, 0);
+    EXPECT_EQ(g_MouseX, 1321); // 43 + 1023 x 1280 / 1024, the pixel under the pointer
+    Send(EventType::MouseMove, 512, 0);
+    EXPECT_EQ(g_MouseX, 683);
+}
+
+TEST_F(EventRoutingTest, FocusPausesAWindowedGameAndAPressOnlyResumesIt) {
+    Start({1920, 1080}, false);
+    Send(EventType::FocusGained);
+    EXPECT_EQ(g_bActive, 1);
+    EXPECT_EQ(g_bPaused, 0);
+
+    Send(EventType::FocusLost);
+    EXPECT_EQ(g_bActive, 0);
+    EXPECT_EQ(g_bPaused, 1);
+    EXPECT_EQ(window.Presents().size(), 1u); // the paused picture is drawn at once
+
+    // Re-activation of a paused windowed game keeps it paused; a press resumes it without a new clock.
+    Send(EventType::FocusGained);
+    EXPECT_EQ(g_bPaused, 1);
+    g_fLastFrameTime = 5.0f;
+    Send(EventType::LButtonDown, 10, 10);
+    EXPECT_EQ(g_bPaused, 0);
+    EXPECT_EQ(g_fLastFrameTime, 5.0f);
+
+    // Minimised, losing the focus pauses the sounds but not the game.
+    window.SetMinimized(true);
+    Send(EventType::FocusLost);
+    EXPECT_EQ(g_bPaused, 0);
+}
+
+TEST_F(EventRoutingTest, FullScreenReactivationResumesAtOnce) {
+    Start({1920, 1080}, true);
+    Send(EventType::FocusGained);
+    Send(EventType::FocusLost);
+    EXPECT_EQ(g_bPaused, 0); // full-screen is not paused by losing the focus
+    g_bPaused = 1;
+    Send(EventType::FocusGained);
+    EXPECT_EQ(g_bPaused, 0);
+    ASSERT_TRUE(window.CursorConfinement().has_value());
+}
+
+TEST_F(EventRoutingTest, AltEnterTogglesOnlyWhereFullScreenCanBeLeft) {
+    Start({1920, 1080}, false);
+    Send(EventType::AltEnter);
+    EXPECT_EQ(state.m_options.fullScreen, 1);
+    EXPECT_TRUE(window.IsFullscreen());
+    Send(EventType::AltEnter);
+    EXPECT_EQ(state.m_options.fullScreen, 0);
+}
+
+} // namespace
