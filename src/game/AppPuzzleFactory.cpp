@@ -4,6 +4,7 @@
 #include "game/AppPuzzleChest.h"
 #include "game/AppPuzzleClock.h"
 #include "game/AppPuzzleDarts.h"
+#include "game/AppPuzzleDoorLock.h"
 #include "scene/Puzzle.h"
 
 #include <strings.h>
@@ -25,7 +26,7 @@ struct GamePuzzle {
 // clang-format off: one overlay a line
 const GamePuzzle kGamePuzzles[] = {
     {"map", nullptr},
-    {"puz_doorlock", nullptr},
+    {"puz_doorlock", Make<CAppPuzzleDoorLock>},
     {"puz_wheel", nullptr},
     {"puz_watch", nullptr},
     {"puz_suitcase", nullptr},
