@@ -5,6 +5,7 @@
 #include "game/AppPuzzleClock.h"
 #include "game/AppPuzzleDarts.h"
 #include "game/AppPuzzleDoorLock.h"
+#include "game/AppPuzzleGate.h"
 #include "scene/Puzzle.h"
 
 #include <strings.h>
@@ -35,7 +36,7 @@ const GamePuzzle kGamePuzzles[] = {
     {"puz_darts", Make<CAppPuzzleDarts>},
     {"puz_pack", nullptr},
     {"puz_tiles", nullptr},
-    {"puz_gate", nullptr},
+    {"puz_gate", Make<CAppPuzzleGate>},
     {"puz_stack", nullptr},
     {"puz_wires", nullptr},
     {"puz_chest", Make<CAppPuzzleChest>},
