@@ -6,6 +6,7 @@
 #include "game/AppPuzzleDarts.h"
 #include "game/AppPuzzleDoorLock.h"
 #include "game/AppPuzzleGate.h"
+#include "game/AppPuzzleHour.h"
 #include "scene/Puzzle.h"
 
 #include <strings.h>
@@ -40,7 +41,7 @@ const GamePuzzle kGamePuzzles[] = {
     {"puz_stack", nullptr},
     {"puz_wires", nullptr},
     {"puz_chest", Make<CAppPuzzleChest>},
-    {"puz_hour", nullptr},
+    {"puz_hour", Make<CAppPuzzleHour>},
     {"puz_pool", nullptr},
     {"puz_clock", Make<CAppPuzzleClock>},
 };
