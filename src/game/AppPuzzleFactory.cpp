@@ -7,6 +7,7 @@
 #include "game/AppPuzzleDoorLock.h"
 #include "game/AppPuzzleGate.h"
 #include "game/AppPuzzleHour.h"
+#include "game/AppPuzzlePaintings.h"
 #include "scene/Puzzle.h"
 
 #include <strings.h>
@@ -32,7 +33,7 @@ const GamePuzzle kGamePuzzles[] = {
     {"puz_wheel", nullptr},
     {"puz_watch", nullptr},
     {"puz_suitcase", nullptr},
-    {"puz_paintings", nullptr},
+    {"puz_paintings", Make<CAppPuzzlePaintings>},
     {"puz_bar", Make<CAppPuzzleBar>},
     {"puz_darts", Make<CAppPuzzleDarts>},
     {"puz_pack", nullptr},
