@@ -8,6 +8,7 @@
 #include "game/AppPuzzleGate.h"
 #include "game/AppPuzzleHour.h"
 #include "game/AppPuzzlePaintings.h"
+#include "game/AppPuzzleTiles.h"
 #include "scene/Puzzle.h"
 
 #include <strings.h>
@@ -37,7 +38,7 @@ const GamePuzzle kGamePuzzles[] = {
     {"puz_bar", Make<CAppPuzzleBar>},
     {"puz_darts", Make<CAppPuzzleDarts>},
     {"puz_pack", nullptr},
-    {"puz_tiles", nullptr},
+    {"puz_tiles", Make<CAppPuzzleTiles>},
     {"puz_gate", Make<CAppPuzzleGate>},
     {"puz_stack", nullptr},
     {"puz_wires", nullptr},
