@@ -7,6 +7,7 @@
 #include "game/AppPuzzleDoorLock.h"
 #include "game/AppPuzzleGate.h"
 #include "game/AppPuzzleHour.h"
+#include "game/AppPuzzlePacking.h"
 #include "game/AppPuzzlePaintings.h"
 #include "game/AppPuzzleTiles.h"
 #include "scene/Puzzle.h"
@@ -37,7 +38,7 @@ const GamePuzzle kGamePuzzles[] = {
     {"puz_paintings", Make<CAppPuzzlePaintings>},
     {"puz_bar", Make<CAppPuzzleBar>},
     {"puz_darts", Make<CAppPuzzleDarts>},
-    {"puz_pack", nullptr},
+    {"puz_pack", Make<CAppPuzzlePacking>},
     {"puz_tiles", Make<CAppPuzzleTiles>},
     {"puz_gate", Make<CAppPuzzleGate>},
     {"puz_stack", nullptr},

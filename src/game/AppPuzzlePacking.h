@@ -1,0 +1,106 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/Rect.h"
+#include "scene/Puzzle.h"
+
+class CObj;
+
+// Geometry shared by the puzzles that fit pieces into a grid of cells. A piece's position is its image's
+// top-left corner; its corners and its placed shape are truncated to whole pixels, and a point on a
+// rectangle's right or bottom edge lies outside it.
+
+// The four corners of the image: top-left, top-right, bottom-right, bottom-left.
+void PieceCorners(const CObj& image, POINT corners[4]);
+// True when all four corners lie inside the rectangle.
+bool CornersInside(const CObj& image, const RECT& area);
+// The shape rectangles (in the image's own pixels) moved to where the image lies.
+std::vector<RECT> PlacedShape(const CObj& image, const std::vector<RECT>& shape);
+// True when any placed rectangle of one overlaps any of the other; shapes that only touch do not.
+bool PlacedShapesOverlap(const CObj& a, const std::vector<RECT>& shapeA, const CObj& b,
+                         const std::vector<RECT>& shapeB);
+// The first cell of the list that contains the point, or null.
+const RECT* FindCellAt(const std::vector<RECT>& cells, int32_t x, int32_t y);
+// Moves the image to the top-left of the cell holding its truncated top-left corner; false (the image left
+// where it is) when no cell holds it.
+bool SnapToCell(CObj& image, const std::vector<RECT>& cells);
+// A signed 16-bit field of a saved block, little-endian.
+inline int16_t ReadBlockInt16(const uint8_t* p) {
+    return int16_t(uint16_t(p[0] | p[1] << 8));
+}
+inline void WriteBlockInt16(uint8_t* p, int16_t value) {
+    p[0] = uint8_t(uint16_t(value));
+    p[1] = uint8_t(uint16_t(value) >> 8);
+}
+
+// Cells of the given size, column by column, from the board's top-left corner.
+std::vector<RECT> GridCells(const RECT& board, int columns, int rows, int cellSize);
+
+struct PackingPiece {
+    uint8_t index = 0;
+    CObj* image = nullptr;
+    CObj* overlay = nullptr;
+    std::vector<RECT> shape;
+
+    bool Overlaps(const PackingPiece& other) const;
+};
+
+struct PackingGrid {
+    CObj* board = nullptr;
+    std::vector<RECT> cells;
+    std::vector<PackingPiece*> placed;
+
+    const RECT* FindCell(int32_t x, int32_t y) const { return FindCellAt(cells, x, y); }
+    bool Fits(const PackingPiece& piece) const;
+    void Place(PackingPiece& piece);
+    void Remove(const PackingPiece& piece);
+    bool Contains(const PackingPiece& piece) const;
+};
+
+// Eleven travel items are picked up from a pile with a click, carried under the mouse (snapping to the
+// 25-pixel cells while wholly over the board) and put down with a second click: into the grid where they
+// fit, back onto the pile, or tossed onto the pile at random. Won when all eleven lie in the grid.
+class CAppPuzzlePacking : public CPuzzle {
+public:
+    static constexpr int kPieceCount = 11;
+    static constexpr int kColumns = 29, kRows = 19, kCellSize = 25;
+    // Five bytes an item of the pile, then the count and the indices of the placed items.
+    static constexpr int kBytesPerPileEntry = 5;
+
+    CAppPuzzlePacking();
+    ~CAppPuzzlePacking() override;
+
+    void Update(float seconds) override;
+    void Render() override;
+    bool IsDragging() override { return m_pHeld != nullptr; }
+    void OnClick(int16_t x, int16_t y) override;
+    void OnCommand(const char* command, const char* argument) override;
+    void Init(const char* name, CScene* scene) override;
+    bool IsSkipBlocked() override { return false; }
+
+    const PackingPiece& GetPiece(int index) const { return m_pieces[index]; }
+    const PackingPiece* GetHeld() const { return m_pHeld; }
+    const std::vector<PackingPiece*>& GetPile() const { return m_pile; }
+    const PackingGrid& GetGrid() const { return m_grid; }
+
+private:
+    void FindPieces();
+    void BuildGrid();
+    void LoadState();
+    bool RestoreFromBlock();
+    void SaveState();
+    void PickUp(int16_t x, int16_t y);
+    void PutDown(int16_t x, int16_t y);
+    void Release();
+    void FollowMouse();
+
+    CObj* m_pPile = nullptr;
+    PackingGrid m_grid;
+    PackingPiece m_pieces[kPieceCount];
+    PackingPiece* m_pHeld = nullptr;
+    float m_fPickUpX = 0, m_fPickUpY = 0, m_fPickUpZ = 0;
+    // Whether the held item lay in the grid when it was picked up.
+    bool m_bHeldWasPlaced = false;
+    std::vector<PackingPiece*> m_pile;
+};
