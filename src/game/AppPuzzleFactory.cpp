@@ -9,6 +9,7 @@
 #include "game/AppPuzzleHour.h"
 #include "game/AppPuzzlePacking.h"
 #include "game/AppPuzzlePaintings.h"
+#include "game/AppPuzzleStack.h"
 #include "game/AppPuzzleTiles.h"
 #include "scene/Puzzle.h"
 
@@ -41,7 +42,7 @@ const GamePuzzle kGamePuzzles[] = {
     {"puz_pack", Make<CAppPuzzlePacking>},
     {"puz_tiles", Make<CAppPuzzleTiles>},
     {"puz_gate", Make<CAppPuzzleGate>},
-    {"puz_stack", nullptr},
+    {"puz_stack", Make<CAppPuzzleStack>},
     {"puz_wires", nullptr},
     {"puz_chest", Make<CAppPuzzleChest>},
     {"puz_hour", Make<CAppPuzzleHour>},

@@ -95,6 +95,43 @@ std::vector<RECT> GridCells(const RECT& board, int columns, int rows, int cellSi
     return cells;
 }
 
+bool ReadPileBlock(const uint8_t* block, int pieceCount, std::vector<PileEntry>* pile,
+                   std::vector<uint8_t>* placed) {
+    std::vector<bool> inPile(size_t(pieceCount), false), inGrid(size_t(pieceCount), false);
+    for (int i = 0; i < pieceCount; ++i) {
+        const uint8_t* field = block + kBytesPerPileEntry * i;
+        if (field[0] >= pieceCount || inPile[field[0]])
+            return false;
+        inPile[field[0]] = true;
+        pile->push_back(PileEntry{field[0], ReadBlockInt16(field + 1), ReadBlockInt16(field + 3)});
+    }
+    const uint8_t* list = block + kBytesPerPileEntry * pieceCount;
+    if (list[0] > pieceCount)
+        return false;
+    for (int i = 0; i < list[0]; ++i) {
+        const uint8_t index = list[1 + i];
+        if (index >= pieceCount || inGrid[index])
+            return false;
+        inGrid[index] = true;
+        placed->push_back(index);
+    }
+    return true;
+}
+
+size_t WritePileBlock(uint8_t* out, const std::vector<PileEntry>& pile, const std::vector<uint8_t>& placed) {
+    uint8_t* at = out;
+    for (const PileEntry& entry : pile) {
+        at[0] = entry.index;
+        WriteBlockInt16(at + 1, entry.x);
+        WriteBlockInt16(at + 3, entry.y);
+        at += kBytesPerPileEntry;
+    }
+    *at++ = uint8_t(placed.size());
+    for (uint8_t index : placed)
+        *at++ = index;
+    return size_t(at - out);
+}
+
 bool PackingPiece::Overlaps(const PackingPiece& other) const {
     return PlacedShapesOverlap(*image, shape, *other.image, other.shape);
 }
@@ -176,59 +213,39 @@ void CAppPuzzlePacking::LoadState() {
         m_pile.push_back(&piece);
 }
 
-// A block whose pile does not name every item once, or whose placed list names an item twice or one
-// outside the table, would index past the items or lose one: it counts as no saved state.
 bool CAppPuzzlePacking::RestoreFromBlock() {
     PuzzleBlock block;
-    if (!LoadPuzzleBlock(*this, block))
+    std::vector<PileEntry> pile;
+    std::vector<uint8_t> placed;
+    if (!LoadPuzzleBlock(*this, block) || !ReadPileBlock(block, kPieceCount, &pile, &placed))
         return false;
-    bool seen[kPieceCount] = {};
-    for (int i = 0; i < kPieceCount; ++i) {
-        const uint8_t index = block[kBytesPerPileEntry * i];
-        if (index >= kPieceCount || seen[index])
-            return false;
-        seen[index] = true;
-    }
-    const uint8_t* placed = block + kBytesPerPileEntry * kPieceCount;
-    const uint8_t count = placed[0];
-    if (count > kPieceCount)
-        return false;
-    bool placedSeen[kPieceCount] = {};
-    for (int i = 0; i < count; ++i) {
-        const uint8_t index = placed[1 + i];
-        if (index >= kPieceCount || placedSeen[index])
-            return false;
-        placedSeen[index] = true;
-    }
-
-    for (int i = 0; i < kPieceCount; ++i) {
-        const uint8_t* entry = block + kBytesPerPileEntry * i;
-        PackingPiece& piece = m_pieces[entry[0]];
-        piece.image->m_vPos.x = float(ReadBlockInt16(entry + 1));
-        piece.image->m_vPos.y = float(ReadBlockInt16(entry + 3));
+    for (const PileEntry& entry : pile) {
+        PackingPiece& piece = m_pieces[entry.index];
+        piece.image->m_vPos.x = entry.x;
+        piece.image->m_vPos.y = entry.y;
         m_pile.push_back(&piece);
     }
-    for (int i = 0; i < count; ++i) {
-        PackingPiece& piece = m_pieces[placed[1 + i]];
-        m_grid.placed.push_back(&piece);
-        piece.overlay->FadeTo(nullptr, 1.0f, 0.0f);
+    for (uint8_t index : placed) {
+        m_grid.placed.push_back(&m_pieces[index]);
+        m_pieces[index].overlay->FadeTo(nullptr, 1.0f, 0.0f);
     }
     return true;
 }
 
+std::vector<PileEntry> CAppPuzzlePacking::PileEntries() const {
+    std::vector<PileEntry> entries;
+    for (const PackingPiece* piece : m_pile)
+        entries.push_back(
+            PileEntry{piece->index, int16_t(piece->image->m_vPos.x), int16_t(piece->image->m_vPos.y)});
+    return entries;
+}
+
 void CAppPuzzlePacking::SaveState() {
-    uint8_t layout[kBytesPerPileEntry * kPieceCount + 1 + kPieceCount] = {};
-    uint8_t* out = layout;
-    for (const PackingPiece* piece : m_pile) {
-        out[0] = piece->index;
-        WriteBlockInt16(out + 1, int16_t(piece->image->m_vPos.x));
-        WriteBlockInt16(out + 3, int16_t(piece->image->m_vPos.y));
-        out += kBytesPerPileEntry;
-    }
-    *out++ = uint8_t(m_grid.placed.size());
+    std::vector<uint8_t> placed;
     for (const PackingPiece* piece : m_grid.placed)
-        *out++ = piece->index;
-    SavePuzzleBlock(*this, layout, size_t(out - layout));
+        placed.push_back(piece->index);
+    uint8_t layout[(kBytesPerPileEntry + 1) * kPieceCount + 1] = {};
+    SavePuzzleBlock(*this, layout, WritePileBlock(layout, PileEntries(), placed));
 }
 
 void CAppPuzzlePacking::OnCommand(const char* command, const char* argument) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,20 @@ inline void WriteBlockInt16(uint8_t* p, int16_t value) {
 // Cells of the given size, column by column, from the board's top-left corner.
 std::vector<RECT> GridCells(const RECT& board, int columns, int rows, int cellSize);
 
+// The saved block of a grid puzzle: every piece of the pile in drawing order (index byte, x and y as
+// int16), then the count and the indices of the pieces lying in the grid.
+struct PileEntry {
+    uint8_t index = 0;
+    int16_t x = 0, y = 0;
+};
+constexpr int kBytesPerPileEntry = 5;
+// False when the pile does not name each of the pieces once, or the placed list names one twice or one
+// outside 0..pieceCount-1: such a block would lose a piece or index past them.
+bool ReadPileBlock(const uint8_t* block, int pieceCount, std::vector<PileEntry>* pile,
+                   std::vector<uint8_t>* placed);
+// Returns the number of bytes written; out holds at least 6 bytes a piece.
+size_t WritePileBlock(uint8_t* out, const std::vector<PileEntry>& pile, const std::vector<uint8_t>& placed);
+
 struct PackingPiece {
     uint8_t index = 0;
     CObj* image = nullptr;
@@ -65,8 +80,6 @@ class CAppPuzzlePacking : public CPuzzle {
 public:
     static constexpr int kPieceCount = 11;
     static constexpr int kColumns = 29, kRows = 19, kCellSize = 25;
-    // Five bytes an item of the pile, then the count and the indices of the placed items.
-    static constexpr int kBytesPerPileEntry = 5;
 
     CAppPuzzlePacking();
     ~CAppPuzzlePacking() override;
@@ -89,6 +102,7 @@ private:
     void BuildGrid();
     void LoadState();
     bool RestoreFromBlock();
+    std::vector<PileEntry> PileEntries() const;
     void SaveState();
     void PickUp(int16_t x, int16_t y);
     void PutDown(int16_t x, int16_t y);
