@@ -9,6 +9,7 @@
 #include "game/AppPuzzleHour.h"
 #include "game/AppPuzzlePacking.h"
 #include "game/AppPuzzlePaintings.h"
+#include "game/AppPuzzlePool.h"
 #include "game/AppPuzzleStack.h"
 #include "game/AppPuzzleTiles.h"
 #include "scene/Puzzle.h"
@@ -46,7 +47,7 @@ const GamePuzzle kGamePuzzles[] = {
     {"puz_wires", nullptr},
     {"puz_chest", Make<CAppPuzzleChest>},
     {"puz_hour", Make<CAppPuzzleHour>},
-    {"puz_pool", nullptr},
+    {"puz_pool", Make<CAppPuzzlePool>},
     {"puz_clock", Make<CAppPuzzleClock>},
 };
 // clang-format on
