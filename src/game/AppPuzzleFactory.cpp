@@ -11,6 +11,7 @@
 #include "game/AppPuzzlePaintings.h"
 #include "game/AppPuzzlePool.h"
 #include "game/AppPuzzleStack.h"
+#include "game/AppPuzzleSuitcase.h"
 #include "game/AppPuzzleTiles.h"
 #include "scene/Puzzle.h"
 
@@ -36,7 +37,7 @@ const GamePuzzle kGamePuzzles[] = {
     {"puz_doorlock", Make<CAppPuzzleDoorLock>},
     {"puz_wheel", nullptr},
     {"puz_watch", nullptr},
-    {"puz_suitcase", nullptr},
+    {"puz_suitcase", Make<CAppPuzzleSuitcase>},
     {"puz_paintings", Make<CAppPuzzlePaintings>},
     {"puz_bar", Make<CAppPuzzleBar>},
     {"puz_darts", Make<CAppPuzzleDarts>},
