@@ -1,5 +1,6 @@
 #include "game/AppPuzzlePacking.h"
 
+#include "core/DebugLog.h"
 #include "core/EventLoop.h"
 #include "core/MathUtil.h"
 #include "core/Random.h"
@@ -163,6 +164,8 @@ CAppPuzzlePacking::CAppPuzzlePacking() {
 }
 
 CAppPuzzlePacking::~CAppPuzzlePacking() {
+    if (!m_bReady)
+        return;
     if (m_pHeld) {
         m_pHeld->image->m_vPos = Vec3{m_fPickUpX, m_fPickUpY, m_fPickUpZ};
         // An item lifted out of the grid goes back there, so it is saved as placed: left out of the list it
@@ -176,13 +179,23 @@ CAppPuzzlePacking::~CAppPuzzlePacking() {
 
 void CAppPuzzlePacking::Init(const char* name, CScene* scene) {
     CPuzzle::Init(name, scene);
-    FindPieces();
+    if (!FindObjects()) {
+        DebugLog("%s: the scene lacks the pile, the grid or an item's sprites", GetName());
+        return;
+    }
+    m_bReady = true;
+    for (PackingPiece& piece : m_pieces) {
+        piece.image->Show();
+        piece.overlay->FadeTo(nullptr, 0.0f, 0.0f);
+    }
     BuildGrid();
     LoadState();
 }
 
-void CAppPuzzlePacking::FindPieces() {
+bool CAppPuzzlePacking::FindObjects() {
     m_pPile = FindPuzzleObject(*this, "game_pile");
+    m_grid.board = FindPuzzleObject(*this, "game_grid");
+    bool found = m_pPile && m_grid.board;
     for (int i = 0; i < kPieceCount; ++i) {
         PackingPiece& piece = m_pieces[i];
         char overlayLabel[64];
@@ -191,13 +204,12 @@ void CAppPuzzlePacking::FindPieces() {
         piece.image = FindPuzzleObject(*this, kItems[i].label);
         piece.overlay = FindPuzzleObject(*this, overlayLabel);
         piece.shape = kItems[i].shape;
-        piece.image->Show();
-        piece.overlay->FadeTo(nullptr, 0.0f, 0.0f);
+        found = found && piece.image && piece.overlay;
     }
+    return found;
 }
 
 void CAppPuzzlePacking::BuildGrid() {
-    m_grid.board = FindPuzzleObject(*this, "game_grid");
     RECT& board = m_grid.board->m_rcHit;
     board.right = board.left + kColumns * kCellSize;
     board.bottom = board.top + kRows * kCellSize;
@@ -254,6 +266,8 @@ void CAppPuzzlePacking::OnCommand(const char* command, const char* argument) {
 
 void CAppPuzzlePacking::Update(float seconds) {
     CPuzzle::Update(seconds);
+    if (!m_bReady)
+        return;
     if (m_pHeld)
         FollowMouse();
     for (PackingPiece& piece : m_pieces)
@@ -283,6 +297,8 @@ void CAppPuzzlePacking::Render() {
 
 void CAppPuzzlePacking::OnClick(int16_t x, int16_t y) {
     CPuzzle::OnClick(x, y);
+    if (!m_bReady)
+        return;
     if (m_pHeld)
         PutDown(x, y);
     else

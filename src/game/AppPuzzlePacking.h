@@ -98,7 +98,7 @@ public:
     const PackingGrid& GetGrid() const { return m_grid; }
 
 private:
-    void FindPieces();
+    bool FindObjects();
     void BuildGrid();
     void LoadState();
     bool RestoreFromBlock();
@@ -109,6 +109,8 @@ private:
     void Release();
     void FollowMouse();
 
+    // False when the scene lacks an object the puzzle needs: it then does nothing and saves nothing.
+    bool m_bReady = false;
     CObj* m_pPile = nullptr;
     PackingGrid m_grid;
     PackingPiece m_pieces[kPieceCount];

@@ -1,5 +1,6 @@
 #include "game/AppPuzzlePool.h"
 
+#include "core/DebugLog.h"
 #include "core/EventLoop.h"
 #include "game/AppPuzzle.h"
 #include "game/AppPuzzlePacking.h"
@@ -34,6 +35,8 @@ constexpr int kSpotCount = CAppPuzzlePool::kPocketCount * CAppPuzzlePool::kSpots
 } // namespace
 
 CAppPuzzlePool::~CAppPuzzlePool() {
+    if (!m_bReady)
+        return;
     if (m_nHeld >= 0 && !CPuzzle::IsSolved()) {
         PoolBall& ball = m_balls[m_nHeld];
         ball.sprite->m_vPos.x = float(ball.startX);
@@ -44,21 +47,30 @@ CAppPuzzlePool::~CAppPuzzlePool() {
 
 void CAppPuzzlePool::Init(const char* name, CScene* scene) {
     CPuzzle::Init(name, scene);
-    FindObjects(scene);
     m_nHeld = -1;
+    if (!FindObjects(scene)) {
+        DebugLog("%s: the scene lacks a pocket's text or spots, or a ball", GetName());
+        return;
+    }
+    m_bReady = true;
     LoadState();
 }
 
-void CAppPuzzlePool::FindObjects(CScene* scene) {
+bool CAppPuzzlePool::FindObjects(CScene* scene) {
     for (int p = 0; p < kPocketCount; ++p) {
         PoolPocket& pocket = m_pockets[p];
         char label[64];
         snprintf(label, sizeof label, "%s_text", kPockets[p].prefix);
         pocket.text = FindPuzzleObject(*this, label);
         pocket.sum = 0;
+        if (!pocket.text)
+            return false;
         snprintf(label, sizeof label, "%s_spot", kPockets[p].prefix);
         for (int s = 0; s < kSpotsPerPocket; ++s) {
-            pocket.spots[s].rect = FindPuzzleObject(*this, label, s)->m_rcHit;
+            const CObj* spot = FindPuzzleObject(*this, label, s);
+            if (!spot)
+                return false;
+            pocket.spots[s].rect = spot->m_rcHit;
             pocket.spots[s].occupant = -1;
         }
     }
@@ -68,10 +80,13 @@ void CAppPuzzlePool::FindObjects(CScene* scene) {
         snprintf(name, sizeof name, "\\%d.png", b + 1);
         PoolBall& ball = m_balls[b];
         ball.sprite = scene->FindObject(name);
+        if (!ball.sprite)
+            return false;
         ball.startX = int32_t(ball.sprite->m_vPos.x);
         ball.startY = int32_t(ball.sprite->m_vPos.y);
         ball.pocket = ball.spot = -1;
     }
+    return true;
 }
 
 // A block whose occupants are not -1 or a ball, or that puts a ball in two spots, would index past the
@@ -133,7 +148,7 @@ void CAppPuzzlePool::ScaleBall(CObj& sprite, float scale, float seconds) {
 
 // Balls are tried in number order, not by depth: of two overlapping balls the lower number is taken.
 bool CAppPuzzlePool::OnBeginDrag(int16_t x, int16_t y) {
-    if (CPuzzle::IsSolved())
+    if (!m_bReady || CPuzzle::IsSolved())
         return false;
     for (int b = 0; b < kBallCount; ++b) {
         PoolBall& ball = m_balls[b];
@@ -203,7 +218,7 @@ bool CAppPuzzlePool::OnDrop(int16_t x, int16_t y) {
 void CAppPuzzlePool::RenderMidLayer() {
     CPuzzle::RenderMidLayer();
     CScene* scene = GetOwnerScene();
-    if (!scene)
+    if (!m_bReady || !scene)
         return;
     CTextManager& texts = scene->GetTextManager();
     for (const PoolPocket& pocket : m_pockets) {

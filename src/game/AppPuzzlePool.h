@@ -50,13 +50,15 @@ public:
     int16_t GetHeld() const { return m_nHeld; }
 
 private:
-    void FindObjects(CScene* scene);
+    bool FindObjects(CScene* scene);
     void LoadState();
     bool ReadBlock(int16_t occupants[kPocketCount * kSpotsPerPocket]);
     void SaveState();
     PoolSpot* FreeSpotAt(int16_t x, int16_t y, int* pocket, int* spot);
     void ScaleBall(CObj& sprite, float scale, float seconds);
 
+    // False when the scene lacks an object the puzzle needs: it then does nothing and saves nothing.
+    bool m_bReady = false;
     PoolPocket m_pockets[kPocketCount];
     PoolBall m_balls[kBallCount];
     int16_t m_nHeld = -1;

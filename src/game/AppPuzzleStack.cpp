@@ -1,5 +1,6 @@
 #include "game/AppPuzzleStack.h"
 
+#include "core/DebugLog.h"
 #include "core/EventLoop.h"
 #include "core/MathUtil.h"
 #include "core/ViewLayers.h"
@@ -67,6 +68,8 @@ bool StackGrid::IsOver(const StackPiece& piece) const {
 }
 
 CAppPuzzleStack::~CAppPuzzleStack() {
+    if (!m_bReady)
+        return;
     if (m_pHeld && !CPuzzle::IsSolved()) {
         const Vec3 start{float(m_pHeld->startX), float(m_pHeld->startY), m_pHeld->image->m_vPos.z};
         m_pHeld->image->m_vPos = start;
@@ -77,14 +80,21 @@ CAppPuzzleStack::~CAppPuzzleStack() {
 
 void CAppPuzzleStack::Init(const char* name, CScene* scene) {
     CPuzzle::Init(name, scene);
-    FindPieces(scene);
+    if (!FindPieces(scene)) {
+        DebugLog("%s: the scene lacks the grid or a piece's sprites", GetName());
+        return;
+    }
+    m_bReady = true;
     BuildGrid();
     LoadState();
 }
 
 // The name search takes the first object whose name holds the text, so "Luggage_1" also names piece 10:
 // the scene lists piece 1 first.
-void CAppPuzzleStack::FindPieces(CScene* scene) {
+bool CAppPuzzleStack::FindPieces(CScene* scene) {
+    m_grid.board = FindPuzzleObject(*this, "game_grid");
+    if (!m_grid.board)
+        return false;
     for (int i = 0; i < kPieceCount; ++i) {
         StackPiece& piece = m_pieces[i];
         char name[32];
@@ -92,15 +102,17 @@ void CAppPuzzleStack::FindPieces(CScene* scene) {
         piece.image = scene->FindObject(name);
         snprintf(name, sizeof name, "Luggage_outline_%d", i + 1);
         piece.outline = scene->FindObject(name);
+        if (!piece.image || !piece.outline)
+            return false;
         piece.index = uint8_t(i);
         piece.startX = int32_t(piece.image->m_vPos.x);
         piece.startY = int32_t(piece.image->m_vPos.y);
         piece.shape = {kShapes[i]};
     }
+    return true;
 }
 
 void CAppPuzzleStack::BuildGrid() {
-    m_grid.board = FindPuzzleObject(*this, "game_grid");
     RECT& board = m_grid.board->m_rcHit;
     board.right = board.left + kCells * kCellSize;
     board.bottom = board.top + kCells * kCellSize;
@@ -181,6 +193,8 @@ void CAppPuzzleStack::Render() {
 
 void CAppPuzzleStack::Update(float seconds) {
     CPuzzle::Update(seconds);
+    if (!m_bReady)
+        return;
     if (m_pHeld)
         FollowMouse();
     for (StackPiece& piece : m_pieces)
@@ -207,7 +221,7 @@ void CAppPuzzleStack::FollowMouse() {
 
 void CAppPuzzleStack::OnClick(int16_t x, int16_t y) {
     CPuzzle::OnClick(x, y);
-    if (CPuzzle::IsSolved())
+    if (!m_bReady || CPuzzle::IsSolved())
         return;
     if (m_pHeld)
         PutDown();

@@ -58,7 +58,7 @@ public:
     const std::vector<StackPiece*>& GetPile() const { return m_pile; }
 
 private:
-    void FindPieces(CScene* scene);
+    bool FindPieces(CScene* scene);
     void BuildGrid();
     void LoadState();
     bool RestoreFromBlock();
@@ -69,6 +69,8 @@ private:
     void PickUp(int16_t x, int16_t y);
     void PutDown();
 
+    // False when the scene lacks an object the puzzle needs: it then does nothing and saves nothing.
+    bool m_bReady = false;
     StackGrid m_grid;
     StackPiece m_pieces[kPieceCount];
     StackPiece* m_pHeld = nullptr;

@@ -53,7 +53,8 @@ protected:
     PackingTest() { SeedRandom(11); }
     ~PackingTest() override { g_MouseX = g_MouseY = 0; }
 
-    CAppPuzzlePacking& Enter(const std::vector<uint8_t>& saved = {}) {
+    // Without the object labelled `missing`, when one is given.
+    CAppPuzzlePacking& Enter(const std::vector<uint8_t>& saved = {}, const std::string& missing = "") {
         world.Leave();
         if (!saved.empty())
             world.SetBlock(Number(), saved);
@@ -70,8 +71,9 @@ protected:
             world.AddImage(image.c_str(), kItems[i].width, kItems[i].height);
             world.AddImage(overlay.c_str(), kItems[i].width, kItems[i].height);
             scene.Object(GameTestWorld::Sprite(image.c_str(), kItems[i].label, HomeX(i), kHomeY));
-            scene.Object(GameTestWorld::Sprite(
-                overlay.c_str(), (std::string(kItems[i].label) + "_drag").c_str(), HomeX(i), kHomeY));
+            const std::string overlayLabel = std::string(kItems[i].label) + "_drag";
+            if (overlayLabel != missing)
+                scene.Object(GameTestWorld::Sprite(overlay.c_str(), overlayLabel.c_str(), HomeX(i), kHomeY));
         }
         world.Enter(scene.Done());
         CAppPuzzlePacking* puzzle = world.Puzzle<CAppPuzzlePacking>();
@@ -308,6 +310,21 @@ TEST_F(PackingTest, ABlockThatDoesNotNameEveryItemOnceIsNoSavedState) {
     CAppPuzzlePacking& puzzle = Enter(good);
     EXPECT_EQ(At(Suit).x, 10.0f);
     EXPECT_EQ(puzzle.GetGrid().placed.size(), 1u);
+}
+
+TEST_F(PackingTest, ASceneWithoutAnItemsOverlayLeavesThePuzzleIdleAndTheBlockAlone) {
+    std::vector<uint8_t> saved;
+    for (int i = 0; i < CAppPuzzlePacking::kPieceCount; ++i)
+        saved.insert(saved.end(), {uint8_t(i), 10, 0, 20, 0});
+    saved.push_back(0);
+    CAppPuzzlePacking& puzzle = Enter(saved, "Comb_drag");
+    Click(15, 25); // on the suit, where the block puts it
+    EXPECT_EQ(puzzle.GetHeld(), nullptr);
+    puzzle.Render();
+    world.Run(0.05f);
+    world.Leave();
+    saved.resize(kPuzzleBlockSize);
+    EXPECT_EQ(world.Block(Number()), saved);
 }
 
 } // namespace

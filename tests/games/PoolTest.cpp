@@ -44,7 +44,8 @@ constexpr float kStartY = 500;
 
 class PoolTest : public ::testing::Test {
 protected:
-    CAppPuzzlePool& Enter(const std::vector<uint8_t>& saved = {}) {
+    // Without the ball of that number, when one is given.
+    CAppPuzzlePool& Enter(const std::vector<uint8_t>& saved = {}, int missingBall = 0) {
         world.Leave();
         if (!saved.empty())
             world.SetBlock(Number(), saved);
@@ -57,6 +58,8 @@ protected:
                 scene.Object(Area("marker", (std::string(kPrefixes[p]) + "_spot").c_str(), SpotRect(p, s)));
         }
         for (int b = 0; b < CAppPuzzlePool::kBallCount; ++b) {
+            if (b + 1 == missingBall)
+                continue;
             const std::string name = "balls\\" + std::to_string(b + 1) + ".png";
             world.AddImage(name.c_str(), 40, 40);
             scene.Object(
@@ -200,6 +203,18 @@ TEST_F(PoolTest, TheBlockHoldsTheEighteenOccupantsAndAHeldBallIsSavedNowhere) {
         EXPECT_EQ(fresh.GetPocket(0).sum, 0) << bad;
         EXPECT_EQ(Ball(3).m_vPos.x, StartX(2));
     }
+}
+
+TEST_F(PoolTest, ATableWithoutABallLeavesThePuzzleIdleAndTheBlockAlone) {
+    std::vector<uint8_t> saved(36, 0xFF);
+    saved[0] = 2, saved[1] = 0;
+    CAppPuzzlePool& puzzle = Enter(saved, 15);
+    EXPECT_FALSE(puzzle.OnBeginDrag(int16_t(StartX(0) + 20), int16_t(kStartY + 20)));
+    EXPECT_TRUE(puzzle.OnDrop(100, 100));
+    puzzle.RenderMidLayer();
+    world.Leave();
+    saved.resize(kPuzzleBlockSize);
+    EXPECT_EQ(world.Block(Number()), saved);
 }
 
 } // namespace

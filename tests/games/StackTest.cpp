@@ -44,7 +44,9 @@ class StackTest : public ::testing::Test {
 protected:
     ~StackTest() override { g_MouseX = g_MouseY = 0; }
 
-    CAppPuzzleStack& Enter(const std::vector<RECT>& blockers = {}, const std::vector<uint8_t>& saved = {}) {
+    // Without the object named `missing`, when one is given.
+    CAppPuzzleStack& Enter(const std::vector<RECT>& blockers = {}, const std::vector<uint8_t>& saved = {},
+                           const std::string& missing = "") {
         world.Leave();
         if (!saved.empty())
             world.SetBlock(Number(), saved);
@@ -61,7 +63,8 @@ protected:
             world.AddImage(image.c_str(), 32 * kSizes[i][0], 32 * kSizes[i][1]);
             world.AddImage(outline.c_str(), 32 * kSizes[i][0], 32 * kSizes[i][1]);
             scene.Object(GameTestWorld::Sprite(image.c_str(), "", HomeX(i), kHomeY));
-            scene.Object(GameTestWorld::Sprite(outline.c_str(), "", HomeX(i), kHomeY));
+            if (outline != missing)
+                scene.Object(GameTestWorld::Sprite(outline.c_str(), "", HomeX(i), kHomeY));
         }
         world.Enter(scene.Done());
         CAppPuzzleStack* puzzle = world.Puzzle<CAppPuzzleStack>();
@@ -215,6 +218,20 @@ TEST_F(StackTest, TheBlockKeepsThePileAndThePackedPiecesAndAHeldPieceGoesHome) {
     CAppPuzzleStack& fresh = Enter();
     EXPECT_TRUE(fresh.GetGrid().placed.empty());
     EXPECT_EQ(Image(3).m_vPos.x, HomeX(3));
+}
+
+TEST_F(StackTest, ASceneWithoutAPiecesOutlineLeavesThePuzzleIdleAndTheBlockAlone) {
+    std::vector<uint8_t> saved;
+    for (int i = 0; i < CAppPuzzleStack::kPieceCount; ++i)
+        saved.insert(saved.end(), {uint8_t(i), 10, 0, 20, 0});
+    saved.push_back(0);
+    CAppPuzzleStack& puzzle = Enter({}, saved, "Luggage_outline_7");
+    Click(int(HomeX(0)) + 5, int(kHomeY) + 5); // where piece 1 lies in the scene
+    EXPECT_EQ(puzzle.GetHeld(), nullptr);
+    world.Run(0.05f);
+    world.Leave();
+    saved.resize(kPuzzleBlockSize);
+    EXPECT_EQ(world.Block(Number()), saved);
 }
 
 } // namespace
