@@ -96,15 +96,13 @@ std::vector<RECT> GridCells(const RECT& board, int columns, int rows, int cellSi
     return cells;
 }
 
-bool ReadPileBlock(const uint8_t* block, int pieceCount, std::vector<PileEntry>* pile,
-                   std::vector<uint8_t>* placed) {
+bool IsPileBlockValid(const uint8_t* block, int pieceCount) {
     std::vector<bool> inPile(size_t(pieceCount), false), inGrid(size_t(pieceCount), false);
     for (int i = 0; i < pieceCount; ++i) {
-        const uint8_t* field = block + kBytesPerPileEntry * i;
-        if (field[0] >= pieceCount || inPile[field[0]])
+        const uint8_t index = block[kBytesPerPileEntry * i];
+        if (index >= pieceCount || inPile[index])
             return false;
-        inPile[field[0]] = true;
-        pile->push_back(PileEntry{field[0], ReadBlockInt16(field + 1), ReadBlockInt16(field + 3)});
+        inPile[index] = true;
     }
     const uint8_t* list = block + kBytesPerPileEntry * pieceCount;
     if (list[0] > pieceCount)
@@ -114,23 +112,8 @@ bool ReadPileBlock(const uint8_t* block, int pieceCount, std::vector<PileEntry>*
         if (index >= pieceCount || inGrid[index])
             return false;
         inGrid[index] = true;
-        placed->push_back(index);
     }
     return true;
-}
-
-size_t WritePileBlock(uint8_t* out, const std::vector<PileEntry>& pile, const std::vector<uint8_t>& placed) {
-    uint8_t* at = out;
-    for (const PileEntry& entry : pile) {
-        at[0] = entry.index;
-        WriteBlockInt16(at + 1, entry.x);
-        WriteBlockInt16(at + 3, entry.y);
-        at += kBytesPerPileEntry;
-    }
-    *at++ = uint8_t(placed.size());
-    for (uint8_t index : placed)
-        *at++ = index;
-    return size_t(at - out);
 }
 
 bool PackingPiece::Overlaps(const PackingPiece& other) const {
@@ -227,37 +210,17 @@ void CAppPuzzlePacking::LoadState() {
 
 bool CAppPuzzlePacking::RestoreFromBlock() {
     PuzzleBlock block;
-    std::vector<PileEntry> pile;
-    std::vector<uint8_t> placed;
-    if (!LoadPuzzleBlock(*this, block) || !ReadPileBlock(block, kPieceCount, &pile, &placed))
+    if (!LoadPuzzleBlock(*this, block) ||
+        !ReadPileBlock(block, m_pieces, kPieceCount, &m_pile, &m_grid.placed))
         return false;
-    for (const PileEntry& entry : pile) {
-        PackingPiece& piece = m_pieces[entry.index];
-        piece.image->m_vPos.x = entry.x;
-        piece.image->m_vPos.y = entry.y;
-        m_pile.push_back(&piece);
-    }
-    for (uint8_t index : placed) {
-        m_grid.placed.push_back(&m_pieces[index]);
-        m_pieces[index].overlay->FadeTo(nullptr, 1.0f, 0.0f);
-    }
+    for (PackingPiece* piece : m_grid.placed)
+        piece->overlay->FadeTo(nullptr, 1.0f, 0.0f);
     return true;
 }
 
-std::vector<PileEntry> CAppPuzzlePacking::PileEntries() const {
-    std::vector<PileEntry> entries;
-    for (const PackingPiece* piece : m_pile)
-        entries.push_back(
-            PileEntry{piece->index, int16_t(piece->image->m_vPos.x), int16_t(piece->image->m_vPos.y)});
-    return entries;
-}
-
 void CAppPuzzlePacking::SaveState() {
-    std::vector<uint8_t> placed;
-    for (const PackingPiece* piece : m_grid.placed)
-        placed.push_back(piece->index);
     uint8_t layout[(kBytesPerPileEntry + 1) * kPieceCount + 1] = {};
-    SavePuzzleBlock(*this, layout, WritePileBlock(layout, PileEntries(), placed));
+    SavePuzzleBlock(*this, layout, WritePileBlock(layout, m_pile, m_grid.placed));
 }
 
 void CAppPuzzlePacking::OnCommand(const char* command, const char* argument) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Rect.h"
+#include "scene/Obj.h"
 #include "scene/Puzzle.h"
 
 class CObj;
@@ -38,19 +39,48 @@ inline void WriteBlockInt16(uint8_t* p, int16_t value) {
 // Cells of the given size, column by column, from the board's top-left corner.
 std::vector<RECT> GridCells(const RECT& board, int columns, int rows, int cellSize);
 
-// The saved block of a grid puzzle: every piece of the pile in drawing order (index byte, x and y as
-// int16), then the count and the indices of the pieces lying in the grid.
-struct PileEntry {
-    uint8_t index = 0;
-    int16_t x = 0, y = 0;
-};
+// The saved block of a grid puzzle: every piece of the pile in drawing order (index byte, then x and y of
+// its image as int16), then the count and the indices of the pieces lying in the grid. Pieces have an
+// index and an image.
 constexpr int kBytesPerPileEntry = 5;
 // False when the pile does not name each of the pieces once, or the placed list names one twice or one
 // outside 0..pieceCount-1: such a block would lose a piece or index past them.
-bool ReadPileBlock(const uint8_t* block, int pieceCount, std::vector<PileEntry>* pile,
-                   std::vector<uint8_t>* placed);
-// Returns the number of bytes written; out holds at least 6 bytes a piece.
-size_t WritePileBlock(uint8_t* out, const std::vector<PileEntry>& pile, const std::vector<uint8_t>& placed);
+bool IsPileBlockValid(const uint8_t* block, int pieceCount);
+
+// Fills the lists from a valid block and puts the images where it says; false for an invalid one.
+template <class Piece>
+bool ReadPileBlock(const uint8_t* block, Piece* pieces, int pieceCount, std::vector<Piece*>* pile,
+                   std::vector<Piece*>* placed) {
+    if (!IsPileBlockValid(block, pieceCount))
+        return false;
+    for (int i = 0; i < pieceCount; ++i) {
+        const uint8_t* field = block + kBytesPerPileEntry * i;
+        Piece& piece = pieces[field[0]];
+        piece.image->m_vPos.x = ReadBlockInt16(field + 1);
+        piece.image->m_vPos.y = ReadBlockInt16(field + 3);
+        pile->push_back(&piece);
+    }
+    const uint8_t* list = block + kBytesPerPileEntry * pieceCount;
+    for (int i = 0; i < list[0]; ++i)
+        placed->push_back(&pieces[list[1 + i]]);
+    return true;
+}
+
+// Returns the number of bytes written; out holds at least 6 bytes a piece and one more.
+template <class Piece>
+size_t WritePileBlock(uint8_t* out, const std::vector<Piece*>& pile, const std::vector<Piece*>& placed) {
+    uint8_t* at = out;
+    for (const Piece* piece : pile) {
+        at[0] = piece->index;
+        WriteBlockInt16(at + 1, int16_t(piece->image->m_vPos.x));
+        WriteBlockInt16(at + 3, int16_t(piece->image->m_vPos.y));
+        at += kBytesPerPileEntry;
+    }
+    *at++ = uint8_t(placed.size());
+    for (const Piece* piece : placed)
+        *at++ = piece->index;
+    return size_t(at - out);
+}
 
 struct PackingPiece {
     uint8_t index = 0;
@@ -102,7 +132,6 @@ private:
     void BuildGrid();
     void LoadState();
     bool RestoreFromBlock();
-    std::vector<PileEntry> PileEntries() const;
     void SaveState();
     void PickUp(int16_t x, int16_t y);
     void PutDown(int16_t x, int16_t y);

@@ -141,35 +141,19 @@ void CAppPuzzleStack::LoadState() {
 
 bool CAppPuzzleStack::RestoreFromBlock() {
     PuzzleBlock block;
-    std::vector<PileEntry> pile;
-    std::vector<uint8_t> placed;
-    if (!LoadPuzzleBlock(*this, block) || !ReadPileBlock(block, kPieceCount, &pile, &placed))
+    if (!LoadPuzzleBlock(*this, block) ||
+        !ReadPileBlock(block, m_pieces, kPieceCount, &m_pile, &m_grid.placed))
         return false;
-    for (const PileEntry& entry : pile) {
-        StackPiece& piece = m_pieces[entry.index];
-        piece.image->m_vPos.x = entry.x;
-        piece.image->m_vPos.y = entry.y;
-        m_pile.push_back(&piece);
-    }
     for (StackPiece& piece : m_pieces)
         piece.outline->FadeTo(g_pEventLoop, 0.0f, 0.0f);
-    for (uint8_t index : placed) {
-        m_grid.placed.push_back(&m_pieces[index]);
-        ShowPacked(m_pieces[index], 0.0f);
-    }
+    for (StackPiece* piece : m_grid.placed)
+        ShowPacked(*piece, 0.0f);
     return true;
 }
 
 void CAppPuzzleStack::SaveState() {
-    std::vector<PileEntry> pile;
-    for (const StackPiece* piece : m_pile)
-        pile.push_back(
-            PileEntry{piece->index, int16_t(piece->image->m_vPos.x), int16_t(piece->image->m_vPos.y)});
-    std::vector<uint8_t> placed;
-    for (const StackPiece* piece : m_grid.placed)
-        placed.push_back(piece->index);
     uint8_t layout[(kBytesPerPileEntry + 1) * kPieceCount + 1] = {};
-    SavePuzzleBlock(*this, layout, WritePileBlock(layout, pile, placed));
+    SavePuzzleBlock(*this, layout, WritePileBlock(layout, m_pile, m_grid.placed));
 }
 
 // Every fade reports "fade" to the main interpreter, which ignores it unless a fade command is running.

@@ -1,4 +1,5 @@
 #include "GameTestWorld.h"
+#include "HitAreaSprite.h"
 
 #include "core/Random.h"
 #include "core/ViewLayers.h"
@@ -37,17 +38,6 @@ float HomeX(int index) {
 }
 constexpr float kHomeY = 1000;
 
-std::vector<uint8_t> Area(const char* name, const char* label, const RECT& hit) {
-    ObjectRecord record;
-    record.name = name;
-    record.label = label;
-    record.left = hit.left;
-    record.top = hit.top;
-    record.right = hit.right;
-    record.bottom = hit.bottom;
-    return ObjectWriter::Sprite(record);
-}
-
 class PackingTest : public ::testing::Test {
 protected:
     PackingTest() { SeedRandom(11); }
@@ -62,9 +52,9 @@ protected:
         scene.Puzz("puz_pack");
         world.AddImage("pile", 10, 10);
         world.AddImage("grid", 10, 10);
-        scene.Object(Area("pile", "game_pile", kPile));
+        scene.Object(HitAreaSprite("pile", "game_pile", kPile));
         // The artist's rectangle is only the corner: the puzzle sizes it.
-        scene.Object(Area("grid", "game_grid", RECT{kBoardX, kBoardY, kBoardX + 10, kBoardY + 10}));
+        scene.Object(HitAreaSprite("grid", "game_grid", RECT{kBoardX, kBoardY, kBoardX + 10, kBoardY + 10}));
         for (int i = 0; i < CAppPuzzlePacking::kPieceCount; ++i) {
             const std::string image = std::string("item_") + kItems[i].label;
             const std::string overlay = image + "_drag";

@@ -1,4 +1,5 @@
 #include "GameTestWorld.h"
+#include "HitAreaSprite.h"
 
 #include "game/AppPuzzlePool.h"
 #include "platform/TextItem.h"
@@ -16,17 +17,6 @@ const char kPickUp[] = "sounds\\poolpickup.ogg";
 const char kDrop[] = "sounds\\pooldrop.ogg";
 const char* const kPrefixes[] = {"left_top_corner",    "middle_top_middle",    "right_top_corner",
                                  "left_bottom_corner", "middle_bottom_middle", "right_bottom_corner"};
-
-std::vector<uint8_t> Area(const char* name, const char* label, const RECT& hit) {
-    ObjectRecord record;
-    record.name = name;
-    record.label = label;
-    record.left = hit.left;
-    record.top = hit.top;
-    record.right = hit.right;
-    record.bottom = hit.bottom;
-    return ObjectWriter::Sprite(record);
-}
 
 // Spots of 40 by 40 pixels in a row per pocket; the first pocket's second spot overlaps its first.
 RECT SpotRect(int pocket, int spot) {
@@ -53,9 +43,10 @@ protected:
         scene.Puzz("puz_pool");
         world.AddImage("marker", 10, 10);
         for (int p = 0; p < CAppPuzzlePool::kPocketCount; ++p) {
-            scene.Object(Area("marker", (std::string(kPrefixes[p]) + "_text").c_str(), TextRect(p)));
+            scene.Object(HitAreaSprite("marker", (std::string(kPrefixes[p]) + "_text").c_str(), TextRect(p)));
             for (int s = 0; s < CAppPuzzlePool::kSpotsPerPocket; ++s)
-                scene.Object(Area("marker", (std::string(kPrefixes[p]) + "_spot").c_str(), SpotRect(p, s)));
+                scene.Object(
+                    HitAreaSprite("marker", (std::string(kPrefixes[p]) + "_spot").c_str(), SpotRect(p, s)));
         }
         for (int b = 0; b < CAppPuzzlePool::kBallCount; ++b) {
             if (b + 1 == missingBall)

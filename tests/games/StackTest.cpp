@@ -1,4 +1,5 @@
 #include "GameTestWorld.h"
+#include "HitAreaSprite.h"
 
 #include "core/ViewLayers.h"
 #include "game/AppPuzzleStack.h"
@@ -24,17 +25,6 @@ float HomeX(int index) {
 }
 constexpr float kHomeY = 700;
 
-std::vector<uint8_t> Area(const char* name, const char* label, const RECT& hit) {
-    ObjectRecord record;
-    record.name = name;
-    record.label = label;
-    record.left = hit.left;
-    record.top = hit.top;
-    record.right = hit.right;
-    record.bottom = hit.bottom;
-    return ObjectWriter::Sprite(record);
-}
-
 RECT Cells(int column, int row, int columns, int rows) {
     return RECT{kBoardX + 32 * column, kBoardY + 32 * row, kBoardX + 32 * (column + columns),
                 kBoardY + 32 * (row + rows)};
@@ -54,9 +44,9 @@ protected:
         scene.Puzz("puz_stack");
         world.AddImage("grid", 10, 10);
         world.AddImage("blocker_art", 10, 10);
-        scene.Object(Area("grid", "game_grid", RECT{kBoardX, kBoardY, kBoardX + 10, kBoardY + 10}));
+        scene.Object(HitAreaSprite("grid", "game_grid", RECT{kBoardX, kBoardY, kBoardX + 10, kBoardY + 10}));
         for (const RECT& blocker : blockers)
-            scene.Object(Area("blocker_art", "blocker", blocker));
+            scene.Object(HitAreaSprite("blocker_art", "blocker", blocker));
         for (int i = 0; i < CAppPuzzleStack::kPieceCount; ++i) {
             const std::string image = "Luggage_" + std::to_string(i + 1);
             const std::string outline = "Luggage_outline_" + std::to_string(i + 1);
