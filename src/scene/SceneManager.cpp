@@ -8,6 +8,7 @@
 #include "core/FileCache.h"
 #include "core/StateHooks.h"
 #include "core/StringUtil.h"
+#include "game/AppScene.h"
 #include "scene/ObjAnim.h"
 #include "scene/ObjParticles.h"
 #include "scene/Puzzle.h"
@@ -98,7 +99,7 @@ bool CSceneManager::BuildScenePath(const char* name, char* path, size_t pathSize
 }
 
 CScene* CSceneManager::CreateScene() {
-    return new CScene();
+    return new CAppScene();
 }
 
 void CSceneManager::ReportScene() {

@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "SceneTestWorld.h"
+#include "support/SceneTestWorld.h"
 #include "core/Random.h"
 #include "scene/CircleEmitter.h"
 #include "scene/EmitterList.h"
@@ -250,9 +250,10 @@ TEST_F(EmitterTest, HintRingIsForgottenWhenItsSceneDeletesIt) {
     world.Mount();
     CSceneManager manager;
     ASSERT_TRUE(manager.OpenScene("room_hall", "", false, false));
+    // The manager opens game scenes, whose hint is a particle object; the engine's ring is asked for here.
     CScene* scene = g_pCurrentScene;
     CObjSprite* target = world.AddSprite(*scene, "lamp", 100, 100, 0, 40, 40);
-    scene->ShowHint(target, "");
+    scene->CScene::ShowHint(target, "");
     CCircleEmitter* ring = scene->GetHintSparkle();
     ASSERT_NE(ring, nullptr);
     EXPECT_TRUE(ring->IsAdditive());
@@ -268,8 +269,8 @@ TEST_F(EmitterTest, HintRingIsForgottenWhenItsSceneDeletesIt) {
     EXPECT_EQ(world.textures.RefCount("scenes\\effects\\particles\\magic02.tga"), 0);
 
     // Cleared hints switch the ring off; the next update deletes it, particles and all.
-    scene->ShowHint(target, "");
-    scene->ClearHint();
+    scene->CScene::ShowHint(target, "");
+    scene->CScene::ClearHint();
     EXPECT_EQ(scene->GetEmitters().Emitters().size(), 1u);
     scene->Update(0.1f);
     EXPECT_TRUE(scene->GetEmitters().Emitters().empty());

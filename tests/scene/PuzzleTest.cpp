@@ -1,4 +1,4 @@
-#include "SceneTestWorld.h"
+#include "support/SceneTestWorld.h"
 
 #include "core/NodeInfo.h"
 #include "core/ProfileRecord.h"

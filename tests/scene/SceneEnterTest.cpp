@@ -1,4 +1,4 @@
-#include "SceneTestWorld.h"
+#include "support/SceneTestWorld.h"
 
 #include "scene/Puzzle.h"
 #include "scene/SceneManager.h"

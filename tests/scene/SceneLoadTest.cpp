@@ -1,4 +1,4 @@
-#include "SceneTestWorld.h"
+#include "support/SceneTestWorld.h"
 
 #include "core/FileStream.h"
 #include "scene/Puzzle.h"

@@ -1,4 +1,4 @@
-#include "SceneTestWorld.h"
+#include "support/SceneTestWorld.h"
 
 #include "core/App.h"
 #include "core/EngineHooks.h"
@@ -276,7 +276,8 @@ TEST_F(SceneManagerTest, OpeningASceneResetsTheFrameClock) {
 TEST_F(SceneManagerTest, ForgetEmitterClearsTheHintSparkle) {
     manager.OpenScene("room_hall", "", false, false);
     CObjSprite* target = world.AddSprite(*g_pCurrentScene, "lamp", 0, 0, 0);
-    g_pCurrentScene->ShowHint(target, "");
+    // The manager opens game scenes, whose hint is a particle object; the engine's sparkle is asked for here.
+    g_pCurrentScene->CScene::ShowHint(target, "");
     const CCircleEmitter* sparkle = g_pCurrentScene->GetHintSparkle();
     ASSERT_NE(sparkle, nullptr);
     manager.ForgetEmitter(sparkle);

@@ -1,0 +1,264 @@
+#include "game/AppPuzzleChest.h"
+
+#include "core/EventLoop.h"
+#include "core/Random.h"
+#include "game/AppPuzzle.h"
+#include "scene/Obj.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+namespace {
+
+const char* const kShapeNames[CAppPuzzleChest::kShapes] = {"line", "square", "triangle", "circle"};
+constexpr float kRowWrapMarker = 0.4f;
+constexpr float kColumnWrapMarker = 0.25f;
+constexpr float kLightSeconds = 0.1f;
+
+} // namespace
+
+CAppPuzzleChest::~CAppPuzzleChest() {
+    SaveState();
+}
+
+void CAppPuzzleChest::Init(const char* name, CScene* scene) {
+    CPuzzle::Init(name, scene);
+    AddTiles();
+    LoadOrScramble();
+    UpdateLights();
+}
+
+void CAppPuzzleChest::AddTiles() {
+    int column = 0, row = 0;
+    for (int k = 0; CObj* tile = FindNumberedPuzzleObject(*this, "%d_square", k); ++k)
+        AddPiece(tile, &column, &row);
+    for (int s = 0; s < kShapes; ++s) {
+        const std::string shape = kShapeNames[s];
+        m_lights[s] = FindPuzzleObject(*this, (shape + "_light").c_str());
+        CObj* tile = FindPuzzleObject(*this, ("piece_" + shape).c_str());
+        if (tile && AddPiece(tile, &column, &row)) {
+            m_shapes[s] = tile;
+            m_shapePieces[s] = m_cells[column][row].piece;
+            m_homeColumn[s] = column;
+            m_homeRow[s] = row;
+        }
+    }
+}
+
+// The tile's "x" and "y" name its cell; a seventeenth tile, or one naming a cell off the board, is left
+// out rather than written past the board.
+bool CAppPuzzleChest::AddPiece(CObj* object, int* column, int* row) {
+    *column = ReadPuzzleParameter(object, "x") - 1;
+    *row = ReadPuzzleParameter(object, "y") - 1;
+    if (m_nPieces >= kSize * kSize || *column < 0 || *column >= kSize || *row < 0 || *row >= kSize)
+        return false;
+    ChestPiece& piece = m_pieces[m_nPieces];
+    piece = {m_nPieces, 0.0f, object};
+    ++m_nPieces;
+    m_cells[*column][*row] = {static_cast<int32_t>(object->m_vPos.x), static_cast<int32_t>(object->m_vPos.y),
+                              &piece};
+    return true;
+}
+
+void CAppPuzzleChest::LoadOrScramble() {
+    if (!RestoreFromBlock())
+        ScrambleUntilUnsolved([this] { Scramble(); }, [this] { return IsSolved(); });
+    UpdatePositions();
+}
+
+// A block must place every piece of this board exactly once; any other block (from a board the artist
+// has changed since, or damaged) counts as no saved state.
+bool CAppPuzzleChest::RestoreFromBlock() {
+    PuzzleBlock block;
+    if (!LoadPuzzleBlock(*this, block))
+        return false;
+    bool seen[kSize * kSize] = {};
+    int placed = 0;
+    for (int i = 0; i < kSize * kSize; ++i) {
+        if (block[i] == kEmptyCell)
+            continue;
+        if (block[i] >= m_nPieces || seen[block[i]])
+            return false;
+        seen[block[i]] = true;
+        ++placed;
+    }
+    if (placed != m_nPieces)
+        return false;
+    for (int c = 0; c < kSize; ++c)
+        for (int r = 0; r < kSize; ++r) {
+            const uint8_t id = block[kSize * c + r];
+            m_cells[c][r].piece = id == kEmptyCell ? nullptr : &m_pieces[id];
+        }
+    return true;
+}
+
+void CAppPuzzleChest::Scramble() {
+    const int moves = RandomInt(5, 10);
+    for (int i = 0; i < moves; ++i) {
+        const int row = RandomInt(1, 4);
+        ShiftRow(row, RandomInt(0, 1) != 0 ? Shift::Left : Shift::Right, true);
+    }
+    for (int i = 0; i < moves; ++i) {
+        const int column = RandomInt(1, 4);
+        ShiftColumn(column, RandomInt(0, 1) != 0 ? Shift::Up : Shift::Down, true);
+    }
+}
+
+bool CAppPuzzleChest::IsSolved() const {
+    for (int s = 0; s < kShapes; ++s)
+        if (m_shapes[s] && m_cells[m_homeColumn[s]][m_homeRow[s]].piece != m_shapePieces[s])
+            return false;
+    return true;
+}
+
+int CAppPuzzleChest::PieceAt(int column, int row) const {
+    const ChestPiece* piece = m_cells[column][row].piece;
+    return piece ? piece->id : -1;
+}
+
+void CAppPuzzleChest::GlideTile(const ChestCell& cell, int x, int y) {
+    // The script finds the tile by its label; one without a label lands when the shift ends.
+    const char* label = cell.piece ? cell.piece->object->GetDefaultLabel() : nullptr;
+    if (!label || !*label)
+        return;
+    char line[300];
+    std::snprintf(line, sizeof line, "movea %s %d %d 0.2", label, x, y);
+    RunPuzzleScript(line);
+}
+
+void CAppPuzzleChest::ShiftRow(int row, Shift direction, bool atOnce) {
+    const int r = row - 1;
+    const bool left = direction == Shift::Left;
+    if (!atOnce) {
+        const int pitch = m_cells[2][r].x - m_cells[1][r].x;
+        for (int i = 0; i < kSize; ++i) {
+            const ChestCell& cell = m_cells[left ? i : kSize - 1 - i][r];
+            GlideTile(cell, cell.x + (left ? -pitch : pitch), cell.y);
+        }
+        if (ChestPiece* leaving = m_cells[left ? 0 : kSize - 1][r].piece)
+            leaving->wrap = kRowWrapMarker;
+    }
+    if (left)
+        for (int c = 0; c < kSize - 1; ++c)
+            std::swap(m_cells[c][r].piece, m_cells[c + 1][r].piece);
+    else
+        for (int c = kSize - 1; c > 0; --c)
+            std::swap(m_cells[c][r].piece, m_cells[c - 1][r].piece);
+    if (!atOnce)
+        RunPuzzleScript("wait 0.2, action update_positions");
+}
+
+void CAppPuzzleChest::ShiftColumn(int column, Shift direction, bool atOnce) {
+    const int c = column - 1;
+    const bool up = direction == Shift::Up;
+    if (!atOnce) {
+        const int pitch = m_cells[c][2].y - m_cells[c][1].y;
+        for (int i = 0; i < kSize; ++i) {
+            const ChestCell& cell = m_cells[c][up ? i : kSize - 1 - i];
+            GlideTile(cell, cell.x, cell.y + (up ? -pitch : pitch));
+        }
+        if (ChestPiece* leaving = m_cells[c][up ? 0 : kSize - 1].piece)
+            leaving->wrap = kColumnWrapMarker;
+    }
+    if (up)
+        for (int r = 0; r < kSize - 1; ++r)
+            std::swap(m_cells[c][r].piece, m_cells[c][r + 1].piece);
+    else
+        for (int r = kSize - 1; r > 0; --r)
+            std::swap(m_cells[c][r].piece, m_cells[c][r - 1].piece);
+    if (!atOnce)
+        RunPuzzleScript("wait 0.2, action update_positions");
+}
+
+void CAppPuzzleChest::UpdatePositions() {
+    for (int i = 0; i < m_nPieces; ++i)
+        m_pieces[i].wrap = 0;
+    for (auto& column : m_cells)
+        for (ChestCell& cell : column)
+            if (cell.piece) {
+                cell.piece->object->m_vPos.x = static_cast<float>(cell.x);
+                cell.piece->object->m_vPos.y = static_cast<float>(cell.y);
+            }
+}
+
+void CAppPuzzleChest::UpdateLights() {
+    for (int s = 0; s < kShapes; ++s) {
+        if (!m_shapes[s] || !m_lights[s])
+            continue;
+        const bool home = m_cells[m_homeColumn[s]][m_homeRow[s]].piece == m_shapePieces[s];
+        m_lights[s]->FadeTo(g_pEventLoop, home ? 1.0f : 0.0f, kLightSeconds);
+    }
+}
+
+// While a tile slides off the board its copy slides in at the far end; the art drawn from depth 4000 on
+// hides what lies outside the board.
+void CAppPuzzleChest::RenderMidLayer() {
+    CPuzzle::RenderMidLayer();
+    const int columnPitch = m_cells[1][0].x - m_cells[0][0].x;
+    const int rowPitch = m_cells[0][1].y - m_cells[0][0].y;
+    auto marked = [](const ChestCell& cell) { return cell.piece && cell.piece->wrap > 0; };
+    auto drawCopy = [](const ChestCell& cell, int dx, int dy) {
+        CObj* object = cell.piece->object;
+        object->DrawAt(object->m_vPos.x + static_cast<float>(dx), object->m_vPos.y + static_cast<float>(dy),
+                       object->m_vPos.z, -1, 0.0f, 0.0f);
+    };
+    for (int i = 0; i < kSize; ++i) {
+        if (m_nAxis == 0 && marked(m_cells[kSize - 1][i]))
+            drawCopy(m_cells[kSize - 1][i], kSize * columnPitch, 0);
+        else if (m_nAxis == 0 && marked(m_cells[0][i]))
+            drawCopy(m_cells[0][i], -kSize * columnPitch, 0);
+        else if (m_nAxis == 1 && marked(m_cells[i][kSize - 1]))
+            drawCopy(m_cells[i][kSize - 1], 0, kSize * rowPitch);
+        else if (m_nAxis == 1 && marked(m_cells[i][0]))
+            drawCopy(m_cells[i][0], 0, -kSize * rowPitch);
+    }
+}
+
+void CAppPuzzleChest::OnCommand(const char* command, const char* argument) {
+    CPuzzle::OnCommand(command, argument);
+    if (CPuzzle::IsSolved())
+        return;
+    int number = 0;
+    const bool onBoard = ReadPuzzleArgument(argument, 1, kSize, &number);
+    if (IsPuzzleCommand(command, "update_positions")) {
+        UpdatePositions();
+    } else if (onBoard && IsPuzzleCommand(command, "move_row_left")) {
+        ShiftRow(number, Shift::Left, false);
+        m_nAxis = 0;
+    } else if (onBoard && IsPuzzleCommand(command, "move_row_right")) {
+        ShiftRow(number, Shift::Right, false);
+        m_nAxis = 0;
+    } else if (onBoard && IsPuzzleCommand(command, "move_col_up")) {
+        ShiftColumn(number, Shift::Up, false);
+        m_nAxis = 1;
+    } else if (onBoard && IsPuzzleCommand(command, "move_col_down")) {
+        ShiftColumn(number, Shift::Down, false);
+        m_nAxis = 1;
+    }
+    UpdateLights();
+    if (IsSolved())
+        Win();
+}
+
+void CAppPuzzleChest::Update(float seconds) {
+    CPuzzle::Update(seconds);
+}
+
+void CAppPuzzleChest::Render() {
+    CPuzzle::Render();
+}
+
+void CAppPuzzleChest::OnClick(int16_t x, int16_t y) {
+    CPuzzle::OnClick(x, y);
+}
+
+void CAppPuzzleChest::SaveState() {
+    uint8_t layout[kSize * kSize];
+    for (int c = 0; c < kSize; ++c)
+        for (int r = 0; r < kSize; ++r) {
+            const ChestPiece* piece = m_cells[c][r].piece;
+            layout[kSize * c + r] = piece ? static_cast<uint8_t>(piece->id) : kEmptyCell;
+        }
+    SavePuzzleBlock(*this, layout, sizeof layout);
+}

@@ -1,0 +1,124 @@
+#include "game/AppPuzzleClock.h"
+
+#include "core/ViewLayers.h"
+#include "game/AppPuzzle.h"
+#include "platform/WinMain.h"
+#include "scene/Obj.h"
+#include "scene/Scene.h"
+#include "scene/SceneHooks.h"
+#include "sys/Window.h"
+
+#include <cmath>
+
+namespace {
+
+const char kClickSound[] = "sounds\\clockclick.ogg";
+constexpr float kHalfPi = 1.5707964f;
+constexpr float kPi = 3.1415927f;
+constexpr float kDegreesPerRadian = 57.295776f;
+constexpr float kGrabDegrees = 20;
+// A grab near six o'clock also tries the mirrored angle, for a hand and a mouse on either side of the
+// -180/180 seam.
+constexpr float kSeamDegrees = 160;
+constexpr float kAlarmDegrees = -30;
+constexpr float kAlarmRadians = -0.5235988f;
+constexpr int kWinToleranceDegrees = 5;
+
+void CaptureMouse(bool capture) {
+    if (g_hWnd)
+        g_hWnd->CaptureMouse(capture);
+}
+
+} // namespace
+
+CAppPuzzleClock::CAppPuzzleClock() {
+    m_bSkipExcluded = 1;
+    m_pHand = FindCurrentSceneObject("alarm_set");
+    if (m_pHand) {
+        m_pHand->m_vPivot[0].x = static_cast<float>(m_pHand->m_nWidth / 2);
+        m_pHand->m_vPivot[0].y = static_cast<float>(m_pHand->m_nHeight / 2);
+        m_pHand->m_vRot[0].z = 0;
+    }
+}
+
+void CAppPuzzleClock::Init(const char* name, CScene* scene) {
+    CPuzzle::Init(name, scene);
+    // The bar's skip button follows the skip-excluded flag at once.
+    if (g_SceneHooks.inventory.Exists())
+        if (CScene* barScene = g_SceneHooks.inventory.ownScene())
+            barScene->RefreshObjects();
+}
+
+float CAppPuzzleClock::HandAngleAt(float x, float y) {
+    const int dx = kCentreX - static_cast<int>(x);
+    const int dy = kCentreY - static_cast<int>(y);
+    float heading = 0;
+    if (dx > 0)
+        heading = kHalfPi - std::atan(static_cast<float>(dy) / static_cast<float>(dx));
+    else if (dx < 0)
+        heading = -std::atan(static_cast<float>(dy) / static_cast<float>(dx)) - kHalfPi;
+    else
+        heading = dy < 0 ? kPi : 0.0f;
+    return -heading;
+}
+
+bool CAppPuzzleClock::IsSkipBlocked() {
+    return PuzzleConditionHolds("!used gear2") || PuzzleConditionHolds("tag alarm_set");
+}
+
+void CAppPuzzleClock::OnClick(int16_t x, int16_t y) {
+    CPuzzle::OnClick(x, y);
+    if (IsSkipBlocked() || m_nDragging)
+        return;
+    TryGrab();
+}
+
+void CAppPuzzleClock::TryGrab() {
+    // The mouse, not the click's point: the click may come from a layer with an offset.
+    const float mouse = HandAngleAt(g_MouseX, g_MouseY) * kDegreesPerRadian;
+    const bool near = std::abs(std::trunc(mouse - m_fAngle)) <= kGrabDegrees;
+    const bool nearAcrossSeam = (mouse < -kSeamDegrees || mouse > kSeamDegrees) &&
+                                std::abs(std::trunc(-mouse - m_fAngle)) <= kGrabDegrees;
+    if (!near && !nearAcrossSeam)
+        return;
+    m_nDragging = 1;
+    PlayPuzzleSound(kClickSound);
+    // The release must arrive even when the button goes up outside the window.
+    CaptureMouse(true);
+}
+
+void CAppPuzzleClock::Update(float seconds) {
+    CPuzzle::Update(seconds);
+    if (m_nDragging && m_pHand)
+        m_pHand->m_vRot[0].z = HandAngleAt(g_MouseX, g_MouseY);
+}
+
+void CAppPuzzleClock::OnMouseUp(int16_t x, int16_t y) {
+    CPuzzle::OnMouseUp(x, y);
+    if (m_nDragging)
+        ReleaseHand();
+}
+
+void CAppPuzzleClock::ReleaseHand() {
+    m_nDragging = 0;
+    PlayPuzzleSound(kClickSound);
+    CaptureMouse(false);
+    m_fAngle = m_pHand ? m_pHand->m_vRot[0].z * kDegreesPerRadian : 0.0f;
+    if (std::abs(static_cast<int>(m_fAngle - kAlarmDegrees)) < kWinToleranceDegrees)
+        Win();
+}
+
+void CAppPuzzleClock::Win() {
+    m_fAngle = kAlarmDegrees;
+    if (m_pHand)
+        m_pHand->m_vRot[0].z = kAlarmRadians;
+    CPuzzle::Win();
+}
+
+void CAppPuzzleClock::OnCommand(const char* command, const char* argument) {
+    CPuzzle::OnCommand(command, argument);
+}
+
+void CAppPuzzleClock::Render() {
+    CPuzzle::Render();
+}

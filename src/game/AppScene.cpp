@@ -1,0 +1,165 @@
+#include "game/AppScene.h"
+
+#include "core/Rect.h"
+#include "core/StringUtil.h"
+#include "core/TextFile.h"
+#include "game/AppPuzzle.h"
+#include "game/AppPuzzleFactory.h"
+#include "platform/AudioManager.h"
+#include "scene/Obj.h"
+#include "scene/ObjSprite.h"
+#include "scene/ObjectTable.h"
+#include "scene/Puzzle.h"
+#include "scene/SceneHooks.h"
+
+#include <algorithm>
+#include <cstdio>
+
+AppSceneHooks g_AppSceneHooks;
+
+namespace {
+
+const char kHintObjects[] = "scenes\\objects\\hint.kvo";
+const char kGlintObjects[] = "scenes\\objects\\glint.kvo";
+const char kHintSound[] = "sounds\\hint.ogg";
+
+CScene* BarScene() {
+    return g_SceneHooks.inventory.Exists() ? g_SceneHooks.inventory.ownScene() : nullptr;
+}
+
+// Removes the object from the scene when the scene still holds it, and forgets it either way: the bar's
+// scene may have dropped its objects since.
+void RemoveFromScene(CScene* scene, CObj*& object) {
+    if (object && scene && scene->GetObjects()) {
+        const std::vector<CObj*>& held = scene->GetObjects()->Objects();
+        if (std::find(held.begin(), held.end(), object) != held.end())
+            scene->RemoveObject(object);
+    }
+    object = nullptr;
+}
+
+void PauseParticles(CObj* particles) {
+    if (particles && g_AppSceneHooks.pauseParticles)
+        g_AppSceneHooks.pauseParticles(particles);
+}
+
+// The box a hint covers: w, h and the centre, halves on whole numbers.
+struct HintBox {
+    int w = 0, h = 0, cx = 0, cy = 0;
+};
+
+HintBox HintBoxOf(CObj* target) {
+    RECT bounds;
+    if (target->HasPolygon())
+        target->GetPolygonBounds(&bounds);
+    else if (!IsRectEmpty(&target->m_rcHit))
+        bounds = target->m_rcHit;
+    else
+        return {target->m_nWidth, target->m_nHeight,
+                static_cast<int>(target->m_nWidth / 2 + target->m_vPos.x),
+                static_cast<int>(target->m_nHeight / 2 + target->m_vPos.y)};
+    const int w = bounds.right - bounds.left;
+    const int h = bounds.bottom - bounds.top;
+    return {w, h, bounds.left + w / 2, bounds.top + h / 2};
+}
+
+// A particle system starts its particles inside a non-empty hit rectangle.
+void PlaceParticles(CObj* particles, int x, int y, int halfWidth, int halfHeight) {
+    particles->m_vPos.x = static_cast<float>(x);
+    particles->m_vPos.y = static_cast<float>(y);
+    SetRect(&particles->m_rcHit, x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight);
+}
+
+} // namespace
+
+// The hint on the bar outlives nothing it points at, but left behind it would never be replaced.
+CAppScene::~CAppScene() {
+    RemoveFromScene(BarScene(), m_pBarHintObject);
+}
+
+void CAppScene::CreatePuzzle() {
+    if (!m_szPuzzleSpec[0])
+        return;
+    char words[4][32];
+    SplitFields(m_szPuzzleSpec, " ", words[0], words[1], words[2], words[3]);
+    if (m_pPuzzle || !words[0][0])
+        return;
+    CPuzzle* puzzle = CreateAppPuzzle(words[0]);
+    if (!puzzle) {
+        CScene::CreatePuzzle();
+        return;
+    }
+    m_pPuzzle = puzzle;
+    puzzle->Init(words[0], this);
+}
+
+void CAppScene::ShowHint(CObj* target, const char* itemName) {
+    if (!target)
+        return;
+    PlayPuzzleSound(kHintSound);
+    HintBox box = HintBoxOf(target);
+    ClearHint();
+    RemoveFromScene(this, m_pSceneHintObject);
+    RemoveFromScene(BarScene(), m_pBarHintObject);
+    box.w = std::max(box.w, kMinHintSize);
+    box.h = std::max(box.h, kMinHintSize);
+    m_pSceneHintObject = LoadObjects(kHintObjects);
+    if (m_pSceneHintObject)
+        PlaceParticles(m_pSceneHintObject, box.cx, box.cy, box.w / 2, box.h / 2);
+    if (itemName && *itemName)
+        ShowBarHint(itemName);
+}
+
+void CAppScene::ShowBarHint(const char* itemName) {
+    if (g_SceneHooks.inventory.setHighlight)
+        g_SceneHooks.inventory.setHighlight(itemName);
+    short x = 0, y = 0;
+    if (!g_AppSceneHooks.highlightedItemPos || !g_AppSceneHooks.highlightedItemPos(&x, &y))
+        return;
+    CScene* bar = BarScene();
+    m_pBarHintObject = bar ? bar->LoadObjects(kHintObjects) : nullptr;
+    if (!m_pBarHintObject)
+        return;
+    if (g_AppSceneHooks.setParticleCount)
+        g_AppSceneHooks.setParticleCount(m_pBarHintObject, kBarHintParticles);
+    PlaceParticles(m_pBarHintObject, x, y, kBarHintHalfSize, kBarHintHalfSize);
+}
+
+// Particles in flight live out their life; the objects stay until the next hint replaces them.
+void CAppScene::ClearHint() {
+    PauseParticles(m_pSceneHintObject);
+    PauseParticles(m_pBarHintObject);
+    delete m_pHintGlow;
+    m_pHintGlow = nullptr;
+    m_fHintTimer = 0;
+    if (g_SceneHooks.inventory.clearHighlight)
+        g_SceneHooks.inventory.clearHighlight();
+}
+
+void CAppScene::ShowGlint(int16_t x, int16_t y) {
+    RemoveFromScene(this, m_pGlintObject);
+    m_pGlintObject = LoadObjects(kGlintObjects);
+    if (m_pGlintObject) {
+        m_pGlintObject->m_vPos.x = x;
+        m_pGlintObject->m_vPos.y = y;
+    }
+}
+
+void CAppScene::UpdateGlint(float) {
+    if (m_pGlintObject && g_AppSceneHooks.particlesFinished &&
+        g_AppSceneHooks.particlesFinished(m_pGlintObject))
+        RemoveFromScene(this, m_pGlintObject);
+}
+
+void CAppScene::OnActivate() {
+    // Scenes opened above another one (messages, close-ups, mini-games) leave the music alone.
+    if (!g_pAudioManager || m_nDepth > 0)
+        return;
+    // The search lower-cases in place; the scene keeps its path as it was opened.
+    char path[sizeof m_szPath];
+    std::snprintf(path, sizeof path, "%s", m_szPath);
+    char underworld[] = "uw_";
+    char menu[] = "menu_";
+    const bool firstHalf = StrStrNoCase(path, underworld) || StrStrNoCase(path, menu);
+    g_pAudioManager->SetMusicHalf(firstHalf ? 0 : 1);
+}

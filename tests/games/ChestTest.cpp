@@ -1,0 +1,263 @@
+#include "GameTestWorld.h"
+
+#include "core/Random.h"
+#include "game/AppPuzzleChest.h"
+#include "scene/Obj.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = CAppPuzzleChest::kSize;
+constexpr int kPitchX = 50, kPitchY = 60;
+
+int CellX(int column) {
+    return 200 + kPitchX * column;
+}
+int CellY(int row) {
+    return 100 + kPitchY * row;
+}
+
+// Shape homes (column, row from 0): line top left, square right of the second row, triangle and circle below.
+struct Shape {
+    const char* name;
+    int column, row;
+};
+const Shape kShapes[] = {{"line", 0, 0}, {"square", 3, 1}, {"triangle", 1, 2}, {"circle", 2, 3}};
+
+using Board = std::vector<int>; // piece id by 4 * column + row, as the block lays it out
+
+class ChestTest : public ::testing::Test {
+protected:
+    ChestTest() { SeedRandom(3); }
+
+    // Twelve plain tiles fill the cells the shapes leave free, column by column; their ids are their label
+    // numbers, and the shapes follow as pieces 12 to 15.
+    SceneWriter Scene(bool withShapes = true) {
+        SceneWriter scene;
+        scene.Puzz("puz_chest");
+        int k = 0;
+        for (int c = 0; c < kSize; ++c)
+            for (int r = 0; r < kSize; ++r) {
+                bool shapeHome = false;
+                for (const Shape& shape : kShapes)
+                    shapeHome |= shape.column == c && shape.row == r;
+                if (shapeHome && withShapes)
+                    continue;
+                m_authored[kSize * c + r] = k;
+                Tile(scene, ("tile" + std::to_string(k)).c_str(), (std::to_string(k) + "_square").c_str(), c,
+                     r);
+                ++k;
+            }
+        if (!withShapes)
+            return scene;
+        for (const Shape& shape : kShapes) {
+            m_authored[kSize * shape.column + shape.row] = k++;
+            Tile(scene, (std::string("shape") + shape.name).c_str(),
+                 (std::string("piece_") + shape.name).c_str(), shape.column, shape.row);
+            world.AddImage((std::string("lamp") + shape.name).c_str(), 10, 10);
+            scene.Object(GameTestWorld::Sprite((std::string("lamp") + shape.name).c_str(),
+                                               (std::string(shape.name) + "_light").c_str(), 0, 0));
+        }
+        return scene;
+    }
+    void Tile(SceneWriter& scene, const char* image, const char* label, int column, int row) {
+        world.AddImage(image, 40, 40);
+        scene.Object(
+            GameTestWorld::Sprite(image, label, float(CellX(column)), float(CellY(row)), 100,
+                                  {{"x", std::to_string(column + 1)}, {"y", std::to_string(row + 1)}}));
+    }
+    CAppPuzzleChest& Enter(const Board& saved = {}) {
+        SceneWriter scene = Scene();
+        if (!saved.empty())
+            world.SetBlock(GameTestWorld::NumberOf("puz_chest"),
+                           std::vector<uint8_t>(saved.begin(), saved.end()));
+        world.Enter(scene.Done());
+        CAppPuzzleChest* puzzle = world.Puzzle<CAppPuzzleChest>();
+        EXPECT_NE(puzzle, nullptr);
+        return *puzzle;
+    }
+    Board Model(const CAppPuzzleChest& puzzle) {
+        Board board(kSize * kSize);
+        for (int c = 0; c < kSize; ++c)
+            for (int r = 0; r < kSize; ++r)
+                board[kSize * c + r] = puzzle.PieceAt(c, r);
+        return board;
+    }
+    // The authored board with row r rotated left by one.
+    Board RowRotatedLeft(int r) {
+        Board board = m_authored;
+        for (int c = 0; c < kSize - 1; ++c)
+            std::swap(board[kSize * c + r], board[kSize * (c + 1) + r]);
+        return board;
+    }
+    CObj* Tile(int id) {
+        std::string label =
+            id < 12 ? std::to_string(id) + "_square" : std::string("piece_") + kShapes[id - 12].name;
+        return world.Scene()->FindObjectByLabel(label.c_str());
+    }
+    CObj* Light(int shape) {
+        return world.Scene()->FindObjectByLabel((std::string(kShapes[shape].name) + "_light").c_str());
+    }
+    void ExpectTilesOnTheirCells(const CAppPuzzleChest& puzzle) {
+        for (int c = 0; c < kSize; ++c)
+            for (int r = 0; r < kSize; ++r) {
+                const CObj* tile = Tile(puzzle.PieceAt(c, r));
+                EXPECT_EQ(tile->m_vPos.x, CellX(c)) << c << "," << r;
+                EXPECT_EQ(tile->m_vPos.y, CellY(r)) << c << "," << r;
+            }
+    }
+    std::vector<float> LightTargets() {
+        std::vector<float> targets;
+        for (int s = 0; s < 4; ++s)
+            targets.push_back(Light(s)->m_fFadeTarget);
+        return targets;
+    }
+
+    GameTestWorld world;
+    Board m_authored = Board(kSize * kSize, -1);
+};
+
+TEST_F(ChestTest, AFreshBoardIsNeverSolvedAndComesBackExactly) {
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE(seed);
+        SeedRandom(seed);
+        CAppPuzzleChest& fresh = Enter();
+        EXPECT_FALSE(fresh.IsSolved());
+        ExpectTilesOnTheirCells(fresh);
+        const Board board = Model(fresh);
+        world.Leave();
+        const std::vector<uint8_t> block = world.Block(GameTestWorld::NumberOf("puz_chest"));
+        EXPECT_EQ(Board(block.begin(), block.begin() + 16), board)
+            << "byte 4c + r holds the piece of cell c, r";
+        EXPECT_EQ(std::vector<uint8_t>(block.begin() + 16, block.end()), std::vector<uint8_t>(112, 0));
+
+        CAppPuzzleChest& again = Enter();
+        EXPECT_EQ(Model(again), board);
+        ExpectTilesOnTheirCells(again);
+        world.Leave();
+        world.SetBlock(GameTestWorld::NumberOf("puz_chest"), {});
+    }
+}
+
+TEST_F(ChestTest, ARowShiftsLeftAndItsFirstTileWrapsRoundDrawnFourColumnsAway) {
+    // Row 2 holds A B C D; the square is at home in D, so the board is not solved after the shift.
+    Scene();
+    Board start = RowRotatedLeft(2);
+    CAppPuzzleChest& puzzle = Enter(start);
+    const int a = puzzle.PieceAt(0, 1), b = puzzle.PieceAt(1, 1), c = puzzle.PieceAt(2, 1),
+              d = puzzle.PieceAt(3, 1);
+    world.Script("action move_row_left 2");
+    EXPECT_EQ((std::vector<int>{puzzle.PieceAt(0, 1), puzzle.PieceAt(1, 1), puzzle.PieceAt(2, 1),
+                                puzzle.PieceAt(3, 1)}),
+              (std::vector<int>{b, c, d, a}));
+
+    world.Run(0.1f);
+    const float slidX = Tile(a)->m_vPos.x;
+    EXPECT_LT(slidX, CellX(0)) << "A slides off the board to the left";
+    world.base.device.Clear();
+    puzzle.RenderMidLayer();
+    const std::vector<DrawCall> draws = world.base.device.Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].texture, "tile" + std::to_string(a));
+    EXPECT_FLOAT_EQ(draws[0].X(), slidX + 4 * kPitchX);
+    EXPECT_FLOAT_EQ(draws[0].Y(), CellY(1));
+
+    world.Run(0.3f);
+    ExpectTilesOnTheirCells(puzzle);
+    world.base.device.Clear();
+    puzzle.RenderMidLayer();
+    EXPECT_TRUE(world.base.device.Draws().empty()) << "the end of the shift drops the copy";
+}
+
+TEST_F(ChestTest, AColumnShiftedDownAndUpAgainIsAsBefore) {
+    Scene();
+    CAppPuzzleChest& puzzle = Enter(RowRotatedLeft(0));
+    const Board before = Model(puzzle);
+    world.Script("action move_col_down 4");
+    EXPECT_NE(Model(puzzle), before);
+    world.Run(0.1f);
+    const int wrapped = puzzle.PieceAt(3, 0);
+    world.base.device.Clear();
+    puzzle.RenderMidLayer();
+    ASSERT_EQ(world.base.device.Draws().size(), 1u);
+    EXPECT_FLOAT_EQ(world.base.device.Draws()[0].Y(), Tile(wrapped)->m_vPos.y - 4 * kPitchY);
+
+    world.Run(0.3f);
+    world.Script("action MOVE_COL_UP 4");
+    world.Run(0.4f);
+    EXPECT_EQ(Model(puzzle), before);
+    ExpectTilesOnTheirCells(puzzle);
+}
+
+TEST_F(ChestTest, LightsFollowTheShapesAndTheWinningShiftWinsAtOnce) {
+    Scene();
+    // Only the square (home in column 4, row 2) is away: row 2 rotated left puts it in column 3.
+    CAppPuzzleChest& puzzle = Enter(RowRotatedLeft(1));
+    world.Run(0.2f);
+    EXPECT_EQ(LightTargets(), (std::vector<float>{1, 0, 1, 1}));
+
+    world.Script("action move_row_right 2");
+    EXPECT_TRUE(puzzle.CPuzzle::IsSolved()) << "won while the tiles still slide";
+    EXPECT_EQ(LightTargets(), (std::vector<float>{1, 1, 1, 1}));
+    EXPECT_EQ(world.node.GetNodeTag("puz_chest"), 1);
+    world.Run(0.4f);
+
+    const Board won = Model(puzzle);
+    world.Script("action move_col_up 1");
+    world.Run(0.3f);
+    EXPECT_EQ(Model(puzzle), won) << "commands after the win change nothing";
+    world.Leave();
+    EXPECT_EQ(world.Block(GameTestWorld::NumberOf("puz_chest")), std::vector<uint8_t>(kPuzzleBlockSize, 0));
+}
+
+TEST_F(ChestTest, LightsAreSetAfterEveryCommand) {
+    Scene();
+    CAppPuzzleChest& puzzle = Enter(RowRotatedLeft(1));
+    world.Run(0.2f);
+    Light(0)->m_fFadeTarget = 0.5f; // anything a command must put right
+    world.Script("action update_positions");
+    EXPECT_EQ(LightTargets(), (std::vector<float>{1, 0, 1, 1}));
+    world.Script("action move_row_left 1");
+    EXPECT_EQ(LightTargets(), (std::vector<float>{0, 0, 1, 1}));
+    EXPECT_FALSE(puzzle.CPuzzle::IsSolved());
+}
+
+TEST_F(ChestTest, RowsAndColumnsOffTheBoardAreIgnored) {
+    Scene();
+    CAppPuzzleChest& puzzle = Enter(RowRotatedLeft(1));
+    const Board before = Model(puzzle);
+    for (const char* line : {"action move_row_left 0", "action move_row_right 5", "action move_col_up -1",
+                             "action move_col_down x"}) {
+        world.Script(line);
+        world.Run(0.3f);
+        EXPECT_EQ(Model(puzzle), before) << line;
+    }
+}
+
+TEST_F(ChestTest, ABlockThatDoesNotFitTheBoardStartsAFreshGame) {
+    Scene();
+    Board twice = RowRotatedLeft(1);
+    twice[5] = twice[6];
+    Board beyond = RowRotatedLeft(1);
+    beyond[0] = 16;
+    for (const Board& saved : {twice, beyond}) {
+        CAppPuzzleChest& puzzle = Enter(saved);
+        EXPECT_FALSE(puzzle.IsSolved());
+        EXPECT_NE(Model(puzzle), saved);
+        ExpectTilesOnTheirCells(puzzle);
+    }
+}
+
+TEST_F(ChestTest, ABoardWithoutShapesDoesNotHangItsScramble) {
+    world.Enter(Scene(false).Done());
+    CAppPuzzleChest* puzzle = world.Puzzle<CAppPuzzleChest>();
+    ASSERT_NE(puzzle, nullptr);
+    EXPECT_EQ(puzzle->GetPieceCount(), 16);
+    EXPECT_TRUE(puzzle->IsSolved());
+}
+
+} // namespace
