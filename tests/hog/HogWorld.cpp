@@ -59,7 +59,8 @@ HogWorld::HogWorld(bool withEffects) {
 
     m_packs["text.pak"]
         .Add("text\\puzzles.txt", Text("puzzles\nhog_test\thog\t0\t2\nhog_other\thog\t0\t3\n"))
-        .Add("text\\events.txt", Text("events\nhog_test1\tsay first\nhog_test2\tsay again\n"))
+        .Add("text\\events.txt", Text("events\nhog_test1\tsay first\nhog_test2\tsay "
+                                      "again\nhog_untagged1\tsay first\nhog_untagged2\tsay again\n"))
         .Add("text\\tags.txt", Text("tags\n0\thog_test\n0\thog_other\n"));
     if (withEffects)
         m_packs["scenes.pak"]
