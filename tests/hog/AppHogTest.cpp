@@ -82,7 +82,8 @@ TEST_F(AppHogTest, AGroupCountsDownThenFadesOutWithItsLastFind) {
         game.OnCommand("find", parts[size_t(i)]->GetName());
     }
     game.Update(0.5f);
-    const TextItem* fading = TextOf(DrawList(game, world.scene), "Gems");
+    const std::vector<TextItem> texts = DrawList(game, world.scene);
+    const TextItem* fading = TextOf(texts, "Gems");
     ASSERT_NE(fading, nullptr);
     EXPECT_EQ(fading->alpha, 130);
     game.Update(0.6f);
