@@ -138,8 +138,8 @@ TEST_F(HogPlayTest, ADraggedObjectFollowsTheMouseAndGoesHomeWithItsDepth) {
     EXPECT_EQ(key->m_vPos.x, 601.0f); // centred on the mouse: half of 20
     EXPECT_EQ(key->m_vPos.y, 195.0f);
 
-    // A click that finds nothing sends it home instead of counting a miss.
-    Miss();
+    // A drop that finds nothing sends it home instead of counting a miss.
+    EXPECT_TRUE(game->OnDrop(700, 700));
     EXPECT_EQ(game->GetMisses(), 0);
     world.RunScripts();
     EXPECT_EQ(world.started, (std::vector<std::string>{"move key 400 300 .4", "action enddrag"}));
