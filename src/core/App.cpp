@@ -10,6 +10,7 @@
 #include "core/TextFile.h"
 #include "core/ViewLayers.h"
 #include "game/AppInventory.h"
+#include "game/AppPuzzleHog.h"
 #include "platform/AudioManager.h"
 #include "platform/FontManager.h"
 #include "platform/TextureManager.h"
@@ -87,6 +88,7 @@ void AppGetWindowTitle(char* dst, std::size_t dstSize) {
 bool AppStartUp() {
     PushViewLayer(VIEW_LAYER_SCREEN);
     ParticlePoolInit();
+    CAppPuzzleHog::Register();
     new (std::nothrow) CTextureManager();
     new (std::nothrow) CAppInventory();
     new (std::nothrow) CInterface();
