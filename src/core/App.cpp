@@ -102,8 +102,8 @@ bool AppStartUp() {
     new (std::nothrow) CTutorial();
     new (std::nothrow) CEventLoop();
     g_pTheoraVideoManager = new (std::nothrow) sys::TheoraVideoManager(kVideoWorkers);
-    if (g_pTheoraVideoManager)
-        ConnectMovieHooks();
+    // Also without a video manager: a movie without a clip then ends at once instead of never.
+    ConnectMovieHooks();
     new (std::nothrow) CAudioManager();
     StartAudio();
     // The first script line fades in from this black hold; nobody waits for it to end.
@@ -155,9 +155,8 @@ void AppShutDown() {
     DeleteSingleton(g_pTutorial);
     DeleteSingleton(g_pSceneManager);
     DeleteSingleton(g_pAudioManager);
-    if (g_pTheoraVideoManager)
-        DisconnectMovieHooks();
     DeleteSingleton(g_pTheoraVideoManager);
+    DisconnectMovieHooks();
     DeleteSingleton(g_pTextureManager);
     DeleteSingleton(g_pFileCache);
     ParticlePoolFree();

@@ -9,7 +9,11 @@
 #include "core/EventLoop.h"
 #include "core/VerbTable.h"
 #include "platform/DeviceRenderer.h"
+#include "platform/MovieHooks.h"
 #include "scene/ObjMovie.h"
+#include "scene/ObjectTable.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 #include "support/MemoryStream.h"
 #include "support/ObjectWriter.h"
 #include "support/RecordingDevice.h"
@@ -202,6 +206,36 @@ TEST_F(ObjMovieTest, ReleasingTheTextureClosesTheClipAndDestroyingAfterTheManage
     EXPECT_EQ(orphan->Clip(), nullptr);
     orphan->Update(0.25f);
     orphan.reset();
+}
+
+// The object table builds video objects for their tag, and the script verbs reach them by name.
+TEST_F(ObjMovieTest, ScriptsPauseAndResumeAVideoObjectOfTheCurrentScene) {
+    WriteClip("fire.ogg", GreyRamp(32, 32, 4, 1));
+    ConnectMovieHooks();
+    CScene scene;
+    scene.Load(nullptr); // an empty object table
+    CScene* saved = g_pCurrentScene;
+    g_pCurrentScene = &scene;
+    auto* movie = dynamic_cast<CObjMovie*>(scene.GetObjects()->CreateObject(ObjTag::Movie));
+    ASSERT_NE(movie, nullptr);
+    ASSERT_TRUE(movie->Load("movies\\fire.ogg"));
+    movie->Show();
+    Run(*movie, 1.0f);
+
+    loop.RunScript("pause movie fire", nullptr);
+    loop.Update(0);
+    EXPECT_TRUE(movie->IsPaused());
+    Run(*movie, 1.0f);
+    EXPECT_FLOAT_EQ(movie->GetTime(), 1.0f);
+
+    loop.RunScript("resume movie fire", nullptr);
+    loop.Update(0);
+    EXPECT_FALSE(movie->IsPaused());
+    Run(*movie, 1.0f);
+    EXPECT_FLOAT_EQ(movie->GetTime(), 2.0f);
+
+    g_pCurrentScene = saved;
+    DisconnectMovieHooks();
 }
 
 // ---- drawing ----------------------------------------------------------------------------------------
