@@ -265,7 +265,7 @@ TEST_F(ObjMovieTest, ScalesAboutItsCentreWithTintAndAlphaAndIgnoresTheBlendMode)
     RecordingDevice device;
     movie->Render();
     ASSERT_EQ(device.Draws().size(), 1u);
-    const DrawCall& draw = device.Draws()[0];
+    const DrawCall draw = device.Draws()[0];
     EXPECT_FLOAT_EQ(draw.X(), -48.0f);
     EXPECT_FLOAT_EQ(draw.Y(), 0.0f);
     EXPECT_FLOAT_EQ(draw.transform.m11, 2.0f);
