@@ -60,6 +60,7 @@ struct CommandHooks {
         // from its start), as the inventory bar's take effects use them.
         std::function<bool(CObj* particles)> particlesFinished;
         std::function<void(CObj* particles, int phase)> resetParticles;
+        // Connected by ConnectMovieHooks (platform/MovieHooks.h) at start-up.
         std::function<void(CObj* movie)> pauseMovie;
         std::function<void(CObj* movie)> playMovie;
     } objects;
