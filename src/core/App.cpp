@@ -13,10 +13,12 @@
 #include "game/AppPuzzleHog.h"
 #include "platform/AudioManager.h"
 #include "platform/FontManager.h"
+#include "platform/MovieHooks.h"
 #include "platform/TextureManager.h"
 #include "scene/ParticlePool.h"
 #include "scene/SceneManager.h"
 #include "sys/Clock.h"
+#include "sys/TheoraVideoManager.h"
 #include "ui/Dialogue.h"
 #include "ui/Interface.h"
 #include "ui/Tutorial.h"
@@ -29,6 +31,7 @@ float g_fCurrentTime = 0.0f;
 float g_fLastFrameTime = 0.0f;
 uint8_t g_bPaused = 0;
 char g_szGameTitle[kGameTitleSize] = {};
+sys::TheoraVideoManager* g_pTheoraVideoManager = nullptr;
 
 EngineHooks g_Hooks;
 
@@ -44,6 +47,8 @@ template <class T> void DeleteSingleton(T*& pointer) {
 }
 
 constexpr int kMusicTracks = 10;
+// Accepted by the video manager for compatibility; it decodes on the calling thread.
+constexpr int kVideoWorkers = 2;
 
 // The option levels are tenths of full volume. The music playlist is only filled here: the scripts and
 // the menus start it.
@@ -98,6 +103,9 @@ bool AppStartUp() {
     new (std::nothrow) CDialogue(false);
     new (std::nothrow) CTutorial();
     new (std::nothrow) CEventLoop();
+    g_pTheoraVideoManager = new (std::nothrow) sys::TheoraVideoManager(kVideoWorkers);
+    // Also without a video manager: a movie without a clip then ends at once instead of never.
+    ConnectMovieHooks();
     new (std::nothrow) CAudioManager();
     StartAudio();
     // The first script line fades in from this black hold; nobody waits for it to end.
@@ -122,6 +130,8 @@ void AppUpdate(float dt) {
         g_pEventLoop->Update(dt);
     if (g_pInterface)
         g_pInterface->Update(dt);
+    if (g_pTheoraVideoManager)
+        g_pTheoraVideoManager->update(dt);
     if (g_pAudioManager)
         g_pAudioManager->Update(dt);
 }
@@ -147,6 +157,8 @@ void AppShutDown() {
     DeleteSingleton(g_pTutorial);
     DeleteSingleton(g_pSceneManager);
     DeleteSingleton(g_pAudioManager);
+    DeleteSingleton(g_pTheoraVideoManager);
+    DisconnectMovieHooks();
     DeleteSingleton(g_pTextureManager);
     DeleteSingleton(g_pFileCache);
     ParticlePoolFree();

@@ -13,6 +13,12 @@ extern uint8_t g_bPaused;
 constexpr std::size_t kGameTitleSize = 256;
 extern char g_szGameTitle[kGameTitleSize];
 
+namespace sys {
+class TheoraVideoManager;
+}
+// The video decoder's manager; its update moves every playing clip on each frame.
+extern sys::TheoraVideoManager* g_pTheoraVideoManager;
+
 // Copies the "title" row of "text\interface.txt" into dst (cut to dstSize). A missing table or row
 // leaves dst as it was.
 void AppGetWindowTitle(char* dst, std::size_t dstSize);

@@ -56,6 +56,7 @@ struct CommandHooks {
         std::function<void(CObj* animation)> playAnimation;
         std::function<void(CObj* particles)> pauseParticles;
         std::function<void(CObj* particles)> resumeParticles;
+        // Connected by ConnectMovieHooks (platform/MovieHooks.h) at start-up.
         std::function<void(CObj* movie)> pauseMovie;
         std::function<void(CObj* movie)> playMovie;
     } objects;

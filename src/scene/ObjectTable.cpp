@@ -13,6 +13,7 @@
 #include "scene/ObjGrid.h"
 #include "scene/ObjHotSpot.h"
 #include "scene/ObjItem.h"
+#include "scene/ObjMovie.h"
 #include "scene/ObjParticles.h"
 #include "scene/ObjPath.h"
 #include "scene/ObjSprite.h"
@@ -40,6 +41,8 @@ CObj* BuildObject(int32_t tag) {
             return new CObjGrid;
         case ObjTag::Particles:
             return new CObjParticles;
+        case ObjTag::Movie:
+            return new CObjMovie;
         default:
             return nullptr;
     }

@@ -49,6 +49,7 @@ struct SceneHooks {
         std::function<void()> renderTutorial;
     } overlays;
 
+    // Connected by ConnectMovieHooks (platform/MovieHooks.h) at start-up.
     struct Movie {
         // Creates the movie and starts it once (no loop).
         std::function<CMovie*(const char* name)> play;

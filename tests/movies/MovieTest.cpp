@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MovieFiles.h"
+#include "core/CommandRecord.h"
+#include "core/EventLoop.h"
+#include "core/NodeInfo.h"
+#include "core/VerbTable.h"
+#include "core/ViewLayers.h"
+#include "platform/AudioManager.h"
+#include "platform/AudioTrack.h"
+#include "platform/DeviceRenderer.h"
+#include "platform/Display.h"
+#include "platform/Movie.h"
+#include "platform/MovieHooks.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
+#include "support/AudioWorld.h"
+#include "support/FakeTextures.h"
+#include "support/OggMovieWriter.h"
+#include "support/OggWriter.h"
+#include "support/PackWriter.h"
+#include "support/RecordingDevice.h"
+#include "sys/Device.h"
+#include "sys/TheoraVideoManager.h"
+#include "ui/Dialogue.h"
+
+namespace {
+
+const char* const kPath = "movies\\intro.ogg";
+
+// Full-screen movies over loose files, their sound through an audio manager on the headless output, the
+// skip art as fake images of 100 x 40 and the whole screen visible. A "movie" command waits until the
+// test reports it, as the scene does when the movie ends.
+class MovieTest : public ::testing::Test {
+protected:
+    MovieTest() : m_savedVisible(g_rcVisible) {
+        g_rcVisible = RECT{0, 0, 1366, 768};
+        textures.Add("scenes\\ui\\art\\button_skip.png", 100, 40);
+        textures.Add("scenes\\ui\\art\\button_skip_over.png", 100, 40);
+        SetVerbHandler("movie", [](CEventLoop&, const CommandRecord&) {});
+    }
+    ~MovieTest() override {
+        ResetVerbTable();
+        g_rcVisible = m_savedVisible;
+        g_MouseX = g_MouseY = 0;
+    }
+
+    // 1 s of picture at 10 frames a second with 1 s of sound (shorter sounds in one page are misread).
+    void WriteMovieWithSound() { Write(MovieWithSound(ToneOgg(AudioWorld::kRate), 10)); }
+    void Write(const std::vector<uint8_t>& bytes) {
+        ASSERT_FALSE(bytes.empty());
+        audio.WriteFile("movies/intro.ogg", bytes);
+    }
+
+    // The main interpreter runs the command line, which waits.
+    void RunCommand(const char* line) {
+        loop.RunScript(line, nullptr);
+        loop.Update(0);
+        ASSERT_TRUE(loop.IsCurrentCommand("movie"));
+    }
+
+    // Game frames of step seconds until the movie reports its end; the seconds it took (or -1).
+    float RunUntilEnd(CMovie& movie, float limit, float step = 0.05f) {
+        for (float t = 0; t < limit; t += step) {
+            audio.Run(step, step);
+            videos.update(step);
+            if (movie.Update(step))
+                return t + step;
+        }
+        return -1;
+    }
+
+    bool SoundPlaying() {
+        CAudioTrack* track = audio.Manager().GetTrack(CMovie::kSoundChannel, 0);
+        return track && std::string(track->GetName()) == kPath && track->IsPlaying();
+    }
+
+    AudioWorld audio;
+    sys::TheoraVideoManager videos{2};
+    CEventLoop loop;
+    CNodeInfo node;
+    FakeTextures textures;
+
+private:
+    RECT m_savedVisible;
+};
+
+TEST_F(MovieTest, PlaysItsPictureWithItsSoundOnTheMovieChannelAndEndsBoth) {
+    WriteMovieWithSound();
+    CMovie movie;
+    EXPECT_TRUE(movie.Play("intro", false));
+    ASSERT_NE(movie.Clip(), nullptr);
+    EXPECT_STREQ(movie.GetPath(), kPath);
+    ASSERT_NE(movie.GetVideoTexture(), nullptr);
+    EXPECT_EQ(movie.FrameBuffer().size(),
+              size_t(movie.GetVideoTexture()->width) * movie.GetVideoTexture()->height * 4);
+    EXPECT_TRUE(SoundPlaying());
+
+    const float ended = RunUntilEnd(movie, 3.0f);
+    EXPECT_GE(ended, 0.95f);
+    EXPECT_LE(ended, 1.1f);
+    EXPECT_EQ(movie.Clip(), nullptr);
+    EXPECT_FALSE(SoundPlaying());
+    EXPECT_TRUE(movie.Update(0.05f)); // stays ended
+}
+
+// The sound is a second of tone and a second of silence under a picture of one second: heard again in
+// the movie's second second only when the sound starts over with the picture.
+TEST_F(MovieTest, ALoopingMovieStartsPictureAndSoundOverTogetherAndNeverEnds) {
+    std::vector<int16_t> sound = SineTone(1, AudioWorld::kRate, 441.0, 1.0);
+    sound.resize(size_t(2 * AudioWorld::kRate), 0);
+    Write(MovieWithSound(EncodeOggVorbis(sound, 1, AudioWorld::kRate), 10));
+    CMovie movie;
+    movie.Play("intro", true);
+    std::vector<int16_t> output;
+    bool ended = false;
+    const float step = 0.05f;
+    for (int frame = 0; frame < 36; ++frame) {
+        std::vector<int16_t> mixed = audio.Run(step, step);
+        output.insert(output.end(), mixed.begin(), mixed.end());
+        videos.update(step);
+        ended |= movie.Update(step);
+    }
+    EXPECT_FALSE(ended);
+    ASSERT_NE(movie.Clip(), nullptr);
+    EXPECT_TRUE(SoundPlaying());
+    EXPECT_EQ(audio.Manager().GetTrack(CMovie::kSoundChannel, 1), nullptr);
+
+    ASSERT_GE(output.size(), size_t(1.7 * AudioWorld::kRate));
+    int loudest = 0;
+    for (size_t i = size_t(1.2 * AudioWorld::kRate); i < size_t(1.7 * AudioWorld::kRate); ++i)
+        loudest = std::max(loudest, std::abs(int(output[i])));
+    EXPECT_GT(loudest, 4000);
+}
+
+TEST_F(MovieTest, AMovieMissingFromDiskEndsAtItsFirstUpdate) {
+    // In the packs only: movies are loose files.
+    PackWriter pack;
+    pack.Add(kPath, MovieWithSound(ToneOgg(AudioWorld::kRate), 10));
+    audio.AddPack("movies.pak", pack);
+    CMovie movie;
+    EXPECT_TRUE(movie.Play("intro", false));
+    EXPECT_EQ(movie.Clip(), nullptr);
+    EXPECT_TRUE(movie.Update(0.0f));
+    RecordingDevice device;
+    movie.Render();
+    EXPECT_TRUE(device.calls.empty());
+}
+
+TEST_F(MovieTest, TheSkipButtonSitsInTheTopBarBesideTheRightEdge) {
+    struct Case {
+        RECT visible;
+        RECT skip;
+    } cases[] = {
+        {{0, 0, 1366, 768}, {1256, 12, 1356, 52}},
+        {{100, 0, 1266, 768}, {1156, 12, 1256, 52}},
+        {{0, 0, 1366, 700}, {1256, 5, 1356, 45}}, // a bar too low for the button: 5 from the top
+    };
+    for (const Case& c : cases) {
+        g_rcVisible = c.visible;
+        CMovie movie;
+        const RECT& r = movie.GetSkipRect();
+        EXPECT_EQ((std::vector<long>{r.left, r.top, r.right, r.bottom}),
+                  (std::vector<long>{c.skip.left, c.skip.top, c.skip.right, c.skip.bottom}));
+    }
+}
+
+TEST_F(MovieTest, ANoskipMovieHasNoButton) {
+    RunCommand("movie intro noskip");
+    CMovie movie;
+    EXPECT_FALSE(movie.HasSkipButton());
+    EXPECT_TRUE(IsRectEmpty(&movie.GetSkipRect()));
+    EXPECT_FALSE(movie.IsOnSkipButton(1300, 30));
+}
+
+// The scene's movie answers the interpreter's skip test: a click on the button or Escape ends the
+// command a quarter of a second later; a click beside it does nothing.
+TEST_F(MovieTest, AClickOnTheButtonOrEscapeSkipsAfterAQuarterSecond) {
+    WriteMovieWithSound();
+    ConnectMovieHooks();
+    struct Case {
+        const char* command;
+        float x, y;
+        int key;
+        bool skips;
+    } cases[] = {
+        {"movie intro", 1300, 30, 0, true},         {"movie intro", 1200, 30, 0, false},
+        {"movie intro noskip", 1300, 30, 0, false}, {"movie intro noskip", 0, 0, 27, true},
+        {"movie intro", 0, 0, ' ', true},
+    };
+    for (const Case& c : cases) {
+        RunCommand(c.command);
+        {
+            CScene scene;
+            CScene* saved = g_pCurrentScene;
+            g_pCurrentScene = &scene;
+            scene.PlayMovie("intro");
+            ASSERT_NE(scene.GetMovie(), nullptr);
+            g_MouseX = c.x;
+            g_MouseY = c.y;
+            if (c.key)
+                loop.OnChar(c.key);
+            else
+                loop.OnMouseDown(short(c.x), short(c.y));
+            loop.Update(0.2f);
+            EXPECT_TRUE(loop.IsCurrentCommand("movie")) << c.command << " " << c.x;
+            loop.Update(0.1f);
+            EXPECT_EQ(!loop.IsCurrentCommand("movie"), c.skips) << c.command << " " << c.x << " " << c.key;
+            g_pCurrentScene = saved;
+        }
+        loop.ClearEvents();
+    }
+    DisconnectMovieHooks();
+}
+
+TEST_F(MovieTest, SubtitlesRunInACaptionBoxWhenTheTableHasRowsForTheMovie) {
+    WriteMovieWithSound();
+    PackWriter pack;
+    pack.Add("text\\intro.txt", std::string("intro\t1\tNarrator\tLong ago\t0\t0\t2\n"));
+    pack.Add("text\\outro.txt", std::string("other\t1\tNarrator\tNot this one\t0\t0\t2\n"));
+    audio.AddPack("text.pak", pack);
+
+    CMovie movie;
+    movie.Play("intro", false);
+    ASSERT_NE(movie.GetSubtitles(), nullptr);
+    EXPECT_TRUE(movie.GetSubtitles()->IsCaptionMode());
+    EXPECT_TRUE(movie.GetSubtitles()->IsActive());
+    ASSERT_NE(movie.GetSubtitles()->GetCurrentLine(), nullptr);
+    EXPECT_EQ(movie.GetSubtitles()->GetCurrentLine()->text, "Long ago");
+
+    CMovie untitled;
+    untitled.Play("outro", false);
+    EXPECT_EQ(untitled.GetSubtitles(), nullptr);
+}
+
+TEST_F(MovieTest, DrawsTheFrameOpaqueAt43By64AndTheHoverButtonOverTheButton) {
+    Write(SolidClip(64, 32, 2, 10, kGreen));
+    CMovie movie;
+    movie.Play("intro", false);
+    videos.update(0.05f);
+    movie.Update(0.05f);
+    {
+        sys::Device device{nullptr};
+        CDeviceRenderer renderer{device};
+        movie.Render();
+        EXPECT_TRUE(Near(device.ReadPixel(43, 64), 0x00FF00)) << std::hex << device.ReadPixel(43, 64);
+        EXPECT_TRUE(Near(device.ReadPixel(106, 95), 0x00FF00));
+        EXPECT_TRUE(Near(device.ReadPixel(107, 80), 0x000000));
+        EXPECT_TRUE(Near(device.ReadPixel(42, 80), 0x000000));
+    }
+    RecordingDevice device;
+    g_MouseX = 1300.7f;
+    g_MouseY = 51.9f;
+    movie.Render();
+    EXPECT_EQ(device.DrawnTextures(), (std::vector<std::string>{kPath, "scenes\\ui\\art\\button_skip.png",
+                                                                "scenes\\ui\\art\\button_skip_over.png"}));
+    EXPECT_EQ(device.Draws()[0].blend, BlendState::Opaque);
+    EXPECT_FLOAT_EQ(device.Draws()[1].X(), 1256.0f);
+    EXPECT_FLOAT_EQ(device.Draws()[1].Y(), 12.0f);
+    device.Clear();
+    g_MouseY = 52.0f;
+    movie.Render();
+    EXPECT_EQ(device.DrawnTextures().size(), 2u);
+}
+
+} // namespace

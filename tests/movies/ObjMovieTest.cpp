@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MovieFiles.h"
+#include "core/CommandRecord.h"
+#include "core/EventLoop.h"
+#include "core/VerbTable.h"
+#include "platform/DeviceRenderer.h"
+#include "platform/MovieHooks.h"
+#include "scene/ObjMovie.h"
+#include "scene/ObjectTable.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
+#include "support/MemoryStream.h"
+#include "support/ObjectWriter.h"
+#include "support/RecordingDevice.h"
+#include "support/TestGameFolder.h"
+#include "sys/Device.h"
+#include "sys/TheoraVideoManager.h"
+
+namespace {
+
+// The 'BNKX' chunk as it lies on disk after the sprite's chunk: the tag's characters reversed, a field
+// count (ignored), the loop flag.
+std::vector<uint8_t> LoopChunk(uint8_t loop) {
+    return {0x58, 0x4B, 0x4E, 0x42, 0x01, 0x00, loop};
+}
+
+// Video objects over loose clips in a game folder, the video manager moved on by hand as the frame loop
+// does, and a main interpreter whose "note" command records the scripts it runs.
+class ObjMovieTest : public ::testing::Test {
+protected:
+    ObjMovieTest() {
+        SetVerbHandler("note", [this](CEventLoop& loop, const CommandRecord& command) {
+            notes.push_back(std::string(command.param1) + (loop.GetThisObject() ? " by this" : ""));
+            loop.EventDone("note", nullptr);
+        });
+    }
+    ~ObjMovieTest() override { ResetVerbTable(); }
+
+    void WriteClip(const std::string& name, const std::vector<uint8_t>& bytes) {
+        ASSERT_FALSE(bytes.empty());
+        folder.WriteFile("movies/" + name, std::string(bytes.begin(), bytes.end()));
+    }
+
+    // A video object read from a record of the clip, with the chunk bytes (if any) after the sprite's,
+    // shown as the scene would.
+    std::unique_ptr<CObjMovie> Read(const std::string& clip, const std::vector<uint8_t>& chunk,
+                                    const TextPairs& actions = {}) {
+        ObjectRecord record;
+        record.name = "movies\\" + clip;
+        record.x = 100;
+        record.y = 50;
+        record.actions = actions;
+        std::vector<uint8_t> bytes = ObjectWriter::Sprite(record);
+        bytes.erase(bytes.begin(), bytes.begin() + 4); // the type tag, which the object table reads
+        bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+        MemoryStream stream(bytes);
+        auto movie = std::make_unique<CObjMovie>();
+        movie->Read(stream);
+        movie->Show();
+        return movie;
+    }
+
+    // Game frames of step seconds: the manager moves the clips on after the objects, as the frame does.
+    void Run(CObjMovie& movie, float seconds, float step = 0.25f) {
+        for (float t = 0; t < seconds - 1e-4f; t += step) {
+            movie.Update(step);
+            loop.Update(step);
+            manager.update(step);
+        }
+    }
+
+    // The first pixel of the frame buffer as 0xRRGGBB (the buffer holds B,G,R,A).
+    static uint32_t FirstPixel(CObjMovie& movie) {
+        const std::vector<uint8_t>& b = movie.FrameBuffer();
+        return uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0];
+    }
+
+    TestGameFolder folder;
+    sys::TheoraVideoManager manager{2};
+    CEventLoop loop;
+    std::vector<std::string> notes;
+};
+
+TEST_F(ObjMovieTest, ReadsTheLoopFlagAndSizesItselfToTheClip) {
+    WriteClip("fire.ogg", GreyRamp(48, 32, 2, 10));
+    auto once = Read("fire.ogg", LoopChunk(0));
+    EXPECT_FALSE(once->IsLooping());
+    ASSERT_NE(once->Clip(), nullptr);
+    EXPECT_EQ(once->m_nWidth, 48);
+    EXPECT_EQ(once->m_nHeight, 32);
+    EXPECT_EQ(once->FrameBuffer().size(), 48u * 32u * 4u);
+    ASSERT_NE(once->GetMovieTexture(), nullptr);
+    EXPECT_EQ(once->GetMovieTexture()->width, 48);
+
+    // Without the chunk (or with another tag there) the object loops and the stream is set back.
+    EXPECT_TRUE(Read("fire.ogg", {})->IsLooping());
+    EXPECT_TRUE(Read("fire.ogg", {'S', 'P', 'R', 'T', 1, 0, 0})->IsLooping());
+}
+
+TEST_F(ObjMovieTest, AClipMissingFromDiskIsNotOpenedAndTheObjectStaysInert) {
+    auto movie = Read("absent.ogg", LoopChunk(0));
+    EXPECT_EQ(movie->Clip(), nullptr);
+    EXPECT_FALSE(movie->LoadTexture("movies\\absent.ogg"));
+    movie->Pause();
+    EXPECT_FALSE(movie->IsPaused());
+    Run(*movie, 1.0f);
+    EXPECT_EQ(movie->GetTime(), 0.0f);
+    RecordingDevice device;
+    movie->Render();
+    EXPECT_TRUE(device.calls.empty());
+}
+
+TEST_F(ObjMovieTest, AClipEndingRunsItsDoneActionOnceCompletesTheWaitAndHoldsTheLastFrame) {
+    WriteClip("once.ogg", GreyRamp(32, 32, 4, 1)); // 4 s
+    auto movie = Read("once.ogg", LoopChunk(0), {{"done", "note finished"}});
+    loop.RunScript("waitfor movieobj", nullptr);
+    loop.Update(0);
+    ASSERT_TRUE(loop.IsBusy());
+
+    Run(*movie, 3.75f);
+    EXPECT_TRUE(notes.empty());
+    EXPECT_TRUE(loop.IsBusy());
+    Run(*movie, 0.25f);
+    loop.Update(0);
+    EXPECT_EQ(notes, std::vector<std::string>{"finished by this"});
+    EXPECT_FALSE(loop.IsCurrentCommand("waitfor"));
+    EXPECT_TRUE(movie->IsPaused());
+    EXPECT_EQ(movie->GetTime(), 0.0f);
+    EXPECT_TRUE(Near(FirstPixel(*movie), 0x8C8C8C)) << std::hex << FirstPixel(*movie); // grey 136
+
+    Run(*movie, 6.0f);
+    EXPECT_EQ(notes.size(), 1u);
+    EXPECT_TRUE(Near(FirstPixel(*movie), 0x8C8C8C));
+}
+
+TEST_F(ObjMovieTest, HiddenPausesTheClipAndItsTimeAndShowingContinues) {
+    WriteClip("once.ogg", GreyRamp(32, 32, 4, 1));
+    auto movie = Read("once.ogg", LoopChunk(0), {{"done", "note finished"}});
+    Run(*movie, 2.0f);
+    EXPECT_FLOAT_EQ(movie->GetTime(), 2.0f);
+    movie->Hide();
+    Run(*movie, 5.0f);
+    EXPECT_FLOAT_EQ(movie->GetTime(), 2.0f);
+    EXPECT_TRUE(notes.empty());
+    movie->Show();
+    Run(*movie, 1.75f);
+    EXPECT_TRUE(notes.empty());
+    Run(*movie, 0.25f);
+    EXPECT_EQ(notes.size(), 1u);
+}
+
+TEST_F(ObjMovieTest, ADoneActionHideThisHidesTheObjectWithoutAScript) {
+    WriteClip("once.ogg", GreyRamp(32, 32, 2, 2));
+    auto movie = Read("once.ogg", LoopChunk(0), {{"done", "Hide This"}});
+    Run(*movie, 1.0f);
+    loop.Update(0);
+    EXPECT_FALSE(movie->IsVisible());
+    EXPECT_FALSE(loop.IsBusy());
+}
+
+TEST_F(ObjMovieTest, ALoopingClipStartsOverAndNeverReportsItsEnd) {
+    WriteClip("loop.ogg", GreyRamp(32, 32, 2, 2)); // 1 s
+    auto movie = Read("loop.ogg", LoopChunk(1), {{"done", "note finished"}});
+    Run(*movie, 0.75f);
+    EXPECT_TRUE(Near(FirstPixel(*movie), 0x3A3A3A)) << std::hex << FirstPixel(*movie); // second frame
+    Run(*movie, 0.25f); // at the end: starts over
+    EXPECT_FLOAT_EQ(movie->GetTime(), 0.0f);
+    EXPECT_FALSE(movie->IsPaused());
+    Run(*movie, 0.25f);
+    EXPECT_TRUE(Near(FirstPixel(*movie), 0x000000)) << std::hex << FirstPixel(*movie); // first frame again
+    Run(*movie, 5.0f);
+    EXPECT_TRUE(notes.empty());
+}
+
+TEST_F(ObjMovieTest, HitsItsWholeRectangleAndOnlyWhenShownIfAsked) {
+    WriteClip("fire.ogg", SolidClip(48, 32, 1, 10, {16, 128, 128}));
+    auto movie = Read("fire.ogg", {});
+    struct Case {
+        short x, y;
+        bool hit;
+    } cases[] = {{100, 50, true}, {147, 81, true}, {148, 60, false}, {120, 82, false}, {99, 60, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(movie->HitTestImage(c.x, c.y, true, true), c.hit) << c.x << "," << c.y;
+    movie->Hide();
+    EXPECT_FALSE(movie->HitTestImage(110, 60, true, true));
+    EXPECT_TRUE(movie->HitTestImage(110, 60, true, false));
+}
+
+TEST_F(ObjMovieTest, ReleasingTheTextureClosesTheClipAndDestroyingAfterTheManagerIsSafe) {
+    WriteClip("fire.ogg", GreyRamp(32, 32, 2, 10));
+    auto movie = Read("fire.ogg", {});
+    movie->ReleaseTexture();
+    EXPECT_EQ(movie->Clip(), nullptr);
+    EXPECT_TRUE(movie->FrameBuffer().empty());
+    EXPECT_EQ(movie->GetMovieTexture(), nullptr);
+
+    auto outlived = std::make_unique<sys::TheoraVideoManager>(2);
+    auto orphan = Read("fire.ogg", {});
+    ASSERT_NE(orphan->Clip(), nullptr);
+    outlived.reset();
+    EXPECT_EQ(orphan->Clip(), nullptr);
+    orphan->Update(0.25f);
+    orphan.reset();
+}
+
+// The object table builds video objects for their tag, and the script verbs reach them by name.
+TEST_F(ObjMovieTest, ScriptsPauseAndResumeAVideoObjectOfTheCurrentScene) {
+    WriteClip("fire.ogg", GreyRamp(32, 32, 4, 1));
+    ConnectMovieHooks();
+    CScene scene;
+    scene.Load(nullptr); // an empty object table
+    CScene* saved = g_pCurrentScene;
+    g_pCurrentScene = &scene;
+    auto* movie = dynamic_cast<CObjMovie*>(scene.GetObjects()->CreateObject(ObjTag::Movie));
+    ASSERT_NE(movie, nullptr);
+    ASSERT_TRUE(movie->Load("movies\\fire.ogg"));
+    movie->Show();
+    Run(*movie, 1.0f);
+
+    loop.RunScript("pause movie fire", nullptr);
+    loop.Update(0);
+    EXPECT_TRUE(movie->IsPaused());
+    Run(*movie, 1.0f);
+    EXPECT_FLOAT_EQ(movie->GetTime(), 1.0f);
+
+    loop.RunScript("resume movie fire", nullptr);
+    loop.Update(0);
+    EXPECT_FALSE(movie->IsPaused());
+    Run(*movie, 1.0f);
+    EXPECT_FLOAT_EQ(movie->GetTime(), 2.0f);
+
+    g_pCurrentScene = saved;
+    DisconnectMovieHooks();
+}
+
+// ---- drawing ----------------------------------------------------------------------------------------
+
+// The frame is turned into the texture's order for any size, so red stays red.
+TEST_F(ObjMovieTest, DrawsTheDecodedFrameInItsOwnColoursAtItsPosition) {
+    WriteClip("red.ogg", SolidClip(48, 16, 2, 10, kRed));
+    auto movie = Read("red.ogg", {});
+    sys::Device device{nullptr};
+    CDeviceRenderer renderer{device};
+    Run(*movie, 0.05f, 0.05f);
+    movie->Render();
+    EXPECT_TRUE(Near(device.ReadPixel(110, 55), 0xFF0000)) << std::hex << device.ReadPixel(110, 55);
+    EXPECT_TRUE(Near(device.ReadPixel(147, 65), 0xFF0000));
+    EXPECT_TRUE(Near(device.ReadPixel(149, 55), 0x000000));
+    EXPECT_TRUE(Near(device.ReadPixel(110, 67), 0x000000));
+}
+
+TEST_F(ObjMovieTest, ScalesAboutItsCentreWithTintAndAlphaAndIgnoresTheBlendMode) {
+    WriteClip("fire.ogg", GreyRamp(96, 48, 1, 10));
+    auto movie = Read("fire.ogg", {});
+    movie->m_vPos = Vec3{0, 0, 0};
+    movie->m_vScale[0] = Vec3{2, 1, 1};
+    movie->m_material.diffuse = Color4{1.0f, 0.5f, 0.0f, 0.5f};
+    movie->m_nAlpha = 200;
+    movie->m_nBlendMode = 1;
+    RecordingDevice device;
+    movie->Render();
+    ASSERT_EQ(device.Draws().size(), 1u);
+    const DrawCall draw = device.Draws()[0];
+    EXPECT_FLOAT_EQ(draw.X(), -48.0f);
+    EXPECT_FLOAT_EQ(draw.Y(), 0.0f);
+    EXPECT_FLOAT_EQ(draw.transform.m11, 2.0f);
+    EXPECT_EQ(draw.argb, 0x64FF7F00u);
+    EXPECT_EQ(draw.blend, BlendState::Alpha);
+
+    movie->Hide();
+    device.Clear();
+    movie->Render();
+    EXPECT_TRUE(device.calls.empty());
+}
+
+} // namespace
