@@ -18,6 +18,7 @@
 #include "sys/Clock.h"
 #include "ui/Dialogue.h"
 #include "ui/Interface.h"
+#include "ui/MenuScreens.h"
 #include "ui/Tutorial.h"
 
 #include <cstdio>
@@ -86,6 +87,7 @@ void AppGetWindowTitle(char* dst, std::size_t dstSize) {
 
 bool AppStartUp() {
     PushViewLayer(VIEW_LAYER_SCREEN);
+    RegisterMenuScreens();
     ParticlePoolInit();
     new (std::nothrow) CTextureManager();
     new (std::nothrow) CAppInventory();
