@@ -5,12 +5,15 @@
 #include "platform/AudioManager.h"
 #include "platform/WinMain.h"
 #include "scene/Obj.h"
+#include "scene/SceneManager.h"
 #include "ui/UiHelp.h"
 #include "ui/UiOk.h"
 #include "ui/UiOptions.h"
 #include "ui/UiYesNo.h"
 
 #include <gtest/gtest.h>
+
+#include "support/SceneWriter.h"
 
 #include <filesystem>
 #include <memory>
@@ -243,6 +246,49 @@ TEST_F(HelpTest, EscapeClosesWhenTheInterpreterIsIdle) {
     help.OnChar(kEnter);
     help.OnChar(kEscape);
     EXPECT_EQ(world.TakeCommands(), Strings{"scene close"});
+}
+
+// The section follows the overlay of the top scene that shows the bar: a hidden-object game's help
+// (unless it is a frog game's), else the overlay's own section, else the default one.
+class HiddenObjectOverlay : public CPuzzle {
+public:
+    HiddenObjectOverlay() { m_bHiddenObjectGame = 1; }
+};
+
+TEST(HelpSections, FollowTheOverlayOnScreen) {
+    struct Case {
+        const char* scene;
+        const char* spec;
+        const char* firstTitle;
+    };
+    const Case cases[] = {
+        {"room_hall", "puz_hog hall", "Finding"}, // a hidden-object game's overlay is named by its second
+                                                  // word
+        {"room_pond", "puz_hog frog_pond", "Frogs"}, {"room_lake", "puz_hog frog_lake", "Basics"},
+        {"puz_clock", "puz_clock", "Clock"},         {"room_plain", "", "Basics"},
+    };
+    CScene::RegisterPuzzle("puz_hog", [] { return static_cast<CPuzzle*>(new HiddenObjectOverlay()); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        MenuWorld world;
+        world.AddText("help", "default\tBasics\tClick.\n"
+                              "hogs\tFinding\tFind the items of the list.\n"
+                              "frog_pond\tFrogs\tCatch them.\n"
+                              "puz_clock\tClock\tSet the hands.\n");
+        SceneWriter scene;
+        scene.Show(1);
+        if (c.spec[0])
+            scene.Puzz(c.spec);
+        world.AddScene(c.scene, scene.Done().Bytes());
+        world.Start();
+        CSceneManager manager;
+        ASSERT_TRUE(manager.OpenScene(c.scene, "", false, false));
+        CUiHelp help;
+        help.Init("ui_help", &world.scene);
+        ASSERT_FALSE(help.Entries().empty());
+        EXPECT_STREQ(help.Entries()[0]->title, c.firstTitle);
+    }
+    CScene::RegisterPuzzle("puz_hog", nullptr);
 }
 
 // ---- Message and question --------------------------------------------------------------------------

@@ -56,7 +56,17 @@ void MenuWorld::AddText(const std::string& name, const std::string& contents) {
     m_texts.emplace_back("text\\" + name + ".txt", contents);
 }
 
+void MenuWorld::AddScene(const std::string& name, const std::vector<uint8_t>& bytes) {
+    m_scenes.emplace_back("scenes\\" + name.substr(0, name.find('_')) + "\\" + name + ".kvi", bytes);
+}
+
 void MenuWorld::Start(const char* argument) {
+    if (!m_scenes.empty()) {
+        PackWriter scenes;
+        for (const auto& [path, bytes] : m_scenes)
+            scenes.Add(path, bytes);
+        audio.AddPack("scenes.pak", scenes);
+    }
     PackWriter text;
     for (const auto& [path, contents] : m_texts)
         text.Add(path, contents);

@@ -31,6 +31,8 @@ public:
 
     // A text table "text\<name>.txt" of the text pack; written by Start.
     void AddText(const std::string& name, const std::string& contents);
+    // A scene file "scenes\<prefix>\<name>.kvi" of the scenes pack; written by Start.
+    void AddScene(const std::string& name, const std::vector<uint8_t>& bytes);
     // Writes the packs, creates the interface layer (which reads the text table) and loads the scene.
     void Start(const char* argument = "");
 
@@ -61,4 +63,5 @@ public:
 
 private:
     std::vector<std::pair<std::string, std::string>> m_texts;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> m_scenes;
 };
