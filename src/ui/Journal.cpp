@@ -194,7 +194,8 @@ void CJournal::GoToLastPage() {
 }
 
 void CJournal::StartPageTurn(bool forward) {
-    if (m_fTurnProgress > 0)
+    // A turn past either end of the book would leave the page outside it.
+    if (m_fTurnProgress > 0 || !(forward ? CanTurnRight(m_nPage) : CanTurnLeft(m_nPage)))
         return;
     m_nTurnForward = forward ? 1 : 0;
     m_fTurnProgress = 1;

@@ -134,6 +134,25 @@ TEST_F(JournalTest, TurningForwardCrossFadesToTheNextSpreadAndRemembersThePage) 
     EXPECT_EQ(Drawn(*journal), std::vector<std::string>{"end_left.png@0,255"}); // page 6 is empty
     EXPECT_FALSE(journal->TestCondition("right", ""));
     EXPECT_TRUE(journal->TestCondition("left", ""));
+
+    // Sent past the end anyway, a turn is refused.
+    journal->OnCommand("right", "");
+    journal->Update(0.4f);
+    EXPECT_EQ(journal->GetPage(), 5);
+}
+
+TEST_F(JournalTest, TurningBackFromTheFirstSpreadIsRefused) {
+    AddPage("boat", 1);
+    AddPage("crew", 2);
+    AddPage("isle", 3);
+    world.node.SetNodeTag("journal_page", 1);
+    CJournal* journal = Open();
+    ASSERT_NE(journal, nullptr);
+    journal->OnCommand("left", "");
+    EXPECT_EQ(journal->GetTurnProgress(), 0);
+    journal->Update(0.4f);
+    EXPECT_EQ(journal->GetPage(), 1);
+    EXPECT_EQ(world.Tag("journal_page"), 1);
 }
 
 TEST_F(JournalTest, TurnsStopAtTheLastSpread) {
