@@ -141,8 +141,12 @@ void CUiProfiles::AddOrSelect(const char* name) {
             RunMain("scene open ui_ok taken");
             return;
         }
-    if (m_nCount >= kMaximum)
+    if (m_nCount >= kMaximum) {
+        // No slot is left: the "mode" queued behind must not change the current profile.
+        if (g_pEventLoop)
+            g_pEventLoop->ClearEvents();
         return;
+    }
     const int slot = m_nCount;
     std::snprintf(m_szNames[slot], sizeof m_szNames[slot], "%s", name);
     ++m_nCount;

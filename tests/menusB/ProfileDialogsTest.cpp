@@ -225,6 +225,22 @@ TEST_F(ProfileDialogsTest, TakenNameSelectsThatProfileAndKeepsItsMode) {
     EXPECT_EQ(world.state.GetCurrentProfile().mode, 1);
 }
 
+TEST_F(ProfileDialogsTest, ANewNameForAFullListChangesNoProfile) {
+    MakeProfiles({"A", "B", "C", "D", "E"}); // A is current and casual
+    CUiProfiles* list = OpenProfiles();
+    ASSERT_NE(list, nullptr);
+    CUiName* dialog = OpenName("");
+    ASSERT_NE(dialog, nullptr);
+    Type(*dialog, "Zed");
+    dialog->OnCommand("expert", "");
+    dialog->OnChar(kEnter);
+    world.Drain();
+    EXPECT_EQ(list->GetCount(), 5);
+    EXPECT_EQ(world.state.m_options.currentProfile, 0);
+    EXPECT_EQ(world.state.GetCurrentProfile().mode, 0);
+    EXPECT_STREQ(Saved(0).name, "A");
+}
+
 TEST_F(ProfileDialogsTest, ClickingARowMakesThatProfileCurrentAndLoadsIt) {
     MakeProfiles({"Ada", "Bob", "Cy"});
     CUiProfiles* list = OpenProfiles();
