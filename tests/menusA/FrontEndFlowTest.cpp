@@ -84,7 +84,7 @@ TEST(FrontEndFlow, SplashMainMenuAndOptions) {
                 stage = Options;
                 return false;
             case Options:
-                w.Click(683, 545);
+                w.Click(683, 550);
                 stage = Back;
                 return false;
             case Back:
