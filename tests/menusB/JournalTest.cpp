@@ -215,6 +215,24 @@ TEST_F(JournalTest, TaskListShowsHoldingTasksAndBulletsOpenTheirDetails) {
     EXPECT_EQ(journal->GetExpandedTask(), 0);
 }
 
+TEST_F(JournalTest, ALongTaskListGoesOnInASecondColumnAndStopsThere) {
+    for (int n = 0; n < 60; ++n)
+        AddTask(("Task " + std::to_string(n)).c_str(), "1");
+    CJournal* journal = Open("tasks");
+    ASSERT_NE(journal, nullptr);
+    Drawn(*journal);
+    // 30 pixels a task: 25 fill the left page (the last ends at 740), 25 more the right one.
+    const auto& items = g_pCurrentScene->GetTextManager().Items();
+    ASSERT_EQ(items.size(), 50u);
+    EXPECT_EQ(items[24]->rect.left, 22);
+    EXPECT_EQ(items[24]->rect.top, 720);
+    EXPECT_EQ(items[25]->text, "Task 25");
+    EXPECT_EQ(items[25]->rect.left, 22 + 683);
+    EXPECT_EQ(items[25]->rect.top, 0);
+    journal->OnClick(683 + 5, 5); // the bullet of the right column's first task
+    EXPECT_EQ(journal->GetExpandedTask(), 25);
+}
+
 TEST_F(JournalTest, MapTabPlacesTheMarkerByTheLocationAndSwitchingTabsFades) {
     world.node.SetNodeTag("shown", 1);
     CJournal* journal = Open("map", "nav_horseroad");
