@@ -249,7 +249,8 @@ bool CJournalMap::IsCurrentLocation(const char* name) {
 
 void CJournalMap::Init(const char* name, CScene* scene) {
     CPuzzle::Init(name, scene);
-    if (!m_pMarker && !m_pLockStamp && !m_pTaskStamp)
+    // The owner is the map scene even when the screen was built while another scene was current.
+    if (scene && scene != g_pCurrentScene)
         FindStampObjects(scene);
     LoadLocations();
     if (g_pState && !g_pState->IsTutorialOff() && EvaluateConditionList("!tag tut_map") && g_pEventLoop)
