@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <functional>
 #include <string>
 
 #include "core/App.h"
@@ -12,11 +11,11 @@
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "sys/Clock.h"
-#include "sys/HeadlessWindow.h"
 #include "ui/Interface.h"
 #include "ui/UiName.h"
 
 #include "support/ScopedEnv.h"
+#include "support/SteppedWindow.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -24,50 +23,10 @@ namespace {
 using sys::Event;
 using sys::EventType;
 
-// A headless window whose every empty poll is one 16 ms frame, in which the step looks at the game and
-// scripts the next events; it closes once the step is done or after a frame limit.
-class SteppedWindow : public sys::HeadlessWindow {
-public:
-    using Step = std::function<bool(SteppedWindow&)>; // true when done
-
-    explicit SteppedWindow(Step step) : HeadlessWindow({1366, 768}), m_step(std::move(step)) {}
-
-    bool PollEvent(Event& event) override {
-        if (HeadlessWindow::PollEvent(event))
-            return true;
-        sys::AdvanceManualClock(16);
-        if (++m_frames > kFrameLimit || (!m_done && m_step(*this)))
-            m_done = true;
-        if (m_done && !m_closing) {
-            m_closing = true;
-            Push(Event{EventType::Close});
-        }
-        return false;
-    }
-    bool WaitEvent(Event& event, int) override { return PollEvent(event); }
-
-private:
-    static constexpr int kFrameLimit = 3000;
-    Step m_step;
-    int m_frames = 0;
-    bool m_done = false;
-    bool m_closing = false;
-};
-
 void Key(SteppedWindow& w, int key) {
     Event event{EventType::Char};
     event.key = key;
     w.Push(event);
-}
-
-void Click(SteppedWindow& w, int x, int y) {
-    const sys::Size client = w.ClientSize();
-    for (EventType type : {EventType::MouseMove, EventType::LButtonDown, EventType::LButtonUp}) {
-        Event event{type};
-        event.x = (x - g_rcVisible.left) * client.width / (g_rcVisible.right - g_rcVisible.left);
-        event.y = (y - g_rcVisible.top) * client.height / (g_rcVisible.bottom - g_rcVisible.top);
-        w.Push(event);
-    }
 }
 
 bool Ready(const char* name) {
@@ -100,7 +59,7 @@ TEST(FirstProfileEndToEnd, MainMenuAsksForTheFirstNameAndSavesTheProfile) {
                     return false;
                 for (char c : std::string(" Ann  Lee"))
                     Key(w, c);
-                Click(w, 803, 380); // the expert box
+                w.Click(803, 380); // the expert box
                 stage = Name;
                 return false;
             case Name:
