@@ -255,11 +255,14 @@ void CJournalMap::Init(const char* name, CScene* scene) {
     LoadLocations();
     if (g_pState && !g_pState->IsTutorialOff() && EvaluateConditionList("!tag tut_map") && g_pEventLoop)
         g_pEventLoop->RunScript("tag tut_map, tutorial map", nullptr);
-    if (!scene || !m_pMarker)
+    if (!scene)
         return;
+    // Finding the player's location also clears its stamps, with or without a marker to move.
     for (int16_t n = 0; CObj* spot = scene->FindObjectByTag(ObjTag::HotSpot, n); ++n) {
         if (!spot->GetDefaultLabel() || !IsCurrentLocation(spot->GetDefaultLabel()))
             continue;
+        if (!m_pMarker)
+            break;
         const RECT& hit = spot->m_rcHit;
         const short x = short(hit.left + (hit.right - hit.left - m_pMarker->m_nWidth) / 2);
         const short y = short(hit.top + (hit.bottom - hit.top - m_pMarker->m_nHeight) / 2);
