@@ -21,6 +21,7 @@
 #include "sys/TheoraVideoManager.h"
 #include "ui/Dialogue.h"
 #include "ui/Interface.h"
+#include "ui/MenuScreens.h"
 #include "ui/Tutorial.h"
 
 #include <cstdio>
@@ -92,6 +93,7 @@ void AppGetWindowTitle(char* dst, std::size_t dstSize) {
 
 bool AppStartUp() {
     PushViewLayer(VIEW_LAYER_SCREEN);
+    RegisterMenuScreens();
     ParticlePoolInit();
     CAppPuzzleHog::Register();
     new (std::nothrow) CTextureManager();

@@ -1,0 +1,21 @@
+#pragma once
+#include "scene/Puzzle.h"
+
+class CObj;
+
+// The main menu: starts the music, checks and compacts the five player profiles when asked
+// ("profiles"), and greets the current player.
+class CMenuMain : public CPuzzle {
+public:
+    CMenuMain();
+    ~CMenuMain() override;
+
+    void Init(const char* name, CScene* scene) override;
+    void Render() override;
+    void OnCommand(const char* command, const char* argument) override;
+
+private:
+    void CheckProfiles();
+
+    CObj* m_pProfileObject = nullptr; // not owned; may be null
+};

@@ -1,0 +1,23 @@
+#pragma once
+#include "core/Rect.h"
+#include "scene/Puzzle.h"
+
+// The message dialog: the interface text whose key is the scene's argument, closed with Escape, Enter
+// or its button.
+class CUiOk : public CPuzzle {
+public:
+    static constexpr int kMessageSize = 256;
+
+    CUiOk();
+    ~CUiOk() override;
+
+    void Init(const char* name, CScene* scene) override;
+    void Render() override;
+    void OnChar(int key) override;
+
+    const char* GetMessage() const { return m_szMessage; }
+
+private:
+    char m_szMessage[kMessageSize] = {};
+    RECT m_rcMessage;
+};

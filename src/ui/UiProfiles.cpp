@@ -1,0 +1,191 @@
+#include "ui/UiProfiles.h"
+
+#include "core/EventLoop.h"
+#include "core/State.h"
+#include "scene/Obj.h"
+#include "scene/ObjSprite.h"
+#include "scene/Scene.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+const char kGlowArt[] = "scenes\\ui\\art\\glow.png";
+constexpr int kCurrentFont = 10, kOtherFont = 9;
+constexpr uint32_t kCurrentColour = 0xffceb475, kOtherColour = 0xc8b99a5a;
+constexpr int kCentredVertically = 4;
+constexpr int kGlowLeftOfRow = 42;
+constexpr int kEscape = 27, kEnter = 13;
+
+bool Is(const char* word, const char* expected) {
+    return word && strcasecmp(word, expected) == 0;
+}
+
+void RunMain(const char* line) {
+    if (g_pEventLoop)
+        g_pEventLoop->RunScript(line, nullptr);
+}
+} // namespace
+
+CUiProfiles::~CUiProfiles() {
+    delete m_pGlow;
+}
+
+void CUiProfiles::Init(const char* name, CScene* scene) {
+    CPuzzle::Init(name, scene);
+    if (scene)
+        if (CObj* back = scene->FindObject("profiles_back"))
+            for (int k = 0; k < kMaximum; ++k) {
+                m_rcRows[k] = back->m_rcHit;
+                m_rcRows[k].top += kRowStep * k;
+                m_rcRows[k].bottom += kRowStep * k;
+            }
+    delete m_pGlow;
+    m_pGlow = new CObjSprite();
+    m_pGlow->Load(kGlowArt);
+    m_nCount = 0;
+    if (g_pState) {
+        g_pState->SaveProfile();
+        for (int k = 0; k < kMaximum; ++k) {
+            std::snprintf(m_szNames[k], sizeof m_szNames[k], "%s", g_pState->GetProfile(k).name);
+            if (m_szNames[k][0])
+                ++m_nCount;
+        }
+    }
+    if (scene)
+        scene->RefreshObjects();
+}
+
+int CUiProfiles::CurrentSlot() const {
+    return g_pState ? g_pState->m_options.currentProfile : -1;
+}
+
+void CUiProfiles::Render() {
+    if (!m_pOwnerScene)
+        return;
+    const int alpha = m_pOwnerScene->GetAlpha();
+    for (int k = 0; k < m_nCount; ++k) {
+        const bool current = k == CurrentSlot();
+        if (current && m_pGlow)
+            m_pGlow->DrawAt(float(m_rcRows[k].left - kGlowLeftOfRow), float(m_rcRows[k].top), 0, short(alpha),
+                            0, 1);
+        m_pOwnerScene->GetTextManager().AddText(current ? kCurrentFont : kOtherFont, m_rcRows[k],
+                                                current ? kCurrentColour : kOtherColour, m_szNames[k], alpha,
+                                                kCentredVertically);
+    }
+}
+
+void CUiProfiles::SelectSlot(int slot) {
+    if (!g_pState)
+        return;
+    g_pState->m_options.currentProfile = uint8_t(slot);
+    g_pState->SaveOptions();
+}
+
+void CUiProfiles::OnClick(int16_t x, int16_t y) {
+    CPuzzle::OnClick(x, y);
+    for (int k = 0; k < m_nCount; ++k)
+        if (PtInRect(&m_rcRows[k], POINT{x, y})) {
+            SelectSlot(k);
+            if (g_pState)
+                g_pState->LoadProfile();
+            return;
+        }
+}
+
+void CUiProfiles::OnChar(int key) {
+    if (g_pEventLoop && g_pEventLoop->IsBusy())
+        return;
+    if (key == kEscape || key == kEnter)
+        RunMain("scene close");
+}
+
+bool CUiProfiles::TestCondition(const char* keyword, const char* /*argument*/) {
+    if (Is(keyword, "new"))
+        return m_nCount < kMaximum;
+    if (Is(keyword, "delete"))
+        return m_nCount != 1;
+    return false;
+}
+
+void CUiProfiles::OnCommand(const char* command, const char* argument) {
+    if (Is(command, "new")) {
+        RunMain("scene open ui_name");
+    } else if (Is(command, "delete")) {
+        RunMain("scene open ui_yesno confirmdel");
+    } else if (Is(command, "confirmdel")) {
+        DeleteCurrent();
+    } else if (Is(command, "player")) {
+        AddOrSelect(argument);
+    } else if (Is(command, "mode")) {
+        if (g_pState) {
+            g_pState->GetCurrentProfile().mode = uint8_t(std::atoi(argument ? argument : "0"));
+            g_pState->SaveProfile();
+        }
+    }
+    CPuzzle::OnCommand(command, argument);
+}
+
+void CUiProfiles::AddOrSelect(const char* name) {
+    if (!name || !name[0] || !g_pState)
+        return;
+    for (int k = 0; k < m_nCount; ++k)
+        if (strcasecmp(m_szNames[k], name) == 0) {
+            SelectSlot(k);
+            g_pState->LoadProfile();
+            // Drops the "mode" command the name dialog queued behind: a taken name keeps its mode.
+            if (g_pEventLoop)
+                g_pEventLoop->ClearEvents();
+            RunMain("scene open ui_ok taken");
+            return;
+        }
+    if (m_nCount >= kMaximum) {
+        // No slot is left: the "mode" queued behind must not change the current profile.
+        if (g_pEventLoop)
+            g_pEventLoop->ClearEvents();
+        return;
+    }
+    const int slot = m_nCount;
+    std::snprintf(m_szNames[slot], sizeof m_szNames[slot], "%s", name);
+    ++m_nCount;
+    SelectSlot(slot);
+    g_pState->NewGame();
+    ProfileRecord& profile = g_pState->GetCurrentProfile();
+    std::snprintf(profile.name, sizeof profile.name, "%s", name);
+    g_pState->SaveProfile();
+    if (m_pOwnerScene)
+        m_pOwnerScene->RefreshObjects();
+}
+
+void CUiProfiles::DeleteCurrent() {
+    if (!g_pState || m_nCount == 0)
+        return;
+    const int current = CurrentSlot();
+    if (current < 0 || current >= m_nCount)
+        return;
+    g_pState->DeleteProfile();
+    for (int i = current; i <= m_nCount - 2; ++i) {
+        g_pState->MoveProfile(int16_t(i + 1), int16_t(i));
+        std::memcpy(m_szNames[i], m_szNames[i + 1], sizeof m_szNames[i]);
+    }
+    std::memset(m_szNames[m_nCount - 1], 0, sizeof m_szNames[m_nCount - 1]);
+    --m_nCount;
+    if (current >= m_nCount && m_nCount > 0)
+        SelectSlot(m_nCount - 1);
+    if (m_pOwnerScene)
+        m_pOwnerScene->RefreshObjects();
+}
+
+void CUiProfiles::ReleaseDeviceObjects() {
+    CPuzzle::ReleaseDeviceObjects();
+    if (m_pGlow)
+        m_pGlow->ReleaseDeviceObjects();
+}
+
+void CUiProfiles::RestoreDeviceObjects() {
+    CPuzzle::RestoreDeviceObjects();
+    if (m_pGlow)
+        m_pGlow->RestoreDeviceObjects();
+}

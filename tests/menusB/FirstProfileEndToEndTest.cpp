@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/App.h"
+#include "core/PathResolver.h"
+#include "core/State.h"
+#include "platform/Display.h"
+#include "platform/WinMain.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
+#include "sys/Clock.h"
+#include "ui/Interface.h"
+#include "ui/UiName.h"
+
+#include "support/ScopedEnv.h"
+#include "support/SteppedWindow.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using sys::Event;
+using sys::EventType;
+
+void Key(SteppedWindow& w, int key) {
+    Event event{EventType::Char};
+    event.key = key;
+    w.Push(event);
+}
+
+bool Ready(const char* name) {
+    return g_pCurrentScene && std::string(g_pCurrentScene->GetPath()).find(name) != std::string::npos &&
+           g_pInterface && g_pInterface->IsInputAllowed() && !g_pCurrentScene->IsFadingIn();
+}
+
+} // namespace
+
+// The sample game without any profile: past the splash, the main menu asks for the first player's name;
+// the name with its blank, typed key by key, and the expert mode land in the first profile's file.
+TEST(FirstProfileEndToEnd, MainMenuAsksForTheFirstNameAndSavesTheProfile) {
+    sys::SetManualClock(true, 1000);
+    TempDir saves;
+    ScopedEnv dataHome{"XDG_DATA_HOME", saves.Str()};
+    std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", "Tavrinel 2");
+    const std::string previousFolder = GetGameFolder();
+    SetGameFolder(SAMPLE_GAME_DIR);
+
+    enum Stage { Splash, Name, Closing, Done } stage = Splash;
+    bool keyPressed = false;
+    SteppedWindow window([&](SteppedWindow& w) {
+        switch (stage) {
+            case Splash:
+                if (!keyPressed && Ready("menu_splash") && g_pInterface->IsNotFading()) {
+                    Key(w, ' ');
+                    keyPressed = true;
+                }
+                if (!Ready("ui_name") || !dynamic_cast<CUiName*>(g_pCurrentScene->GetPuzzle()))
+                    return false;
+                for (char c : std::string(" Ann  Lee"))
+                    Key(w, c);
+                w.Click(803, 380); // the expert box
+                stage = Name;
+                return false;
+            case Name:
+                Key(w, 13);
+                stage = Closing;
+                return false;
+            case Closing:
+                if (!Ready("menu_main"))
+                    return false;
+                stage = Done;
+                return true;
+            case Done:
+                return true;
+        }
+        return true;
+    });
+    window.Script({Event{EventType::FocusGained}, Event{EventType::MouseMove, 683, 384}});
+
+    EXPECT_EQ(WinMain(window), 0);
+
+    sys::SetManualClock(false);
+    SetGameFolder(previousFolder);
+    EXPECT_EQ(stage, Done);
+    CState saved;
+    saved.m_options.currentProfile = 0;
+    ASSERT_EQ(saved.LoadProfile(), 0);
+    EXPECT_STREQ(saved.GetCurrentProfile().name, "Ann Lee");
+    EXPECT_EQ(saved.GetCurrentProfile().mode, 1);
+}

@@ -1,0 +1,36 @@
+#include "SteppedWindow.h"
+
+#include "platform/Display.h"
+#include "sys/Clock.h"
+
+#include <utility>
+
+SteppedWindow::SteppedWindow(Step step, sys::Size desktop)
+    : HeadlessWindow(desktop), m_step(std::move(step)) {}
+
+bool SteppedWindow::PollEvent(sys::Event& event) {
+    if (HeadlessWindow::PollEvent(event))
+        return true;
+    sys::AdvanceManualClock(16);
+    if (++m_frames > kFrameLimit || (!m_done && m_step(*this)))
+        m_done = true;
+    if (m_done && !m_closing) {
+        m_closing = true;
+        Push(sys::Event{sys::EventType::Close});
+    }
+    return false;
+}
+
+sys::Event SteppedWindow::MouseEvent(sys::EventType type, int x, int y) const {
+    const sys::Size client = ClientSize();
+    sys::Event event{type};
+    event.x = (x - g_rcVisible.left) * client.width / (g_rcVisible.right - g_rcVisible.left);
+    event.y = (y - g_rcVisible.top) * client.height / (g_rcVisible.bottom - g_rcVisible.top);
+    return event;
+}
+
+void SteppedWindow::Click(int x, int y) {
+    for (sys::EventType type :
+         {sys::EventType::MouseMove, sys::EventType::LButtonDown, sys::EventType::LButtonUp})
+        Push(MouseEvent(type, x, y));
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include "sys/Event.h"
+#include "sys/HeadlessWindow.h"
+
+#include <functional>
+
+// A headless window for end-to-end tests that act between frames: every poll without a scripted event is
+// one 16 ms frame of the manual clock, in which the step may look at the game and script the next events.
+// It closes once the step says it is done, or after a frame limit, so the game always ends.
+class SteppedWindow : public sys::HeadlessWindow {
+public:
+    using Step = std::function<bool(SteppedWindow&)>; // true when done
+    static constexpr int kFrameLimit = 3000;
+
+    explicit SteppedWindow(Step step, sys::Size desktop = {1920, 1080});
+
+    bool PollEvent(sys::Event& event) override;
+    bool WaitEvent(sys::Event& event, int) override { return PollEvent(event); }
+    int Frames() const { return m_frames; }
+
+    // A press and release at a point of the virtual screen, the mouse moving there first.
+    void Click(int x, int y);
+    // An event at a point of the virtual screen, in the window's client units.
+    sys::Event MouseEvent(sys::EventType type, int x, int y) const;
+
+private:
+    Step m_step;
+    int m_frames = 0;
+    bool m_done = false;
+    bool m_closing = false;
+};
