@@ -13,6 +13,7 @@
 #include "game/AppPuzzleStack.h"
 #include "game/AppPuzzleSuitcase.h"
 #include "game/AppPuzzleTiles.h"
+#include "game/JournalMap.h"
 #include "scene/Puzzle.h"
 
 #include <strings.h>
@@ -33,7 +34,7 @@ struct GamePuzzle {
 // Searched in this order.
 // clang-format off: one overlay a line
 const GamePuzzle kGamePuzzles[] = {
-    {"map", nullptr},
+    {"map", Make<CJournalMap>},
     {"puz_doorlock", Make<CAppPuzzleDoorLock>},
     {"puz_wheel", nullptr},
     {"puz_watch", nullptr},

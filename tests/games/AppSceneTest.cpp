@@ -1,5 +1,6 @@
 #include "GameTestWorld.h"
 
+#include "game/JournalMap.h"
 #include "platform/AudioManager.h"
 #include "scene/Puzzle.h"
 
@@ -64,6 +65,17 @@ TEST(AppSceneFactoryTest, TheWinCommandPlaysTheEffectOfEveryMiniGameWithoutSolvi
         EXPECT_EQ(world.Overlay()->GetWinState(), 1);
         EXPECT_FALSE(world.Overlay()->IsSolved());
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(AppSceneFactoryTest, TheMapWordBuildsTheMapScreen) {
+    GameTestWorld world;
+    CAppScene& scene = world.Enter(SceneWriter().Puzz("map").Done());
+    ASSERT_NE(scene.GetPuzzle(), nullptr);
+    EXPECT_NE(dynamic_cast<CJournalMap*>(scene.GetPuzzle()), nullptr);
 }
 
 } // namespace
