@@ -1,3 +1,7 @@
+#include "platform/AudioManager.h"
+
+#include "sys/SoundDevice.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -89,6 +93,9 @@ TEST(InterfaceEndToEnd, ClickOnAnObjectRunsItsActionAndTheObjectMoves) {
     bool refusedWhileFading = false;
     float startX = 0, endX = 0, endY = 0;
     int clickFrame = 0, arrivedFrame = 0;
+    std::string ambient;
+    bool clickHeard = false;
+    sys::SetHeadlessSound(true);
     SteppedWindow window([&](SteppedWindow& w) {
         CObj* tile = g_pCurrentScene ? g_pCurrentScene->FindObject("splash_tile", 0, 0) : nullptr;
         switch (stage) {
@@ -109,6 +116,8 @@ TEST(InterfaceEndToEnd, ClickOnAnObjectRunsItsActionAndTheObjectMoves) {
                     return false;
                 }
                 startX = tile->m_vPos.x;
+                if (const char* name = g_pAudioManager->GetTrackName(AUDIO_CHANNEL_AMBIENT, 0))
+                    ambient = name;
                 for (EventType type : {EventType::MouseMove, EventType::LButtonDown, EventType::LButtonUp})
                     w.Push(MouseEvent(type, w, 370, 370));
                 clickFrame = w.Frames();
@@ -117,6 +126,7 @@ TEST(InterfaceEndToEnd, ClickOnAnObjectRunsItsActionAndTheObjectMoves) {
             case Click:
             case Moving:
                 stage = Moving;
+                clickHeard = clickHeard || g_pAudioManager->IsPlaying("sounds\\click.ogg");
                 if (!tile)
                     return true;
                 endX = tile->m_vPos.x;
@@ -133,7 +143,11 @@ TEST(InterfaceEndToEnd, ClickOnAnObjectRunsItsActionAndTheObjectMoves) {
     EXPECT_EQ(WinMain(window), 0);
 
     sys::SetManualClock(false);
+    sys::SetHeadlessSound(false);
     SetGameFolder(previousFolder);
+    // The room's ambient loop runs, and the click's action plays its sound.
+    EXPECT_EQ(ambient, "streams\\ambient\\wind.ogg");
+    EXPECT_TRUE(clickHeard);
     EXPECT_TRUE(splashWasBlackHeld);
     EXPECT_TRUE(refusedWhileFading);
     ASSERT_EQ(stage, Moving) << "the click never reached the room";

@@ -6,6 +6,7 @@
 
 #include "core/PackFormat.h"
 #include "support/ImageWriter.h"
+#include "support/SampleSounds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -165,6 +166,23 @@ bool AddBitmapFonts(const fs::path& sample, Packs& packs) {
     return true;
 }
 
+// The music tracks, the ambient loop and the effects, made from tones: streams are loose files in the game
+// folder, effects go into the packs.
+bool AddSounds(const fs::path& game, Packs& packs) {
+    for (SampleSound& sound : MakeSampleSounds()) {
+        if (!sound.loose) {
+            if (!AddToPack(packs, sound.path, std::move(sound.ogg)))
+                return false;
+            continue;
+        }
+        std::string relative = sound.path;
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        if (!WriteFile(game / relative, sound.ogg))
+            return false;
+    }
+    return true;
+}
+
 bool WritePacks(const Packs& packs, const fs::path& data) {
     std::error_code ignored;
     fs::create_directories(data, ignored);
@@ -194,7 +212,8 @@ int main(int argc, char** argv) {
     fs::path sample = argv[1], game = argv[2];
     Packs packs;
     if (!AddTables(sample, packs) || !AddArt(sample, packs) || !AddScenes(sample, packs) ||
-        !AddFiles(sample, game, packs) || !AddBitmapFonts(sample, packs) || !WritePacks(packs, game / "data"))
+        !AddFiles(sample, game, packs) || !AddBitmapFonts(sample, packs) || !AddSounds(game, packs) ||
+        !WritePacks(packs, game / "data"))
         return 1;
     size_t count = 0;
     for (const auto& [name, files] : packs)
