@@ -1,6 +1,6 @@
 #include "sys/FontFaceTrueType.h"
 
-#include "sys/FontCodePage.h"
+#include "sys/Win1252.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -46,7 +46,7 @@ FontFaceTrueType::FontFaceTrueType(std::shared_ptr<FT_LibraryRec_> library, FT_F
                                    std::shared_ptr<const std::vector<uint8_t>> bytes, Metrics metrics,
                                    FontSynthesis synthesis, std::string family, bool substitute)
     : FontFace(metrics.ascent, metrics.descent, std::move(family),
-               face->style_name ? Utf8ToCp1252(face->style_name) : std::string(), substitute),
+               face->style_name ? Utf8ToWin1252(face->style_name) : std::string(), substitute),
       m_library(std::move(library)), m_bytes(std::move(bytes)), m_face(face), m_synthesis(synthesis) {}
 
 FontFaceTrueType::~FontFaceTrueType() {

@@ -1,7 +1,7 @@
 #include "sys/FontRegistry.h"
 
-#include "sys/FontCodePage.h"
 #include "sys/FontFaceTrueType.h"
+#include "sys/Win1252.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -128,7 +128,7 @@ bool FontRegistry::AddEntry(const std::shared_ptr<const std::vector<uint8_t>>& b
             AddUnique(entry.otherFamilyNames, DecodeName(name));
         }
     }
-    std::string freeTypeFamily = face->family_name ? Utf8ToCp1252(face->family_name) : std::string();
+    std::string freeTypeFamily = face->family_name ? Utf8ToWin1252(face->family_name) : std::string();
     AddUnique(entry.otherFamilyNames, freeTypeFamily);
 
     auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
@@ -142,7 +142,7 @@ bool FontRegistry::AddEntry(const std::shared_ptr<const std::vector<uint8_t>>& b
     description.family = !windowsEnglishFamily.empty() ? windowsEnglishFamily
                          : !entry.familyNames.empty()  ? entry.familyNames.front()
                                                        : freeTypeFamily;
-    description.style = face->style_name ? Utf8ToCp1252(face->style_name) : std::string();
+    description.style = face->style_name ? Utf8ToWin1252(face->style_name) : std::string();
     description.bold = entry.weight >= kBoldThreshold;
     description.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
     FT_Done_Face(face);
@@ -208,7 +208,7 @@ std::unique_ptr<FontFace> FontRegistry::CreateRegisteredFace(const Entry& entry,
 std::unique_ptr<FontFace> FontRegistry::CreateSystemFace(std::string_view family, int emPixels, bool bold,
                                                          bool italic) {
     ReleaseFontConfigAtExit();
-    std::string familyUtf8 = Cp1252ToUtf8(family);
+    std::string familyUtf8 = Win1252ToUtf8(family);
     FontConfigPattern request{FcPatternCreate()};
     if (!request.pattern)
         return nullptr;
@@ -236,9 +236,9 @@ std::unique_ptr<FontFace> FontRegistry::CreateSystemFace(std::string_view family
     for (int i = 0; FcPatternGetString(match.pattern, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
         std::string_view nameUtf8(reinterpret_cast<const char*>(name));
         if (i == 0)
-            matchedFamily = Utf8ToCp1252(nameUtf8);
+            matchedFamily = Utf8ToWin1252(nameUtf8);
         if (EqualNoCase(nameUtf8, familyUtf8)) {
-            matchedFamily = Utf8ToCp1252(nameUtf8);
+            matchedFamily = Utf8ToWin1252(nameUtf8);
             found = true;
             break;
         }

@@ -12,17 +12,6 @@ constexpr char32_t kHighTable[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-// 0 when the code point has no byte in 1252 (0 itself is not text either).
-uint8_t ByteForCodePoint(char32_t cp) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
-        return static_cast<uint8_t>(cp);
-    for (int i = 0; i < 32; ++i) {
-        if (kHighTable[i] == cp && cp > 0xFF)
-            return static_cast<uint8_t>(0x80 + i);
-    }
-    return 0;
-}
-
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -37,6 +26,22 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 } // namespace
+
+char32_t Cp1252ToUnicode(uint8_t byte) {
+    if (byte >= 0x80 && byte <= 0x9F)
+        return kHighTable[byte - 0x80];
+    return byte;
+}
+
+uint8_t UnicodeToCp1252(char32_t codePoint, uint8_t fallback) {
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
+        return static_cast<uint8_t>(codePoint);
+    for (int i = 0; i < 32; ++i) {
+        if (kHighTable[i] == codePoint)
+            return static_cast<uint8_t>(0x80 + i);
+    }
+    return fallback;
+}
 
 std::string Utf8ToWin1252(std::string_view utf8) {
     std::string out;
@@ -68,7 +73,10 @@ std::string Utf8ToWin1252(std::string_view utf8) {
         static constexpr char32_t kMinForLength[4] = {0, 0x80, 0x800, 0x10000};
         if (cp < kMinForLength[extra]) // overlong forms are malformed
             continue;
-        if (uint8_t b = ByteForCodePoint(cp))
+        // C1 controls are not text; 0 means the code point has no byte in 1252 (and 0 is not text either).
+        if (cp >= 0x80 && cp <= 0x9F)
+            continue;
+        if (uint8_t b = UnicodeToCp1252(cp, 0))
             out += static_cast<char>(b);
     }
     return out;

@@ -1,8 +1,16 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace sys {
+
+// The five bytes 1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 control of the same
+// value, as the Windows conversion does, so they find no glyph.
+char32_t Cp1252ToUnicode(uint8_t byte);
+
+// The 1252 byte for a code point, or `fallback` when the code page has none.
+uint8_t UnicodeToCp1252(char32_t codePoint, uint8_t fallback = '?');
 
 // UTF-8 (what the desktop hands us as typed text) to Windows-1252 bytes (what the game's text is).
 // Characters 1252 cannot hold and malformed sequences are dropped.

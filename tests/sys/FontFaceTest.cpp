@@ -1,7 +1,7 @@
 #include "support/FontTestFiles.h"
-#include "sys/FontCodePage.h"
 #include "sys/FontFaceFixed.h"
 #include "sys/FontRegistry.h"
+#include "sys/Win1252.h"
 
 #include <gtest/gtest.h>
 
@@ -168,7 +168,7 @@ TEST_F(FontFaceDejaVu, KerningIsOptionalAndDrawingFollowsTheMeasure) {
     EXPECT_EQ(xs[2], 5 + kerned + kerningVA + face->Glyph('A')->left);
 }
 
-TEST(FontCodePage, MapsEveryByteBothWays) {
+TEST(Win1252, MapsEveryByteBothWays) {
     struct Case {
         uint8_t byte;
         char32_t unicode;
@@ -182,12 +182,12 @@ TEST(FontCodePage, MapsEveryByteBothWays) {
     EXPECT_EQ(sys::UnicodeToCp1252(U'\u4E00'), '?');
     EXPECT_EQ(sys::UnicodeToCp1252(0x85, '#'), '#'); // a C1 control that 1252 puts an ellipsis on
 
-    EXPECT_EQ(sys::Cp1252ToUtf8("Caf\xE9 \x80"), "Caf\xC3\xA9 \xE2\x82\xAC");
-    EXPECT_EQ(sys::Utf8ToCp1252("Caf\xC3\xA9 \xE2\x82\xAC"), "Caf\xE9 \x80");
+    EXPECT_EQ(sys::Win1252ToUtf8("Caf\xE9 \x80"), "Caf\xC3\xA9 \xE2\x82\xAC");
+    EXPECT_EQ(sys::Utf8ToWin1252("Caf\xC3\xA9 \xE2\x82\xAC"), "Caf\xE9 \x80");
     // A cut sequence, a stray continuation byte and a character 1252 lacks.
-    EXPECT_EQ(sys::Utf8ToCp1252("a\xC3"), "a?");
-    EXPECT_EQ(sys::Utf8ToCp1252("\x80z"), "?z");
-    EXPECT_EQ(sys::Utf8ToCp1252("\xE4\xB8\x80"), "?");
+    EXPECT_EQ(sys::Utf8ToWin1252("a\xC3"), "a");
+    EXPECT_EQ(sys::Utf8ToWin1252("\x80z"), "z");
+    EXPECT_EQ(sys::Utf8ToWin1252("\xE4\xB8\x80"), "");
 }
 
 TEST(FontFaceFixed, EveryGlyphIsABoxOfTheGivenAdvanceAndHeight) {
