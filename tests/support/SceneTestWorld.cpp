@@ -1,4 +1,4 @@
-#include "SceneTestWorld.h"
+#include "support/SceneTestWorld.h"
 
 #include "core/CommandRecord.h"
 #include "core/DebugLog.h"
