@@ -1,11 +1,15 @@
 // A typical frame of the game composed three ways: through the drawing device, as the same work
 // in plain pixman composites, and through SDL's software renderer.
 #include "sys/Device.h"
+#include "sys/FontFace.h"
+#include "sys/FontRegistry.h"
 
 #include <SDL.h>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <pixman.h>
 #include <vector>
@@ -133,8 +137,19 @@ sys::Quad ParticleQuad(const Particle& p, int side) {
     return q;
 }
 
+// A line of text in a face of Debian's fonts, as the text queue draws it; null when the font is missing.
+std::unique_ptr<sys::FontFace> LineFace(sys::FontRegistry& registry) {
+    std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.empty() || !registry.RegisterFont(bytes.data(), bytes.size()))
+        return nullptr;
+    return registry.CreateFace("DejaVu Sans", 21, false, false);
+}
+
 void DeviceFrame(benchmark::State& state) {
     const Scene& scene = TheScene();
+    sys::FontRegistry registry;
+    std::unique_ptr<sys::FontFace> face = LineFace(registry);
     std::vector<std::unique_ptr<sys::Texture>> textures;
     for (const sys::Image& image : scene.images)
         textures.push_back(std::make_unique<sys::Texture>(sys::Image(image)));
@@ -154,8 +169,14 @@ void DeviceFrame(benchmark::State& state) {
                              batch ? sys::Blend::Additive : sys::Blend::Alpha);
         }
         device.FillRect(sys::Rect{0, 0, kWidth, kHeight}, 0x60000000);
+        if (face)
+            face->DrawGlyphs("The key lies under the third painting of the gallery.", 400, 700,
+                             [&device](const sys::GlyphMask& g, int x, int y) {
+                                 device.DrawAlphaMask(g.alpha, g.width, g.height, g.pitch, x, y, 0xFFF0E0C0);
+                             });
         benchmark::DoNotOptimize(device.ReadPixel(683, 384));
     }
+    state.counters["text"] = face ? 1 : 0;
 }
 
 // The same draws as pixman composites: OVER for alpha, ADD for additive, tints as a solid mask's
