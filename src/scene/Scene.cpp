@@ -50,7 +50,7 @@ bool IsHiddenObjectWord(const char* word) {
     return strcasecmp(word, "puzzle_hog") == 0 || strcasecmp(word, "puz_hog") == 0;
 }
 
-// Replaces every "%d" with the node number. The spec is data: it is never used as a format.
+// Replaces every "%d" with the node number. The overlay text is data: it is never used as a format.
 void InsertNodeNumber(char* word, size_t size, int node) {
     if (!std::strstr(word, "%d"))
         return;

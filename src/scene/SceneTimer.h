@@ -9,6 +9,6 @@ struct SceneTimer {
     std::string spec;
     std::string script;
 
-    // Reads "interval a b" from the spec; another first word leaves the interval 0, a missing number 0.
+    // Reads "interval a b" from the timer text; another first word leaves the interval 0, a missing number 0.
     void ParseSpec();
 };

@@ -26,7 +26,7 @@ struct TheoraClipSpec {
 // the colour at the top-left pixel it covers.
 using TheoraPicture = std::function<YCbCr(int frame, int x, int y)>;
 
-// A whole Ogg Theora file in memory; empty when the encoder refuses the spec.
+// A whole Ogg Theora file in memory; empty when the encoder refuses the settings.
 std::vector<uint8_t> EncodeOggTheora(const TheoraClipSpec& spec, const TheoraPicture& picture);
 
 // The same with the pages of an Ogg Vorbis file (as EncodeOggVorbis makes them) woven in by time, the way a
