@@ -13,6 +13,7 @@
 #include "game/AppPuzzleStack.h"
 #include "game/AppPuzzleSuitcase.h"
 #include "game/AppPuzzleTiles.h"
+#include "game/AppPuzzleWires.h"
 #include "game/JournalMap.h"
 #include "scene/Puzzle.h"
 
@@ -46,7 +47,7 @@ const GamePuzzle kGamePuzzles[] = {
     {"puz_tiles", Make<CAppPuzzleTiles>},
     {"puz_gate", Make<CAppPuzzleGate>},
     {"puz_stack", Make<CAppPuzzleStack>},
-    {"puz_wires", nullptr},
+    {"puz_wires", Make<CAppPuzzleWires>},
     {"puz_chest", Make<CAppPuzzleChest>},
     {"puz_hour", Make<CAppPuzzleHour>},
     {"puz_pool", Make<CAppPuzzlePool>},
