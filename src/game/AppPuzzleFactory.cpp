@@ -13,6 +13,7 @@
 #include "game/AppPuzzleStack.h"
 #include "game/AppPuzzleSuitcase.h"
 #include "game/AppPuzzleTiles.h"
+#include "game/AppPuzzleWatch.h"
 #include "game/AppPuzzleWires.h"
 #include "game/JournalMap.h"
 #include "scene/Puzzle.h"
@@ -38,7 +39,7 @@ const GamePuzzle kGamePuzzles[] = {
     {"map", Make<CJournalMap>},
     {"puz_doorlock", Make<CAppPuzzleDoorLock>},
     {"puz_wheel", nullptr},
-    {"puz_watch", nullptr},
+    {"puz_watch", Make<CAppPuzzleWatch>},
     {"puz_suitcase", Make<CAppPuzzleSuitcase>},
     {"puz_paintings", Make<CAppPuzzlePaintings>},
     {"puz_bar", Make<CAppPuzzleBar>},
