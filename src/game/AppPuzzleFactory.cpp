@@ -14,6 +14,7 @@
 #include "game/AppPuzzleSuitcase.h"
 #include "game/AppPuzzleTiles.h"
 #include "game/AppPuzzleWatch.h"
+#include "game/AppPuzzleWheel.h"
 #include "game/AppPuzzleWires.h"
 #include "game/JournalMap.h"
 #include "scene/Puzzle.h"
@@ -38,7 +39,7 @@ struct GamePuzzle {
 const GamePuzzle kGamePuzzles[] = {
     {"map", Make<CJournalMap>},
     {"puz_doorlock", Make<CAppPuzzleDoorLock>},
-    {"puz_wheel", nullptr},
+    {"puz_wheel", Make<CAppPuzzleWheel>},
     {"puz_watch", Make<CAppPuzzleWatch>},
     {"puz_suitcase", Make<CAppPuzzleSuitcase>},
     {"puz_paintings", Make<CAppPuzzlePaintings>},
