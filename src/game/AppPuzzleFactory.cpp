@@ -13,6 +13,9 @@
 #include "game/AppPuzzleStack.h"
 #include "game/AppPuzzleSuitcase.h"
 #include "game/AppPuzzleTiles.h"
+#include "game/AppPuzzleWatch.h"
+#include "game/AppPuzzleWheel.h"
+#include "game/AppPuzzleWires.h"
 #include "game/JournalMap.h"
 #include "scene/Puzzle.h"
 
@@ -36,8 +39,8 @@ struct GamePuzzle {
 const GamePuzzle kGamePuzzles[] = {
     {"map", Make<CJournalMap>},
     {"puz_doorlock", Make<CAppPuzzleDoorLock>},
-    {"puz_wheel", nullptr},
-    {"puz_watch", nullptr},
+    {"puz_wheel", Make<CAppPuzzleWheel>},
+    {"puz_watch", Make<CAppPuzzleWatch>},
     {"puz_suitcase", Make<CAppPuzzleSuitcase>},
     {"puz_paintings", Make<CAppPuzzlePaintings>},
     {"puz_bar", Make<CAppPuzzleBar>},
@@ -46,7 +49,7 @@ const GamePuzzle kGamePuzzles[] = {
     {"puz_tiles", Make<CAppPuzzleTiles>},
     {"puz_gate", Make<CAppPuzzleGate>},
     {"puz_stack", Make<CAppPuzzleStack>},
-    {"puz_wires", nullptr},
+    {"puz_wires", Make<CAppPuzzleWires>},
     {"puz_chest", Make<CAppPuzzleChest>},
     {"puz_hour", Make<CAppPuzzleHour>},
     {"puz_pool", Make<CAppPuzzlePool>},
