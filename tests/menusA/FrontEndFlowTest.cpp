@@ -1,3 +1,7 @@
+#include "platform/AudioManager.h"
+
+#include "sys/SoundDevice.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -57,6 +61,8 @@ TEST(FrontEndFlow, SplashMainMenuAndOptions) {
     std::string greeting;
     bool optionsOpened = false;
     bool keyPressed = false;
+    std::string music;
+    sys::SetHeadlessSound(true);
     SteppedWindow window([&](SteppedWindow& w) {
         switch (stage) {
             case Splash:
@@ -69,6 +75,8 @@ TEST(FrontEndFlow, SplashMainMenuAndOptions) {
                 }
                 if (!Ready("menu_main"))
                     return false;
+                if (const char* name = g_pAudioManager->GetTrackName(AUDIO_CHANNEL_MUSIC, 0))
+                    music = name;
                 if (dynamic_cast<CMenuMain*>(g_pCurrentScene->GetPuzzle()))
                     for (const auto& item : g_pCurrentScene->GetTextManager().Items())
                         greeting = item->text + "@" + std::to_string(item->rect.left) + "," +
@@ -102,8 +110,11 @@ TEST(FrontEndFlow, SplashMainMenuAndOptions) {
     EXPECT_EQ(WinMain(window), 0);
 
     sys::SetManualClock(false);
+    sys::SetHeadlessSound(false);
     SetGameFolder(previousFolder);
     EXPECT_TRUE(keyPressed);
+    // The main menu starts the music playlist: one of the sample's tracks plays.
+    EXPECT_EQ(music.rfind("streams\\music\\track_", 0), 0u) << music;
     EXPECT_EQ(greeting, "Welcome, Ada@383,220");
     EXPECT_TRUE(optionsOpened);
     EXPECT_EQ(stage, Done);
