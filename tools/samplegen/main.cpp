@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -79,27 +80,36 @@ bool AddTables(const fs::path& sample, Packs& packs) {
     return true;
 }
 
-// Each line of art.txt: "<pack path> <shape> <arguments>"; .jpg paths are written as JPEG, others PNG.
-bool AddArt(const fs::path& sample, Packs& packs) {
+// Calls each(words, "<file> line N") for every line of a listing in the sample folder that holds words; a
+// missing listing lists nothing. Stops at the first line each() refuses.
+bool ForEachListing(const fs::path& listing,
+                    const std::function<bool(std::vector<std::string>&, const std::string&)>& each) {
     std::string text;
-    if (!ReadFile(sample / "art.txt", text))
+    if (!ReadFile(listing, text))
         return true;
     std::stringstream lines(text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
         std::vector<std::string> words = SplitWords(line);
-        if (words.empty())
-            continue;
+        if (!words.empty() && !each(words, listing.filename().string() + " line " + std::to_string(number)))
+            return false;
+    }
+    return true;
+}
+
+// Each line of art.txt: "<pack path> <shape> <arguments>"; .jpg paths are written as JPEG, others PNG.
+bool AddArt(const fs::path& sample, Packs& packs) {
+    return ForEachListing(sample / "art.txt", [&](std::vector<std::string>& words, const std::string& where) {
         std::string path = words[0], error;
         words.erase(words.begin());
         sys::Image image;
         if (!PaintArt(words, image, error))
-            return Fail("art.txt line " + std::to_string(number) + ": " + error);
+            return Fail(where + ": " + error);
         bool jpeg = path.size() > 4 && path.compare(path.size() - 4, 4, ".jpg") == 0;
         if (!AddToPack(packs, path, jpeg ? EncodeJpeg(image) : EncodePng(image)))
             return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 // Every scenes/*.scene as "scenes\<folder>\<name>.kvi", the folder being the name up to its '_'.
@@ -121,49 +131,35 @@ bool AddScenes(const fs::path& sample, Packs& packs) {
 // Each line of files.txt: "pack <pack path> <source>" or "loose <path in the game folder> <source>";
 // a relative source is read from the sample folder.
 bool AddFiles(const fs::path& sample, const fs::path& game, Packs& packs) {
-    std::string text;
-    if (!ReadFile(sample / "files.txt", text))
-        return true;
-    std::stringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number) {
-        std::vector<std::string> words = SplitWords(line);
-        if (words.empty())
-            continue;
-        if (words.size() != 3 || (words[0] != "pack" && words[0] != "loose"))
-            return Fail("files.txt line " + std::to_string(number) + ": pack|loose PATH SOURCE expected");
-        fs::path source = fs::path(words[2]).is_absolute() ? fs::path(words[2]) : sample / words[2];
-        std::string bytes;
-        if (!ReadFile(source, bytes))
-            return Fail("files.txt line " + std::to_string(number) + ": cannot read " + source.string());
-        std::vector<uint8_t> data(bytes.begin(), bytes.end());
-        if (words[0] == "pack" ? !AddToPack(packs, words[1], std::move(data))
-                               : !WriteFile(game / words[1], data))
-            return false;
-    }
-    return true;
+    return ForEachListing(
+        sample / "files.txt", [&](std::vector<std::string>& words, const std::string& where) {
+            if (words.size() != 3 || (words[0] != "pack" && words[0] != "loose"))
+                return Fail(where + ": pack|loose PATH SOURCE expected");
+            fs::path source = fs::path(words[2]).is_absolute() ? fs::path(words[2]) : sample / words[2];
+            std::string bytes;
+            if (!ReadFile(source, bytes))
+                return Fail(where + ": cannot read " + source.string());
+            std::vector<uint8_t> data(bytes.begin(), bytes.end());
+            if (words[0] == "pack" ? !AddToPack(packs, words[1], std::move(data))
+                                   : !WriteFile(game / words[1], data))
+                return false;
+            return true;
+        });
 }
 
 // Each line of bitmapfonts.txt: a bitmap font rendered from an installed face (BitmapFont.h).
 bool AddBitmapFonts(const fs::path& sample, Packs& packs) {
-    std::string text;
-    if (!ReadFile(sample / "bitmapfonts.txt", text))
-        return true;
-    std::stringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number) {
-        std::vector<std::string> words = SplitWords(line);
-        if (words.empty())
-            continue;
-        std::vector<PackSourceFile> files;
-        std::string error;
-        if (!MakeBitmapFont(words, files, error))
-            return Fail("bitmapfonts.txt line " + std::to_string(number) + ": " + error);
-        for (PackSourceFile& file : files)
-            if (!AddToPack(packs, file.name, std::move(file.data)))
-                return false;
-    }
-    return true;
+    return ForEachListing(sample / "bitmapfonts.txt",
+                          [&](std::vector<std::string>& words, const std::string& where) {
+                              std::vector<PackSourceFile> files;
+                              std::string error;
+                              if (!MakeBitmapFont(words, files, error))
+                                  return Fail(where + ": " + error);
+                              for (PackSourceFile& file : files)
+                                  if (!AddToPack(packs, file.name, std::move(file.data)))
+                                      return false;
+                              return true;
+                          });
 }
 
 // The music tracks, the ambient loop and the effects, made from tones: streams are loose files in the game
