@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 name=$1
 shift
 cmake -S . -B "build/$name" "$@" >/dev/null
-cmake --build "build/$name" -j "$(nproc)"
+cmake --build "build/$name" -j "${JOBS:-$(nproc)}"
