@@ -238,7 +238,7 @@ void CNodeInfo::AddJournal(const Row& row, int16_t index) {
 
 void CNodeInfo::AddTutorial(const Row& row) {
     auto entry = std::make_unique<TutorialEntry>();
-    row.CopyText(1, entry->key, sizeof entry->key);
+    entry->key = row.Text(1);
     entry->arrow = ToInt16(row.Int(2));
     entry->x = ToInt16(row.Int(3));
     entry->y = ToInt16(SecondNumber(row.Raw(3)));

@@ -50,7 +50,7 @@ struct JournalEntry {
 };
 
 struct TutorialEntry {
-    char key[32] = {}; // rows sharing a key are the pages of one tip
+    std::string key; // rows sharing a key are the pages of one tip
     int16_t arrow = -1;
     // Negative pairs (-1 -1, -2 -2, -3 -3) are placement rules that the tutorial resolves and writes back.
     int16_t x = 0;

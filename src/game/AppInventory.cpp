@@ -159,6 +159,10 @@ bool CAppInventory::IsInBar(const InventoryItem* item) {
     return item && item->state >= 1 && item->state <= kLastPlace;
 }
 
+bool CAppInventory::IsUnderwaterScene(const CScene* scene) {
+    return SceneNameContains(scene, "uw", true);
+}
+
 int CAppInventory::CountBarItems() const {
     int count = 0;
     for (const InventoryItem* item : m_items)
@@ -205,6 +209,15 @@ bool CAppInventory::HitBar(int16_t x, int16_t y) {
         return false;
     return (m_pBarSprite && m_pBarSprite->HitTest(x, y, true)) ||
            (m_pWaterBarSprite && m_pWaterBarSprite->HitTest(x, y, true));
+}
+
+// Place 99 means used up, so a bar already holding 98 items shares its last place with the new one.
+int16_t CAppInventory::NewItemPlace() const {
+    const int place = 1 + CountBarItems();
+    if (place <= kLastPlace)
+        return int16_t(place);
+    DebugLog("WARNING - Inventory bar is full");
+    return kLastPlace;
 }
 
 void CAppInventory::CloseSlotGap(int16_t place) {
@@ -325,7 +338,7 @@ void CAppInventory::TakeItem(const char* name, CEventLoop* listener, bool show, 
     if (item) {
         // A place outside the bar (never taken, used up, or out of range in a damaged profile) makes
         // the item new to the bar.
-        const int16_t slot = IsInBar(item) ? item->state : int16_t(1 + CountBarItems());
+        const int16_t slot = IsInBar(item) ? item->state : NewItemPlace();
         int16_t slotX = kSlotLeft;
         if (slot <= kVisibleSlots) {
             if (m_nFirstVisibleSlot < slot)
@@ -766,7 +779,7 @@ bool CAppInventory::TestCondition(const char* word, const char*) {
     }
     CScene* top = g_pSceneManager ? g_pSceneManager->GetTopActiveScene() : nullptr;
     if (EqualNoCase(word, "underwater"))
-        return SceneNameContains(top, "uw", true);
+        return IsUnderwaterScene(top);
     if (EqualNoCase(word, "flashback"))
         return SceneNameContains(top, "fb", false);
     if (EqualNoCase(word, "scroll_left"))

@@ -52,7 +52,11 @@ public:
     bool GetHighlightedItemPos(int16_t* x, int16_t* y);
 
     static bool IsInBar(const InventoryItem* item);
+    // Scenes under water carry "uw" in their name, in any case.
+    static bool IsUnderwaterScene(const CScene* scene);
     int CountBarItems() const;
+    // The place a newly taken item gets: after the last item in the bar, within 1..98.
+    int16_t NewItemPlace() const;
     bool IsInHog() const;
     bool IsJournalOpen() const;
     InventoryItem* ItemAt(int16_t x, int16_t y);

@@ -3,12 +3,13 @@
 #include "core/EventLoop.h"
 #include "core/NodeInfo.h"
 #include "core/State.h"
+#include "game/AppInventory.h"
 #include "scene/Obj.h"
 #include "scene/ObjParticles.h"
 #include "scene/Scene.h"
 #include "scene/SceneHooks.h"
-#include "ui/Inventory.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -55,12 +56,15 @@ CAppPuzzleHog::~CAppPuzzleHog() {
     m_SecondLayer.clear();
 }
 
+// One pair of effects per list position: a group's members share their position's effect. Whether
+// the game lies under water is the hosting scene's own name, asked of no bar.
 void CAppPuzzleHog::Init(const char* name, CScene* scene) {
     CPuzzleHog::Init(name, scene);
-    const bool underwater = g_pInventory && g_pInventory->TestCondition("underwater", nullptr);
-    m_FirstLayer.assign(m_entries.size(), nullptr);
-    m_SecondLayer.assign(m_entries.size(), nullptr);
-    for (size_t i = 0; i < m_entries.size(); ++i) {
+    const bool underwater = CAppInventory::IsUnderwaterScene(scene);
+    const size_t positions = m_entries.empty() ? 0 : size_t(std::max<int16_t>(m_nListLength, 0));
+    m_FirstLayer.assign(positions, nullptr);
+    m_SecondLayer.assign(positions, nullptr);
+    for (size_t i = 0; i < positions; ++i) {
         m_FirstLayer[i] = LoadEffect(scene, kFirstLayerFile);
         if (underwater)
             m_SecondLayer[i] = LoadEffect(scene, kSecondLayerFile);

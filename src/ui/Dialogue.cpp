@@ -377,6 +377,9 @@ void CDialogue::ShowLine(DialogueLine* line) {
     }
     m_nTextFade = FadingIn;
     m_fTextFade = 0.0f;
+    // Each line may move the bar art, and the text and the skip button go with it.
+    if (!m_bCaptionMode)
+        SetTalkRects(*line);
     CopyBounded(m_szPortraitName, sizeof m_szPortraitName, line->character);
     m_pPortrait = GetPortrait(m_szPortraitName);
     PlayVoiceOver(*line);

@@ -211,6 +211,9 @@ void CInventory::AddNodeItem(InventoryItem* item) {
     if (!item)
         return;
     item->name[sizeof item->name - 1] = 0;
+    // A negative count would make the item complete yet never held, so its "take" would run again.
+    if (item->partCount < 0)
+        item->partCount = 0;
     if (item->state != 0 && item->state != kUsedUp)
         LoadIcons(item);
     m_items.push_back(item);
@@ -325,9 +328,9 @@ bool CInventory::IsComplete(const InventoryItem* item) {
     return item->partCount <= 1 || CountParts(item) == CountableParts(item->partCount);
 }
 
-// Parts 0 and 1 both stand for the first bit.
+// Parts 0 and 1 both stand for the first bit; a negative part names no part at all.
 bool CInventory::HasPart(const InventoryItem* item, int16_t part) {
-    if (!item || part > kMaxParts)
+    if (!item || part < 0 || part > kMaxParts)
         return false;
     const int bit = part <= 1 ? 0 : part - 1;
     return (item->partsMask >> bit) & 1u;

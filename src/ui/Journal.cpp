@@ -11,11 +11,13 @@
 #include "platform/FontManager.h"
 #include "scene/Obj.h"
 #include "scene/ObjSprite.h"
+#include "scene/ObjectTable.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <strings.h>
 
@@ -101,13 +103,33 @@ int MeasureHeight(int font, const RECT& rect, const std::string& text) {
     return size.cy;
 }
 
-// Finds the object of each name built from the pattern, 1 to count; visits those there are.
-template <class Visit> void ForEachNumbered(CScene* scene, const char* pattern, int count, Visit&& visit) {
+// An object's own name: its file name without folders or extension ("journal\icon_1.png" is "icon_1").
+bool IsNamed(const CObj& object, const char* name) {
+    char own[CObj::kNameSize];
+    GetFileNameOfPath(own, sizeof own, object.GetName());
+    if (char* dot = std::strrchr(own, '.'))
+        *dot = 0;
+    return EqualNoCase(own, name);
+}
+
+// Visits the object of each name built from the pattern, 1 to count, for those there are. Names
+// part-matched would take "icon_10" for "icon_1", so exact names are asked for where numbers run past 9.
+template <class Visit>
+void ForEachNumbered(CScene* scene, const char* pattern, int count, bool exact, Visit&& visit) {
     for (int n = 1; n <= count; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, pattern, n);
-        if (CObj* object = scene->FindObject(name))
-            visit(*object);
+        CObj* found = nullptr;
+        if (!exact)
+            found = scene->FindObject(name);
+        else if (scene->GetObjects())
+            for (CObj* object : scene->GetObjects()->Objects())
+                if (IsNamed(*object, name)) {
+                    found = object;
+                    break;
+                }
+        if (found)
+            visit(*found);
     }
 }
 } // namespace
@@ -125,8 +147,16 @@ CJournal::CJournal() {
         m_nPage = 1;
         GoToLastPage();
     } else {
-        m_nPage = int16_t(std::max(page, 1));
+        m_nPage = SpreadOf(page);
     }
+}
+
+// The left page of the spread that holds the page: odd, from 1 to the last spread a turn can reach.
+int16_t CJournal::SpreadOf(int page) const {
+    int spread = 1;
+    while (spread + 2 <= page && CanTurnRight(spread))
+        spread += 2;
+    return int16_t(spread);
 }
 
 CJournal::~CJournal() {
@@ -435,8 +465,8 @@ void CJournal::FadeInMap() {
         if (object.IsVisible())
             object.FadeIn(nullptr);
     };
-    ForEachNumbered(m_pOwnerScene, "map_%d", kMapObjects, fadeIn);
-    ForEachNumbered(m_pOwnerScene, "icon_%d", kMapIcons, fadeIn);
+    ForEachNumbered(m_pOwnerScene, "map_%d", kMapObjects, false, fadeIn);
+    ForEachNumbered(m_pOwnerScene, "icon_%d", kMapIcons, true, fadeIn);
 }
 
 void CJournal::FadeOutMap() {
@@ -447,8 +477,8 @@ void CJournal::FadeOutMap() {
         if (object.IsVisible())
             object.FadeOut(nullptr);
     };
-    ForEachNumbered(m_pOwnerScene, "map_%d", kMapObjects, fadeOut);
-    ForEachNumbered(m_pOwnerScene, "icon_%d", kMapIcons, fadeOut);
+    ForEachNumbered(m_pOwnerScene, "map_%d", kMapObjects, false, fadeOut);
+    ForEachNumbered(m_pOwnerScene, "icon_%d", kMapIcons, true, fadeOut);
 }
 
 void CJournal::PlaceMapMarker() {

@@ -29,6 +29,7 @@ public:
 
     bool CanTurnLeft(int page) const { return page > 1; }
     bool CanTurnRight(int page) const { return page + 1 < m_nLastPage; }
+    int16_t SpreadOf(int page) const;
     void LoadSpreadArt(int page);
     void FreeSpreadArt(int page);
     void GoToLastPage();

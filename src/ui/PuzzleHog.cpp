@@ -48,6 +48,12 @@ bool SameLabel(CObj* a, CObj* b) {
            strcasecmp(a->GetDefaultLabel(), b->GetDefaultLabel()) == 0;
 }
 
+// A group takes in every item carrying its label, so an item sharing the label of a group (or a group
+// sharing the label of an item) would be listed twice, once on its own and once inside the group.
+bool SharesGroup(CObj* a, bool aInGroup, CObj* b, bool bInGroup) {
+    return (aInGroup || bInGroup) && SameLabel(a, b);
+}
+
 } // namespace
 
 CPuzzleHog::CPuzzleHog() {
@@ -115,10 +121,14 @@ bool CPuzzleHog::IsAcceptableDraw(const std::vector<CObj*>& items, size_t index,
         return false;
     if (!item->IsVisible() || IsListed(item))
         return false;
-    if (IsGroupItem(item))
-        for (size_t other : always)
-            if (IsGroupItem(items[other]) && SameLabel(item, items[other]))
-                return false;
+    // Members past a group's eighth are not listed with it, and must not be drawn as a second group.
+    const bool group = IsGroupItem(item);
+    for (const HogEntry* entry : m_entries)
+        if (SharesGroup(item, group, entry->object, entry->multiPart != 0))
+            return false;
+    for (size_t other : always)
+        if (SharesGroup(item, group, items[other], IsGroupItem(items[other])))
+            return false;
     return true;
 }
 
@@ -130,8 +140,12 @@ void CPuzzleHog::BuildList() {
         g_pState->GetHogList(m_nPuzzleNumber, m_List);
         g_pState->GetHogFound(m_nPuzzleNumber, m_Found);
     }
-    if ((m_List[0] != 0 || m_List[1] != 0) && RestoreList())
+    if ((m_List[0] != 0 || m_List[1] != 0) && RestoreList()) {
+        // A list left with every position found, before its completion test ran, completes now.
+        if (m_nFoundCount >= m_nListLength && g_pEventLoop)
+            g_pEventLoop->RunScript("action checkdone", nullptr);
         return;
+    }
 
     const std::vector<CObj*> items = FindableItems();
     // Found bits of an earlier list must not count toward this one's groups.
@@ -145,10 +159,9 @@ void CPuzzleHog::BuildList() {
         if (!item || item->m_nAlwaysListed == 0 || !items[i]->IsVisible())
             continue;
         // Two members of one group would list the group twice.
-        const bool groupListed =
-            IsGroupItem(items[i]) && std::any_of(always.begin(), always.end(), [&](size_t other) {
-                return IsGroupItem(items[other]) && SameLabel(items[i], items[other]);
-            });
+        const bool groupListed = std::any_of(always.begin(), always.end(), [&](size_t other) {
+            return SharesGroup(items[i], IsGroupItem(items[i]), items[other], IsGroupItem(items[other]));
+        });
         if (groupListed)
             continue;
         int16_t position = 0;
@@ -216,11 +229,14 @@ bool CPuzzleHog::RestoreList() {
         for (int16_t q = 0; q < p; ++q) {
             CObj* earlier = items[m_List[q]];
             CObj* item = items[m_List[p]];
-            if (earlier == item || (IsGroupItem(item) && IsGroupItem(earlier) && SameLabel(item, earlier)))
+            if (earlier == item || SharesGroup(item, IsGroupItem(item), earlier, IsGroupItem(earlier)))
                 return false;
         }
         length = int16_t(p + 1);
     }
+    // A list of nothing but empty positions is no list: a new one is drawn.
+    if (length == 0)
+        return false;
     for (int16_t p = length; p < kListLength; ++p)
         if (m_List[p] != kNoItem)
             return false;

@@ -136,33 +136,44 @@ void CTutorial::LoadSkipSprites() {
 TutorialEntry* CTutorial::FindPage(const char* key, int16_t index) {
     if (!g_pNodeInfo)
         return nullptr;
-    return FindNthRow(g_pNodeInfo->m_tutorial, key, index, [](const TutorialEntry& row) { return row.key; });
+    return FindNthRow(g_pNodeInfo->m_tutorial, key, index,
+                      [](const TutorialEntry& row) { return row.key.c_str(); });
 }
 
 // The rules are resolved once: the row keeps the resolved position until the node data is reloaded.
+// An item the bar cannot place falls back to the centre for this showing only, so a later showing may
+// still find the item.
 void CTutorial::PlacePage(TutorialEntry& page) {
     const int w = m_pBar ? m_pBar->m_nWidth : 0;
     const int h = m_pBar ? m_pBar->m_nHeight : 0;
+    const POINT centred{(kScreenWidth - w) / 2, kScreenMiddleY};
+    POINT at{page.x, page.y};
+    bool keep = true;
     if (page.x == kPlaceCentred && page.y == kPlaceCentred) {
-        page.x = int16_t((kScreenWidth - w) / 2);
-        page.y = kScreenMiddleY;
+        at = centred;
     } else if (page.x == kPlaceByLastTaken && page.y == kPlaceByLastTaken) {
         // The flight belongs to the game's bar, which keeps its end point after the item has landed.
         const auto* bar = dynamic_cast<const CAppInventory*>(g_pInventory);
         const CAppInventory::Point end = bar ? bar->GetFlightEnd() : CAppInventory::Point{};
-        page.x = int16_t(end.x + kFlightIconHalf - w / 2);
-        page.y = int16_t(end.y + kFlightIconHalf - h / 2);
+        at = POINT{end.x + kFlightIconHalf - w / 2, end.y + kFlightIconHalf - h / 2};
     } else if (page.x == kPlaceByItem && page.y == kPlaceByItem) {
-        // Whether the bar knew the item is not asked: without an answer the rule's own numbers stay.
-        if (g_pInventory)
-            g_pInventory->GetItemScreenPos(m_szKey, &page.x, &page.y);
-        page.x = int16_t(page.x - w / 2);
-        page.y = int16_t(page.y - h / 2);
+        int16_t itemX = 0, itemY = 0;
+        if (g_pInventory && g_pInventory->GetItemScreenPos(m_key.c_str(), &itemX, &itemY)) {
+            at = POINT{itemX - w / 2, itemY - h / 2};
+        } else {
+            at = centred;
+            keep = false;
+        }
     }
+    if (keep) {
+        page.x = int16_t(at.x);
+        page.y = int16_t(at.y);
+    }
+    m_placed = at;
     m_rcText = kTextRect;
     m_rcSkip = kSkipRect;
-    OffsetRect(&m_rcText, page.x, page.y);
-    OffsetRect(&m_rcSkip, page.x, page.y);
+    OffsetRect(&m_rcText, at.x, at.y);
+    OffsetRect(&m_rcSkip, at.x, at.y);
 }
 
 bool CTutorial::Show(const char* key, bool skipLocked) {
@@ -174,7 +185,7 @@ bool CTutorial::Show(const char* key, bool skipLocked) {
     m_pPage = first;
     if (g_pAudioManager)
         g_pAudioManager->Play(kShowSound, AUDIO_CHANNEL_EFFECTS, false, false, false, 0.0f);
-    CopyBounded(m_szKey, sizeof m_szKey, key);
+    m_key = key;
     PlacePage(*m_pPage);
     m_bActive = 1;
     m_nPage = 0;
@@ -235,7 +246,7 @@ void CTutorial::NextPage(bool skip) {
     if (skip) {
         if (g_pState)
             g_pState->SetTutorialOff(true);
-    } else if (TutorialEntry* next = FindPage(m_szKey, int16_t(m_nPage + 1))) {
+    } else if (TutorialEntry* next = FindPage(m_key.c_str(), int16_t(m_nPage + 1))) {
         // Later pages show at full alpha at once.
         ++m_nPage;
         m_pPage = next;
@@ -249,7 +260,7 @@ void CTutorial::NextPage(bool skip) {
 bool CTutorial::IsInputAllowed() {
     if (m_fAlpha < 255.0f)
         return false;
-    if (m_nPage != -1 && FindPage(m_szKey, int16_t(m_nPage + 1)))
+    if (m_nPage != -1 && FindPage(m_key.c_str(), int16_t(m_nPage + 1)))
         return false;
     const POINT mouse = MousePoint();
     RECT nearText = m_rcText;
@@ -269,7 +280,7 @@ bool CTutorial::IsInputAllowed() {
 }
 
 bool CTutorial::IsShowingTips() const {
-    return m_bActive && EqualNoCase(m_szKey, "tips");
+    return m_bActive && EqualNoCase(m_key.c_str(), "tips");
 }
 
 // ---- drawing ------------------------------------------------------------------------------------
@@ -281,7 +292,7 @@ void CTutorial::Render() {
     PushViewLayer(VIEW_LAYER_SCENE);
     if (m_pPage && !m_pPage->text.empty()) {
         const short alpha = short(m_fAlpha);
-        const float x = m_pPage->x, y = m_pPage->y;
+        const float x = float(m_placed.x), y = float(m_placed.y);
         if (m_pBar)
             m_pBar->DrawAt(x, y, 0.0f, alpha, 0.0f, 0.0f);
         if (m_pPage->arrow != -1)
@@ -309,7 +320,7 @@ void CTutorial::PlaceArrow(short alpha) {
     if (d < 0 || d >= kArrowCount || !m_arrows[d])
         return;
     CObjSprite& arrow = *m_arrows[d];
-    const int x = m_pPage->x, y = m_pPage->y;
+    const int x = m_placed.x, y = m_placed.y;
     const int w = m_pBar ? m_pBar->m_nWidth : 0;
     const int h = m_pBar ? m_pBar->m_nHeight : 0;
     const int aw = arrow.m_nWidth, ah = arrow.m_nHeight;

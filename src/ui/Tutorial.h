@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CObjSprite;
@@ -68,9 +69,10 @@ private:
     RECT m_rcSkip;
     uint8_t m_bActive = 0;
     int16_t m_nPage = 0; // -1 while the tip fades out
-    char m_szKey[sizeof TutorialEntry::key] = {};
+    std::string m_key;
     float m_fAlpha = 0.0f; // 0..255
     POINT m_lastClick{-1, -1};
+    POINT m_placed{}; // the shown page's bar position, its rule resolved
     std::unique_ptr<CObjSprite> m_pBar;
     std::unique_ptr<CObjSprite> m_pSkip;      // the button at rest
     std::unique_ptr<CObjSprite> m_pSkipHover; // the button under the mouse

@@ -266,7 +266,8 @@ TEST_F(NodeInfoTest, RowsReadTheirCellsAndMissingCellsStayEmpty) {
                             "c01\tl3\tMara\tGo\t50\t0\t1\tscene change x_y\n"
                             "\n"
                             "c01\tl4\tMara\tafter the end of the table\t0\t0\t1\n"},
-               {"tutorial", "tutorial\ninv\t2\t-1 -1\tDrag it\t10\t20\t30\t40\nmap\t-1\t300 200\tLook\n"},
+               {"tutorial", "tutorial\ninv\t2\t-1 -1\tDrag it\t10\t20\t30\t40\nmap\t-1\t300 200\tLook\n"
+                            "the_lantern_beside_the_cellar_door_left\t-1\t0 0\tA long key\n"},
                {"tasks", "tasks\nFind the key\ttag a\ttag b\t0\nOpen it\ttag c\ttag d\tMore text\n"}});
     m_node.LoadNode();
 
@@ -285,7 +286,7 @@ TEST_F(NodeInfoTest, RowsReadTheirCellsAndMissingCellsStayEmpty) {
     EXPECT_EQ(m_node.m_dialogue[2]->y, 0);
     EXPECT_EQ(m_node.m_dialogue[2]->script, "scene change x_y");
 
-    ASSERT_EQ(m_node.m_tutorial.size(), 2u);
+    ASSERT_EQ(m_node.m_tutorial.size(), 3u);
     EXPECT_TRUE(m_node.m_tutorial[0]->hasTarget);
     EXPECT_EQ(m_node.m_tutorial[0]->target.right, 30);
     EXPECT_EQ(m_node.m_tutorial[0]->x, -1);
@@ -293,6 +294,8 @@ TEST_F(NodeInfoTest, RowsReadTheirCellsAndMissingCellsStayEmpty) {
     EXPECT_FALSE(m_node.m_tutorial[1]->hasTarget);
     EXPECT_EQ(m_node.m_tutorial[1]->arrow, -1);
     EXPECT_EQ(m_node.m_tutorial[1]->y, 200);
+    EXPECT_EQ(m_node.m_tutorial[2]->key, "the_lantern_beside_the_cellar_door_left")
+        << "a long key is kept whole";
 
     ASSERT_EQ(m_node.m_tasks.size(), 2u);
     EXPECT_EQ(m_node.m_tasks[0]->hasDetails, 0);

@@ -284,6 +284,38 @@ INSTANTIATE_TEST_SUITE_P(Dialogue, DialogueOffsets,
                          ::testing::Values(OffsetCase{0, 0, {50, 46, 550, 146}, {250, 140, 350, 170}},
                                            OffsetCase{200, 50, {250, 96, 750, 196}, {450, 190, 550, 220}}));
 
+TEST(DialogueOffsets, ALineThatMovesTheBarMovesItsTextAndItsSkipButtonToo) {
+    DialogueWorld world;
+    world.Start();
+    world.state.m_options.soundLevel = 0;
+    world.AddLine("talk", "1", "captain", "Ahoy.");
+    DialogueLine& moved = world.AddLine("talk", "2", "captain", "Over here.", "mark two");
+    moved.x = 200;
+    moved.y = 50;
+    world.Begin("conv talk show");
+    world.Run(0.5f);
+    world.Click(100, 100);
+    ASSERT_EQ(world.box->GetLineIndex(), 1);
+    EXPECT_TRUE(SameRect(world.box->GetTextRect(), RECT{250, 96, 750, 196}))
+        << Describe(world.box->GetTextRect());
+    EXPECT_TRUE(SameRect(world.box->GetSkipRect(), RECT{450, 190, 550, 220}))
+        << Describe(world.box->GetSkipRect());
+    world.Run(0.5f);
+    world.device.Clear();
+    world.box->Render();
+    auto skip = world.LastDraw(kSkip);
+    ASSERT_TRUE(skip);
+    EXPECT_EQ(skip->X(), 450);
+    EXPECT_EQ(skip->Y(), 190);
+
+    // A click on the button where it is drawn skips: the line's script does not run.
+    world.Click(500, 200);
+    EXPECT_EQ(world.box->GetTextFade(), CDialogue::FadingOut);
+    world.Run(0.5f);
+    EXPECT_FALSE(world.box->IsActive());
+    EXPECT_TRUE(world.marks.empty());
+}
+
 TEST(DialogueVoiceOver, ATalkLineWithoutTimerWaitsForItsVoiceOverAndTheNextLinePlaysItsOwn) {
     DialogueWorld world;
     world.Start();

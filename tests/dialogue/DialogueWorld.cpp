@@ -96,7 +96,7 @@ DialogueLine& DialogueWorld::AddLine(const char* conversation, const char* lineI
 TutorialEntry& DialogueWorld::AddPage(const char* key, int16_t x, int16_t y, const char* text,
                                       int16_t arrow) {
     auto page = std::make_unique<TutorialEntry>();
-    std::strncpy(page->key, key, sizeof page->key - 1);
+    page->key = key;
     page->x = x;
     page->y = y;
     page->text = text;

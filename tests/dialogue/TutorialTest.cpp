@@ -203,6 +203,8 @@ struct PlaceCase {
     std::function<std::unique_ptr<CInventory>(DialogueWorld&)> inventory;
     // The expected position, given the inventory.
     std::function<POINT(CInventory*)> expected;
+    // A rule that could not be resolved stays in the row for the next showing.
+    bool writtenBack = true;
 };
 
 // The bar art is 500 by 200.
@@ -216,8 +218,9 @@ TEST_P(TutorialPlacement, RulesAreResolvedOnFirstShowAndWrittenBackIntoTheRow) {
     TutorialEntry& page = world.AddPage("lamp", c.x, c.y, "The lamp");
     ASSERT_TRUE(world.tutorial->Show("lamp", false));
     const POINT expected = c.expected(inventory.get());
-    EXPECT_EQ(page.x, expected.x);
-    EXPECT_EQ(page.y, expected.y);
+    const POINT row = c.writtenBack ? expected : POINT{c.x, c.y};
+    EXPECT_EQ(page.x, row.x);
+    EXPECT_EQ(page.y, row.y);
     RECT text{50, 46, 550, 146};
     OffsetRect(&text, expected.x, expected.y);
     EXPECT_TRUE(SameRect(world.tutorial->GetTextRect(), text));
@@ -230,8 +233,9 @@ TEST_P(TutorialPlacement, RulesAreResolvedOnFirstShowAndWrittenBackIntoTheRow) {
     EXPECT_EQ(bar->Y(), expected.y);
 
     ASSERT_TRUE(world.tutorial->Show("lamp", false));
-    EXPECT_EQ(page.x, expected.x) << "a resolved row is not resolved again";
-    EXPECT_EQ(page.y, expected.y);
+    EXPECT_EQ(page.x, row.x) << "a resolved row is not resolved again";
+    EXPECT_EQ(page.y, row.y);
+    EXPECT_EQ(world.tutorial->GetTextRect().left, text.left);
 }
 
 std::unique_ptr<CInventory> BarAfterATake(DialogueWorld& world) {
@@ -262,8 +266,9 @@ INSTANTIATE_TEST_SUITE_P(Tutorial, TutorialPlacement,
                                                          return std::make_unique<CAppInventory>();
                                                      },
                                                      [](CInventory*) {
-                                                         return POINT{-3 - 250, -3 - 100};
-                                                     }},
+                                                         return POINT{433, 384}; // centred
+                                                     },
+                                                     false},
                                            PlaceCase{"ByItemTheBarPlaces", -3, -3,
                                                      [](DialogueWorld&) -> std::unique_ptr<CInventory> {
                                                          return std::make_unique<AnsweringInventory>();
@@ -349,6 +354,23 @@ TEST(Tutorial, TheTipsTipLetsTheInterfaceKeepItsKeysAndAWaitForEndsWithAnyTip) {
     world.Click(kOnText, kOnTextY);
     world.Run(0.5f);
     EXPECT_EQ(world.marks, std::vector<std::string>{"mark done"});
+}
+
+TEST(Tutorial, ATipWithALongKeyShowsEveryPage) {
+    DialogueWorld world;
+    world.Start();
+    const std::string key(40, 'k');
+    world.AddPage(key.c_str(), 100, 100, "Page one");
+    world.AddPage(key.c_str(), 100, 100, "Page two");
+    world.Begin(("tutorial " + key + ", mark after").c_str());
+    ASSERT_TRUE(world.tutorial->IsActive());
+    world.Run(0.5f);
+    world.Click(kOnText, kOnTextY);
+    ASSERT_EQ(world.tutorial->GetPage(), 1);
+    EXPECT_EQ(world.tutorial->GetCurrentPage()->text, "Page two");
+    world.Click(kOnText, kOnTextY);
+    world.Run(0.5f);
+    EXPECT_EQ(world.marks, std::vector<std::string>{"mark after"});
 }
 
 TEST(Tutorial, ClearingTheNodeClosesTheTipAndEndsItsCommand) {

@@ -3,6 +3,7 @@
 #include "game/AppPuzzleHog.h"
 #include "platform/TextItem.h"
 #include "scene/ObjParticles.h"
+#include "scene/ObjectTable.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,36 @@ TEST_F(AppHogTest, AGroupCountsDownThenFadesOutWithItsLastFind) {
     EXPECT_EQ(TextOf(DrawList(game, world.scene), "Gems"), nullptr);
 }
 
+// Effects belong to list positions: a group of three members has one pair, shared by its members.
+TEST_F(AppHogTest, EachListPositionLoadsOneEffectWhateverItsGroupSize) {
+    world.scene.SetPath("scenes\\uw_cave\\uw_cave.kvi");
+    world.AddItems(world.scene, 14);
+    std::vector<CObj*> gems;
+    for (int i = 0; i < 3; ++i)
+        gems.push_back(
+            world.AddItem(world.scene, {"gem" + std::to_string(i), "Gems", 400.0f + 30 * i, 400, 1}));
+    CAppPuzzleHog& game = Start(world.scene);
+    ASSERT_EQ(game.Entries().size(), 17u);
+    EXPECT_EQ(game.FirstLayerEffects().size(), 15u);
+    EXPECT_EQ(game.SecondLayerEffects().size(), 15u);
+    int loaded[2] = {};
+    for (CObj* object : world.scene.GetObjects()->Objects())
+        for (int layer = 0; layer < 2; ++layer)
+            if (std::string(object->GetName()) == (layer == 0 ? "fx_one" : "fx_two"))
+                ++loaded[layer];
+    EXPECT_EQ(loaded[0], 15);
+    EXPECT_EQ(loaded[1], 15);
+
+    game.OnCommand("find", gems[2]->GetName());
+    const HogEntry* entry = nullptr;
+    for (const HogEntry* e : game.Entries())
+        if (e->object == gems[2])
+            entry = e;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(game.FirstLayerEffects()[size_t(entry->position)]->IsVisible());
+    EXPECT_TRUE(game.SecondLayerEffects()[size_t(entry->position)]->IsVisible());
+}
+
 TEST_F(AppHogTest, AFindPlaysItsSoundFadesTheItemAndStartsTheEffectAtItsCentre) {
     world.AddItems(world.scene, 16);
     CAppPuzzleHog& game = Start(world.scene);
@@ -132,8 +163,9 @@ TEST_F(AppHogTest, AFindPlaysItsSoundFadesTheItemAndStartsTheEffectAtItsCentre) 
     EXPECT_TRUE(effect->IsPaused());
 }
 
+// The hosting scene's name says it lies under water; the bar is not asked (a scene may show none).
 TEST_F(AppHogTest, UnderWaterEachFindPlaysTwoLayers) {
-    world.bar.underwater = true;
+    world.scene.SetPath("scenes\\UW_reef\\uw_reef_hog.kvi");
     world.AddItems(world.scene, 16);
     CAppPuzzleHog& game = Start(world.scene);
     HogEntry* entry = game.EntryAt(9);
@@ -185,6 +217,25 @@ TEST_F(AppHogTest, CompletionRunsTheFirstEventOnceThenTheSecondOnLaterGames) {
     // Forced: no pause.
     EXPECT_EQ(world.started, std::vector<std::string>{"say again"});
     EXPECT_EQ(world.nodes.GetNodeTag("hog_test"), 2);
+}
+
+// A game left with every position found, before its completion test ran, completes when entered.
+TEST_F(AppHogTest, ARestoredListWithEverythingFoundCompletes) {
+    world.AddItems(world.scene, 15);
+    uint8_t list[15], found[15];
+    for (int p = 0; p < 15; ++p) {
+        list[p] = uint8_t(14 - p);
+        found[p] = 1;
+    }
+    world.state->SetHogList(2, list);
+    world.state->SetHogFound(2, found);
+    CAppPuzzleHog& game = Start(world.scene);
+    ASSERT_EQ(game.GetFoundCount(), 15);
+    world.RunScripts();
+    EXPECT_EQ(std::count(world.started.begin(), world.started.end(), "action checkdone"), 1);
+    EXPECT_EQ(world.sounds, std::vector<std::string>{"play sounds\\hog_win.ogg"});
+    EXPECT_EQ(world.nodes.GetNodeTag("hog_test"), 1);
+    EXPECT_EQ(world.SavedList(), std::vector<uint8_t>(15, 0));
 }
 
 // Its tag reads -1, which is not an earlier completion.

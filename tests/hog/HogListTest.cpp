@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -132,6 +133,40 @@ TEST_F(HogListTest, AlwaysListedItemsKeepDistinctPositionsAndGroupsAreListedOnce
     }
 }
 
+// A group of ten lists its first eight members at one position; neither its ninth member nor a loose
+// item carrying a group's label is ever drawn as a second listing of the group.
+TEST_F(HogListTest, AGroupIsListedAtOnePositionWhateverCarriesItsLabel) {
+    world.AddItems(world.scene, 16);
+    for (int i = 0; i < 10; ++i)
+        world.AddItem(world.scene, {"bead" + std::to_string(i), "Beads", 30.0f * i, 500, 1});
+    for (int i = 0; i < 2; ++i)
+        world.AddItem(world.scene, {"shell" + std::to_string(i), "Shells", 30.0f * i, 550, 1});
+    world.AddItem(world.scene, {"looseshell", "Shells", 100, 550});
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        world.state->ClearHogList(2);
+        SeedRandom(seed);
+        CPuzzleHog& game = Start(world.scene);
+        std::map<std::string, std::set<int16_t>> positionsOfLabel;
+        std::set<CObj*> objects;
+        int beads = 0;
+        for (HogEntry* entry : game.Entries()) {
+            EXPECT_TRUE(objects.insert(entry->object).second) << entry->object->GetName() << " listed twice";
+            positionsOfLabel[entry->object->GetDefaultLabel()].insert(entry->position);
+            const std::string name = entry->object->GetName();
+            if (name.rfind("bead", 0) == 0) {
+                ++beads;
+                EXPECT_NE(name, "bead8");
+                EXPECT_NE(name, "bead9");
+            }
+        }
+        EXPECT_TRUE(beads == 0 || beads == 8) << beads;
+        EXPECT_LE(positionsOfLabel["Beads"].size(), 1u);
+        EXPECT_LE(positionsOfLabel["Shells"].size(), 1u);
+        EXPECT_EQ(game.GetListLength(), 15);
+    }
+}
+
 TEST_F(HogListTest, AGroupOfThreeIsFoundOnlyWithItsLastMember) {
     world.AddItems(world.scene, 14);
     CObjItem* parts[3];
@@ -201,6 +236,19 @@ TEST_F(HogListTest, ASavedListThatNoLongerFitsTheSceneIsDrawnAgain) {
     world.state->SetHogList(2, stale);
     CPuzzleHog& game = Start(world.scene);
     ASSERT_EQ(game.Entries().size(), 15u);
+    for (uint8_t index : world.SavedList())
+        EXPECT_LT(index, 16);
+}
+
+// A list of nothing but empty positions is no list: a new one is drawn and saved.
+TEST_F(HogListTest, ASavedListOfEmptyPositionsIsDrawnAgain) {
+    world.AddItems(world.scene, 16);
+    uint8_t empty[15];
+    std::fill(std::begin(empty), std::end(empty), CPuzzleHog::kNoItem);
+    world.state->SetHogList(2, empty);
+    CPuzzleHog& game = Start(world.scene);
+    EXPECT_EQ(game.Entries().size(), 15u);
+    EXPECT_EQ(game.GetListLength(), 15);
     for (uint8_t index : world.SavedList())
         EXPECT_LT(index, 16);
 }

@@ -26,10 +26,23 @@ TEST_F(InventoryModelTest, HasItemByPartAndName) {
         int16_t part;
         bool has;
     } cases[] = {
-        {"map", 2, true},       {"map", 0, false},  {"map", -1, true},   {"map", 1, false},
-        {"map", 3, false},      {"MAP", 2, true},   {"key", 0, true},    {"Key", 1, true},
-        {"coin", 0, true},      {"coin", -1, true}, {"rope", -1, false}, {"rope", 0, false},
-        {"nothing", -1, false}, {"map", 40, false},
+        {"map", 2, true},
+        {"map", 0, false},
+        {"map", -1, true},
+        {"map", 1, false},
+        {"map", 3, false},
+        {"MAP", 2, true},
+        {"key", 0, true},
+        {"Key", 1, true},
+        {"coin", 0, true},
+        {"coin", -1, true},
+        {"rope", -1, false},
+        {"rope", 0, false},
+        {"nothing", -1, false},
+        {"map", 40, false},
+        // Below -1 a part number names no part, not the first one.
+        {"key", -5, false},
+        {"key", -2, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Bar().HasItem(c.name, c.part), c.has) << c.name << " part " << c.part;
@@ -65,6 +78,30 @@ TEST_F(InventoryModelTest, PartsAreCountedAndAddedWithinTheMask) {
     // Bits above the part count do not count.
     pair->partsMask = 0b1110;
     EXPECT_EQ(Bar().CountParts(pair), 1);
+}
+
+TEST_F(InventoryModelTest, ANegativePartCountFromTheDataIsTakenOnce) {
+    InventoryItem* charm = world.AddItem("charm", 0, -3);
+    EXPECT_EQ(charm->partCount, 0);
+    world.loop.RunScript("take charm noshow", nullptr);
+    world.Pump();
+    ASSERT_EQ(charm->state, 1);
+    char held[] = "has charm";
+    EXPECT_TRUE(EvaluateConditionList(held));
+    // Held whole, a second take leaves it where it is.
+    world.loop.RunScript("take charm", nullptr);
+    world.Pump();
+    EXPECT_EQ(Bar().GetFlightState(), CAppInventory::FlightNone);
+}
+
+TEST_F(InventoryModelTest, AFullBarKeepsItsPlacesBelowUsedUp) {
+    world.FillBar(98);
+    world.AddItem("extra", 0);
+    Bar().TakeItem("extra", nullptr, false, 0, 0, 0);
+    InventoryItem* extra = Bar().FindItem("extra");
+    EXPECT_EQ(extra->state, CInventory::kLastPlace);
+    EXPECT_FALSE(Bar().IsItemUsed("extra"));
+    EXPECT_EQ(world.state->GetCurrentProfile().itemStates[extra->index], CInventory::kLastPlace);
 }
 
 TEST_F(InventoryModelTest, CountHeldItemsCountsTakenAndPartlyCollectedButNotUsedUp) {

@@ -181,6 +181,70 @@ TEST_F(JournalTest, NewPageMarkerOpensOnTheLastReachableSpread) {
     EXPECT_EQ(Drawn(*journal), (std::vector<std::string>{"p5_left.png@0,255", "p6_right.png@683,255"}));
 }
 
+// The stored page opens the spread that holds it: its odd left page, within the book.
+TEST_F(JournalTest, AStoredPageOpensTheSpreadThatHoldsIt) {
+    for (int16_t page = 1; page <= 5; ++page)
+        AddPage(("p" + std::to_string(page)).c_str(), page);
+    struct Case {
+        int16_t tag, page;
+        std::vector<std::string> drawn;
+    };
+    const Case cases[] = {
+        {4, 3, {"p3_left.png@0,255", "p4_right.png@683,255"}},
+        {3, 3, {"p3_left.png@0,255", "p4_right.png@683,255"}},
+        {200, 5, {"p5_left.png@0,255"}},
+        {6, 5, {"p5_left.png@0,255"}},
+        {0, 1, {"p1_left.png@0,255", "p2_right.png@683,255"}},
+        {-7, 1, {"p1_left.png@0,255", "p2_right.png@683,255"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        world.node.SetNodeTag("journal_page", c.tag);
+        CJournal* journal = Open();
+        ASSERT_NE(journal, nullptr);
+        EXPECT_EQ(journal->GetPage(), c.page);
+        EXPECT_EQ(Drawn(*journal), c.drawn);
+        // A turn back lands on the spread before, and that is what is remembered.
+        journal->OnCommand("left", "");
+        journal->Update(0.4f);
+        EXPECT_EQ(journal->GetPage(), std::max(1, c.page - 2));
+        if (c.page > 1) {
+            EXPECT_EQ(world.Tag("journal_page"), c.page - 2);
+        }
+        world.scenes.reset(); // the next case opens on a fresh stack
+    }
+}
+
+// "icon_1" is its own object, not the first whose name holds those letters.
+TEST_F(JournalTest, TheMapTabShowsEachIconByItsExactName) {
+    world.textures.Add("journal\\icon_1.png", 10, 10);
+    world.textures.Add("journal\\icon_10.png", 10, 10);
+    world.AddScene("journal_icons", SceneWriter()
+                                        .Show(0)
+                                        .Puzz("journal")
+                                        .Object(Sprite("journal\\icon_10.png", 0, 0, "tag shown"))
+                                        .Object(Sprite("journal\\icon_1.png", 20, 0, "tag shown"))
+                                        .Done()
+                                        .Bytes());
+    world.Mount();
+    ASSERT_TRUE(world.Open("town_square"));
+    CScene* scene = world.Open("journal_icons");
+    ASSERT_NE(scene, nullptr);
+    auto* journal = dynamic_cast<CJournal*>(scene->GetPuzzle());
+    ASSERT_NE(journal, nullptr);
+    CObj* icon1 = scene->FindObject("icon_1.png");
+    CObj* icon10 = scene->FindObject("icon_10");
+    ASSERT_NE(icon1, nullptr);
+    ASSERT_NE(icon1, icon10);
+    EXPECT_FALSE(icon1->IsVisible());
+
+    world.node.SetNodeTag("shown", 1);
+    journal->OnCommand("map", "");
+    EXPECT_TRUE(icon1->IsVisible());
+    EXPECT_TRUE(icon1->m_bFadeActive);
+    EXPECT_TRUE(icon10->IsVisible());
+}
+
 TEST_F(JournalTest, TaskListShowsHoldingTasksAndBulletsOpenTheirDetails) {
     world.node.SetNodeTag("hidden", 1);
     AddTask("Find the key", "1");
