@@ -138,9 +138,11 @@ void CMenuMain::Render() {
     const char* player = g_pState->GetCurrentProfile().name;
     if (!player[0])
         return;
+    // Without a greeting in the text table the box stays empty rather than showing the lookup's
+    // placeholder.
     std::string format;
-    if (g_pInterface)
-        g_pInterface->GetInterfaceText("welcome", format);
+    if (!g_pInterface || !g_pInterface->GetInterfaceText("welcome", format))
+        return;
     const std::string welcome = FormatWithName(format, player);
     const RECT rect = m_pProfileObject ? m_pProfileObject->m_rcHit : kWelcomeRect;
     m_pOwnerScene->GetTextManager().AddText(kWelcomeFont, rect, kWelcomeColour, welcome.c_str(),

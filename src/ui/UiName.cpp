@@ -116,25 +116,27 @@ void CUiName::OnCommand(const char* command, const char* argument) {
     } else if (Is(command, "expert")) {
         m_nMode = 1;
     } else if (Is(command, "cancel")) {
-        if (g_pEventLoop)
+        // The first profile cannot be declined: the game needs a player to go on.
+        if (!IsFirstProfile() && g_pEventLoop)
             g_pEventLoop->RunScript("scene close", nullptr);
     } else if (Is(command, "ok") && m_szName[0]) {
         // A profile without a name is never saved, so an empty name creates nothing.
         if (g_pEventLoop)
             g_pEventLoop->RunScript("scene close", nullptr);
+        // A trailing space is not part of the name, however the dialog was opened.
+        char name[kMaxNameLength + 1];
+        std::snprintf(name, sizeof name, "%s", m_szName);
+        if (EndsInSpace(name))
+            name[std::strlen(name) - 1] = 0;
         if (IsFirstProfile()) {
             if (g_pState) {
                 g_pState->NewGame();
                 ProfileRecord& profile = g_pState->GetCurrentProfile();
-                std::snprintf(profile.name, sizeof profile.name, "%s", m_szName);
+                std::snprintf(profile.name, sizeof profile.name, "%s", name);
                 profile.mode = uint8_t(m_nMode);
                 g_pState->SaveProfile();
             }
         } else if (g_pEventLoop) {
-            char name[kMaxNameLength + 1];
-            std::snprintf(name, sizeof name, "%s", m_szName);
-            if (EndsInSpace(name))
-                name[std::strlen(name) - 1] = 0;
             char mode[16];
             std::snprintf(mode, sizeof mode, "%d", int(m_nMode));
             // Queued as records, so a name with a space stays one word.

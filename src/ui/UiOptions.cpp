@@ -155,8 +155,10 @@ void CUiOptions::OnCommand(const char* command, const char*) {
     }
 }
 
+// A box the dialog's art does not have stands at (-1, -1, -1, -1) and gets no mark.
 void CUiOptions::DrawCheck(const RECT& box, bool on, int alpha) {
-    if (on)
+    const bool absent = box.left == -1 && box.top == -1 && box.right == -1 && box.bottom == -1;
+    if (on && !absent)
         m_pCheck->DrawAt(float(box.left + kCheckDx), float(box.top + kCheckDy), 0.0f, short(alpha), 0.0f,
                          0.0f);
 }

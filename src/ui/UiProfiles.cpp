@@ -105,8 +105,9 @@ void CUiProfiles::OnChar(int key) {
 bool CUiProfiles::TestCondition(const char* keyword, const char* /*argument*/) {
     if (Is(keyword, "new"))
         return m_nCount < kMaximum;
+    // The last profile stays: the game always has a player.
     if (Is(keyword, "delete"))
-        return m_nCount != 1;
+        return m_nCount > 1;
     return false;
 }
 

@@ -159,6 +159,24 @@ TEST_F(OptionsTest, TheDragSideButtonFlipsTheOptionByScript) {
     EXPECT_EQ(world.TakeCommands(), Strings{"options toggle_drag_offset_side"});
 }
 
+// A dialog whose art has only the cursor box: the other options, though on, draw no mark.
+TEST(OptionsWithoutSomeBoxes, OnlyTheBoxesThereAreGetTheirMark) {
+    MenuWorld world;
+    world.Start();
+    world.AddBox("cur", "hs_cursor", RECT{100, 150, 140, 180});
+    CUiOptions options;
+    options.Init("ui_options", &world.scene);
+    world.state.m_options.fullScreen = 1;
+    world.state.m_options.drawnCursor = 1;
+    world.state.m_options.dragOffsetSide = 1;
+    options.Render();
+    std::vector<std::pair<float, float>> checks;
+    for (const DrawCall& draw : world.device.Draws())
+        if (draw.texture == "scenes\\ui\\art\\check.png")
+            checks.emplace_back(draw.X(), draw.Y());
+    EXPECT_EQ(checks, (std::vector<std::pair<float, float>>{{106, 143}}));
+}
+
 // Without a slider object the step is 0; a click where the slider would be must not start a drag that
 // divides by it.
 TEST(OptionsWithoutSliders, NoDragStarts) {
@@ -264,8 +282,10 @@ TEST(HelpSections, FollowTheOverlayOnScreen) {
     const Case cases[] = {
         {"room_hall", "puz_hog hall", "Finding"}, // a hidden-object game's overlay is named by its second
                                                   // word
-        {"room_pond", "puz_hog frog_pond", "Frogs"}, {"room_lake", "puz_hog frog_lake", "Basics"},
-        {"puz_clock", "puz_clock", "Clock"},         {"room_plain", "", "Basics"},
+        {"room_pond", "puz_hog frog_pond", "Frogs"},
+        {"room_lake", "puz_hog frog_lake", "Basics"},
+        {"puz_clock", "puz_clock", "Clock"},
+        {"room_plain", "", "Basics"},
     };
     CScene::RegisterPuzzle("puz_hog", [] { return static_cast<CPuzzle*>(new HiddenObjectOverlay()); });
     for (const Case& c : cases) {

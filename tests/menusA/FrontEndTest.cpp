@@ -194,6 +194,17 @@ TEST_F(MainMenuTest, GreetsTheCurrentPlayerInTheProfileBox) {
     EXPECT_EQ(world.SceneTexts(), Strings{"2:Welcome back, Ann!@100,200"});
 }
 
+TEST_F(MainMenuTest, WithoutAGreetingInTheTableTheProfileBoxStaysEmpty) {
+    MenuWorld other;
+    other.AddText("interface", "key\ttext\ntitle\tThe Game\n");
+    other.Start();
+    std::strcpy(other.state.GetCurrentProfile().name, "Ann");
+    CMenuMain menu;
+    menu.Init("menu_main", &other.scene);
+    menu.Render();
+    EXPECT_TRUE(other.SceneTexts().empty());
+}
+
 // A greeting from the text table is not a printf format: only its first "%s" takes the name.
 TEST_F(MainMenuTest, AGreetingWithOtherConversionsIsShownAsWritten) {
     MenuWorld other;

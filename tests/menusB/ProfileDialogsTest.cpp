@@ -154,6 +154,7 @@ TEST_F(ProfileDialogsTest, FirstProfileIsCreatedByTheDialogAndEscapeCannotLeaveI
     CUiName* dialog = OpenName("first");
     ASSERT_NE(dialog, nullptr);
     dialog->OnChar(kEscape);
+    dialog->OnCommand("cancel", ""); // nor does a cancel button
     world.Drain();
     EXPECT_TRUE(world.ran.empty());
     dialog->OnChar(kEnter); // nothing typed: nothing to create
@@ -161,7 +162,7 @@ TEST_F(ProfileDialogsTest, FirstProfileIsCreatedByTheDialogAndEscapeCannotLeaveI
     EXPECT_TRUE(world.ran.empty());
     EXPECT_FALSE(SlotFileExists(0));
 
-    Type(*dialog, "Ada");
+    Type(*dialog, "Ada ");
     dialog->OnCommand("expert", "");
     EXPECT_TRUE(dialog->TestCondition("expert", ""));
     EXPECT_FALSE(dialog->TestCondition("casual", ""));
@@ -169,7 +170,7 @@ TEST_F(ProfileDialogsTest, FirstProfileIsCreatedByTheDialogAndEscapeCannotLeaveI
     world.Drain();
     EXPECT_EQ(world.ran, std::vector<std::string>{"scene close"});
     const ProfileRecord saved = Saved(0);
-    EXPECT_STREQ(saved.name, "Ada");
+    EXPECT_STREQ(saved.name, "Ada") << "the trailing space is cut";
     EXPECT_EQ(saved.mode, 1);
 }
 
@@ -299,6 +300,7 @@ TEST_F(ProfileDialogsTest, NewAndDeleteAreRefusedAtTheLimits) {
         bool canAdd, canDelete;
     };
     const Case cases[] = {
+        {{}, true, false},
         {{"Ada"}, true, false},
         {{"Ada", "Bob"}, true, true},
         {{"A", "B", "C", "D", "E"}, false, true},
