@@ -187,14 +187,16 @@ bool CJournalMap::SceneHasActiveHint(const MapLocation& location) {
                 if (AnyHintHolds(reader, readFailed))
                     return true;
                 break;
-            default:
-                // An object: read it to step over its record; a tag the factory does not know is only
-                // its four bytes, as in scene loading.
-                if (CObj* object = objects.CreateObject(tag)) {
-                    object->Read(stream.get());
-                    objects.DestroyObject(object);
-                }
+            default: {
+                // An object: read it to step over its record. A tag the factory does not know starts
+                // data of unknown length, whose bytes could pass for chunks: the scan ends there.
+                CObj* object = objects.CreateObject(tag);
+                if (!object)
+                    return false;
+                object->Read(stream.get());
+                objects.DestroyObject(object);
                 break;
+            }
         }
     }
     return false;

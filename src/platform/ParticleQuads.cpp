@@ -5,8 +5,9 @@
 
 namespace {
 
+// Rounded to the nearest step, as the device converts a float colour: 0.5 is 0x80.
 uint32_t Channel(float value) {
-    return uint32_t(std::clamp(value, 0.0f, 1.0f) * 255.0f);
+    return uint32_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
 struct Corner {

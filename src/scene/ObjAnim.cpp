@@ -179,7 +179,11 @@ void CObjAnim::Update(float seconds) {
     CObjSprite::Update(seconds);
     if (!IsVisible())
         return;
-    if (m_nState == Forwards || m_nState == Backwards) {
+    if ((m_nState == Forwards || m_nState == Backwards) && m_nFrameCount <= 0) {
+        // Nothing to show: the play ends now, however many passes it was given.
+        m_nState = Finished;
+        Finish();
+    } else if (m_nState == Forwards || m_nState == Backwards) {
         if (m_fFrameTimer > 0.0f)
             m_fFrameTimer -= seconds;
         if (m_fFrameTimer <= 0.0f) {

@@ -436,9 +436,14 @@ void CObjParticles::PlaceInBox(CPoolParticle& particle, const RECT& box, bool po
     for (int draws = 0;;) {
         x = box.left + RandomBelow(width);
         y = box.top + RandomBelow(height);
-        if (!polygon || m_nSpawnShape != ShapeInside || PointInPolygon(short(x), short(y)) ||
-            ++draws >= kPolygonDraws)
+        if (!polygon || m_nSpawnShape != ShapeInside || PointInPolygon(short(x), short(y)))
             break;
+        // A polygon without area holds no point: its particles come from the middle of its bounds.
+        if (++draws >= kPolygonDraws) {
+            x = box.left + width / 2;
+            y = box.top + height / 2;
+            break;
+        }
     }
     if (m_nSpawnShape == ShapeEdge) {
         switch (RandomBelow(4)) {

@@ -100,6 +100,12 @@ protected:
         std::vector<uint8_t> cut = SceneWriter().Show(1).Hint({{"tag barn_hint", "hint x"}}).Bytes();
         cut.resize(cut.size() - 12);
         world.AddScene("cave_cut", cut);
+        // A chunk this reader does not know, whose data happens to hold a holding hint's bytes.
+        SceneWriter odd;
+        odd.Show(1).Raw().PutTag("XTRA");
+        for (uint8_t byte : SceneWriter().Hint({{"tag barn_hint", "hint x"}}).Bytes())
+            odd.Raw().Byte(byte);
+        world.AddScene("cave_odd", odd.Done().Bytes());
         world.AddFile("text\\map.txt", "farm_barn\ttag barn_open\t0 hayloft\t0\n"
                                        "farm_field\t\ttag field_task\n"
                                        "mine_shaft\n"
@@ -208,10 +214,11 @@ TEST_F(MapScreenTest, WithoutALocationTableEveryLabelledSpotIsLocked) {
     ASSERT_EQ(bare.device.DrawnTextures(), std::vector<std::string>{kLockArt});
 }
 
-TEST_F(MapScreenTest, AMissingOrCutSceneFileHasNoTask) {
+// The scan stops at a chunk it does not know: what follows may be that chunk's data, not chunks.
+TEST_F(MapScreenTest, AMissingCutOrUnreadableSceneFileHasNoTask) {
     world.node.SetNodeTag("barn_hint", 1);
     MapLocation location;
-    for (const char* name : {"cave_deep", "cave_cut"}) {
+    for (const char* name : {"cave_deep", "cave_cut", "cave_odd"}) {
         SCOPED_TRACE(name);
         std::snprintf(location.name, sizeof location.name, "%s", name);
         EXPECT_FALSE(CJournalMap::SceneHasActiveHint(location));

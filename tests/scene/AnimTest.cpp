@@ -515,23 +515,30 @@ TEST_F(AnimTest, LoopSpreadNeverMakesACountedPlayEndless) {
     EXPECT_TRUE(passCounts[1] && passCounts[4]); // the seeds reach both ends of the spread
 }
 
-// An animation whose images are missing still runs its passes, so a script waiting on it goes on.
-TEST_F(AnimTest, WithoutImagesAPlayStillEnds) {
-    ObjectRecord record;
-    record.name = "fx\\missing00.png";
-    AnimChunk chunk;
-    chunk.flags = Flags::Clickable | Flags::BackAndForth;
-    chunk.loops = 2;
-    MemoryStream stream(Body(ObjectWriter::Anim(record, {}, chunk)));
-    CObjAnim anim;
-    anim.Read(stream);
-    anim.Show();
-    EXPECT_EQ(anim.GetFrameCount(), 0);
-    EXPECT_EQ(anim.GetTexture(), nullptr);
-    StartPlay(anim);
-    Run(anim, 6);
-    EXPECT_EQ(anim.GetState(), CObjAnim::Finished);
-    EXPECT_FALSE(loop.IsBusy());
+// An animation whose images are missing has nothing to show: a play ends at its first update, however
+// many passes it was given (endless ones too), so a script waiting on it goes on.
+TEST_F(AnimTest, WithoutImagesAPlayEndsAtOnce) {
+    struct Case {
+        uint32_t flags;
+        int16_t loops;
+    } cases[] = {{Flags::Clickable | Flags::BackAndForth, 2}, {Flags::Clickable, 0}, {Flags::Clickable, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.flags) + " loops " + std::to_string(c.loops));
+        notes.clear();
+        AnimChunk chunk;
+        chunk.flags = c.flags;
+        chunk.loops = c.loops;
+        auto anim = Read(chunk, 0, {{"done", "note finished"}});
+        EXPECT_EQ(anim->GetFrameCount(), 0);
+        EXPECT_EQ(anim->GetTexture(), nullptr);
+        StartPlay(*anim);
+        anim->Update(0.01f);
+        EXPECT_EQ(anim->GetState(), CObjAnim::Finished);
+        loop.Update(0);
+        loop.Update(0);
+        EXPECT_EQ(notes, std::vector<std::string>{"finished by this"});
+        EXPECT_FALSE(loop.IsBusy());
+    }
 
     // A start frame past the sequence comes round to frame 0 at the next frame.
     AnimChunk late;

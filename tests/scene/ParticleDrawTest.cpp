@@ -99,8 +99,8 @@ TEST_F(ParticleDrawTest, FadesAndGrowthFollowTheParticlesAge) {
         float width;
     };
     const Case cases[] = {
-        {1, 1, 0, 0, 0.5f, 127, 32},  // half way through the fade-in
-        {1, 1, 0, 0, 4.75f, 63, 32},  // a quarter second before the end of a one-second fade-out
+        {1, 1, 0, 0, 0.5f, 128, 32},  // half way through the fade-in (0.5 rounds to 0x80)
+        {1, 1, 0, 0, 4.75f, 64, 32},  // a quarter second before the end of a one-second fade-out
         {1, 1, 0, 0, 2.0f, 255, 32},  // between the ramps
         {0, 0, 1, 1, 0.5f, 255, 16},  // half grown
         {0, 0, 1, 1, 4.75f, 255, 8},  // shrinking
@@ -144,10 +144,10 @@ TEST_F(ParticleDrawTest, BlendModesAndPremultipliedColour) {
         uint32_t argb;
     };
     // Colour (1, 0.5, 0) at alpha 0.5; any mode above 0 premultiplies. The screen bit wins over
-    // the multiply bit.
-    const Case cases[] = {{0, BlendState::Alpha, 0x7FFF7F00},    {1, BlendState::Additive, 0x7F7F3F00},
-                          {2, BlendState::Multiply, 0x7F7F3F00}, {4, BlendState::Screen, 0x7F7F3F00},
-                          {6, BlendState::Screen, 0x7F7F3F00},   {3, BlendState::Additive, 0x7F7F3F00}};
+    // the multiply bit. Channels round to the nearest step: 0.5 is 0x80, 0.25 is 0x40.
+    const Case cases[] = {{0, BlendState::Alpha, 0x80FF8000},    {1, BlendState::Additive, 0x80804000},
+                          {2, BlendState::Multiply, 0x80804000}, {4, BlendState::Screen, 0x80804000},
+                          {6, BlendState::Screen, 0x80804000},   {3, BlendState::Additive, 0x80804000}};
     for (const Case& c : cases) {
         auto system = System(1);
         system->m_nBlendMode = c.mode;
