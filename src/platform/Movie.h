@@ -21,6 +21,7 @@ class CMovie : public CMovieOS {
 public:
     static constexpr int kPictureX = 43;
     static constexpr int kPictureY = 64;
+    static constexpr int kPictureWidth = 1280;
     static constexpr int kPictureHeight = 640;
     static constexpr int kSoundChannel = 2;
 

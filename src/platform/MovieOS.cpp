@@ -54,12 +54,13 @@ bool CMovieOS::UpdateFrame(CMovie* movie) {
     return true;
 }
 
+// The movie area is 1280 by 640 at (43, 64); a smaller picture is centred in it.
 void CMovieOS::Draw(CMovie*) {
     if (!m_pTexture || !g_pRenderDevice)
         return;
     Affine2D at;
-    at.dx = float(CMovie::kPictureX);
-    at.dy = float(CMovie::kPictureY);
+    at.dx = float(CMovie::kPictureX + std::max(0, (CMovie::kPictureWidth - m_texture.width) / 2));
+    at.dy = float(CMovie::kPictureY + std::max(0, (CMovie::kPictureHeight - m_texture.height) / 2));
     g_pRenderDevice->DrawTexture(m_texture, at, 0xFFFFFFFF, BlendState::Opaque);
 }
 

@@ -43,6 +43,7 @@ bool CObjMovie::LoadTexture(const char* path) {
     char stripped[kPathSize];
     std::snprintf(stripped, sizeof stripped, "%s", path);
     StripRunPrefix(stripped);
+    m_bFinished = 0;
     return OpenClip(this, stripped);
 }
 
@@ -77,8 +78,11 @@ void CObjMovie::Pause() {
     }
 }
 
+// A clip that has reached its end starts again from the beginning.
 void CObjMovie::Play() {
     if (sys::TheoraVideoClip* clip = Clip()) {
+        if (m_bFinished)
+            Rewind();
         m_bPaused = 0;
         clip->play();
     }
@@ -88,6 +92,7 @@ void CObjMovie::Rewind() {
     if (sys::TheoraVideoClip* clip = Clip()) {
         clip->restart();
         m_fTime = 0.0f;
+        m_bFinished = 0;
     }
 }
 
@@ -96,9 +101,11 @@ void CObjMovie::Hide() {
     Pause();
 }
 
+// Showing resumes a clip on its way; one that has played to its end stays finished on its last frame.
 void CObjMovie::Show() {
     CObj::Show();
-    Play();
+    if (!m_bFinished)
+        Play();
 }
 
 void CObjMovie::Render() {
@@ -125,10 +132,13 @@ void CObjMovie::Update(float seconds) {
         UpdateFrame(this);
         return;
     }
+    // The wrap shows the first frame at once: holding the last one for this frame would show it
+    // twice, and the clock would then be a frame ahead of the first one.
     if (m_bLoop) {
         Pause();
         Rewind();
         Play();
+        UpdateFrame(this);
         return;
     }
     ReachEnd();
@@ -138,6 +148,7 @@ void CObjMovie::Update(float seconds) {
 // or not. The clip stays paused on its last frame until something plays it again.
 void CObjMovie::ReachEnd() {
     Pause();
+    m_bFinished = 1;
     if (g_pEventLoop)
         g_pEventLoop->EventDone("waitfor", "movieobj");
     m_fTime = 0.0f;

@@ -41,6 +41,7 @@ public:
     sys::TheoraVideoManager* VideoManager() const;
     bool IsLooping() const { return m_bLoop != 0; }
     bool IsPaused() const { return m_bPaused != 0; }
+    bool IsFinished() const { return m_bFinished != 0; }
     float GetTime() const { return m_fTime; }
     std::vector<uint8_t>& FrameBuffer() { return m_frameBuffer; }
 
@@ -52,6 +53,7 @@ private:
 
     uint8_t m_bLoop = 1;
     uint8_t m_bPaused = 0;
+    uint8_t m_bFinished = 0; // a clip played once has reached its end and waits for an explicit play
     sys::TheoraVideoManager* m_pVideoManager = nullptr;
     sys::TheoraVideoClip* m_pClip = nullptr;
     std::vector<uint8_t> m_frameBuffer; // width x height 4-byte pixels of the current frame

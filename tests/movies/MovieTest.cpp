@@ -239,21 +239,39 @@ TEST_F(MovieTest, SubtitlesRunInACaptionBoxWhenTheTableHasRowsForTheMovie) {
     EXPECT_EQ(untitled.GetSubtitles(), nullptr);
 }
 
-TEST_F(MovieTest, DrawsTheFrameOpaqueAt43By64AndTheHoverButtonOverTheButton) {
+// The movie area is 1280 by 640 at (43, 64): a smaller picture sits in its middle.
+TEST_F(MovieTest, DrawsAPictureSmallerThanTheMovieAreaOpaqueInItsMiddle) {
+    struct Case {
+        int width, height;
+        int left, top;
+    };
+    const Case cases[] = {{64, 32, 43 + 608, 64 + 304}, {1280, 32, 43, 64 + 304}, {64, 640, 43 + 608, 64}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Write(SolidClip(c.width, c.height, 2, 10, kGreen));
+        CMovie movie;
+        movie.Play("intro", false);
+        videos.update(0.05f);
+        movie.Update(0.05f);
+        sys::Device device{nullptr};
+        CDeviceRenderer renderer{device};
+        movie.Render();
+        const int right = c.left + c.width - 1, bottom = c.top + c.height - 1;
+        for (auto [x, y] : {std::pair{c.left, c.top}, std::pair{right, bottom}})
+            EXPECT_TRUE(Near(device.ReadPixel(x, y), 0x00FF00))
+                << x << "," << y << " " << std::hex << device.ReadPixel(x, y);
+        for (auto [x, y] : {std::pair{c.left - 1, c.top}, std::pair{c.left, c.top - 1},
+                            std::pair{right + 1, bottom}, std::pair{right, bottom + 1}})
+            EXPECT_TRUE(Near(device.ReadPixel(x, y), 0x000000)) << x << "," << y;
+    }
+}
+
+TEST_F(MovieTest, DrawsTheHoverButtonOverTheButton) {
     Write(SolidClip(64, 32, 2, 10, kGreen));
     CMovie movie;
     movie.Play("intro", false);
     videos.update(0.05f);
     movie.Update(0.05f);
-    {
-        sys::Device device{nullptr};
-        CDeviceRenderer renderer{device};
-        movie.Render();
-        EXPECT_TRUE(Near(device.ReadPixel(43, 64), 0x00FF00)) << std::hex << device.ReadPixel(43, 64);
-        EXPECT_TRUE(Near(device.ReadPixel(106, 95), 0x00FF00));
-        EXPECT_TRUE(Near(device.ReadPixel(107, 80), 0x000000));
-        EXPECT_TRUE(Near(device.ReadPixel(42, 80), 0x000000));
-    }
     RecordingDevice device;
     g_MouseX = 1300.7f;
     g_MouseY = 51.9f;

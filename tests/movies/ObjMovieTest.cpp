@@ -138,6 +138,53 @@ TEST_F(ObjMovieTest, AClipEndingRunsItsDoneActionOnceCompletesTheWaitAndHoldsThe
     EXPECT_TRUE(Near(FirstPixel(*movie), 0x8C8C8C));
 }
 
+// Shown again, a clip that has played once stays on its last frame and reports nothing more; an
+// explicit play starts it from its first frame.
+TEST_F(ObjMovieTest, AFinishedClipStaysFinishedUntilPlayedAgainFromTheStart) {
+    WriteClip("once.ogg", GreyRamp(32, 32, 4, 1)); // 4 s
+    auto movie = Read("once.ogg", LoopChunk(0), {{"done", "note finished"}});
+    Run(*movie, 4.0f);
+    loop.Update(0);
+    ASSERT_EQ(notes.size(), 1u);
+    ASSERT_TRUE(movie->IsFinished());
+    movie->Hide();
+    movie->Show();
+    EXPECT_TRUE(movie->IsPaused());
+    Run(*movie, 6.0f);
+    loop.Update(0);
+    EXPECT_EQ(notes.size(), 1u);
+    EXPECT_TRUE(Near(FirstPixel(*movie), 0x8C8C8C)) << std::hex << FirstPixel(*movie); // the last frame
+
+    movie->Play();
+    EXPECT_FALSE(movie->IsFinished());
+    Run(*movie, 0.25f);
+    EXPECT_TRUE(Near(FirstPixel(*movie), 0x101010)) << std::hex << FirstPixel(*movie); // the first frame
+    Run(*movie, 3.75f);
+    loop.Update(0);
+    EXPECT_EQ(notes.size(), 2u);
+}
+
+// Four frames a second, one frame a step: every pass shows the first frame at its wrap and then the
+// rest in order, none twice.
+TEST_F(ObjMovieTest, ALoopingClipShowsItsFirstFrameAtEachWrap) {
+    WriteClip("loop.ogg", GreyRamp(32, 32, 4, 4)); // 1 s
+    auto movie = Read("loop.ogg", LoopChunk(1));
+    std::vector<uint32_t> shown;
+    for (int i = 0; i < 12; ++i) {
+        Run(*movie, 0.25f);
+        shown.push_back(FirstPixel(*movie));
+    }
+    const uint32_t first = shown[0];
+    EXPECT_TRUE(Near(first, 0x101010)) << std::hex << first;
+    for (int wrap : {3, 7, 11})
+        EXPECT_EQ(shown[size_t(wrap)], first) << wrap;
+    for (size_t i = 4; i < 7; ++i)
+        EXPECT_NE(shown[i], shown[i - 1]) << i;
+    EXPECT_TRUE(Near(shown[6], 0x8C8C8C)) << std::hex << shown[6]; // the last frame, once a pass
+    EXPECT_EQ(std::vector<uint32_t>(shown.begin() + 4, shown.begin() + 8),
+              std::vector<uint32_t>(shown.begin() + 8, shown.begin() + 12));
+}
+
 TEST_F(ObjMovieTest, HiddenPausesTheClipAndItsTimeAndShowingContinues) {
     WriteClip("once.ogg", GreyRamp(32, 32, 4, 1));
     auto movie = Read("once.ogg", LoopChunk(0), {{"done", "note finished"}});
