@@ -117,8 +117,11 @@ TEST_F(AppHogTest, EachListPositionLoadsOneEffectWhateverItsGroupSize) {
         if (e->object == gems[2])
             entry = e;
     ASSERT_NE(entry, nullptr);
-    EXPECT_TRUE(game.FirstLayerEffects()[size_t(entry->position)]->IsVisible());
-    EXPECT_TRUE(game.SecondLayerEffects()[size_t(entry->position)]->IsVisible());
+    CObj* first = game.FirstLayerEffects().at(size_t(entry->position));
+    CObj* second = game.SecondLayerEffects().at(size_t(entry->position));
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->IsVisible());
+    EXPECT_TRUE(second->IsVisible());
 }
 
 TEST_F(AppHogTest, AFindPlaysItsSoundFadesTheItemAndStartsTheEffectAtItsCentre) {

@@ -101,9 +101,10 @@ protected:
         cut.resize(cut.size() - 12);
         world.AddScene("cave_cut", cut);
         // A chunk this reader does not know, whose data happens to hold a holding hint's bytes.
+        const std::vector<uint8_t> hint = SceneWriter().Hint({{"tag barn_hint", "hint x"}}).Bytes();
         SceneWriter odd;
         odd.Show(1).Raw().PutTag("XTRA");
-        for (uint8_t byte : SceneWriter().Hint({{"tag barn_hint", "hint x"}}).Bytes())
+        for (uint8_t byte : hint)
             odd.Raw().Byte(byte);
         world.AddScene("cave_odd", odd.Done().Bytes());
         world.AddFile("text\\map.txt", "farm_barn\ttag barn_open\t0 hayloft\t0\n"
