@@ -35,6 +35,14 @@ protected:
                 return &text;
         return nullptr;
     }
+    // The members "gem0".. of the group "Gems", in a row.
+    std::vector<CObj*> AddGems(int count) {
+        std::vector<CObj*> gems;
+        for (int i = 0; i < count; ++i)
+            gems.push_back(
+                world.AddItem(world.scene, {"gem" + std::to_string(i), "Gems", 400.0f + 30 * i, 400, 1}));
+        return gems;
+    }
     HogWorld world;
 };
 
@@ -68,10 +76,7 @@ TEST_F(AppHogTest, TheListFillsFiveColumnsOfThreeInTheBarsPlace) {
 
 TEST_F(AppHogTest, AGroupCountsDownThenFadesOutWithItsLastFind) {
     world.AddItems(world.scene, 14);
-    std::vector<CObj*> parts;
-    for (int i = 0; i < 3; ++i)
-        parts.push_back(
-            world.AddItem(world.scene, {"gem" + std::to_string(i), "Gems", 400.0f + 30 * i, 400, 1}));
+    const std::vector<CObj*> parts = AddGems(3);
     CAppPuzzleHog& game = Start(world.scene);
     const std::vector<std::string> expected{"Gems (3)", "Gems (2)", "Gems"};
     for (int i = 0; i < 3; ++i) {
@@ -95,10 +100,7 @@ TEST_F(AppHogTest, AGroupCountsDownThenFadesOutWithItsLastFind) {
 TEST_F(AppHogTest, EachListPositionLoadsOneEffectWhateverItsGroupSize) {
     world.scene.SetPath("scenes\\uw_cave\\uw_cave.kvi");
     world.AddItems(world.scene, 14);
-    std::vector<CObj*> gems;
-    for (int i = 0; i < 3; ++i)
-        gems.push_back(
-            world.AddItem(world.scene, {"gem" + std::to_string(i), "Gems", 400.0f + 30 * i, 400, 1}));
+    const std::vector<CObj*> gems = AddGems(3);
     CAppPuzzleHog& game = Start(world.scene);
     ASSERT_EQ(game.Entries().size(), 17u);
     EXPECT_EQ(game.FirstLayerEffects().size(), 15u);

@@ -194,27 +194,28 @@ TEST_F(MainMenuTest, GreetsTheCurrentPlayerInTheProfileBox) {
     EXPECT_EQ(world.SceneTexts(), Strings{"2:Welcome back, Ann!@100,200"});
 }
 
-TEST_F(MainMenuTest, WithoutAGreetingInTheTableTheProfileBoxStaysEmpty) {
-    MenuWorld other;
-    other.AddText("interface", "key\ttext\ntitle\tThe Game\n");
-    other.Start();
-    std::strcpy(other.state.GetCurrentProfile().name, "Ann");
-    CMenuMain menu;
-    menu.Init("menu_main", &other.scene);
-    menu.Render();
-    EXPECT_TRUE(other.SceneTexts().empty());
-}
-
-// A greeting from the text table is not a printf format: only its first "%s" takes the name.
-TEST_F(MainMenuTest, AGreetingWithOtherConversionsIsShownAsWritten) {
-    MenuWorld other;
-    other.AddText("interface", "key\ttext\nwelcome\t%d%% %s %s %n\n");
-    other.Start();
-    std::strcpy(other.state.GetCurrentProfile().name, "Ann");
-    CMenuMain menu;
-    menu.Init("menu_main", &other.scene);
-    menu.Render();
-    EXPECT_EQ(other.SceneTexts(), Strings{"2:%d% Ann %s %n@0,735"});
+// A greeting from the text table is not a printf format: only its first "%s" takes the name. A table
+// without a greeting leaves the box empty rather than showing the lookup's placeholder.
+TEST_F(MainMenuTest, TheGreetingIsShownAsWrittenOrNotAtAll) {
+    struct Case {
+        const char* table;
+        Strings texts;
+    };
+    const Case cases[] = {
+        {"key\ttext\nwelcome\t%d%% %s %s %n\n", {"2:%d% Ann %s %n@0,735"}},
+        {"key\ttext\ntitle\tThe Game\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        MenuWorld other;
+        other.AddText("interface", c.table);
+        other.Start();
+        std::strcpy(other.state.GetCurrentProfile().name, "Ann");
+        CMenuMain menu;
+        menu.Init("menu_main", &other.scene);
+        menu.Render();
+        EXPECT_EQ(other.SceneTexts(), c.texts);
+    }
 }
 
 // ---- Credits ---------------------------------------------------------------------------------------
