@@ -97,26 +97,27 @@ TEST_F(WiresTest, AWrongSwitchDropsEveryLitSwitchOneByOneWithASound) {
     EXPECT_EQ(wires.GetExpected(), 1);
     EXPECT_EQ(OnFlags(wires), std::vector<int>(8, 0)) << "the model drops back at once";
 
-    // Switches 1, 2, 5 and 8 go dark in switch order, half a second apart, each with the sound.
+    // Switches 1, 2, 5 and 8 go dark in switch order, half a second apart, each with the sound. Time is
+    // counted in steps of 0.05 s.
     const std::vector<int> dropOrder = {1, 2, 5, 8};
-    std::vector<float> darkAt(9, -1);
+    std::vector<int> darkAt(9, -1);
     int soundsStarted = 0;
     bool soundWasPlaying = false;
-    for (float time = 0.05f; time < 3.0f; time += 0.05f) {
+    for (int step = 1; step < 60; ++step) {
         world.Run(0.05f);
         const bool playing = !world.Sounds().empty();
         soundsStarted += playing && !soundWasPlaying;
         soundWasPlaying = playing;
         for (int k : dropOrder)
             if (darkAt[k] < 0 && Shown(k) == kOff)
-                darkAt[k] = time;
+                darkAt[k] = step;
     }
     EXPECT_EQ(soundsStarted, 4);
-    // Each drop waits half a second, then its sound and fades start one interpreter frame apart.
-    float previous = 0;
+    // Each drop waits half a second, then its sound and fades start an interpreter frame or two later.
+    int previous = 0;
     for (int k : dropOrder) {
-        EXPECT_GE(darkAt[k] - previous, 0.5f) << "switch " << k;
-        EXPECT_LT(darkAt[k] - previous, 0.7f) << "switch " << k;
+        EXPECT_GE(darkAt[k] - previous, 10) << "switch " << k;
+        EXPECT_LT(darkAt[k] - previous, 14) << "switch " << k;
         previous = darkAt[k];
     }
 
