@@ -1,5 +1,6 @@
 #include "GameTestWorld.h"
 #include "HitAreaSprite.h"
+#include "PileBlock.h"
 
 #include "core/Random.h"
 #include "core/ViewLayers.h"
@@ -277,24 +278,14 @@ TEST_F(PackingTest, AnItemHeldWhenTheSceneClosesGoesBackWhereItWasAndStaysCounte
     EXPECT_EQ(PlacedCount(), 1);
 }
 
-// A block with every item at (x, y) but those given, and the placed list given.
-std::vector<uint8_t> PileBlock(int x, int y, const std::vector<std::vector<int>>& moved,
+// The eleven items at (x, y) but those moved, and the placed list.
+std::vector<uint8_t> ItemBlock(int x, int y, const std::vector<std::vector<int>>& moved,
                                const std::vector<int>& placed) {
-    std::vector<uint8_t> block;
-    for (int i = 0; i < CAppPuzzlePacking::kPieceCount; ++i) {
-        int ix = x, iy = y;
-        for (const std::vector<int>& item : moved)
-            if (item[0] == i)
-                ix = item[1], iy = item[2];
-        block.insert(block.end(), {uint8_t(i), uint8_t(ix), uint8_t(ix >> 8), uint8_t(iy), uint8_t(iy >> 8)});
-    }
-    block.push_back(uint8_t(placed.size()));
-    block.insert(block.end(), placed.begin(), placed.end());
-    return block;
+    return PileBlock(CAppPuzzlePacking::kPieceCount, x, y, moved, placed);
 }
 
 TEST_F(PackingTest, ABlockThatDoesNotNameEveryItemOnceIsNoSavedState) {
-    const std::vector<uint8_t> good = PileBlock(10, 20, {{Shoes, kBoardX, kBoardY}}, {Shoes});
+    const std::vector<uint8_t> good = ItemBlock(10, 20, {{Shoes, kBoardX, kBoardY}}, {Shoes});
 
     std::vector<uint8_t> duplicate = good, outside = good, tooMany = good, placedTwice = good;
     duplicate[5] = 0;
@@ -324,12 +315,12 @@ TEST_F(PackingTest, ABlockWhosePlacedItemsOverlapOrLieOffTheBoardIsNoSavedState)
         const char* what;
         std::vector<uint8_t> block;
     } cases[] = {
-        {"every item placed, piled on one spot", PileBlock(kBoardX, kBoardY, {}, all)},
+        {"every item placed, piled on one spot", ItemBlock(kBoardX, kBoardY, {}, all)},
         {"two placed items overlapping",
-         PileBlock(10, 20, {{Suit, kBoardX, kBoardY}, {Pants, kBoardX + 100, kBoardY + 100}}, {Suit, Pants})},
-        {"a placed item off the board", PileBlock(10, 20, {}, {Comb})},
+         ItemBlock(10, 20, {{Suit, kBoardX, kBoardY}, {Pants, kBoardX + 100, kBoardY + 100}}, {Suit, Pants})},
+        {"a placed item off the board", ItemBlock(10, 20, {}, {Comb})},
         {"a placed item past the board's right edge",
-         PileBlock(10, 20, {{Suit, kBoardX + 725 - 350, kBoardY}}, {Suit})},
+         ItemBlock(10, 20, {{Suit, kBoardX + 725 - 350, kBoardY}}, {Suit})},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
@@ -343,7 +334,7 @@ TEST_F(PackingTest, ABlockWhosePlacedItemsOverlapOrLieOffTheBoardIsNoSavedState)
     }
     // One below the other, touching along an edge, both count.
     CAppPuzzlePacking& puzzle =
-        Enter(PileBlock(10, 20, {{Suit, kBoardX, kBoardY}, {Pants, kBoardX, kBoardY + 250}}, {Suit, Pants}));
+        Enter(ItemBlock(10, 20, {{Suit, kBoardX, kBoardY}, {Pants, kBoardX, kBoardY + 250}}, {Suit, Pants}));
     EXPECT_EQ(puzzle.GetGrid().placed.size(), 2u);
 }
 

@@ -73,9 +73,6 @@ protected:
             world.Run(0.7f);
         }
     }
-    int SkipResets() {
-        return int(std::count(world.base.started.begin(), world.base.started.end(), "skip reset"));
-    }
 
     GameTestWorld world{{"fb0_code"}};
 };
@@ -173,12 +170,12 @@ TEST_F(SuitcaseTest, TheCombinationOpensTheLockOnceAndTheSkipWaitsForTheCode) {
     EXPECT_TRUE(lock.CPuzzle::IsSolved());
     EXPECT_EQ(world.node.GetNodeTag("puz_suitcase"), 1);
     world.Run(1.0f);
-    EXPECT_EQ(SkipResets(), 1);
+    EXPECT_EQ(world.Wins(), 1);
 
     Turn(2, 10); // round again: the dials still roll, the lock does not open twice
     EXPECT_EQ(lock.GetValue(2), CAppPuzzleSuitcase::kCombination[2]);
     world.Run(1.0f);
-    EXPECT_EQ(SkipResets(), 1);
+    EXPECT_EQ(world.Wins(), 1);
     world.Leave();
     EXPECT_EQ(world.Block(Number()), std::vector<uint8_t>(kPuzzleBlockSize, 0));
 }

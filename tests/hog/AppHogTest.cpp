@@ -132,6 +132,28 @@ TEST_F(AppHogTest, AFindPlaysItsSoundFadesTheItemAndStartsTheEffectAtItsCentre) 
     EXPECT_TRUE(effect->IsPaused());
 }
 
+// Nothing waits for the found item's fade: when it ends it tells nobody, and a script's own fade that runs
+// meanwhile keeps its time.
+TEST_F(AppHogTest, AFoundItemsFadeLeavesAScriptsOwnFadeItsTime) {
+    world.AddItems(world.scene, 15);
+    CObj* curtain = world.AddItem(world.scene, {"curtain", "Curtain", 900, 600});
+    CAppPuzzleHog& game = Start(world.scene);
+    world.loop.RunScript("fade curtain 0 5", nullptr);
+    world.loop.Update(0);
+    ASSERT_TRUE(world.loop.IsCurrentCommand("fade", "curtain"));
+
+    CObj* item = game.EntryAt(4)->object;
+    ASSERT_NE(item, curtain);
+    game.OnClick(int16_t(item->m_vPos.x + 5), int16_t(item->m_vPos.y + 5));
+    for (int frame = 0; frame < 35; ++frame) {
+        item->Update(0.1f);
+        curtain->Update(0.1f);
+        world.loop.Update(0.1f);
+    }
+    EXPECT_FALSE(item->IsVisible()) << "the find's three-second fade is over";
+    EXPECT_TRUE(world.loop.IsCurrentCommand("fade", "curtain")) << "3.5 seconds into five";
+}
+
 TEST_F(AppHogTest, UnderWaterEachFindPlaysTwoLayers) {
     world.bar.underwater = true;
     world.AddItems(world.scene, 16);
