@@ -142,8 +142,8 @@ TEST_F(AppHogTest, AFoundItemsFadeLeavesAScriptsOwnFadeItsTime) {
     world.loop.Update(0);
     ASSERT_TRUE(world.loop.IsCurrentCommand("fade", "curtain"));
 
-    CObj* item = game.EntryAt(4)->object;
-    ASSERT_NE(item, curtain);
+    // The list is drawn at random from sixteen items, the curtain among them: find another one.
+    CObj* item = game.EntryAt(0)->object == curtain ? game.EntryAt(1)->object : game.EntryAt(0)->object;
     game.OnClick(int16_t(item->m_vPos.x + 5), int16_t(item->m_vPos.y + 5));
     for (int frame = 0; frame < 35; ++frame) {
         item->Update(0.1f);
