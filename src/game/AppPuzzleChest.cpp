@@ -4,7 +4,6 @@
 #include "game/AppPuzzle.h"
 #include "scene/Obj.h"
 
-#include <cstdio>
 #include <string>
 #include <utility>
 
