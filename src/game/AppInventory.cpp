@@ -774,8 +774,9 @@ bool CAppInventory::TestCondition(const char* word, const char*) {
         return !IsJournalOpen() && m_fHintCharge >= kFullCharge && TestCondition("hintvis", nullptr);
     if (EqualNoCase(word, "skip")) {
         CPuzzle* puzzle = PuzzleOf(m_pCurrentScene);
+        // A solved puzzle has nothing left to skip.
         return !IsJournalOpen() && IsPuzzleScene(m_pCurrentScene) && m_fSkipCharge >= kFullCharge &&
-               !puzzle->IsSkipBlocked();
+               !puzzle->IsSolved() && !puzzle->IsSkipBlocked();
     }
     CScene* top = g_pSceneManager ? g_pSceneManager->GetTopActiveScene() : nullptr;
     if (EqualNoCase(word, "underwater"))

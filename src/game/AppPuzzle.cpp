@@ -1,10 +1,12 @@
 #include "game/AppPuzzle.h"
 
 #include "core/Conditions.h"
+#include "core/DebugLog.h"
 #include "core/EventLoop.h"
 #include "core/State.h"
 #include "platform/AudioManager.h"
 #include "scene/Obj.h"
+#include "scene/ObjectTable.h"
 #include "scene/Puzzle.h"
 #include "scene/Scene.h"
 #include "scene/SceneHooks.h"
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <strings.h>
 
 CObj* FindPuzzleObject(const CPuzzle& puzzle, const char* label, int n) {
@@ -24,6 +27,24 @@ CObj* FindNumberedPuzzleObject(const CPuzzle& puzzle, const char* labelPattern, 
     char label[64];
     std::snprintf(label, sizeof label, labelPattern, number);
     return FindPuzzleObject(puzzle, label);
+}
+
+CObj* FindPuzzleObjectByFileName(const CPuzzle& puzzle, const char* stem) {
+    CScene* scene = puzzle.GetOwnerScene();
+    if (!scene || !scene->GetObjects() || !stem)
+        return nullptr;
+    for (CObj* object : scene->GetObjects()->Objects()) {
+        std::string_view name = object->GetName();
+        const size_t folder = name.find_last_of("\\/");
+        if (folder != std::string_view::npos)
+            name.remove_prefix(folder + 1);
+        const size_t extension = name.rfind('.');
+        if (extension != std::string_view::npos)
+            name.remove_suffix(name.size() - extension);
+        if (name.size() == std::strlen(stem) && strncasecmp(name.data(), stem, name.size()) == 0)
+            return object;
+    }
+    return nullptr;
 }
 
 CObj* FindCurrentSceneObject(const char* namePart, int n) {
@@ -65,6 +86,10 @@ void SavePuzzleBlock(const CPuzzle& puzzle, const uint8_t* layout, size_t size) 
     PuzzleBlock block = {};
     std::memcpy(block, layout, size < sizeof block ? size : sizeof block);
     g_pState->SetPuzzleState(puzzle.GetPuzzleNumber(), block);
+}
+
+void RefusePuzzleScene(const CPuzzle& puzzle, const char* reason) {
+    DebugLog("%s: %s; the game stays idle", puzzle.GetName(), reason);
 }
 
 void PlayPuzzleSound(const char* name) {

@@ -19,6 +19,9 @@ using PuzzleBlock = uint8_t[kPuzzleBlockSize];
 CObj* FindPuzzleObject(const CPuzzle& puzzle, const char* label, int n = 0);
 // The first object whose label is the printf pattern filled with the number ("%d_bottle", 3).
 CObj* FindNumberedPuzzleObject(const CPuzzle& puzzle, const char* labelPattern, int number);
+// The first object of the owner scene whose name (its image's path) is the text once its folders and its
+// extension are taken off, ignoring case: "Luggage_1" names "art\\Luggage_1.png" but not "Luggage_10.png".
+CObj* FindPuzzleObjectByFileName(const CPuzzle& puzzle, const char* stem);
 // The n-th object of the current scene whose name contains the text (or, failing that, whose label
 // equals it); null when there is none. Constructors use it: the current scene is the one being entered.
 CObj* FindCurrentSceneObject(const char* namePart, int n = 0);
@@ -40,6 +43,14 @@ bool LoadPuzzleBlock(const CPuzzle& puzzle, PuzzleBlock& block);
 // Stores the layout's bytes (the rest of the block zero) unless the puzzle is solved, has no block or
 // there is no state (at shutdown the state goes before the scenes).
 void SavePuzzleBlock(const CPuzzle& puzzle, const uint8_t* layout, size_t size);
+
+// Bad scene data: logs why the scene cannot hold the game. The game then stays idle (it takes no input,
+// runs no model and saves no block), so a board that is not there leaves the player's saved progress alone.
+void RefusePuzzleScene(const CPuzzle& puzzle, const char* reason);
+
+// Tweens: a mini-game starts its tweens with no listener. Nothing waits for them (a mini-game that must
+// hold the player back runs a "wait" instead), and a report to the main interpreter would complete a
+// script's own command of the same verb, a "fade" or "move" of the scene's, long before its time.
 
 // Plays an effect on channel 0, once, without a fade: through the audio manager, or without one through the
 // scene's sound hook as the rest of the scene code does.

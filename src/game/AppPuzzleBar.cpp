@@ -48,8 +48,14 @@ CAppPuzzleBar::~CAppPuzzleBar() {
 
 void CAppPuzzleBar::Init(const char* name, CScene* scene) {
     CPuzzle::Init(name, scene);
-    for (int i = 0; i < kBottles; ++i)
+    for (int i = 0; i < kBottles; ++i) {
         m_bottles[i].object = FindNumberedPuzzleObject(*this, "%d_bottle", i + 1);
+        if (!m_bottles[i].object) {
+            RefusePuzzleScene(*this, "a bottle is missing from the shelves");
+            return;
+        }
+    }
+    m_bReady = true;
     LoadOrScramble();
 }
 
@@ -100,6 +106,8 @@ void CAppPuzzleBar::Scramble() {
 }
 
 bool CAppPuzzleBar::IsSolved() const {
+    if (!m_bReady)
+        return false;
     for (int i = 0; i < kBottles; ++i)
         if (m_places[i].bottle->id != i)
             return false;
@@ -142,7 +150,8 @@ void CAppPuzzleBar::Swap(int a, int b, bool atOnce) {
 void CAppPuzzleBar::OnCommand(const char* command, const char* argument) {
     CPuzzle::OnCommand(command, argument);
     int number = 0;
-    if (!IsPuzzleCommand(command, "bottle") || !ReadPuzzleArgument(argument, 1, kBottles, &number))
+    if (!m_bReady || !IsPuzzleCommand(command, "bottle") ||
+        !ReadPuzzleArgument(argument, 1, kBottles, &number))
         return;
     const int place = number - 1;
     if (m_nSelectedPlace < 0) {
@@ -156,7 +165,7 @@ void CAppPuzzleBar::OnCommand(const char* command, const char* argument) {
 
 void CAppPuzzleBar::Update(float seconds) {
     CPuzzle::Update(seconds);
-    if (IsSolved() && !CPuzzle::IsSolved())
+    if (IsSolved())
         Win();
 }
 
@@ -169,6 +178,8 @@ bool CAppPuzzleBar::IsSkipBlocked() {
 }
 
 void CAppPuzzleBar::SaveState() {
+    if (!m_bReady)
+        return;
     uint8_t layout[kBottles];
     for (int i = 0; i < kBottles; ++i)
         layout[i] = static_cast<uint8_t>(m_places[i].bottle->id);

@@ -30,7 +30,7 @@ public:
     void Init(const char* name, CScene* scene) override;
     bool IsSkipBlocked() override;
 
-    // Every place holds its own bottle.
+    // Every place holds its own bottle (never for a refused scene).
     bool IsSolved() const;
     // The id of the bottle standing in the place.
     int BottleAt(int place) const { return m_places[place].bottle->id; }
@@ -46,4 +46,6 @@ private:
     BarPlace m_places[kBottles];
     BarBottle m_bottles[kBottles];
     int32_t m_nSelectedPlace = -1;
+    // False when the scene lacks a bottle: the game then does nothing and saves nothing.
+    bool m_bReady = false;
 };

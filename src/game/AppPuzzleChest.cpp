@@ -1,11 +1,9 @@
 #include "game/AppPuzzleChest.h"
 
-#include "core/EventLoop.h"
 #include "core/Random.h"
 #include "game/AppPuzzle.h"
 #include "scene/Obj.h"
 
-#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -15,6 +13,7 @@ const char* const kShapeNames[CAppPuzzleChest::kShapes] = {"line", "square", "tr
 constexpr float kRowWrapMarker = 0.4f;
 constexpr float kColumnWrapMarker = 0.25f;
 constexpr float kLightSeconds = 0.1f;
+constexpr float kGlideSeconds = 0.2f;
 
 } // namespace
 
@@ -24,41 +23,58 @@ CAppPuzzleChest::~CAppPuzzleChest() {
 
 void CAppPuzzleChest::Init(const char* name, CScene* scene) {
     CPuzzle::Init(name, scene);
-    AddTiles();
+    if (const char* fault = AddTiles()) {
+        RefusePuzzleScene(*this, fault);
+        return;
+    }
+    m_bReady = true;
     LoadOrScramble();
     UpdateLights();
 }
 
-void CAppPuzzleChest::AddTiles() {
-    int column = 0, row = 0;
+// A board the puzzle cannot play is refused whole rather than played without the tiles it cannot place: a
+// shape left out would leave the win test, and two tiles on one cell would make every saved block fail.
+const char* CAppPuzzleChest::AddTiles() {
     for (int k = 0; CObj* tile = FindNumberedPuzzleObject(*this, "%d_square", k); ++k)
-        AddPiece(tile, &column, &row);
+        if (const char* fault = AddPiece(tile))
+            return fault;
+    bool anyShape = false;
     for (int s = 0; s < kShapes; ++s) {
         const std::string shape = kShapeNames[s];
-        m_lights[s] = FindPuzzleObject(*this, (shape + "_light").c_str());
         CObj* tile = FindPuzzleObject(*this, ("piece_" + shape).c_str());
-        if (tile && AddPiece(tile, &column, &row)) {
-            m_shapes[s] = tile;
-            m_shapePieces[s] = m_cells[column][row].piece;
-            m_homeColumn[s] = column;
-            m_homeRow[s] = row;
-        }
+        if (!tile)
+            continue;
+        m_lights[s] = FindPuzzleObject(*this, (shape + "_light").c_str());
+        if (!m_lights[s])
+            return "a shape tile has no light";
+        if (const char* fault = AddPiece(tile))
+            return fault;
+        m_shapes[s] = tile;
+        m_shapePieces[s] = &m_pieces[m_nPieces - 1];
+        m_homeColumn[s] = ReadPuzzleParameter(tile, "x") - 1;
+        m_homeRow[s] = ReadPuzzleParameter(tile, "y") - 1;
+        anyShape = true;
     }
+    // Without a shape the board is always solved: the scramble could never leave it unsolved.
+    return anyShape ? nullptr : "the board has no shape tile";
 }
 
-// The tile's "x" and "y" name its cell; a seventeenth tile, or one naming a cell off the board, is left
-// out rather than written past the board.
-bool CAppPuzzleChest::AddPiece(CObj* object, int* column, int* row) {
-    *column = ReadPuzzleParameter(object, "x") - 1;
-    *row = ReadPuzzleParameter(object, "y") - 1;
-    if (m_nPieces >= kSize * kSize || *column < 0 || *column >= kSize || *row < 0 || *row >= kSize)
-        return false;
+// The tile's "x" and "y" name its cell, from 1 to 4.
+const char* CAppPuzzleChest::AddPiece(CObj* object) {
+    if (m_nPieces >= kSize * kSize)
+        return "the board has more than sixteen tiles";
+    const int column = ReadPuzzleParameter(object, "x") - 1;
+    const int row = ReadPuzzleParameter(object, "y") - 1;
+    if (column < 0 || column >= kSize || row < 0 || row >= kSize)
+        return "a tile's x or y names no cell from 1 to 4";
+    if (m_cells[column][row].piece)
+        return "two tiles name the same cell";
     ChestPiece& piece = m_pieces[m_nPieces];
     piece = {m_nPieces, 0.0f, object};
     ++m_nPieces;
-    m_cells[*column][*row] = {static_cast<int32_t>(object->m_vPos.x), static_cast<int32_t>(object->m_vPos.y),
-                              &piece};
-    return true;
+    m_cells[column][row] = {static_cast<int32_t>(object->m_vPos.x), static_cast<int32_t>(object->m_vPos.y),
+                            &piece};
+    return nullptr;
 }
 
 void CAppPuzzleChest::LoadOrScramble() {
@@ -118,13 +134,9 @@ int CAppPuzzleChest::PieceAt(int column, int row) const {
 }
 
 void CAppPuzzleChest::GlideTile(const ChestCell& cell, int x, int y) {
-    // The script finds the tile by its label; one without a label lands when the shift ends.
-    const char* label = cell.piece ? cell.piece->object->GetDefaultLabel() : nullptr;
-    if (!label || !*label)
-        return;
-    char line[300];
-    std::snprintf(line, sizeof line, "movea %s %d %d 0.2", label, x, y);
-    RunPuzzleScript(line);
+    if (cell.piece)
+        cell.piece->object->MoveTo(nullptr, static_cast<short>(x), static_cast<short>(y), kGlideSeconds,
+                                   false, 0.0f);
 }
 
 void CAppPuzzleChest::ShiftRow(int row, Shift direction, bool atOnce) {
@@ -187,7 +199,7 @@ void CAppPuzzleChest::UpdateLights() {
         if (!m_shapes[s] || !m_lights[s])
             continue;
         const bool home = m_cells[m_homeColumn[s]][m_homeRow[s]].piece == m_shapePieces[s];
-        m_lights[s]->FadeTo(g_pEventLoop, home ? 1.0f : 0.0f, kLightSeconds);
+        m_lights[s]->FadeTo(nullptr, home ? 1.0f : 0.0f, kLightSeconds);
     }
 }
 
@@ -195,6 +207,8 @@ void CAppPuzzleChest::UpdateLights() {
 // hides what lies outside the board.
 void CAppPuzzleChest::RenderMidLayer() {
     CPuzzle::RenderMidLayer();
+    if (!m_bReady)
+        return;
     const int columnPitch = m_cells[1][0].x - m_cells[0][0].x;
     const int rowPitch = m_cells[0][1].y - m_cells[0][0].y;
     auto marked = [](const ChestCell& cell) { return cell.piece && cell.piece->wrap > 0; };
@@ -217,7 +231,7 @@ void CAppPuzzleChest::RenderMidLayer() {
 
 void CAppPuzzleChest::OnCommand(const char* command, const char* argument) {
     CPuzzle::OnCommand(command, argument);
-    if (CPuzzle::IsSolved())
+    if (!m_bReady || CPuzzle::IsSolved())
         return;
     int number = 0;
     const bool onBoard = ReadPuzzleArgument(argument, 1, kSize, &number);
@@ -254,6 +268,8 @@ void CAppPuzzleChest::OnClick(int16_t x, int16_t y) {
 }
 
 void CAppPuzzleChest::SaveState() {
+    if (!m_bReady)
+        return;
     uint8_t layout[kSize * kSize];
     for (int c = 0; c < kSize; ++c)
         for (int r = 0; r < kSize; ++r) {

@@ -44,8 +44,8 @@ public:
 private:
     enum class Shift { Left, Right, Up, Down };
 
-    void AddTiles();
-    bool AddPiece(CObj* object, int* column, int* row);
+    const char* AddTiles();
+    const char* AddPiece(CObj* object);
     void LoadOrScramble();
     bool RestoreFromBlock();
     void Scramble();
@@ -64,4 +64,6 @@ private:
     ChestPiece m_pieces[kSize * kSize];
     int m_nPieces = 0;
     uint8_t m_nAxis = 0; // 0 after a row shift, 1 after a column shift
+    // False when the scene's board was refused: the game then does nothing and saves nothing.
+    bool m_bReady = false;
 };

@@ -17,9 +17,6 @@ constexpr float kHalfPi = 1.5707964f;
 constexpr float kPi = 3.1415927f;
 constexpr float kDegreesPerRadian = 57.295776f;
 constexpr float kGrabDegrees = 20;
-// A grab near six o'clock also tries the mirrored angle, for a hand and a mouse on either side of the
-// -180/180 seam.
-constexpr float kSeamDegrees = 160;
 constexpr float kAlarmDegrees = -30;
 constexpr float kAlarmRadians = -0.5235988f;
 constexpr int kWinToleranceDegrees = 5;
@@ -27,6 +24,17 @@ constexpr int kWinToleranceDegrees = 5;
 void CaptureMouse(bool capture) {
     if (g_hWnd)
         g_hWnd->CaptureMouse(capture);
+}
+
+// The difference of two angles in degrees, taken the short way round the dial: -180 to 180. A hand and a
+// mouse on either side of six o'clock, at 175 and -170, lie 15 degrees apart.
+float WrappedDifference(float a, float b) {
+    float difference = std::fmod(a - b, 360.0f);
+    if (difference > 180.0f)
+        difference -= 360.0f;
+    else if (difference < -180.0f)
+        difference += 360.0f;
+    return difference;
 }
 
 } // namespace
@@ -41,8 +49,17 @@ CAppPuzzleClock::CAppPuzzleClock() {
     }
 }
 
+// The scene can close while the hand is held (a script changes the scene, the player quits): the mouse
+// must not stay captured by a game that is gone.
+CAppPuzzleClock::~CAppPuzzleClock() {
+    if (m_nDragging)
+        CaptureMouse(false);
+}
+
 void CAppPuzzleClock::Init(const char* name, CScene* scene) {
     CPuzzle::Init(name, scene);
+    if (!m_pHand)
+        RefusePuzzleScene(*this, "the scene has no alarm hand");
     // The bar's skip button follows the skip-excluded flag at once.
     if (g_SceneHooks.inventory.Exists())
         if (CScene* barScene = g_SceneHooks.inventory.ownScene())
@@ -68,7 +85,7 @@ bool CAppPuzzleClock::IsSkipBlocked() {
 
 void CAppPuzzleClock::OnClick(int16_t x, int16_t y) {
     CPuzzle::OnClick(x, y);
-    if (IsSkipBlocked() || m_nDragging)
+    if (!m_pHand || IsSkipBlocked() || m_nDragging)
         return;
     TryGrab();
 }
@@ -76,10 +93,7 @@ void CAppPuzzleClock::OnClick(int16_t x, int16_t y) {
 void CAppPuzzleClock::TryGrab() {
     // The mouse, not the click's point: the click may come from a layer with an offset.
     const float mouse = HandAngleAt(g_MouseX, g_MouseY) * kDegreesPerRadian;
-    const bool near = std::abs(std::trunc(mouse - m_fAngle)) <= kGrabDegrees;
-    const bool nearAcrossSeam = (mouse < -kSeamDegrees || mouse > kSeamDegrees) &&
-                                std::abs(std::trunc(-mouse - m_fAngle)) <= kGrabDegrees;
-    if (!near && !nearAcrossSeam)
+    if (std::abs(std::trunc(WrappedDifference(mouse, m_fAngle))) > kGrabDegrees)
         return;
     m_nDragging = 1;
     PlayPuzzleSound(kClickSound);
@@ -103,7 +117,7 @@ void CAppPuzzleClock::ReleaseHand() {
     m_nDragging = 0;
     PlayPuzzleSound(kClickSound);
     CaptureMouse(false);
-    m_fAngle = m_pHand ? m_pHand->m_vRot[0].z * kDegreesPerRadian : 0.0f;
+    m_fAngle = m_pHand->m_vRot[0].z * kDegreesPerRadian;
     if (std::abs(static_cast<int>(m_fAngle - kAlarmDegrees)) < kWinToleranceDegrees)
         Win();
 }

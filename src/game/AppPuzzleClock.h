@@ -15,7 +15,7 @@ public:
     static constexpr int kCentreY = 338;
 
     CAppPuzzleClock();
-    ~CAppPuzzleClock() override = default;
+    ~CAppPuzzleClock() override;
 
     void Update(float seconds) override;
     void Render() override;

@@ -40,26 +40,40 @@ CAppPuzzleDarts::~CAppPuzzleDarts() {
 
 void CAppPuzzleDarts::Init(const char* name, CScene* scene) {
     CPuzzle::Init(name, scene);
-    CObj* markers[4];
-    for (int q = 0; q < 4; ++q)
-        markers[q] = FindNumberedPuzzleObject(*this, "dart_quad%d", q + 1);
-    for (int d = 0; d < kDarts; ++d)
-        m_handDarts[d] = FindNumberedPuzzleObject(*this, "Dart %d", d + 1);
-    for (int digit = 0; digit < 10; ++digit)
-        m_digits[digit] = FindNumberedPuzzleObject(*this, "%d_number", digit);
-    m_pMinus = FindPuzzleObject(*this, "negative_number");
-    m_pLine = FindPuzzleObject(*this, "line");
+    if (!FindObjects()) {
+        RefusePuzzleScene(*this, "the scene lacks a board section, a dart, a marker or a tally sprite");
+        return;
+    }
+    m_bReady = true;
     m_nDartsInHand = kDarts;
+    m_nRemainder = kStart;
+    LoadState();
+}
+
+bool CAppPuzzleDarts::FindObjects() {
+    CObj* markers[4];
+    bool found = true;
+    auto require = [&found](CObj* object) {
+        found = found && object;
+        return object;
+    };
+    for (int q = 0; q < 4; ++q)
+        markers[q] = require(FindNumberedPuzzleObject(*this, "dart_quad%d", q + 1));
+    for (int d = 0; d < kDarts; ++d)
+        m_handDarts[d] = require(FindNumberedPuzzleObject(*this, "Dart %d", d + 1));
+    for (int digit = 0; digit < 10; ++digit)
+        m_digits[digit] = require(FindNumberedPuzzleObject(*this, "%d_number", digit));
+    m_pMinus = require(FindPuzzleObject(*this, "negative_number"));
+    m_pLine = require(FindPuzzleObject(*this, "line"));
     for (int i = 0; i < kSections; ++i) {
         DartSection& section = m_sections[i];
-        section.section = FindNumberedPuzzleObject(*this, "%d_section", i);
+        section.section = require(FindNumberedPuzzleObject(*this, "%d_section", i));
         std::copy(markers, markers + 4, section.markers);
         section.quad = ReadPuzzleParameter(section.section, "quad");
         section.score = ReadPuzzleParameter(section.section, "score");
         section.hit = 0;
     }
-    m_nRemainder = kStart;
-    LoadState();
+    return found;
 }
 
 // The darts come back in section order, their hand darts fading out as on a throw.
@@ -75,7 +89,8 @@ void CAppPuzzleDarts::LoadState() {
 void CAppPuzzleDarts::OnCommand(const char* command, const char* argument) {
     CPuzzle::OnCommand(command, argument);
     int n = 0;
-    if (!IsPuzzleCommand(command, "toggle_dart") || !ReadPuzzleArgument(argument, 0, kSections - 1, &n))
+    if (!m_bReady || !IsPuzzleCommand(command, "toggle_dart") ||
+        !ReadPuzzleArgument(argument, 0, kSections - 1, &n))
         return;
     if (!m_sections[n].hit && m_nDartsInHand > 0)
         PlayPuzzleSound(kThrowSound);
@@ -127,7 +142,8 @@ void CAppPuzzleDarts::Update(float seconds) {
 
 void CAppPuzzleDarts::Render() {
     CPuzzle::Render();
-    DrawTally();
+    if (m_bReady)
+        DrawTally();
 }
 
 void CAppPuzzleDarts::DrawTally() {
@@ -175,6 +191,8 @@ bool CAppPuzzleDarts::IsSkipBlocked() {
 }
 
 void CAppPuzzleDarts::SaveState() {
+    if (!m_bReady)
+        return;
     uint8_t layout[kSections];
     for (int i = 0; i < kSections; ++i)
         layout[i] = m_sections[i].hit;

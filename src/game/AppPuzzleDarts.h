@@ -38,6 +38,7 @@ public:
     std::vector<int> ThrownSections() const;
 
 private:
+    bool FindObjects();
     void LoadState();
     void ToggleDart(int n);
     void ThrowDart(int n);
@@ -55,4 +56,6 @@ private:
     CObj* m_pMinus = nullptr;
     CObj* m_pLine = nullptr;
     std::vector<DartSection*> m_thrown;
+    // False when the scene lacks an object: the game then does nothing and saves nothing.
+    bool m_bReady = false;
 };

@@ -1,7 +1,6 @@
 #include "game/AppPuzzleDoorLock.h"
 
 #include "core/DebugLog.h"
-#include "core/EventLoop.h"
 #include "core/PackFormat.h"
 #include "core/Random.h"
 #include "game/AppPuzzle.h"
@@ -27,13 +26,13 @@ void LockButton::Set(CObj* imageObject, CObj* hotSpotObject, int32_t buttonRank)
 void LockButton::Press() {
     pressed = 1;
     if (image)
-        image->FadeTo(g_pEventLoop, 1.0f, kLightSeconds);
+        image->FadeTo(nullptr, 1.0f, kLightSeconds);
 }
 
 void LockButton::Release() {
     pressed = 0;
     if (image)
-        image->FadeTo(g_pEventLoop, 0.0f, kLightSeconds);
+        image->FadeTo(nullptr, 0.0f, kLightSeconds);
 }
 
 CAppPuzzleDoorLock::CAppPuzzleDoorLock() {
@@ -49,8 +48,12 @@ CAppPuzzleDoorLock::~CAppPuzzleDoorLock() {
 void CAppPuzzleDoorLock::Init(const char* name, CScene* scene) {
     CPuzzle::Init(name, scene);
     AddButtons();
+    if (m_buttons.empty()) {
+        RefusePuzzleScene(*this, "the scene has no button with both its picture and its hot spot");
+        return;
+    }
     if (CObj* handle = FindPuzzleObject(*this, "handle_down"))
-        handle->FadeTo(g_pEventLoop, 0.0f, 0.0f);
+        handle->FadeTo(nullptr, 0.0f, 0.0f);
     LoadOrScramble();
 }
 
@@ -112,6 +115,8 @@ void CAppPuzzleDoorLock::Scramble() {
 
 void CAppPuzzleDoorLock::OnCommand(const char* command, const char* argument) {
     CPuzzle::OnCommand(command, argument);
+    if (m_buttons.empty())
+        return;
     int number = 0;
     if (IsPuzzleCommand(command, "button") && ReadPuzzleArgument(argument, 1, GetButtonCount(), &number))
         Press(number);
@@ -119,8 +124,7 @@ void CAppPuzzleDoorLock::OnCommand(const char* command, const char* argument) {
         Reset();
 }
 
-// Once open, the lock takes no more presses: a second run through the order would win again and run the
-// win's node event twice.
+// Once open, the lock takes no more presses: a second run through the order would turn the handle again.
 void CAppPuzzleDoorLock::Press(int number) {
     if (CPuzzle::IsSolved())
         return;
@@ -159,6 +163,8 @@ void CAppPuzzleDoorLock::Render() {
 }
 
 void CAppPuzzleDoorLock::SaveState() {
+    if (m_buttons.empty())
+        return;
     uint8_t layout[kBytesPerButton * kMaxButtons] = {};
     for (int i = 0; i < GetButtonCount(); ++i) {
         uint8_t* field = layout + kBytesPerButton * i;

@@ -49,5 +49,6 @@ private:
     void SaveState();
 
     int32_t m_nNext = 1;
+    // Empty when the scene's row was refused: the game then does nothing and saves nothing.
     std::vector<LockButton> m_buttons;
 };

@@ -1,12 +1,12 @@
 #include "game/AppPuzzleGate.h"
 
-#include "core/EventLoop.h"
 #include "core/PackFormat.h"
 #include "core/Random.h"
 #include "core/StringUtil.h"
 #include "game/AppPuzzle.h"
 #include "scene/Obj.h"
 
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -39,18 +39,38 @@ CAppPuzzleGate::~CAppPuzzleGate() {
 
 void CAppPuzzleGate::Init(const char* name, CScene* scene) {
     CPuzzle::Init(name, scene);
+    if (const char* fault = FindObjects()) {
+        RefusePuzzleScene(*this, fault);
+        return;
+    }
+    m_bReady = true;
+    LoadOrScramble();
+}
+
+const char* CAppPuzzleGate::FindObjects() {
+    int yellow = 0;
     for (int i = 0; i < kJewels; ++i) {
         CObj* object = FindNumberedPuzzleObject(*this, "%d_jewel", i + 1);
+        if (!object)
+            return "a jewel is missing";
         m_jewels[i] = {i, object};
-        m_settings[i] = {object ? static_cast<int32_t>(object->m_vPos.x) : 0,
-                         object ? static_cast<int32_t>(object->m_vPos.y) : 0, &m_jewels[i]};
+        m_settings[i] = {static_cast<int32_t>(object->m_vPos.x), static_cast<int32_t>(object->m_vPos.y),
+                         &m_jewels[i]};
+        yellow += IsYellow(object) ? 1 : 0;
     }
     for (int r = 0; r < kRings; ++r) {
         m_rings[r].object = FindNumberedPuzzleObject(*this, "%d_ring", r + 1);
+        if (!m_rings[r].object)
+            return "a ring is missing";
         for (int k = 0; k < kRingSettings; ++k)
             m_rings[r].cells[k] = &m_settings[kRingSettingIndices[r][k]];
     }
-    LoadOrScramble();
+    // Four yellow jewels fill the centre; with every jewel yellow the gate would start solved.
+    if (yellow < static_cast<int>(std::size(kCentralSettings)))
+        return "fewer than four jewels are yellow: the gate can never be opened";
+    if (yellow == kJewels)
+        return "every jewel is yellow: the gate would start open";
+    return nullptr;
 }
 
 void CAppPuzzleGate::LoadOrScramble() {
@@ -97,17 +117,21 @@ void CAppPuzzleGate::PutJewel(const GateCell& setting) {
     }
 }
 
+bool CAppPuzzleGate::IsYellow(const CObj* jewel) {
+    return jewel && ContainsNoCase(jewel->GetName(), "yellow");
+}
+
 bool CAppPuzzleGate::IsSolved() const {
-    for (int setting : kCentralSettings) {
-        const CObj* object = m_settings[setting].jewel->object;
-        if (!object || !ContainsNoCase(object->GetName(), "yellow"))
+    for (int setting : kCentralSettings)
+        if (!m_bReady || !IsYellow(m_settings[setting].jewel->object))
             return false;
-    }
     return true;
 }
 
 void CAppPuzzleGate::OnCommand(const char* command, const char* argument) {
     CPuzzle::OnCommand(command, argument);
+    if (!m_bReady)
+        return;
     if (ContainsNoCase(command, "rotate_ring")) {
         int ring = 0;
         if (!ReadPuzzleArgument(argument, 1, kRings, &ring))
@@ -116,10 +140,8 @@ void CAppPuzzleGate::OnCommand(const char* command, const char* argument) {
             RotateRing(ring, false);
         else if (ContainsNoCase(command, "_cw"))
             RotateRing(ring, true);
-    } else if (ContainsNoCase(command, "test")) {
-        // A turn after the win can bring the yellow jewels back; the win and its node event run once.
-        if (!CPuzzle::IsSolved() && IsSolved())
-            Win();
+    } else if (ContainsNoCase(command, "test") && IsSolved()) {
+        Win();
     }
 }
 
@@ -128,7 +150,7 @@ void CAppPuzzleGate::RotateRing(int ring, bool clockwise) {
     if (CObj* object = turning.object) {
         const float target =
             object->m_vRot[0].z * kRadiansToDegrees + (clockwise ? kTurnDegrees : -kTurnDegrees);
-        object->RotateTo(g_pEventLoop, true, clockwise, target, static_cast<short>(object->m_nWidth / 2),
+        object->RotateTo(nullptr, true, clockwise, target, static_cast<short>(object->m_nWidth / 2),
                          static_cast<short>(object->m_nHeight / 2), kTurnSeconds);
     }
     GateCell* const* cells = turning.cells;
@@ -140,7 +162,7 @@ void CAppPuzzleGate::RotateRing(int ring, bool clockwise) {
             std::swap(cells[k]->jewel, cells[k + 1]->jewel);
     for (int k = 0; k < kRingSettings; ++k)
         if (CObj* object = cells[k]->jewel->object)
-            object->MoveTo(g_pEventLoop, static_cast<short>(cells[k]->x), static_cast<short>(cells[k]->y),
+            object->MoveTo(nullptr, static_cast<short>(cells[k]->x), static_cast<short>(cells[k]->y),
                            kTurnSeconds, false, clockwise ? kJewelBend : -kJewelBend);
     RunPuzzleScript("wait 1.0f, action test");
 }
@@ -158,6 +180,8 @@ void CAppPuzzleGate::OnClick(int16_t x, int16_t y) {
 }
 
 void CAppPuzzleGate::SaveState() {
+    if (!m_bReady)
+        return;
     uint8_t layout[4 * kJewels];
     for (int i = 0; i < kJewels; ++i)
         WriteLE32(layout + 4 * i, static_cast<uint32_t>(m_settings[i].jewel->id));

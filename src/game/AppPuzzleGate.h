@@ -44,6 +44,8 @@ public:
     int JewelAt(int setting) const { return m_settings[setting].jewel->id; }
 
 private:
+    const char* FindObjects();
+    static bool IsYellow(const CObj* jewel);
     void LoadOrScramble();
     bool RestoreFromBlock();
     void Scramble();
@@ -54,4 +56,6 @@ private:
     GateJewel m_jewels[kJewels];
     GateCell m_settings[kJewels];
     GateRing m_rings[kRings];
+    // False when the scene's gate was refused: the game then does nothing and saves nothing.
+    bool m_bReady = false;
 };

@@ -152,7 +152,7 @@ void CAppPuzzleHog::OnItemFound(HogEntry* entry) {
         g_pEventLoop->RunScript("action checkdone", nullptr);
     if (!entry->object)
         return;
-    entry->object->FadeTo(g_pEventLoop, 0.0f, kFindFadeSeconds);
+    entry->object->FadeTo(nullptr, 0.0f, kFindFadeSeconds);
     const size_t position = size_t(entry->position);
     if (position < m_FirstLayer.size())
         PlayEffect(m_FirstLayer[position], entry->object, kFirstEffectDepth);

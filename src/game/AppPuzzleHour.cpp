@@ -1,6 +1,5 @@
 #include "game/AppPuzzleHour.h"
 
-#include "core/EventLoop.h"
 #include "core/ViewLayers.h"
 #include "game/AppPuzzle.h"
 #include "scene/Obj.h"
@@ -52,7 +51,7 @@ CObj* FindCurrentSceneLabel(const char* label) {
 
 void ShowDot(CObj* dot, bool lit, float seconds) {
     if (dot)
-        dot->FadeTo(g_pEventLoop, lit ? 1.0f : 0.0f, seconds);
+        dot->FadeTo(nullptr, lit ? 1.0f : 0.0f, seconds);
 }
 
 // Hours next to each other on the clock face, 12 and 1 included.
@@ -114,7 +113,7 @@ void HourPanel::Select(int hour) {
     selected = static_cast<int16_t>(hour - 1);
     const HourDotPair& pair = pairs[selected];
     if (bracket)
-        bracket->MoveTo(g_pEventLoop, static_cast<short>(pair.x), static_cast<short>(pair.y), kBracketSeconds,
+        bracket->MoveTo(nullptr, static_cast<short>(pair.x), static_cast<short>(pair.y), kBracketSeconds,
                         false, 0.0f);
 }
 
@@ -148,12 +147,26 @@ void CAppPuzzleHour::Init(const char* name, CScene* scene) {
     m_panel.Init();
     for (int h = 1; h <= HourPanel::kHours; ++h)
         m_numbers[h - 1] = FindNumberedPuzzleObject(*this, "%d_num", h);
-    InitCells();
     m_pHighlight = FindPuzzleObject(*this, "select");
+    if (!HasItsObjects()) {
+        RefusePuzzleScene(*this, "the scene lacks the bracket, the highlight, a dot or an hour's sprite");
+        return;
+    }
+    m_bReady = true;
+    InitCells();
     for (const auto& fixed : kFixedCells)
         FixCell(fixed.cell, fixed.hour);
     LinkCells();
     LoadState();
+}
+
+bool CAppPuzzleHour::HasItsObjects() const {
+    if (!m_panel.bracket || !m_pHighlight)
+        return false;
+    for (int h = 0; h < HourPanel::kHours; ++h)
+        if (!m_numbers[h] || !m_panel.pairs[h].first || !m_panel.pairs[h].second)
+            return false;
+    return true;
 }
 
 void CAppPuzzleHour::InitCells() {
@@ -227,7 +240,7 @@ bool CAppPuzzleHour::IsBlockPlayable(const uint8_t* block) const {
 void CAppPuzzleHour::OnCommand(const char* command, const char* argument) {
     CPuzzle::OnCommand(command, argument);
     int hour = 0;
-    if (!CPuzzle::IsSolved() && IsPuzzleCommand(command, "select_number") &&
+    if (m_bReady && !CPuzzle::IsSolved() && IsPuzzleCommand(command, "select_number") &&
         ReadPuzzleArgument(argument, 1, HourPanel::kHours, &hour))
         m_panel.Select(hour);
 }
@@ -241,6 +254,8 @@ HourCell* CAppPuzzleHour::CellAt(int x, int y) {
 
 void CAppPuzzleHour::Update(float seconds) {
     CPuzzle::Update(seconds);
+    if (!m_bReady)
+        return;
     const HourCell* cell = CellAt(static_cast<int>(g_MouseX), static_cast<int>(g_MouseY));
     if (cell && m_pHighlight) {
         m_pHighlight->m_vPos.x = static_cast<float>(cell->rect.left);
@@ -250,6 +265,8 @@ void CAppPuzzleHour::Update(float seconds) {
 
 void CAppPuzzleHour::OnClick(int16_t x, int16_t y) {
     CPuzzle::OnClick(x, y);
+    if (!m_bReady)
+        return;
     HourCell* cell = CellAt(x, y);
     if (!cell)
         return;
@@ -284,13 +301,14 @@ void CAppPuzzleHour::PlaceHour(HourCell& cell) {
         return;
     cell.hour = m_panel.selected;
     PlayPuzzleSound(kPlaceSound);
-    // Clicks still work after the win; refilling a cleared square must not win, and run the node event,
-    // a second time.
-    if (!CPuzzle::IsSolved() && IsSolved())
+    // Clicks still work after the win; refilling a cleared square wins nothing more.
+    if (IsSolved())
         Win();
 }
 
 bool CAppPuzzleHour::IsSolved() const {
+    if (!m_bReady)
+        return false;
     for (const HourCell& cell : m_cells)
         if (cell.hour < 0)
             return false;
@@ -299,6 +317,8 @@ bool CAppPuzzleHour::IsSolved() const {
 
 void CAppPuzzleHour::Render() {
     CPuzzle::Render();
+    if (!m_bReady)
+        return;
     for (const HourCell& cell : m_cells) {
         if (cell.hour < 0 || cell.fixed)
             continue;
@@ -312,6 +332,8 @@ void CAppPuzzleHour::Render() {
 }
 
 void CAppPuzzleHour::SaveState() {
+    if (!m_bReady)
+        return;
     uint8_t layout[kLayoutSize];
     for (int h = 0; h < HourPanel::kHours; ++h) {
         layout[2 * h] = m_panel.pairs[h].firstUsed;

@@ -65,7 +65,7 @@ public:
     void OnCommand(const char* command, const char* argument) override;
     void Init(const char* name, CScene* scene) override;
 
-    // Every square holds an hour.
+    // Every square holds an hour (never for a refused scene).
     bool IsSolved() const;
     // The hour (1..12) in the cell, 0 when empty.
     int HourAt(int cell) const { return m_cells[cell].hour + 1; }
@@ -73,6 +73,7 @@ public:
     const HourDotPair& GetDots(int hour) const { return m_panel.pairs[hour - 1]; }
 
 private:
+    bool HasItsObjects() const;
     void InitCells();
     void FixCell(int cell, int hour);
     void LinkCells();
@@ -86,4 +87,6 @@ private:
     HourCell m_cells[kCells];
     CObj* m_pHighlight = nullptr;
     CObj* m_numbers[HourPanel::kHours] = {};
+    // False when the scene lacks an object: the game then does nothing and saves nothing.
+    bool m_bReady = false;
 };

@@ -1,7 +1,5 @@
 #include "game/AppPuzzlePacking.h"
 
-#include "core/DebugLog.h"
-#include "core/EventLoop.h"
 #include "core/MathUtil.h"
 #include "core/Random.h"
 #include "core/ViewLayers.h"
@@ -163,7 +161,7 @@ CAppPuzzlePacking::~CAppPuzzlePacking() {
 void CAppPuzzlePacking::Init(const char* name, CScene* scene) {
     CPuzzle::Init(name, scene);
     if (!FindObjects()) {
-        DebugLog("%s: the scene lacks the pile, the grid or an item's sprites", GetName());
+        RefusePuzzleScene(*this, "the scene lacks the pile, the grid or an item's sprites");
         return;
     }
     m_bReady = true;
@@ -211,7 +209,8 @@ void CAppPuzzlePacking::LoadState() {
 bool CAppPuzzlePacking::RestoreFromBlock() {
     PuzzleBlock block;
     if (!LoadPuzzleBlock(*this, block) ||
-        !ReadPileBlock(block, m_pieces, kPieceCount, &m_pile, &m_grid.placed))
+        !ReadPileBlock(block, m_pieces, kPieceCount, &m_pile, &m_grid.placed,
+                       [this](const PackingPiece& piece) { return m_grid.Fits(piece); }))
         return false;
     for (PackingPiece* piece : m_grid.placed)
         piece->overlay->FadeTo(nullptr, 1.0f, 0.0f);
@@ -235,7 +234,7 @@ void CAppPuzzlePacking::Update(float seconds) {
         FollowMouse();
     for (PackingPiece& piece : m_pieces)
         piece.overlay->m_vPos = piece.image->m_vPos;
-    if (!CPuzzle::IsSolved() && m_grid.placed.size() > kPieceCount - 1)
+    if (m_grid.placed.size() > kPieceCount - 1)
         Win();
 }
 

@@ -47,12 +47,18 @@ constexpr int kBytesPerPileEntry = 5;
 // outside 0..pieceCount-1: such a block would lose a piece or index past them.
 bool IsPileBlockValid(const uint8_t* block, int pieceCount);
 
-// Fills the lists from a valid block and puts the images where it says; false for an invalid one.
-template <class Piece>
+// Fills the lists from a valid block and puts the images where it says. Every piece the block places in
+// the grid must also fit where it lies, among the others placed (fitsWhereItLies(piece)): pieces piled on
+// each other or lying off the board would count as packed and win at once. An invalid block leaves the
+// images where they were and the lists empty, and returns false.
+template <class Piece, class Fits>
 bool ReadPileBlock(const uint8_t* block, Piece* pieces, int pieceCount, std::vector<Piece*>* pile,
-                   std::vector<Piece*>* placed) {
+                   std::vector<Piece*>* placed, Fits fitsWhereItLies) {
     if (!IsPileBlockValid(block, pieceCount))
         return false;
+    std::vector<Vec3> before;
+    for (int i = 0; i < pieceCount; ++i)
+        before.push_back(pieces[i].image->m_vPos);
     for (int i = 0; i < pieceCount; ++i) {
         const uint8_t* field = block + kBytesPerPileEntry * i;
         Piece& piece = pieces[field[0]];
@@ -63,6 +69,14 @@ bool ReadPileBlock(const uint8_t* block, Piece* pieces, int pieceCount, std::vec
     const uint8_t* list = block + kBytesPerPileEntry * pieceCount;
     for (int i = 0; i < list[0]; ++i)
         placed->push_back(&pieces[list[1 + i]]);
+    for (const Piece* piece : *placed)
+        if (!fitsWhereItLies(*piece)) {
+            for (int i = 0; i < pieceCount; ++i)
+                pieces[i].image->m_vPos = before[size_t(i)];
+            pile->clear();
+            placed->clear();
+            return false;
+        }
     return true;
 }
 

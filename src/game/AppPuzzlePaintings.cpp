@@ -37,6 +37,12 @@ CAppPuzzlePaintings::~CAppPuzzlePaintings() {
 
 void CAppPuzzlePaintings::Init(const char* name, CScene* scene) {
     CPuzzle::Init(name, scene);
+    for (int t = 0; t < kGap; ++t)
+        if (!m_tiles[t]) {
+            RefusePuzzleScene(*this, "a tile of the painting is missing");
+            return;
+        }
+    m_bReady = true;
     LoadOrShuffle();
     for (int c = 0; c < m_nCellCount; ++c)
         PlaceTile(c, false);
@@ -171,6 +177,8 @@ int CAppPuzzlePaintings::FindMovableTileAt(int16_t x, int16_t y) {
 
 void CAppPuzzlePaintings::OnClick(int16_t x, int16_t y) {
     CPuzzle::OnClick(x, y);
+    if (!m_bReady)
+        return;
     const int cell = FindMovableTileAt(x, y);
     if (cell >= 0)
         SlideTile(cell);
@@ -199,8 +207,7 @@ void CAppPuzzlePaintings::SlideTile(int cell) {
 
 void CAppPuzzlePaintings::OnCommand(const char* command, const char* argument) {
     CPuzzle::OnCommand(command, argument);
-    // Slides still work after the win; sliding back home again must not win, and run the node event, twice.
-    if (IsPuzzleCommand(command, "test") && !CPuzzle::IsSolved() && IsSolved())
+    if (m_bReady && IsPuzzleCommand(command, "test") && IsSolved())
         Win();
 }
 
@@ -221,6 +228,8 @@ void CAppPuzzlePaintings::Render() {
 }
 
 void CAppPuzzlePaintings::SaveState() {
+    if (!m_bReady)
+        return;
     uint8_t layout[kCells];
     for (int c = 0; c < kCells; ++c)
         layout[c] = static_cast<uint8_t>(m_board[c]);

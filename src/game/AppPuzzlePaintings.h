@@ -48,4 +48,6 @@ private:
     int16_t m_nColumns = 3;
     int16_t m_nRows = 3;
     int16_t m_nSlideFrom = 0, m_nSlideDirection = None, m_nSlideTo = 0;
+    // False when the scene lacks a tile: the game then does nothing and saves nothing.
+    bool m_bReady = false;
 };

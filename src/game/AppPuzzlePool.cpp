@@ -1,7 +1,5 @@
 #include "game/AppPuzzlePool.h"
 
-#include "core/DebugLog.h"
-#include "core/EventLoop.h"
 #include "game/AppPuzzle.h"
 #include "game/AppPuzzlePacking.h"
 #include "platform/TextItem.h"
@@ -49,7 +47,7 @@ void CAppPuzzlePool::Init(const char* name, CScene* scene) {
     CPuzzle::Init(name, scene);
     m_nHeld = -1;
     if (!FindObjects(scene)) {
-        DebugLog("%s: the scene lacks a pocket's text or spots, or a ball", GetName());
+        RefusePuzzleScene(*this, "the scene lacks a pocket's text or spots, or a ball");
         return;
     }
     m_bReady = true;
@@ -142,7 +140,7 @@ bool CAppPuzzlePool::IsSolved() const {
 }
 
 void CAppPuzzlePool::ScaleBall(CObj& sprite, float scale, float seconds) {
-    sprite.ScaleTo(g_pEventLoop, true, scale, scale, short(sprite.m_nWidth / 2), short(sprite.m_nHeight / 2),
+    sprite.ScaleTo(nullptr, true, scale, scale, short(sprite.m_nWidth / 2), short(sprite.m_nHeight / 2),
                    seconds);
 }
 
@@ -201,16 +199,15 @@ bool CAppPuzzlePool::OnDrop(int16_t x, int16_t y) {
     ball.pocket = pocket;
     ball.spot = spot;
     if (!target) {
-        ball.sprite->MoveTo(g_pEventLoop, short(ball.startX), short(ball.startY), kMoveSeconds, false, 0.0f);
+        ball.sprite->MoveTo(nullptr, short(ball.startX), short(ball.startY), kMoveSeconds, false, 0.0f);
         return true;
     }
     target->occupant = number;
-    ball.sprite->MoveTo(g_pEventLoop, short(target->rect.left), short(target->rect.top), kMoveSeconds, false,
+    ball.sprite->MoveTo(nullptr, short(target->rect.left), short(target->rect.top), kMoveSeconds, false,
                         0.0f);
     m_pockets[pocket].sum += number + 1;
     PlayPuzzleSound(kDropSound);
-    // A drag still running when the skip won the table must not win it a second time.
-    if (!CPuzzle::IsSolved() && IsSolved())
+    if (IsSolved())
         Win();
     return true;
 }

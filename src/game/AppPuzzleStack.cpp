@@ -1,7 +1,5 @@
 #include "game/AppPuzzleStack.h"
 
-#include "core/DebugLog.h"
-#include "core/EventLoop.h"
 #include "core/MathUtil.h"
 #include "core/ViewLayers.h"
 #include "game/AppPuzzle.h"
@@ -80,8 +78,8 @@ CAppPuzzleStack::~CAppPuzzleStack() {
 
 void CAppPuzzleStack::Init(const char* name, CScene* scene) {
     CPuzzle::Init(name, scene);
-    if (!FindPieces(scene)) {
-        DebugLog("%s: the scene lacks the grid or a piece's sprites", GetName());
+    if (!FindPieces()) {
+        RefusePuzzleScene(*this, "the scene lacks the grid or a piece's sprites");
         return;
     }
     m_bReady = true;
@@ -89,9 +87,8 @@ void CAppPuzzleStack::Init(const char* name, CScene* scene) {
     LoadState();
 }
 
-// The name search takes the first object whose name holds the text, so "Luggage_1" also names piece 10:
-// the scene lists piece 1 first.
-bool CAppPuzzleStack::FindPieces(CScene* scene) {
+// By the whole file name: a search for a name holding "Luggage_1" would also find piece 10's picture.
+bool CAppPuzzleStack::FindPieces() {
     m_grid.board = FindPuzzleObject(*this, "game_grid");
     if (!m_grid.board)
         return false;
@@ -99,9 +96,9 @@ bool CAppPuzzleStack::FindPieces(CScene* scene) {
         StackPiece& piece = m_pieces[i];
         char name[32];
         snprintf(name, sizeof name, "Luggage_%d", i + 1);
-        piece.image = scene->FindObject(name);
+        piece.image = FindPuzzleObjectByFileName(*this, name);
         snprintf(name, sizeof name, "Luggage_outline_%d", i + 1);
-        piece.outline = scene->FindObject(name);
+        piece.outline = FindPuzzleObjectByFileName(*this, name);
         if (!piece.image || !piece.outline)
             return false;
         piece.index = uint8_t(i);
@@ -134,7 +131,7 @@ void CAppPuzzleStack::LoadState() {
     if (RestoreFromBlock())
         return;
     for (StackPiece& piece : m_pieces) {
-        piece.outline->FadeTo(g_pEventLoop, 0.0f, 0.0f);
+        piece.outline->FadeTo(nullptr, 0.0f, 0.0f);
         m_pile.push_back(&piece);
     }
 }
@@ -142,10 +139,11 @@ void CAppPuzzleStack::LoadState() {
 bool CAppPuzzleStack::RestoreFromBlock() {
     PuzzleBlock block;
     if (!LoadPuzzleBlock(*this, block) ||
-        !ReadPileBlock(block, m_pieces, kPieceCount, &m_pile, &m_grid.placed))
+        !ReadPileBlock(block, m_pieces, kPieceCount, &m_pile, &m_grid.placed,
+                       [this](const StackPiece& piece) { return m_grid.CanPlace(piece); }))
         return false;
     for (StackPiece& piece : m_pieces)
-        piece.outline->FadeTo(g_pEventLoop, 0.0f, 0.0f);
+        piece.outline->FadeTo(nullptr, 0.0f, 0.0f);
     for (StackPiece* piece : m_grid.placed)
         ShowPacked(*piece, 0.0f);
     return true;
@@ -156,15 +154,14 @@ void CAppPuzzleStack::SaveState() {
     SavePuzzleBlock(*this, layout, WritePileBlock(layout, m_pile, m_grid.placed));
 }
 
-// Every fade reports "fade" to the main interpreter, which ignores it unless a fade command is running.
 void CAppPuzzleStack::ShowPacked(StackPiece& piece, float seconds) {
-    piece.image->FadeTo(g_pEventLoop, 0.0f, seconds);
-    piece.outline->FadeTo(g_pEventLoop, 1.0f, seconds);
+    piece.image->FadeTo(nullptr, 0.0f, seconds);
+    piece.outline->FadeTo(nullptr, 1.0f, seconds);
 }
 
 void CAppPuzzleStack::ShowLoose(StackPiece& piece, float seconds) {
-    piece.image->FadeTo(g_pEventLoop, 1.0f, seconds);
-    piece.outline->FadeTo(g_pEventLoop, 0.0f, seconds);
+    piece.image->FadeTo(nullptr, 1.0f, seconds);
+    piece.outline->FadeTo(nullptr, 0.0f, seconds);
 }
 
 void CAppPuzzleStack::OnCommand(const char* command, const char* argument) {
@@ -183,7 +180,7 @@ void CAppPuzzleStack::Update(float seconds) {
         FollowMouse();
     for (StackPiece& piece : m_pieces)
         piece.outline->m_vPos = piece.image->m_vPos;
-    if (!CPuzzle::IsSolved() && IsSolved())
+    if (IsSolved())
         Win();
 }
 

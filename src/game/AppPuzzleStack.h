@@ -58,7 +58,7 @@ public:
     const std::vector<StackPiece*>& GetPile() const { return m_pile; }
 
 private:
-    bool FindPieces(CScene* scene);
+    bool FindPieces();
     void BuildGrid();
     void LoadState();
     bool RestoreFromBlock();

@@ -31,26 +31,31 @@ constexpr int kHiddenAfterTurn = 2, kShownAfterTurn = 8;
 CAppPuzzleSuitcase::CAppPuzzleSuitcase() {
     // Coming back from a scene opened above the lock leaves the drums as they are.
     m_bKeepState = 1;
-    for (int d = 0; d < kDialCount; ++d)
-        for (int k = 0; k < kSlotCount; ++k) {
-            char name[16];
-            snprintf(name, sizeof name, kDigitNames[d], k);
-            m_slots[d][k] = FindCurrentSceneObject(name);
-        }
-    LayOutDrums();
+    m_bReady = FindSprites();
+    if (m_bReady)
+        LayOutDrums();
 }
 
 CAppPuzzleSuitcase::~CAppPuzzleSuitcase() {
     SaveState();
 }
 
-// A dial missing from the scene is left out of the drawing rather than dereferenced.
+bool CAppPuzzleSuitcase::FindSprites() {
+    bool found = true;
+    for (int d = 0; d < kDialCount; ++d)
+        for (int k = 0; k < kSlotCount; ++k) {
+            char name[16];
+            snprintf(name, sizeof name, kDigitNames[d], k);
+            m_slots[d][k] = FindCurrentSceneObject(name);
+            found = found && m_slots[d][k];
+        }
+    return found;
+}
+
 void CAppPuzzleSuitcase::LayOutDrums() {
     for (int d = 0; d < kDialCount; ++d)
         for (int k = 0; k < kSlotCount; ++k) {
             CObj* sprite = m_slots[d][k];
-            if (!sprite)
-                continue;
             sprite->m_vPos.x = kDialX[d];
             sprite->m_vPos.y = kDrum[k].y;
             sprite->m_vScale[0].y = kDrum[k].scaleY;
@@ -63,25 +68,28 @@ void CAppPuzzleSuitcase::LayOutDrums() {
 
 void CAppPuzzleSuitcase::Init(const char* name, CScene* scene) {
     CPuzzle::Init(name, scene);
+    if (!m_bReady) {
+        RefusePuzzleScene(*this, "the scene lacks a digit sprite of the dials");
+        return;
+    }
     LoadState();
 }
 
-// A value outside 0..9 could never match the combination: such a block counts as no saved state.
+// A dial shows ten digits and turns round: a value of 10 or more reads as the digit it would show.
 void CAppPuzzleSuitcase::LoadState() {
     PuzzleBlock block;
     if (!LoadPuzzleBlock(*this, block))
         return;
-    for (int d = 0; d < kDialCount; ++d)
-        if (block[d] >= kSlotCount)
-            return;
     for (int d = 0; d < kDialCount; ++d) {
-        m_values[d] = block[d];
+        m_values[d] = int16_t(block[d] % kSlotCount);
         for (int step = 0; step < m_values[d]; ++step)
             StepDialAtOnce(d);
     }
 }
 
 void CAppPuzzleSuitcase::SaveState() {
+    if (!m_bReady)
+        return;
     const uint8_t layout[kDialCount] = {uint8_t(m_values[0]), uint8_t(m_values[1]), uint8_t(m_values[2])};
     SavePuzzleBlock(*this, layout, sizeof layout);
 }
@@ -99,12 +107,9 @@ void CAppPuzzleSuitcase::OnCommand(const char* command, const char* argument) {
 }
 
 void CAppPuzzleSuitcase::StartTurn(int dial) {
-    if (m_fRollTimer > 0)
+    if (!m_bReady || m_fRollTimer > 0)
         return;
     CObj** slots = m_slots[dial];
-    for (int k = 0; k < kSlotCount; ++k)
-        if (!slots[k])
-            return;
     m_nActiveDial = int16_t(dial);
     // Every target is read before any tween starts, from where the sprites stand now.
     struct Target {
@@ -149,22 +154,20 @@ void CAppPuzzleSuitcase::RotateSlots(int dial) {
     slots[0] = last;
 }
 
-// Turns still roll after the lock opens, but winning again would run the win's node event a second time.
+// Turns still roll after the lock opens; coming back to the combination wins nothing more.
 void CAppPuzzleSuitcase::CommitTurn(int dial) {
     RotateSlots(dial);
     m_values[dial] = int16_t((m_values[dial] + 1) % kSlotCount);
     for (int d = 0; d < kDialCount; ++d)
         if (m_values[d] != kCombination[d])
             return;
-    if (!CPuzzle::IsSolved())
-        Win();
+    Win();
 }
 
 void CAppPuzzleSuitcase::StepDialAtOnce(int dial) {
+    if (!m_bReady)
+        return;
     CObj** slots = m_slots[dial];
-    for (int k = 0; k < kSlotCount; ++k)
-        if (!slots[k])
-            return;
     const Vec3 firstPosition = slots[0]->m_vPos;
     const float firstScaleY = slots[0]->m_vScale[0].y;
     for (int k = 0; k < kSlotCount - 1; ++k) {

@@ -11,6 +11,9 @@ class CObj;
 class CAppPuzzleSuitcase : public CPuzzle {
 public:
     static constexpr int kDialCount = 3, kSlotCount = 10;
+    // The code that opens the lock. It is part of the game's story rather than of the scene file: the
+    // player reads it in the first flashback, whose node tag fb0_code also lifts the skip block below, so
+    // these digits must match what that flashback's art and lines show.
     static constexpr int16_t kCombination[kDialCount] = {7, 3, 9};
     static constexpr float kRollSeconds = 0.6f;
 
@@ -32,6 +35,7 @@ public:
     bool IsRolling() const { return m_fRollTimer > 0; }
 
 private:
+    bool FindSprites();
     void LayOutDrums();
     void LoadState();
     void SaveState();
@@ -41,4 +45,6 @@ private:
     float m_fRollTimer = 0;
     int16_t m_nActiveDial = 0;
     int16_t m_values[kDialCount] = {};
+    // False when the scene lacks a digit sprite: the game then does nothing and saves nothing.
+    bool m_bReady = false;
 };

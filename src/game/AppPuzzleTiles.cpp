@@ -1,6 +1,5 @@
 #include "game/AppPuzzleTiles.h"
 
-#include "core/EventLoop.h"
 #include "core/PackFormat.h"
 #include "core/Random.h"
 #include "game/AppPuzzle.h"
@@ -27,14 +26,17 @@ CAppPuzzleTiles::~CAppPuzzleTiles() {
 void CAppPuzzleTiles::Init(const char* name, CScene* scene) {
     CPuzzle::Init(name, scene);
     for (int i = 0; i < kTiles; ++i) {
-        CObj* tile = FindNumberedPuzzleObject(*this, "%d_tile", i + 1);
-        m_tiles[i] = tile;
-        m_cells[i] = {0, 0, i, i};
-        if (tile) {
-            tile->m_vPos.z = static_cast<float>(m_nDepth);
-            m_cells[i].x = static_cast<int32_t>(tile->m_vPos.x);
-            m_cells[i].y = static_cast<int32_t>(tile->m_vPos.y);
+        m_tiles[i] = FindNumberedPuzzleObject(*this, "%d_tile", i + 1);
+        if (!m_tiles[i]) {
+            RefusePuzzleScene(*this, "a tile of the picture is missing");
+            return;
         }
+    }
+    m_bReady = true;
+    for (int i = 0; i < kTiles; ++i) {
+        CObj* tile = m_tiles[i];
+        tile->m_vPos.z = static_cast<float>(m_nDepth);
+        m_cells[i] = {static_cast<int32_t>(tile->m_vPos.x), static_cast<int32_t>(tile->m_vPos.y), i, i};
     }
     LoadOrScramble();
 }
@@ -62,8 +64,8 @@ bool CAppPuzzleTiles::RestoreFromBlock() {
     for (int i = 0; i < kTiles; ++i) {
         m_cells[i].tile = static_cast<int32_t>(ReadLE32(block + 4 * i));
         if (CObj* tile = m_tiles[m_cells[i].tile])
-            tile->MoveTo(g_pEventLoop, static_cast<short>(m_cells[i].x), static_cast<short>(m_cells[i].y),
-                         0.0f, false, 0.0f);
+            tile->MoveTo(nullptr, static_cast<short>(m_cells[i].x), static_cast<short>(m_cells[i].y), 0.0f,
+                         false, 0.0f);
     }
     return true;
 }
@@ -74,6 +76,8 @@ void CAppPuzzleTiles::Scramble() {
 }
 
 bool CAppPuzzleTiles::IsSolved() const {
+    if (!m_bReady)
+        return false;
     for (const TileCell& cell : m_cells)
         if (cell.tile != cell.home)
             return false;
@@ -92,9 +96,9 @@ void CAppPuzzleTiles::SendTileToCell(int cell, bool atOnce) {
     CObj* tile = m_tiles[m_cells[cell].tile];
     if (!tile)
         return;
-    tile->MoveTo(g_pEventLoop, static_cast<short>(m_cells[cell].x), static_cast<short>(m_cells[cell].y),
+    tile->MoveTo(nullptr, static_cast<short>(m_cells[cell].x), static_cast<short>(m_cells[cell].y),
                  atOnce ? 0.0f : kFlightSeconds, false, atOnce ? 0.0f : kFlightBend);
-    tile->FadeTo(g_pEventLoop, 1.0f, atOnce ? 0.0f : kFlightSeconds);
+    tile->FadeTo(nullptr, 1.0f, atOnce ? 0.0f : kFlightSeconds);
     tile->m_nBlendMode = 0;
 }
 
@@ -110,7 +114,7 @@ int CAppPuzzleTiles::FindTileAt(int16_t x, int16_t y) {
 
 void CAppPuzzleTiles::OnClick(int16_t x, int16_t y) {
     CPuzzle::OnClick(x, y);
-    if (CPuzzle::IsSolved())
+    if (!m_bReady || CPuzzle::IsSolved())
         return;
     const int cell = FindTileAt(x, y);
     if (cell < 0)
@@ -135,14 +139,14 @@ void CAppPuzzleTiles::OnClick(int16_t x, int16_t y) {
 void CAppPuzzleTiles::Pick(int cell) {
     m_nSelected = cell;
     if (CObj* tile = m_tiles[m_cells[cell].tile]) {
-        tile->FadeTo(g_pEventLoop, kPickedAlpha, kPickSeconds);
+        tile->FadeTo(nullptr, kPickedAlpha, kPickSeconds);
         tile->m_nBlendMode = kLitBlend;
     }
 }
 
 void CAppPuzzleTiles::PutDown() {
     if (CObj* tile = m_tiles[m_cells[m_nSelected].tile]) {
-        tile->FadeTo(g_pEventLoop, 1.0f, kPutDownSeconds);
+        tile->FadeTo(nullptr, 1.0f, kPutDownSeconds);
         tile->m_nBlendMode = 0;
     }
     m_nSelected = -1;
@@ -161,6 +165,8 @@ void CAppPuzzleTiles::OnCommand(const char* command, const char* argument) {
 }
 
 void CAppPuzzleTiles::SaveState() {
+    if (!m_bReady)
+        return;
     uint8_t layout[4 * kTiles];
     for (int i = 0; i < kTiles; ++i)
         WriteLE32(layout + 4 * i, static_cast<uint32_t>(m_cells[i].tile));

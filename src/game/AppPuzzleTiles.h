@@ -27,6 +27,7 @@ public:
     void OnClick(int16_t x, int16_t y) override;
     void Init(const char* name, CScene* scene) override;
 
+    // Every tile in its own cell (never for a refused scene).
     bool IsSolved() const;
     int TileAt(int cell) const { return m_cells[cell].tile; }
     int GetSelectedCell() const { return m_nSelected; }
@@ -47,4 +48,6 @@ private:
     int32_t m_nSelected = -1;
     // Raised for every swap and given to the two tiles that fly, so they pass over every other tile.
     uint32_t m_nDepth = 10;
+    // False when the scene lacks a tile: the game then does nothing and saves nothing.
+    bool m_bReady = false;
 };

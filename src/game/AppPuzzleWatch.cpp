@@ -1,6 +1,5 @@
 #include "game/AppPuzzleWatch.h"
 
-#include "core/EventLoop.h"
 #include "core/PackFormat.h"
 #include "core/Random.h"
 #include "game/AppPuzzle.h"
@@ -26,7 +25,7 @@ constexpr int kLightHands[CAppPuzzleWatch::kLights][4] = {
 constexpr int kPartner[CAppPuzzleWatch::kLights] = {3, 4, 1, 2, 7, 8, 5, 6};
 
 void RotateAboutPivot(CObj* sprite, bool clockwise, float degrees, float seconds) {
-    sprite->RotateTo(g_pEventLoop, true, clockwise, degrees, static_cast<short>(sprite->m_vPivot[0].x),
+    sprite->RotateTo(nullptr, true, clockwise, degrees, static_cast<short>(sprite->m_vPivot[0].x),
                      static_cast<short>(sprite->m_vPivot[0].y), seconds);
 }
 
@@ -81,7 +80,7 @@ void WatchHand::Turn(bool clockwise) {
 void WatchLight::Toggle() {
     lit = !lit;
     if (sprite)
-        sprite->FadeTo(g_pEventLoop, lit ? 1.0f : 0.0f, kLightSeconds);
+        sprite->FadeTo(nullptr, lit ? 1.0f : 0.0f, kLightSeconds);
 }
 
 void WatchSwitch::Throw(bool clockwise) {
@@ -97,7 +96,11 @@ CAppPuzzleWatch::~CAppPuzzleWatch() {
 
 void CAppPuzzleWatch::Init(const char* name, CScene* scene) {
     CPuzzle::Init(name, scene);
-    FindSprites();
+    if (!FindSprites()) {
+        RefusePuzzleScene(*this, "the scene lacks a switch, a light or a hand");
+        return;
+    }
+    m_bReady = true;
     for (WatchHand& hand : m_hands) {
         hand.position = 0;
         hand.turned = 0;
@@ -105,19 +108,27 @@ void CAppPuzzleWatch::Init(const char* name, CScene* scene) {
     for (WatchLight& light : m_lights) {
         light.lit = 0;
         if (light.sprite)
-            light.sprite->FadeTo(g_pEventLoop, 0.0f, 0.0f);
+            light.sprite->FadeTo(nullptr, 0.0f, 0.0f);
     }
     Link();
     LoadState();
 }
 
-void CAppPuzzleWatch::FindSprites() {
-    for (int k = 1; k <= kSwitches; ++k)
+bool CAppPuzzleWatch::FindSprites() {
+    bool found = true;
+    for (int k = 1; k <= kSwitches; ++k) {
         m_switches[k - 1].sprite = FindNumberedPuzzleObject(*this, "%d_switch", k);
-    for (int k = 1; k <= kLights; ++k)
+        found = found && m_switches[k - 1].sprite;
+    }
+    for (int k = 1; k <= kLights; ++k) {
         m_lights[k - 1].sprite = FindNumberedPuzzleObject(*this, "%d_lights", k);
-    for (int k = 1; k <= kHands; ++k)
+        found = found && m_lights[k - 1].sprite;
+    }
+    for (int k = 1; k <= kHands; ++k) {
         m_hands[k - 1].sprite = FindNumberedPuzzleObject(*this, "%d_hand", k);
+        found = found && m_hands[k - 1].sprite;
+    }
+    return found;
 }
 
 // Building each light's hands in light order gives each hand its lights in light order too.
@@ -140,6 +151,8 @@ void CAppPuzzleWatch::Link() {
 void CAppPuzzleWatch::OnCommand(const char* command, const char* argument) {
     CPuzzle::OnCommand(command, argument);
     int number = 0;
+    if (!m_bReady)
+        return;
     if (IsPuzzleCommand(command, "switch_up") && ReadPuzzleArgument(argument, 1, kSwitches, &number))
         ThrowSwitch(number, true);
     else if (IsPuzzleCommand(command, "switch_down") && ReadPuzzleArgument(argument, 1, kSwitches, &number))
@@ -157,8 +170,7 @@ void CAppPuzzleWatch::ThrowSwitch(int number, bool up) {
     for (WatchHand& hand : m_hands)
         hand.turned = 0;
     RunPuzzleScript("wait 0.3");
-    // The board still takes throws after the win; bringing it back to 0 must not run the win again.
-    if (!CPuzzle::IsSolved() && IsSolved())
+    if (IsSolved())
         Win();
 }
 
@@ -182,6 +194,8 @@ void CAppPuzzleWatch::Randomize() {
 }
 
 bool CAppPuzzleWatch::IsSolved() const {
+    if (!m_bReady)
+        return false;
     for (const WatchHand& hand : m_hands)
         if (hand.position != 0)
             return false;
@@ -219,12 +233,14 @@ bool CAppPuzzleWatch::RestoreState() {
     for (int i = 0; i < kLights; ++i) {
         m_lights[i].lit = block[kHands * kBytesPerHand + i] ? 1 : 0;
         if (m_lights[i].lit && m_lights[i].sprite)
-            m_lights[i].sprite->FadeTo(g_pEventLoop, 1.0f, 0.0f);
+            m_lights[i].sprite->FadeTo(nullptr, 1.0f, 0.0f);
     }
     return true;
 }
 
 void CAppPuzzleWatch::SaveState() {
+    if (!m_bReady)
+        return;
     uint8_t layout[kLayoutSize] = {};
     for (int i = 0; i < kHands; ++i) {
         uint8_t* field = layout + kBytesPerHand * i;

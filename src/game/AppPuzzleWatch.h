@@ -51,14 +51,14 @@ public:
     void Init(const char* name, CScene* scene) override;
 
     void Randomize();
-    // Every hand at 0.
+    // Every hand at 0 (never for a refused scene).
     bool IsSolved() const;
 
     const WatchHand& GetHand(int number) const { return m_hands[number - 1]; }
     const WatchLight& GetLight(int number) const { return m_lights[number - 1]; }
 
 private:
-    void FindSprites();
+    bool FindSprites();
     void Link();
     void ThrowSwitch(int number, bool up);
     void ToggleLight(int number);
@@ -69,4 +69,6 @@ private:
     WatchSwitch m_switches[kSwitches];
     WatchLight m_lights[kLights];
     WatchHand m_hands[kHands];
+    // False when the scene lacks a sprite: the game then does nothing and saves nothing.
+    bool m_bReady = false;
 };

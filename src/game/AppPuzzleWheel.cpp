@@ -1,7 +1,6 @@
 #include "game/AppPuzzleWheel.h"
 
 #include "core/DebugLog.h"
-#include "core/EventLoop.h"
 #include "core/Random.h"
 #include "core/StringUtil.h"
 #include "game/AppPuzzle.h"
@@ -26,7 +25,7 @@ bool Contains(const std::vector<WheelAnchor*>& list, const WheelAnchor* anchor) 
 
 void ScaleAboutCentre(CObj* sprite, float scale) {
     if (sprite)
-        sprite->ScaleTo(g_pEventLoop, true, scale, scale, static_cast<short>(sprite->m_nWidth / 2),
+        sprite->ScaleTo(nullptr, true, scale, scale, static_cast<short>(sprite->m_nWidth / 2),
                         static_cast<short>(sprite->m_nHeight / 2), kLiftSeconds);
 }
 
@@ -59,7 +58,7 @@ void WheelAnchor::MarkReachable(std::vector<WheelAnchor*>& list) {
     if (piece || Contains(list, this))
         return;
     if (object)
-        object->FadeTo(g_pEventLoop, 1.0f, kHighlightSeconds);
+        object->FadeTo(nullptr, 1.0f, kHighlightSeconds);
     list.push_back(this);
     for (WheelAnchor* next : connections)
         next->MarkReachable(list);
@@ -88,7 +87,24 @@ void CAppPuzzleWheel::Init(const char* name, CScene* scene) {
     FindAnchors();
     for (auto& anchor : m_anchors)
         ReadLayout(*anchor);
+    if (const char* fault = CheckLayout()) {
+        RefusePuzzleScene(*this, fault);
+        return;
+    }
+    m_bReady = true;
     LoadState();
+}
+
+// Every home must hold its piece in the layout, or the board could never be solved; and a shuffle, which
+// only swaps pieces, needs two of them to leave the board unsolved.
+const char* CAppPuzzleWheel::CheckLayout() const {
+    int pieces = 0;
+    for (const auto& anchor : m_anchors) {
+        if (anchor->type > 0 && (!anchor->piece || anchor->piece->number != anchor->type))
+            return "an anchor's type names no piece, or a piece has two homes";
+        pieces += anchor->piece ? 1 : 0;
+    }
+    return pieces < 2 ? "fewer than two pieces stand on the anchors" : nullptr;
 }
 
 // A piece is saved as one byte, so numbers stop at 255.
@@ -114,7 +130,7 @@ void CAppPuzzleWheel::FindAnchors() {
             DebugLog("puz_wheel: only %d anchors fit the saved block", kMaxAnchors);
             break;
         }
-        object->FadeTo(g_pEventLoop, 0.0f, 0.0f);
+        object->FadeTo(nullptr, 0.0f, 0.0f);
         auto anchor = std::make_unique<WheelAnchor>();
         std::snprintf(anchor->name, sizeof anchor->name, "%d_anchor", n);
         anchor->object = object;
@@ -161,13 +177,25 @@ void CAppPuzzleWheel::PlacePiece(WheelAnchor& anchor, WheelPiece* piece) {
 
 void CAppPuzzleWheel::OnCommand(const char* command, const char* argument) {
     CPuzzle::OnCommand(command, argument);
+    if (!m_bReady)
+        return;
     if (IsPuzzleCommand(command, "select_slot")) {
         int number = -1;
         ReadPuzzleArgument(argument, 0, GetAnchorCount() - 1, &number);
         SelectSlot(number);
     } else if (IsPuzzleCommand(command, "reset")) {
+        Deselect();
         Shuffle();
     }
+}
+
+// A piece still lifted when the board is shuffled would keep its lifted scale, and its lit anchors would
+// point at places it no longer stands beside.
+void CAppPuzzleWheel::Deselect() {
+    if (m_pSource && m_pSource->piece)
+        ScaleAboutCentre(m_pSource->piece->sprite, 1.0f);
+    m_pSource = nullptr;
+    ClearHighlights();
 }
 
 void CAppPuzzleWheel::SelectSlot(int number) {
@@ -176,8 +204,7 @@ void CAppPuzzleWheel::SelectSlot(int number) {
         SelectSource(anchor);
     else
         MoveTo(anchor);
-    // The board still takes moves after the win; coming home again must not run the win twice.
-    if (!CPuzzle::IsSolved() && IsSolved())
+    if (IsSolved())
         Win();
 }
 
@@ -248,7 +275,7 @@ void CAppPuzzleWheel::FindPath(std::vector<WheelAnchor*>& path, WheelAnchor* sou
 void CAppPuzzleWheel::ClearHighlights() {
     for (WheelAnchor* anchor : m_highlighted)
         if (anchor->object)
-            anchor->object->FadeTo(g_pEventLoop, 0.0f, kHighlightSeconds);
+            anchor->object->FadeTo(nullptr, 0.0f, kHighlightSeconds);
     m_highlighted.clear();
 }
 
@@ -288,27 +315,35 @@ void CAppPuzzleWheel::LoadState() {
         Shuffle();
 }
 
-// A block naming a piece the scene lacks, or one piece on two anchors, is damaged: the board is shuffled
-// afresh rather than show a piece twice.
+// A block must put exactly the layout's pieces on the anchors, each once. Any other (damaged, or from a
+// layout the artist has changed since) would show a piece twice or leave one off the board, which could
+// then never be solved: the board is shuffled afresh.
 bool CAppPuzzleWheel::RestoreState() {
     PuzzleBlock block;
     if (!LoadPuzzleBlock(*this, block))
         return false;
-    std::vector<bool> seen(m_pieces.size() + 1, false);
+    std::vector<bool> onBoard(m_pieces.size() + 1, false), seen(m_pieces.size() + 1, false);
+    for (const auto& anchor : m_anchors)
+        if (anchor->piece)
+            onBoard[anchor->piece->number] = true;
     for (int i = 0; i < GetAnchorCount(); ++i) {
         const int number = block[i];
         if (number == 0)
             continue;
-        if (!FindPiece(number) || seen[number])
+        if (!FindPiece(number) || !onBoard[number] || seen[number])
             return false;
         seen[number] = true;
     }
+    if (seen != onBoard)
+        return false;
     for (int i = 0; i < GetAnchorCount(); ++i)
         PlacePiece(*m_anchors[i], block[i] ? FindPiece(block[i]) : nullptr);
     return true;
 }
 
 void CAppPuzzleWheel::SaveState() {
+    if (!m_bReady)
+        return;
     uint8_t layout[kMaxAnchors] = {};
     for (int i = 0; i < GetAnchorCount(); ++i)
         layout[i] = m_anchors[i]->piece ? static_cast<uint8_t>(m_anchors[i]->piece->number) : 0;

@@ -56,6 +56,8 @@ public:
 private:
     void FindPieces();
     void FindAnchors();
+    const char* CheckLayout() const;
+    void Deselect();
     void ReadLayout(WheelAnchor& anchor);
     WheelAnchor* FindAnchor(int number);
     WheelPiece* FindPiece(int number);
@@ -72,4 +74,6 @@ private:
     std::vector<std::unique_ptr<WheelAnchor>> m_anchors;
     std::vector<std::unique_ptr<WheelPiece>> m_pieces;
     std::vector<WheelAnchor*> m_highlighted;
+    // False when the scene's layout was refused: the game then does nothing and saves nothing.
+    bool m_bReady = false;
 };

@@ -8,15 +8,18 @@ class CObj;
 // One switch of the board and the five pictures that show it.
 struct WiresSwitch {
     uint8_t on = 0;
-    CObj* light = nullptr; // the numbered light this switch lights
-    CObj* green = nullptr; // lit while on
-    CObj* red = nullptr;   // lit while off
-    CObj* left = nullptr;  // the lever in the on position
-    CObj* right = nullptr; // the lever in the off position
+    int32_t lightNumber = 0; // the number in its light's label ("3_light")
+    CObj* light = nullptr;   // the numbered light this switch lights
+    CObj* green = nullptr;   // lit while on
+    CObj* red = nullptr;     // lit while off
+    CObj* left = nullptr;    // the lever in the on position
+    CObj* right = nullptr;   // the lever in the off position
 
-    // At once: every picture jumps to its alpha; otherwise the fades are queued on the main interpreter.
+    // At once: every picture jumps to its alpha; otherwise they fade there.
     void Set(bool switchOn, bool atOnce);
     void Toggle();
+    // Fades the pictures to the state the switch is in.
+    void Show(float seconds);
 };
 
 // Eight switches, each lighting one of eight numbered lights, thrown in the order of the lights' numbers.
@@ -39,12 +42,16 @@ public:
     const WiresSwitch& GetSwitch(int number) const { return m_switches[number - 1]; }
 
 private:
-    void FindSwitchObjects(int number);
+    const char* FindSwitchObjects(int number);
+    const char* CheckLightNumbers() const;
     void Throw(int number);
     void DropLitSwitches();
+    bool RestoreState();
     void LoadState();
     void SaveState();
 
     WiresSwitch m_switches[kSwitches];
     int32_t m_nExpected = 1;
+    // False when the scene's board was refused: the game then does nothing and saves nothing.
+    bool m_bReady = false;
 };

@@ -80,7 +80,11 @@ void CPuzzle::Init(const char* name, CScene* scene) {
         m_nPuzzleNumber = static_cast<int16_t>(value);
 }
 
+// Once solved, a puzzle stays won: a skip after the win, or a board played back into its winning
+// arrangement, must not play the win, run the node event and empty the skip meter a second time.
 void CPuzzle::Win() {
+    if (m_bSolved)
+        return;
     m_bSolved = 1;
     PlayWinSound();
     if (g_pNodeInfo) {

@@ -39,6 +39,7 @@ public:
     virtual CObj* GetHintObject() { return nullptr; }
     virtual bool IsSkipBlocked() { return false; }
     virtual bool HidesCursorLabel() { return false; }
+    // Records the result once: a solved puzzle ignores further wins.
     virtual void Win();
 
     void StartWinEffect();

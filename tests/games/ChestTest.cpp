@@ -34,42 +34,56 @@ class ChestTest : public ::testing::Test {
 protected:
     ChestTest() { SeedRandom(3); }
 
+    // A tile of the scene file: its picture, its label and the cell its "x" and "y" name (from 0).
+    struct TileSpec {
+        std::string image, label;
+        int column, row;
+        bool hasX = true;
+    };
     // Twelve plain tiles fill the cells the shapes leave free, column by column; their ids are their label
     // numbers, and the shapes follow as pieces 12 to 15.
-    SceneWriter Scene(bool withShapes = true) {
-        SceneWriter scene;
-        scene.Puzz("puz_chest");
+    std::vector<TileSpec> Tiles() {
+        std::vector<TileSpec> tiles;
         int k = 0;
         for (int c = 0; c < kSize; ++c)
             for (int r = 0; r < kSize; ++r) {
                 bool shapeHome = false;
                 for (const Shape& shape : kShapes)
                     shapeHome |= shape.column == c && shape.row == r;
-                if (shapeHome && withShapes)
+                if (shapeHome)
                     continue;
                 m_authored[kSize * c + r] = k;
-                Tile(scene, ("tile" + std::to_string(k)).c_str(), (std::to_string(k) + "_square").c_str(), c,
-                     r);
+                tiles.push_back({"tile" + std::to_string(k), std::to_string(k) + "_square", c, r});
                 ++k;
             }
-        if (!withShapes)
-            return scene;
         for (const Shape& shape : kShapes) {
             m_authored[kSize * shape.column + shape.row] = k++;
-            Tile(scene, (std::string("shape") + shape.name).c_str(),
-                 (std::string("piece_") + shape.name).c_str(), shape.column, shape.row);
-            world.AddImage((std::string("lamp") + shape.name).c_str(), 10, 10);
-            scene.Object(GameTestWorld::Sprite((std::string("lamp") + shape.name).c_str(),
-                                               (std::string(shape.name) + "_light").c_str(), 0, 0));
+            tiles.push_back({std::string("shape") + shape.name, std::string("piece_") + shape.name,
+                             shape.column, shape.row});
+        }
+        return tiles;
+    }
+    // The tiles, and the lights of the first `lights` shapes.
+    SceneWriter Scene(const std::vector<TileSpec>& tiles, int lights = 4) {
+        SceneWriter scene;
+        scene.Puzz("puz_chest");
+        for (const TileSpec& tile : tiles) {
+            TextPairs cell = {{"y", std::to_string(tile.row + 1)}};
+            if (tile.hasX)
+                cell.push_back({"x", std::to_string(tile.column + 1)});
+            world.AddImage(tile.image.c_str(), 40, 40);
+            scene.Object(GameTestWorld::Sprite(tile.image.c_str(), tile.label.c_str(),
+                                               float(CellX(tile.column)), float(CellY(tile.row)), 100, cell));
+        }
+        for (int s = 0; s < lights; ++s) {
+            const std::string image = std::string("lamp") + kShapes[s].name;
+            world.AddImage(image.c_str(), 10, 10);
+            scene.Object(GameTestWorld::Sprite(image.c_str(),
+                                               (std::string(kShapes[s].name) + "_light").c_str(), 0, 0));
         }
         return scene;
     }
-    void Tile(SceneWriter& scene, const char* image, const char* label, int column, int row) {
-        world.AddImage(image, 40, 40);
-        scene.Object(
-            GameTestWorld::Sprite(image, label, float(CellX(column)), float(CellY(row)), 100,
-                                  {{"x", std::to_string(column + 1)}, {"y", std::to_string(row + 1)}}));
-    }
+    SceneWriter Scene() { return Scene(Tiles()); }
     CAppPuzzleChest& Enter(const Board& saved = {}) {
         SceneWriter scene = Scene();
         if (!saved.empty())
@@ -252,12 +266,73 @@ TEST_F(ChestTest, ABlockThatDoesNotFitTheBoardStartsAFreshGame) {
     }
 }
 
-TEST_F(ChestTest, ABoardWithoutShapesDoesNotHangItsScramble) {
-    world.Enter(Scene(false).Done());
-    CAppPuzzleChest* puzzle = world.Puzzle<CAppPuzzleChest>();
-    ASSERT_NE(puzzle, nullptr);
-    EXPECT_EQ(puzzle->GetPieceCount(), 16);
-    EXPECT_TRUE(puzzle->IsSolved());
+// A board the chest cannot play is refused whole, with a word in the log: no tile is dropped silently, no
+// first click wins, and the progress saved on an earlier visit stays as it was.
+TEST_F(ChestTest, ABoardThePuzzleCannotPlayIsRefusedAndLeavesTheSavedBoardAlone) {
+    const std::vector<TileSpec> good = Tiles();
+    std::vector<TileSpec> noShapes, noX = good, offBoard = good, seventeenth = good, sameCell = good;
+    for (int k = 0; k < 16; ++k)
+        noShapes.push_back({"tile" + std::to_string(k), std::to_string(k) + "_square", k / 4, k % 4});
+    noX[3].hasX = false;
+    offBoard[15].row = 4;
+    seventeenth.push_back({"tile16", "12_square", 0, 0});
+    sameCell[0].column = sameCell[1].column, sameCell[0].row = sameCell[1].row;
+    const struct {
+        const char* what;
+        std::vector<TileSpec> tiles;
+        int lights;
+    } cases[] = {
+        {"no shape", noShapes, 0},
+        {"a tile without its x", noX, 4},
+        {"a shape off the board", offBoard, 4},
+        {"a seventeenth tile", seventeenth, 4},
+        {"two tiles on one cell", sameCell, 4},
+        {"a shape without its light", good, 3},
+    };
+    Board savedBoard = RowRotatedLeft(1);
+    std::vector<uint8_t> saved(savedBoard.begin(), savedBoard.end());
+    saved.resize(kPuzzleBlockSize);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        world.SetBlock(GameTestWorld::NumberOf("puz_chest"), saved);
+        world.Enter(Scene(test.tiles, test.lights).Done());
+        EXPECT_TRUE(world.Logged("puz_chest: "));
+        const float x = world.Scene()->FindObjectByLabel("0_square")->m_vPos.x;
+        for (const char* line : {"action move_row_left 1", "action move_col_up 1", "action update_positions"})
+            world.Script(line);
+        world.Run(0.3f);
+        EXPECT_EQ(world.Scene()->FindObjectByLabel("0_square")->m_vPos.x, x) << "nothing moves";
+        EXPECT_EQ(world.node.GetNodeTag("puz_chest"), 0);
+        world.Leave();
+        EXPECT_EQ(world.Block(GameTestWorld::NumberOf("puz_chest")), saved);
+        world.base.logLines.clear();
+    }
+}
+
+// The shift moves the tiles themselves: the art may give other pictures names that hold a tile's label
+// (its shadow here), and a line that looked the tile up by label would move those instead.
+TEST_F(ChestTest, AShiftMovesTheTilesAndNotPicturesNamedAfterThem) {
+    SceneWriter scene = Scene(Tiles());
+    for (const char* label : {"0_square", "3_square", "6_square", "piece_square"}) {
+        const std::string shadow = std::string("art\\") + label + "_shadow.png";
+        world.AddImage(shadow.c_str(), 40, 40);
+        scene.Object(GameTestWorld::Sprite(shadow.c_str(), "shadow", 900, 600, 50));
+    }
+    Board start = RowRotatedLeft(1);
+    world.SetBlock(GameTestWorld::NumberOf("puz_chest"), std::vector<uint8_t>(start.begin(), start.end()));
+    world.Enter(scene.Done());
+    CAppPuzzleChest& puzzle = *world.Puzzle<CAppPuzzleChest>();
+    std::vector<CObj*> row;
+    for (int c = 0; c < kSize; ++c)
+        row.push_back(Tile(puzzle.PieceAt(c, 1)));
+    world.Script("action move_row_left 2");
+    world.Run(0.1f);
+    for (int c = 0; c < kSize; ++c)
+        EXPECT_LT(row[size_t(c)]->m_vPos.x, float(CellX(c))) << "the tile of column " << c << " slides left";
+    for (int n = 0; CObj* shadow = world.Scene()->FindObjectByLabel("shadow", int16_t(n)); ++n)
+        EXPECT_EQ(shadow->m_vPos.x, 900.0f) << shadow->GetName();
+    world.Run(0.3f);
+    ExpectTilesOnTheirCells(puzzle);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -124,17 +125,55 @@ TEST_F(ClockTest, TheHandIsGrabbedWithinTwentyDegreesAndFollowsTheMouse) {
     }
 }
 
-TEST_F(ClockTest, AHandNearSixIsGrabbedAcrossTheSeam) {
+// Near six o'clock the hand and the mouse can lie on either side of the -180/180 seam: what counts is the
+// angle between them the short way round.
+TEST_F(ClockTest, AHandNearSixIsGrabbedByTheAngleAcrossTheSeam) {
+    const struct {
+        float hand, mouse;
+        bool grabbed;
+    } cases[] = {{175, -170, true},  {170, -172, true},  {-175, 170, true},  {179, -161.5f, true},
+                 {170, -168, false}, {161, -161, false}, {-170, 165, false}, {165, -170, false}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(std::to_string(test.hand) + " " + std::to_string(test.mouse));
+        CAppPuzzleClock& clock = Enter();
+        Turn(clock, 0, test.hand);
+        ASSERT_NEAR(clock.GetAngle(), test.hand, 0.01f);
+        PointMouseAt(test.mouse);
+        clock.OnClick(0, 0);
+        EXPECT_EQ(clock.IsHoldingHand(), test.grabbed);
+        clock.OnMouseUp(0, 0);
+        world.Leave();
+        world.Run(0.2f); // the clicks end
+    }
+}
+
+// The scene may close while the hand is held (a script changes the scene, the player quits): the mouse is
+// let go with it.
+TEST_F(ClockTest, ClosingTheSceneWhileTheHandIsHeldLetsTheMouseGo) {
     CAppPuzzleClock& clock = Enter();
-    Turn(clock, 0, 175);
-    ASSERT_NEAR(clock.GetAngle(), 175.0f, 0.01f);
-    PointMouseAt(-170);
+    PointMouseAt(0);
     clock.OnClick(0, 0);
-    EXPECT_TRUE(clock.IsHoldingHand()) << "-(-170) - 175 = -5";
-    clock.OnMouseUp(0, 0);
-    PointMouseAt(-150);
-    clock.OnClick(0, 0);
-    EXPECT_FALSE(clock.IsHoldingHand()) << "the mirror is only tried beyond 160 degrees";
+    ASSERT_TRUE(window.MouseCaptured());
+    world.Leave();
+    EXPECT_FALSE(window.MouseCaptured());
+}
+
+TEST_F(ClockTest, TurningTheHandToElevenAgainAfterTheWinWinsNothing) {
+    CAppPuzzleClock& clock = Enter();
+    Turn(clock, 0, -30);
+    ASSERT_TRUE(clock.IsSolved());
+    world.Run(0.5f);
+    // A script of the game's marks the win as seen; a second win would set the tag back to 1.
+    world.node.SetNodeTag("puz_clock", 2);
+    const int wins = world.Wins();
+
+    Turn(clock, -30, -32);
+    EXPECT_NEAR(Hand()->m_vRot[0].z, -0.5235988f, 1e-6f) << "let go near eleven, it snaps there";
+    EXPECT_EQ(world.Sounds(), (std::vector<std::string>{"sounds\\clockclick.ogg", "sounds\\clockclick.ogg"}))
+        << "the clicks of the grab and the release, no win";
+    world.Run(0.5f);
+    EXPECT_EQ(world.node.GetNodeTag("puz_clock"), 2);
+    EXPECT_EQ(world.Wins(), wins);
 }
 
 TEST_F(ClockTest, LettingGoNearElevenWins) {

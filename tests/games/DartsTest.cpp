@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -76,6 +78,25 @@ TEST_F(DartsTest, FiveDartsLeavingNothingWin) {
     EXPECT_EQ(world.node.GetNodeTag("puz_darts"), 1);
     world.Leave();
     EXPECT_EQ(world.Block(GameTestWorld::NumberOf("puz_darts")), std::vector<uint8_t>(kPuzzleBlockSize, 0));
+}
+
+TEST_F(DartsTest, TakingTheLastDartBackAndThrowingItAgainAfterTheWinWinsNothing) {
+    CAppPuzzleDarts& darts = Enter();
+    for (int section : {15, 10, 7, 4, 2})
+        Toggle(section);
+    ASSERT_TRUE(darts.IsSolved());
+    world.Run(0.5f);
+    // A script of the game's marks the win as seen; a second win would set the tag back to 1.
+    world.node.SetNodeTag("puz_darts", 2);
+    const int wins = world.Wins();
+
+    Toggle(2);
+    Toggle(2);
+    EXPECT_EQ(darts.GetRemainder(), 0);
+    EXPECT_EQ(world.Sounds(), std::vector<std::string>{"sounds\\throwdart.ogg"}) << "the throw, no win";
+    world.Run(0.5f);
+    EXPECT_EQ(world.node.GetNodeTag("puz_darts"), 2);
+    EXPECT_EQ(world.Wins(), wins);
 }
 
 TEST_F(DartsTest, FourDartsAtZeroWinOnlyWithAFifthThatScoresNothing) {

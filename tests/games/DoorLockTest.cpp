@@ -1,4 +1,5 @@
 #include "GameTestWorld.h"
+#include "MiniGameScenes.h"
 
 #include "core/Random.h"
 #include "core/StateHooks.h"
@@ -43,20 +44,7 @@ protected:
         world.Leave(); // saves the lock entered before
         if (!saved.empty())
             world.SetBlock(Number(), saved);
-        SceneWriter scene;
-        scene.Puzz("puz_doorlock");
-        for (int k = 1; k <= buttons; ++k) {
-            const std::string lit = "lit" + std::to_string(k), spot = "spot" + std::to_string(k);
-            world.AddImage(lit.c_str(), 30, 30);
-            world.AddImage(spot.c_str(), 30, 30);
-            scene.Object(GameTestWorld::Sprite(lit.c_str(), ("image_" + std::to_string(k) + "_").c_str(),
-                                               float(300 + 40 * k), 200));
-            scene.Object(GameTestWorld::Sprite(spot.c_str(), ("hotspot_" + std::to_string(k) + "_").c_str(),
-                                               float(300 + 40 * k), 200));
-        }
-        world.AddImage("handle", 60, 20);
-        scene.Object(GameTestWorld::Sprite("handle", "handle_down", 500, 400));
-        world.Enter(scene.Done());
+        world.Enter(MiniGameScenes::DoorLock(world, buttons).Done());
         CAppPuzzleDoorLock* lock = world.Puzzle<CAppPuzzleDoorLock>();
         EXPECT_NE(lock, nullptr);
         return *lock;

@@ -10,6 +10,7 @@
 #include "support/AudioWorld.h"
 #include "support/ObjectWriter.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <strings.h>
 
@@ -131,6 +132,15 @@ std::vector<std::string> GameTestWorld::Sounds() const {
     for (int i = 0; const char* name = audio->GetTrackName(AUDIO_CHANNEL_EFFECTS, i); ++i)
         names.push_back(name);
     return names;
+}
+
+int GameTestWorld::Wins() const {
+    return int(std::count(base.started.begin(), base.started.end(), "skip reset"));
+}
+
+bool GameTestWorld::Logged(const std::string& text) const {
+    return std::any_of(base.logLines.begin(), base.logLines.end(),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
 std::vector<uint8_t> GameTestWorld::Block(int16_t number) const {

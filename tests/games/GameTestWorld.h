@@ -64,6 +64,10 @@ public:
     std::vector<std::string> Sounds() const;
     std::vector<uint8_t> Block(int16_t number) const;
     void SetBlock(int16_t number, const std::vector<uint8_t>& bytes);
+    // The wins so far: each runs "skip reset" (recorded, as the world records "skip").
+    int Wins() const;
+    // Whether a diagnostic line logged while the world lives holds the text.
+    bool Logged(const std::string& text) const;
 
     SceneTestWorld base;
     CNodeInfo node;

@@ -1,4 +1,5 @@
 #include "GameTestWorld.h"
+#include "MiniGameScenes.h"
 
 #include "core/Random.h"
 #include "game/AppPuzzleGate.h"
@@ -18,11 +19,8 @@ constexpr int kJewels = CAppPuzzleGate::kJewels;
 
 using Arrangement = std::vector<int>; // the jewel id in each setting
 
-// Jewel N stands in setting N - 1; the jewels of settings 2, 3, 4 and 9 are the yellow ones, so the scene
-// file's arrangement is solved.
-bool IsYellow(int id) {
-    return id == 2 || id == 3 || id == 4 || id == 9;
-}
+// The shared gate scene: jewel N stands in setting N - 1, and the jewels of settings 2, 3, 4 and 9 are the
+// yellow ones, so the scene file's arrangement is solved.
 int SettingX(int setting) {
     return 300 + 45 * setting;
 }
@@ -57,21 +55,7 @@ protected:
         world.Leave(); // saves the gate entered before
         if (!saved.empty())
             world.SetBlock(Number(), Block(saved));
-        SceneWriter scene;
-        scene.Puzz("puz_gate");
-        for (int id = 0; id < kJewels; ++id) {
-            const std::string image = (IsYellow(id) ? "Jewel_Yellow" : "jewel_red") + std::to_string(id);
-            world.AddImage(image.c_str(), 30, 30);
-            scene.Object(GameTestWorld::Sprite(image.c_str(), (std::to_string(id + 1) + "_jewel").c_str(),
-                                               float(SettingX(id)), float(SettingY(id))));
-        }
-        for (int r = 1; r <= 3; ++r) {
-            const std::string image = "ring" + std::to_string(r);
-            world.AddImage(image.c_str(), 200 + 2 * r, 180);
-            scene.Object(
-                GameTestWorld::Sprite(image.c_str(), (std::to_string(r) + "_ring").c_str(), 300, 200, 50));
-        }
-        world.Enter(scene.Done());
+        world.Enter(MiniGameScenes::Gate(world).Done());
         CAppPuzzleGate* gate = world.Puzzle<CAppPuzzleGate>();
         EXPECT_NE(gate, nullptr);
         return *gate;
@@ -194,7 +178,7 @@ TEST_F(GateTest, TheWinTestFollowsATurnBySecond) {
     // Turns still work after the win; turning back to the yellow centre is no second win.
     Turn("rotate_ring_cw", 1);
     Turn("rotate_ring_ccw", 1);
-    EXPECT_EQ(std::count(world.base.started.begin(), world.base.started.end(), "skip reset"), 1);
+    EXPECT_EQ(world.Wins(), 1);
     world.Leave();
     EXPECT_EQ(world.Block(Number()), std::vector<uint8_t>(kPuzzleBlockSize, 0));
 }
@@ -220,6 +204,28 @@ TEST_F(GateTest, ABlockThatLosesAJewelStartsAFreshGate) {
         const Arrangement arrangement = Model(gate);
         EXPECT_TRUE(std::is_permutation(arrangement.begin(), arrangement.end(), Authored().begin()));
         EXPECT_FALSE(gate.IsSolved());
+    }
+}
+
+// The gate needs four yellow jewels for its centre and at least one of another colour to scramble: with
+// fewer it can never be opened, with every jewel yellow it starts open. Either is refused with a word in the
+// log, and the progress saved before stays as it was.
+TEST_F(GateTest, AGateWithFewerThanFourYellowJewelsOrOnlyYellowOnesIsRefused) {
+    std::vector<uint8_t> saved = Block(Ring1TurnedClockwise());
+    saved.resize(kPuzzleBlockSize);
+    for (const std::vector<int>& yellow : {std::vector<int>{2, 3, 4}, std::vector<int>{}, Authored()}) {
+        SCOPED_TRACE(yellow.size());
+        world.SetBlock(Number(), saved);
+        world.Enter(MiniGameScenes::Gate(world, yellow).Done());
+        EXPECT_TRUE(world.Logged("puz_gate: "));
+        world.Script("action rotate_ring_cw 1");
+        world.Run(1.1f);
+        world.Script("action test");
+        EXPECT_FLOAT_EQ(Ring(1)->m_vRot[0].z, 0.0f) << "nothing turns";
+        EXPECT_EQ(world.node.GetNodeTag("puz_gate"), 0);
+        world.Leave();
+        EXPECT_EQ(world.Block(Number()), saved);
+        world.base.logLines.clear();
     }
 }
 

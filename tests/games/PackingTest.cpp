@@ -1,5 +1,6 @@
 #include "GameTestWorld.h"
 #include "HitAreaSprite.h"
+#include "PileBlock.h"
 
 #include "core/Random.h"
 #include "core/ViewLayers.h"
@@ -277,11 +278,14 @@ TEST_F(PackingTest, AnItemHeldWhenTheSceneClosesGoesBackWhereItWasAndStaysCounte
     EXPECT_EQ(PlacedCount(), 1);
 }
 
+// The eleven items at (x, y) but those moved, and the placed list.
+std::vector<uint8_t> ItemBlock(int x, int y, const std::vector<std::vector<int>>& moved,
+                               const std::vector<int>& placed) {
+    return PileBlock(CAppPuzzlePacking::kPieceCount, x, y, moved, placed);
+}
+
 TEST_F(PackingTest, ABlockThatDoesNotNameEveryItemOnceIsNoSavedState) {
-    std::vector<uint8_t> good;
-    for (int i = 0; i < CAppPuzzlePacking::kPieceCount; ++i)
-        good.insert(good.end(), {uint8_t(i), 10, 0, 20, 0});
-    good.insert(good.end(), {1, 3});
+    const std::vector<uint8_t> good = ItemBlock(10, 20, {{Shoes, kBoardX, kBoardY}}, {Shoes});
 
     std::vector<uint8_t> duplicate = good, outside = good, tooMany = good, placedTwice = good;
     duplicate[5] = 0;
@@ -300,6 +304,38 @@ TEST_F(PackingTest, ABlockThatDoesNotNameEveryItemOnceIsNoSavedState) {
     CAppPuzzlePacking& puzzle = Enter(good);
     EXPECT_EQ(At(Suit).x, 10.0f);
     EXPECT_EQ(puzzle.GetGrid().placed.size(), 1u);
+}
+
+// Only an item lying wholly on the board, clear of the other placed items, can count as placed: a block
+// saying otherwise would load a board that is won, or can never be, the moment it opens.
+TEST_F(PackingTest, ABlockWhosePlacedItemsOverlapOrLieOffTheBoardIsNoSavedState) {
+    const std::vector<int> all = {Suit,      Pants,       HairGel, Shoes, Tie,       ShoePolishKit,
+                                  Cufflings, PocketWatch, Comb,    Razor, Toothbrush};
+    const struct {
+        const char* what;
+        std::vector<uint8_t> block;
+    } cases[] = {
+        {"every item placed, piled on one spot", ItemBlock(kBoardX, kBoardY, {}, all)},
+        {"two placed items overlapping",
+         ItemBlock(10, 20, {{Suit, kBoardX, kBoardY}, {Pants, kBoardX + 100, kBoardY + 100}}, {Suit, Pants})},
+        {"a placed item off the board", ItemBlock(10, 20, {}, {Comb})},
+        {"a placed item past the board's right edge",
+         ItemBlock(10, 20, {{Suit, kBoardX + 725 - 350, kBoardY}}, {Suit})},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        CAppPuzzlePacking& puzzle = Enter(test.block);
+        world.Run(0.05f);
+        EXPECT_FALSE(puzzle.CPuzzle::IsSolved());
+        EXPECT_TRUE(puzzle.GetGrid().placed.empty());
+        EXPECT_EQ(At(Suit).x, HomeX(Suit)) << "the items lie where the scene puts them";
+        world.Leave();
+        world.SetBlock(Number(), {});
+    }
+    // One below the other, touching along an edge, both count.
+    CAppPuzzlePacking& puzzle =
+        Enter(ItemBlock(10, 20, {{Suit, kBoardX, kBoardY}, {Pants, kBoardX, kBoardY + 250}}, {Suit, Pants}));
+    EXPECT_EQ(puzzle.GetGrid().placed.size(), 2u);
 }
 
 TEST_F(PackingTest, ASceneWithoutAnItemsOverlayLeavesThePuzzleIdleAndTheBlockAlone) {

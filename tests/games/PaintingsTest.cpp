@@ -179,7 +179,7 @@ TEST_F(PaintingsTest, TheLastSlideWinsHalfASecondLaterAndItsGlowShowsWithTheRefr
     world.Run(0.6f);
     Click(paintings, 8);
     world.Run(0.6f);
-    EXPECT_EQ(std::count(world.base.started.begin(), world.base.started.end(), "skip reset"), 1);
+    EXPECT_EQ(world.Wins(), 1);
     world.Leave();
     EXPECT_EQ(world.Block(Number()), std::vector<uint8_t>(kPuzzleBlockSize, 0));
 }

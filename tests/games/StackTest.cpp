@@ -1,6 +1,8 @@
 #include "GameTestWorld.h"
 #include "HitAreaSprite.h"
+#include "PileBlock.h"
 
+#include "core/StringUtil.h"
 #include "core/ViewLayers.h"
 #include "game/AppPuzzleStack.h"
 #include "scene/Obj.h"
@@ -34,9 +36,10 @@ class StackTest : public ::testing::Test {
 protected:
     ~StackTest() override { g_MouseX = g_MouseY = 0; }
 
-    // Without the object named `missing`, when one is given.
+    // Without the object named `missing`, when one is given. With `tenFirst` the pictures sit in a folder
+    // and the scene lists piece 10's before piece 1's.
     CAppPuzzleStack& Enter(const std::vector<RECT>& blockers = {}, const std::vector<uint8_t>& saved = {},
-                           const std::string& missing = "") {
+                           const std::string& missing = "", bool tenFirst = false) {
         world.Leave();
         if (!saved.empty())
             world.SetBlock(Number(), saved);
@@ -47,9 +50,12 @@ protected:
         scene.Object(HitAreaSprite("grid", "game_grid", RECT{kBoardX, kBoardY, kBoardX + 10, kBoardY + 10}));
         for (const RECT& blocker : blockers)
             scene.Object(HitAreaSprite("blocker_art", "blocker", blocker));
-        for (int i = 0; i < CAppPuzzleStack::kPieceCount; ++i) {
-            const std::string image = "Luggage_" + std::to_string(i + 1);
-            const std::string outline = "Luggage_outline_" + std::to_string(i + 1);
+        for (int n = 0; n < CAppPuzzleStack::kPieceCount; ++n) {
+            const int i = tenFirst ? CAppPuzzleStack::kPieceCount - 1 - n : n;
+            const std::string folder = tenFirst ? "scenes\\stack\\" : "";
+            const std::string image = folder + "Luggage_" + std::to_string(i + 1) + (tenFirst ? ".png" : "");
+            const std::string outline =
+                folder + "Luggage_outline_" + std::to_string(i + 1) + (tenFirst ? ".png" : "");
             world.AddImage(image.c_str(), 32 * kSizes[i][0], 32 * kSizes[i][1]);
             world.AddImage(outline.c_str(), 32 * kSizes[i][0], 32 * kSizes[i][1]);
             scene.Object(GameTestWorld::Sprite(image.c_str(), "", HomeX(i), kHomeY));
@@ -222,6 +228,56 @@ TEST_F(StackTest, ASceneWithoutAPiecesOutlineLeavesThePuzzleIdleAndTheBlockAlone
     world.Leave();
     saved.resize(kPuzzleBlockSize);
     EXPECT_EQ(world.Block(Number()), saved);
+}
+
+// Only a piece lying on free cells of the grid, clear of the other packed pieces, can count as packed: a
+// block saying otherwise would load a board that is won, or can never be, the moment it opens.
+TEST_F(StackTest, ABlockWhosePackedPiecesOverlapMeetABlockerOrLieOffTheGridIsNoSavedState) {
+    const std::vector<RECT> blockers = {Cells(16, 16, 1, 1)};
+    std::vector<int> all;
+    for (int i = 0; i < CAppPuzzleStack::kPieceCount; ++i)
+        all.push_back(i);
+    const int n = CAppPuzzleStack::kPieceCount;
+    const struct {
+        const char* what;
+        std::vector<uint8_t> block;
+    } cases[] = {
+        {"every piece packed, piled on one spot", PileBlock(n, kBoardX, kBoardY, {}, all)},
+        {"two packed pieces overlapping",
+         PileBlock(n, 10, 20, {{0, kBoardX, kBoardY}, {1, kBoardX + 64, kBoardY + 64}}, {0, 1})},
+        {"a packed piece off the grid", PileBlock(n, 10, 20, {}, {2})},
+        {"a packed piece with a corner on a blocker",
+         PileBlock(n, 10, 20, {{2, kBoardX + 32 * 12, kBoardY + 32 * 12}}, {2})},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        CAppPuzzleStack& puzzle = Enter(blockers, test.block);
+        world.Run(0.05f);
+        EXPECT_FALSE(puzzle.CPuzzle::IsSolved());
+        EXPECT_TRUE(puzzle.GetGrid().placed.empty());
+        EXPECT_EQ(Image(0).m_vPos.x, HomeX(0)) << "the pieces lie where the scene puts them";
+        world.Leave();
+        world.SetBlock(Number(), {});
+    }
+    // Edge to edge, both count.
+    CAppPuzzleStack& puzzle =
+        Enter(blockers, PileBlock(n, 10, 20, {{0, kBoardX, kBoardY}, {1, kBoardX + 256, kBoardY}}, {0, 1}));
+    EXPECT_EQ(puzzle.GetGrid().placed.size(), 2u);
+}
+
+// Piece 1's name is not a part of piece 10's: each piece takes the pictures of its own whole file name,
+// wherever the scene lists them.
+TEST_F(StackTest, EachPieceFindsThePicturesOfItsOwnFileName) {
+    CAppPuzzleStack& puzzle = Enter({}, {}, "", true);
+    for (int i = 0; i < CAppPuzzleStack::kPieceCount; ++i) {
+        SCOPED_TRACE(i + 1);
+        const std::string image = "luggage_" + std::to_string(i + 1) + ".png";
+        EXPECT_TRUE(LowerCopy(Image(i).GetName()).ends_with("\\" + image));
+        EXPECT_TRUE(
+            LowerCopy(Outline(i).GetName()).ends_with("\\luggage_outline_" + std::to_string(i + 1) + ".png"));
+        EXPECT_EQ(Image(i).m_nWidth, 32 * kSizes[i][0]);
+    }
+    EXPECT_EQ(puzzle.GetPile().size(), size_t(CAppPuzzleStack::kPieceCount));
 }
 
 } // namespace

@@ -73,9 +73,6 @@ protected:
             world.Run(0.7f);
         }
     }
-    int SkipResets() {
-        return int(std::count(world.base.started.begin(), world.base.started.end(), "skip reset"));
-    }
 
     GameTestWorld world{{"fb0_code"}};
 };
@@ -126,6 +123,7 @@ TEST_F(SuitcaseTest, ATurnRollsTheDrumDownOneDigitAndCountsWhenCommitted) {
 TEST_F(SuitcaseTest, TenTurnsBringTheDialBackAndASavedValueShowsTheSameDrumAtOnce) {
     Enter();
     std::vector<Pose> start = Drum(2);
+    const std::vector<Pose> start1 = Drum(1);
     Turn(2, 10);
     EXPECT_EQ(Seen(Drum(2)), Seen(start)) << "ten turns: same value, same drum";
     EXPECT_EQ(Lock().GetValue(2), 0);
@@ -147,12 +145,16 @@ TEST_F(SuitcaseTest, TenTurnsBringTheDialBackAndASavedValueShowsTheSameDrumAtOnc
     EXPECT_EQ(Drum(2), rolled2);
     EXPECT_EQ(again.GetSlot(0, 0), world.Scene()->FindObject(DigitName(0, 3).data()));
 
-    // A value no dial shows is no saved state.
+    // A dial turns round: a saved value of 10 or more shows the digit the dial comes round to.
     world.Leave();
-    world.SetBlock(Number(), {7, 10, 4});
-    CAppPuzzleSuitcase& fresh = Enter();
-    EXPECT_EQ(fresh.GetValue(0), 0);
-    EXPECT_EQ(Drum(0)[0], (Pose{611, 421, 1.0f, true}));
+    world.SetBlock(Number(), {17, 10, 254});
+    CAppPuzzleSuitcase& wrapped = Enter();
+    EXPECT_EQ(wrapped.GetValue(0), 7);
+    EXPECT_EQ(wrapped.GetValue(1), 0);
+    EXPECT_EQ(wrapped.GetValue(2), 4);
+    EXPECT_EQ(Drum(0), rolled0);
+    EXPECT_EQ(Drum(1), start1);
+    EXPECT_EQ(Drum(2), rolled2);
 }
 
 TEST_F(SuitcaseTest, TheCombinationOpensTheLockOnceAndTheSkipWaitsForTheCode) {
@@ -168,12 +170,12 @@ TEST_F(SuitcaseTest, TheCombinationOpensTheLockOnceAndTheSkipWaitsForTheCode) {
     EXPECT_TRUE(lock.CPuzzle::IsSolved());
     EXPECT_EQ(world.node.GetNodeTag("puz_suitcase"), 1);
     world.Run(1.0f);
-    EXPECT_EQ(SkipResets(), 1);
+    EXPECT_EQ(world.Wins(), 1);
 
     Turn(2, 10); // round again: the dials still roll, the lock does not open twice
     EXPECT_EQ(lock.GetValue(2), CAppPuzzleSuitcase::kCombination[2]);
     world.Run(1.0f);
-    EXPECT_EQ(SkipResets(), 1);
+    EXPECT_EQ(world.Wins(), 1);
     world.Leave();
     EXPECT_EQ(world.Block(Number()), std::vector<uint8_t>(kPuzzleBlockSize, 0));
 }

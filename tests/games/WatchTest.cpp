@@ -1,4 +1,5 @@
 #include "GameTestWorld.h"
+#include "MiniGameScenes.h"
 
 #include "core/Random.h"
 #include "game/AppPuzzleWatch.h"
@@ -42,18 +43,7 @@ protected:
         world.Leave();
         if (!saved.empty())
             world.SetBlock(Number(), saved);
-        SceneWriter scene;
-        scene.Puzz("puz_watch");
-        world.AddImage("part", 20, 40);
-        for (int k = 1; k <= 9; ++k) {
-            const std::string n = std::to_string(k);
-            scene.Object(GameTestWorld::Sprite("part", (n + "_hand").c_str(), 50.0f * k, 100));
-            if (k <= 8)
-                scene.Object(GameTestWorld::Sprite("part", (n + "_lights").c_str(), 50.0f * k, 200));
-            if (k <= 4)
-                scene.Object(GameTestWorld::Sprite("part", (n + "_switch").c_str(), 50.0f * k, 300));
-        }
-        world.Enter(scene.Done());
+        world.Enter(MiniGameScenes::Watch(world).Done());
         CAppPuzzleWatch* watch = world.Puzzle<CAppPuzzleWatch>();
         EXPECT_NE(watch, nullptr);
         return *watch;
@@ -84,7 +74,6 @@ protected:
         for (int k = 1; k <= 9; ++k)
             EXPECT_NEAR(Shown(k), 30.0f * positions[k - 1], 0.01f) << "hand " << k;
     }
-    int Wins() { return int(std::count(world.base.started.begin(), world.base.started.end(), "skip reset")); }
 
     GameTestWorld world;
 };
@@ -158,7 +147,7 @@ TEST_F(WatchTest, ElevenThrowsWrapAHandToZeroAndWinOnceAtOnce) {
     EXPECT_EQ(world.node.GetNodeTag("puz_watch"), 1);
     world.Run(1.0f);
     ExpectHandsShow(kZero);
-    EXPECT_EQ(Wins(), 1);
+    EXPECT_EQ(world.Wins(), 1);
 
     // The dial still turns after the win, but coming back to 0 does not win again.
     world.Script("action switch_down 1");
@@ -166,7 +155,7 @@ TEST_F(WatchTest, ElevenThrowsWrapAHandToZeroAndWinOnceAtOnce) {
     world.Script("action switch_up 1");
     world.Run(1.0f);
     EXPECT_EQ(Positions(watch), kZero);
-    EXPECT_EQ(Wins(), 1);
+    EXPECT_EQ(world.Wins(), 1);
     world.Leave();
     EXPECT_EQ(world.Block(Number()), std::vector<uint8_t>(kPuzzleBlockSize, 0));
 }

@@ -95,7 +95,6 @@ protected:
         return "move " + std::to_string(piece) + "_piece " + std::to_string(100 + 50 * anchor) + ".000000 " +
                std::to_string(200 + 10 * anchor) + ".000000 0.3 " + bend;
     }
-    int Wins() { return int(std::count(world.base.started.begin(), world.base.started.end(), "skip reset")); }
 
     GameTestWorld world{{"disc"}};
     std::vector<std::string> lines;
@@ -230,7 +229,7 @@ TEST_F(WheelTest, TheLastMoveHomeWinsAtOnceAndOnlyOnce) {
     EXPECT_TRUE(wheel.CPuzzle::IsSolved()) << "while the piece is still travelling";
     EXPECT_EQ(world.node.GetNodeTag("puz_wheel"), 1);
     world.Run(1.0f);
-    EXPECT_EQ(Wins(), 1);
+    EXPECT_EQ(world.Wins(), 1);
     Select(2); // still playable: out to the hub and home again
     Select(0);
     world.Run(1.0f);
@@ -238,7 +237,7 @@ TEST_F(WheelTest, TheLastMoveHomeWinsAtOnceAndOnlyOnce) {
     Select(2);
     world.Run(1.0f);
     EXPECT_EQ(Arrangement(wheel), kHome);
-    EXPECT_EQ(Wins(), 1);
+    EXPECT_EQ(world.Wins(), 1);
 
     // A piece of type 0 standing on an anchor keeps the board unsolved.
     CAppPuzzleWheel& other = Enter({4, 1, 2, 3, 0, 0, 0});
@@ -260,13 +259,60 @@ TEST_F(WheelTest, SavingMidMoveKeepsTheArrangementAfterTheMove) {
     EXPECT_EQ(Object("1_piece")->m_vPos.x, Object("4_anchor")->m_vPos.x);
     EXPECT_EQ(Object("1_piece")->m_vPos.y, Object("4_anchor")->m_vPos.y);
 
-    // A block naming a piece twice, or one the scene lacks, is shuffled afresh.
+    // A block must hold exactly the layout's pieces, each once: one naming a piece twice, one the scene
+    // lacks, or one that leaves a piece off the board (no move could ever bring it home) is shuffled afresh.
     for (const std::vector<uint8_t>& damaged :
-         {std::vector<uint8_t>{1, 1, 0, 0, 0, 2, 4}, std::vector<uint8_t>{9, 1, 0, 0, 0, 2, 4}}) {
+         {std::vector<uint8_t>{1, 1, 0, 0, 0, 2, 4}, std::vector<uint8_t>{9, 1, 0, 0, 0, 2, 4},
+          std::vector<uint8_t>{3, 1, 0, 0, 0, 2, 0}, std::vector<uint8_t>{0, 1, 0, 0, 0, 0, 0}}) {
+        SCOPED_TRACE(int(damaged[0]));
         CAppPuzzleWheel& fresh = Enter(damaged);
-        const std::vector<uint8_t> pieces = Arrangement(fresh);
+        std::vector<uint8_t> pieces = Arrangement(fresh);
         EXPECT_EQ(pieces[0] | pieces[5] | pieces[6], 0);
         EXPECT_NE(pieces, kHome);
+        std::sort(pieces.begin(), pieces.end());
+        EXPECT_EQ(pieces, (std::vector<uint8_t>{0, 0, 0, 1, 2, 3, 4})) << "every piece on the board once";
+    }
+}
+
+TEST_F(WheelTest, AResetDropsTheLiftedPieceAndItsLitAnchors) {
+    CAppPuzzleWheel& wheel = Enter({3, 1, 0, 0, 0, 2, 4});
+    Select(1);
+    ASSERT_EQ(Highlighted(wheel), (std::vector<std::string>{"2_anchor", "3_anchor", "4_anchor"}));
+    world.Script("action reset");
+    EXPECT_EQ(wheel.GetSource(), nullptr);
+    EXPECT_TRUE(wheel.GetHighlighted().empty());
+    for (const char* anchor : {"2_anchor", "3_anchor", "4_anchor"})
+        EXPECT_FLOAT_EQ(Object(anchor)->m_fFadeTarget, 0.0f) << anchor;
+    EXPECT_FLOAT_EQ(Object("1_piece")->m_scaleTween[0].end.x, 1.0f) << "put down";
+    Select(4); // a fresh first choice, not a move of the piece lifted before
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                             [](const std::string& l) { return l.rfind("move", 0) == 0; }));
+}
+
+// A layout the wheel cannot play is refused with a word in the log and leaves the saved board alone: a home
+// whose piece is missing or stands elsewhere can never be filled, and with fewer than two pieces on the
+// anchors no shuffle can leave the board unsolved.
+TEST_F(WheelTest, ALayoutWithAnEmptyHomeOrFewerThanTwoPiecesIsRefused) {
+    std::vector<AnchorLayout> onePiece = kLayout, missingPiece = kLayout, twoHomes = kLayout;
+    for (size_t n = 2; n < onePiece.size(); ++n)
+        onePiece[n].type = 0;
+    missingPiece[3].type = 9;
+    twoHomes[6].type = 2;
+    std::vector<uint8_t> saved = {3, 1, 0, 0, 0, 2, 4};
+    saved.resize(kPuzzleBlockSize);
+    for (const auto& layout : {onePiece, missingPiece, twoHomes}) {
+        world.SetBlock(Number(), saved);
+        CAppPuzzleWheel& wheel = Enter({}, layout);
+        EXPECT_TRUE(world.Logged("puz_wheel: "));
+        Select(1);
+        Select(2);
+        world.Script("action reset");
+        EXPECT_EQ(wheel.GetSource(), nullptr);
+        EXPECT_TRUE(lines.empty());
+        EXPECT_EQ(world.node.GetNodeTag("puz_wheel"), 0);
+        world.Leave();
+        EXPECT_EQ(world.Block(Number()), saved);
+        world.base.logLines.clear();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "GameTestWorld.h"
+#include "MiniGameScenes.h"
 
 #include "game/AppPuzzleWires.h"
 #include "scene/Obj.h"
@@ -14,7 +15,7 @@ namespace {
 const char kDrop[] = "sounds\\switch2.ogg";
 
 // Switch k lights light kLightOf[k - 1]; thrown in light order the switches go 2, 5, 1, 3, 7, 6, 8, 4.
-const int kLightOf[8] = {3, 1, 4, 8, 2, 6, 5, 7};
+const std::vector<int> kLightOf = {3, 1, 4, 8, 2, 6, 5, 7};
 const std::vector<int> kWinningOrder = {2, 5, 1, 3, 7, 6, 8, 4};
 
 std::vector<uint8_t> Block(const std::vector<int>& on, int expected) {
@@ -30,19 +31,7 @@ protected:
         world.Leave();
         if (!saved.empty())
             world.SetBlock(Number(), saved);
-        SceneWriter scene;
-        scene.Puzz("puz_wires");
-        world.AddImage("part", 20, 20);
-        for (int k = 1; k <= 8; ++k) {
-            const std::string n = std::to_string(k);
-            const std::string light = std::to_string(kLightOf[k - 1]) + "_light";
-            scene.Object(GameTestWorld::Sprite("part", (n + "_switch_hotspot").c_str(), 40.0f * k, 100, 100,
-                                               {{"light", light}}));
-            scene.Object(GameTestWorld::Sprite("part", (n + "_light").c_str(), 40.0f * k, 200));
-            for (const char* part : {"_green_on", "_red_on", "_switch_left", "_switch_right"})
-                scene.Object(GameTestWorld::Sprite("part", (n + part).c_str(), 40.0f * k, 300));
-        }
-        world.Enter(scene.Done());
+        world.Enter(MiniGameScenes::Wires(world, kLightOf).Done());
         CAppPuzzleWires* wires = world.Puzzle<CAppPuzzleWires>();
         EXPECT_NE(wires, nullptr);
         return *wires;
@@ -97,26 +86,27 @@ TEST_F(WiresTest, AWrongSwitchDropsEveryLitSwitchOneByOneWithASound) {
     EXPECT_EQ(wires.GetExpected(), 1);
     EXPECT_EQ(OnFlags(wires), std::vector<int>(8, 0)) << "the model drops back at once";
 
-    // Switches 1, 2, 5 and 8 go dark in switch order, half a second apart, each with the sound.
+    // Switches 1, 2, 5 and 8 go dark in switch order, half a second apart, each with the sound. Time is
+    // counted in steps of 0.05 s.
     const std::vector<int> dropOrder = {1, 2, 5, 8};
-    std::vector<float> darkAt(9, -1);
+    std::vector<int> darkAt(9, -1);
     int soundsStarted = 0;
     bool soundWasPlaying = false;
-    for (float time = 0.05f; time < 3.0f; time += 0.05f) {
+    for (int step = 1; step < 60; ++step) {
         world.Run(0.05f);
         const bool playing = !world.Sounds().empty();
         soundsStarted += playing && !soundWasPlaying;
         soundWasPlaying = playing;
         for (int k : dropOrder)
             if (darkAt[k] < 0 && Shown(k) == kOff)
-                darkAt[k] = time;
+                darkAt[k] = step;
     }
     EXPECT_EQ(soundsStarted, 4);
-    // Each drop waits half a second, then its sound and fades start one interpreter frame apart.
-    float previous = 0;
+    // Each drop waits half a second, then its sound and fades start an interpreter frame or two later.
+    int previous = 0;
     for (int k : dropOrder) {
-        EXPECT_GE(darkAt[k] - previous, 0.5f) << "switch " << k;
-        EXPECT_LT(darkAt[k] - previous, 0.7f) << "switch " << k;
+        EXPECT_GE(darkAt[k] - previous, 10) << "switch " << k;
+        EXPECT_LT(darkAt[k] - previous, 14) << "switch " << k;
         previous = darkAt[k];
     }
 
@@ -171,15 +161,79 @@ TEST_F(WiresTest, TheBoardIsSavedAndShownAgainAtOnceWithoutSound) {
     EXPECT_EQ(again.GetExpected(), 5);
 }
 
-TEST_F(WiresTest, ADamagedExpectedNumberStartsTheBoardAfresh) {
-    for (int expected : {0, 10, -3}) {
-        SCOPED_TRACE(expected);
-        CAppPuzzleWires& wires = Enter(Block({1, 1, 1, 0, 0, 0, 0, 0}, expected));
+// The switches that are on must be those thrown in turn, the ones whose lights come before the expected
+// one: a block saying otherwise would ignore every throw (a board saved "all on" but expecting light 1).
+TEST_F(WiresTest, ABlockThatDisagreesWithItselfStartsTheBoardAfresh) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> block;
+    } cases[] = {
+        {"expected light 0", Block({1, 1, 1, 0, 0, 0, 0, 0}, 0)},
+        {"expected light 10", Block({1, 1, 1, 0, 0, 0, 0, 0}, 10)},
+        {"expected light -3", Block({1, 1, 1, 0, 0, 0, 0, 0}, -3)},
+        {"every switch on, light 1 expected", Block({1, 1, 1, 1, 1, 1, 1, 1}, 1)},
+        {"switch 1 on (light 3), light 2 expected", Block({1, 0, 0, 0, 0, 0, 0, 0}, 2)},
+        {"switch 2 off (light 1), light 3 expected", Block({0, 0, 0, 0, 1, 0, 0, 0}, 3)},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        CAppPuzzleWires& wires = Enter(test.block);
         EXPECT_EQ(wires.GetExpected(), 1);
         EXPECT_EQ(OnFlags(wires), std::vector<int>(8, 0));
+        Throw(kWinningOrder[0]);
+        EXPECT_EQ(wires.GetExpected(), 2) << "the board plays";
         world.Leave();
         world.SetBlock(Number(), {});
+        world.base.loop.ClearEvents();
     }
+}
+
+// Every light 1 to 8 must be some switch's, or the board could never be won: such a board is refused with a
+// word in the log, and the progress saved before stays as it was.
+TEST_F(WiresTest, ABoardWhoseLightsCannotAllComeInTurnIsRefused) {
+    const struct {
+        const char* what;
+        std::vector<int> lightOf;
+    } cases[] = {
+        {"a hot spot naming no light", {3, 1, 4, 8, 2, 6, 5, 0}},
+        {"a light no object carries", {3, 1, 4, 8, 2, 6, 5, 9}},
+        {"two switches on one light", {3, 1, 4, 8, 2, 6, 5, 5}},
+    };
+    std::vector<uint8_t> saved = Block({1, 1, 0, 0, 1, 0, 0, 0}, 4);
+    saved.resize(kPuzzleBlockSize);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        world.SetBlock(Number(), saved);
+        world.Enter(MiniGameScenes::Wires(world, test.lightOf).Done());
+        EXPECT_TRUE(world.Logged("puz_wires: "));
+        for (int k = 1; k <= 8; ++k)
+            Throw(k);
+        world.Run(1.0f);
+        EXPECT_TRUE(world.Sounds().empty());
+        EXPECT_EQ(world.node.GetNodeTag("puz_wires"), 0);
+        world.Leave();
+        EXPECT_EQ(world.Block(Number()), saved);
+        world.base.logLines.clear();
+    }
+}
+
+// A switch shows itself through its own pictures: other pictures whose names hold a light's or a lamp's
+// label (a glow drawn round it) are left alone.
+TEST_F(WiresTest, AThrowFadesTheSwitchsOwnPicturesAndNotPicturesNamedAfterThem) {
+    SceneWriter scene = MiniGameScenes::Wires(world, kLightOf);
+    for (const char* label : {"1_light", "2_green_on", "2_red_on"}) {
+        const std::string glow = std::string("art\\") + label + "_glow.png";
+        world.AddImage(glow.c_str(), 20, 20);
+        scene.Object(GameTestWorld::Sprite(glow.c_str(), "glow", 0, 0));
+    }
+    world.Enter(scene.Done());
+    for (int n = 0; CObj* glow = world.Scene()->FindObjectByLabel("glow", int16_t(n)); ++n)
+        glow->m_fFadeTarget = 0.5f; // anything a fade would change
+    Throw(2);                       // lights light 1
+    world.Run(0.6f);
+    EXPECT_EQ(Shown(2), kOn);
+    for (int n = 0; CObj* glow = world.Scene()->FindObjectByLabel("glow", int16_t(n)); ++n)
+        EXPECT_FLOAT_EQ(glow->m_fFadeTarget, 0.5f) << glow->GetName();
 }
 
 } // namespace

@@ -168,6 +168,28 @@ TEST_F(AppHogTest, AFindPlaysItsSoundFadesTheItemAndStartsTheEffectAtItsCentre) 
     EXPECT_TRUE(effect->IsPaused());
 }
 
+// Nothing waits for the found item's fade: when it ends it tells nobody, and a script's own fade that runs
+// meanwhile keeps its time.
+TEST_F(AppHogTest, AFoundItemsFadeLeavesAScriptsOwnFadeItsTime) {
+    world.AddItems(world.scene, 15);
+    CObj* curtain = world.AddItem(world.scene, {"curtain", "Curtain", 900, 600});
+    CAppPuzzleHog& game = Start(world.scene);
+    world.loop.RunScript("fade curtain 0 5", nullptr);
+    world.loop.Update(0);
+    ASSERT_TRUE(world.loop.IsCurrentCommand("fade", "curtain"));
+
+    // The list is drawn at random from sixteen items, the curtain among them: find another one.
+    CObj* item = game.EntryAt(0)->object == curtain ? game.EntryAt(1)->object : game.EntryAt(0)->object;
+    game.OnClick(int16_t(item->m_vPos.x + 5), int16_t(item->m_vPos.y + 5));
+    for (int frame = 0; frame < 35; ++frame) {
+        item->Update(0.1f);
+        curtain->Update(0.1f);
+        world.loop.Update(0.1f);
+    }
+    EXPECT_FALSE(item->IsVisible()) << "the find's three-second fade is over";
+    EXPECT_TRUE(world.loop.IsCurrentCommand("fade", "curtain")) << "3.5 seconds into five";
+}
+
 // The hosting scene's name says it lies under water; the bar is not asked (a scene may show none).
 TEST_F(AppHogTest, UnderWaterEachFindPlaysTwoLayers) {
     world.scene.SetPath("scenes\\UW_reef\\uw_reef_hog.kvi");
