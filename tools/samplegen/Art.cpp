@@ -274,13 +274,9 @@ bool DrawRect(OpWords& op, Canvas& canvas) {
     float round = std::strtof(op.Option("round", "0").c_str(), nullptr), thickness = 0;
     if (!op.Ok())
         return false;
-    if (EdgeOption(op, edge, thickness)) {
-        canvas.Rect(x, y, w, h, edge, round);
-        canvas.Rect(x + thickness, y + thickness, w - 2 * thickness, h - 2 * thickness, fill,
-                    std::max(0.0f, round - thickness));
-    } else {
-        canvas.Rect(x, y, w, h, fill, round);
-    }
+    canvas.Rect(x, y, w, h, fill, round);
+    if (EdgeOption(op, edge, thickness))
+        canvas.RectOutline(x, y, w, h, edge, thickness, round);
     return op.Ok();
 }
 

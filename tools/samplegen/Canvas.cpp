@@ -74,14 +74,28 @@ void Canvas::Shade(float left, float top, float right, float bottom, const Colou
             Blend(x, y, colour, cover(float(x) + 0.5f, float(y) + 0.5f));
 }
 
-void Canvas::Rect(float x, float y, float w, float h, const Colour& fill, float round) {
-    float cx = x + w / 2, cy = y + h / 2, hw = w / 2, hh = h / 2;
+namespace {
+
+// Signed distance from a rounded rectangle's edge (negative inside).
+float RoundedRectDistance(float px, float py, float x, float y, float w, float h, float round) {
+    float hw = w / 2, hh = h / 2;
     round = std::min({round, hw, hh});
-    Shade(x - 1, y - 1, x + w + 1, y + h + 1, fill, [&](float px, float py) {
-        float qx = std::fabs(px - cx) - (hw - round), qy = std::fabs(py - cy) - (hh - round);
-        float d =
-            std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - round;
-        return Coverage(d);
+    float qx = std::fabs(px - (x + hw)) - (hw - round), qy = std::fabs(py - (y + hh)) - (hh - round);
+    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - round;
+}
+
+} // namespace
+
+void Canvas::Rect(float x, float y, float w, float h, const Colour& fill, float round) {
+    Shade(x - 1, y - 1, x + w + 1, y + h + 1, fill,
+          [&](float px, float py) { return Coverage(RoundedRectDistance(px, py, x, y, w, h, round)); });
+}
+
+void Canvas::RectOutline(float x, float y, float w, float h, const Colour& colour, float thickness,
+                         float round) {
+    Shade(x - 1, y - 1, x + w + 1, y + h + 1, colour, [&](float px, float py) {
+        float d = RoundedRectDistance(px, py, x, y, w, h, round);
+        return std::min(Coverage(d), Coverage(-d - thickness));
     });
 }
 

@@ -23,6 +23,9 @@ public:
     explicit Canvas(sys::Image& image) : m_image(image) {}
 
     void Rect(float x, float y, float w, float h, const Colour& fill, float round = 0);
+    // The band of the given thickness inside the rectangle's edge.
+    void RectOutline(float x, float y, float w, float h, const Colour& colour, float thickness,
+                     float round = 0);
     void Ellipse(float cx, float cy, float rx, float ry, const Colour& fill);
     // A ring of the given thickness centred on the radius.
     void Ring(float cx, float cy, float r, float thickness, const Colour& colour);

@@ -433,6 +433,9 @@ std::vector<SourceStatement> ReadStatements(const std::string& source) {
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
         std::vector<std::string> words = SplitWords(line);
+        // A lone backslash at the end of a line only says that indented lines follow.
+        if (!words.empty() && words.back() == "\\")
+            words.pop_back();
         if (words.empty())
             continue;
         bool indented = line[0] == ' ' || line[0] == '\t';
