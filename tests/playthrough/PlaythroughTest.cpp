@@ -39,6 +39,9 @@ using sys::Event;
 using sys::EventType;
 
 constexpr int kSessionFrames = 40000;
+// Thirty frames a second of game time; waits for the meters take longer frames.
+constexpr int kFrameMilliseconds = 33;
+constexpr int kWaitingFrameMilliseconds = 500;
 
 // Checks that wait for a fault to be mended elsewhere first. The game scene's hint services (pausing the
 // sparkle when a hint ends; the hint's mark on the bar) are only ever connected by tests today; turn this on
@@ -152,6 +155,7 @@ protected:
             },
             {1920, 1080}, kSessionFrames);
         window.Script({Event{EventType::FocusGained}, Event{EventType::MouseMove, 683, 384}});
+        window.SetFrameMilliseconds(kFrameMilliseconds);
         EXPECT_EQ(WinMain(window), 0);
         EXPECT_EQ(script.Stalled(), "") << "the player got stuck; the last step done was: " << script.Last();
         EXPECT_TRUE(script.Finished());
@@ -374,7 +378,7 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
     // chapter ends in the credits.
     PlayScript again;
     std::vector<std::string> listedAgain;
-    bool hintPaused = false;
+    bool hintPaused = false, hallHintOnDoor = false, barHintShown = false;
     bool barAsLeft = false, foundHidden = false, penaltySeen = false, hintShown = false;
     bool journalPages = false, tasksShown = false, markerOnHall = false, puzzleHallLocked = false;
     bool scrolled = false, doorOpened = false, creditsShown = false;
@@ -435,12 +439,12 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
             [](SteppedWindow& w) { ClickAt(w, CentreOf(Find("cloth"))); })
         .Then(
             "the cloth is gone", [] { return Idle() && !Find("cloth")->IsVisible() && !Hog()->GetDragged(); },
-            [](SteppedWindow& w) { w.SetFrameMilliseconds(250); })
+            [](SteppedWindow& w) { w.SetFrameMilliseconds(kWaitingFrameMilliseconds); })
         .Then(
             "the hint lamp fills (slowly, in expert mode)",
             [] { return Idle() && g_pInventory->m_fHintCharge >= 90.0f; },
             [](SteppedWindow& w) {
-                w.SetFrameMilliseconds(16);
+                w.SetFrameMilliseconds(kFrameMilliseconds);
                 w.Click(135, 719);
             },
             1200)
@@ -476,7 +480,27 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
                 return Ready("room_hall") && FlightOver() && g_pInventory->HasItem("amulet", 0) &&
                        g_pInventory->HasItem("shell", 0);
             },
-            [](SteppedWindow& w) { w.Click(1085, 719); }, 3000) // the bar's right arrow: nine things
+            [](SteppedWindow& w) { w.SetFrameMilliseconds(kWaitingFrameMilliseconds); }, 3000)
+        .Then(
+            "the hint lamp fills again", [] { return Idle() && g_pInventory->m_fHintCharge >= 90.0f; },
+            [](SteppedWindow& w) {
+                w.SetFrameMilliseconds(kFrameMilliseconds);
+                w.Click(135, 719);
+            },
+            1200)
+        .Then(
+            "the hint points at the sealed door, and at the amulet in the bar",
+            [&] {
+                CObj* sparkle = Find("star.png");
+                if (!Idle() || !sparkle)
+                    return false;
+                ScreenPoint door = CentreOf(Find("hs_sealed_door"));
+                hallHintOnDoor = int(sparkle->m_vPos.x) == door.x && int(sparkle->m_vPos.y) == door.y;
+                std::string star = "star.png";
+                barHintShown = g_pInventory->m_pBarScene->FindObject(star.data()) != nullptr;
+                return true;
+            },
+            [](SteppedWindow& w) { w.Click(1085, 719); }) // the bar's right arrow: nine things
         .Then(
             "the bar scrolls",
             [&] {
@@ -563,6 +587,10 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
     // sparkle's pause reaches nobody and it sparkles on after the click.
     if (kHintServicesConnected)
         EXPECT_TRUE(hintPaused);
+    EXPECT_TRUE(hallHintOnDoor);
+    // Also waits for the hint services: the bar's mark over the hinted amulet.
+    if (kHintServicesConnected)
+        EXPECT_TRUE(barHintShown);
     EXPECT_TRUE(scrolled);
     EXPECT_TRUE(journalPages);
     EXPECT_TRUE(tasksShown);
@@ -573,4 +601,82 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
     ProfileRecord end = SavedProfile();
     std::vector<int> pages(end.journalPages, end.journalPages + 5);
     EXPECT_EQ(pages, (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+// The players' dialogs from the main menu: adding a player whose name is taken says so, and deleting a player
+// asks first; every text they show is the interface table's.
+TEST_F(Playthrough, ThePlayersDialogsSayWhatTheyDo) {
+    {
+        CState state;
+        std::snprintf(state.GetCurrentProfile().name, sizeof state.GetCurrentProfile().name, "%s", "Ada");
+        state.SaveProfile();
+        state.SaveOptions();
+    }
+    std::string takenText, deleteQuestion;
+    PlayScript script;
+    script
+        .Then(
+            "the splash",
+            [] { return InScene("menu_splash") && g_pInterface && g_pInterface->IsNotFading(); },
+            [](SteppedWindow& w) { Key(w, ' '); })
+        .Then(
+            "the second logo",
+            [] {
+                return InScene("menu_splash") && g_pInterface->IsNotFading() &&
+                       Find("logo")->m_nWidth == 1366;
+            },
+            [](SteppedWindow& w) { Key(w, ' '); })
+        .Then(
+            "the main menu", [] { return Ready("menu_main"); }, [](SteppedWindow& w) { w.Click(683, 608); })
+        .Then(
+            "the players", [] { return Ready("ui_profiles"); }, [](SteppedWindow& w) { w.Click(533, 525); })
+        .Then(
+            "a new player's name", [] { return Ready("ui_name"); },
+            [](SteppedWindow& w) {
+                Type(w, "Ada");
+                Key(w, 13);
+            })
+        .Then(
+            "the name is taken",
+            [&] {
+                if (!Ready("ui_ok"))
+                    return false;
+                std::vector<std::string> texts = Texts(g_pCurrentScene->GetTextManager());
+                takenText = texts.empty() ? "" : texts.front();
+                return true;
+            },
+            [](SteppedWindow& w) { w.Click(683, 525); })
+        .Then(
+            "back to the players", [] { return Ready("ui_profiles"); },
+            [](SteppedWindow& w) { w.Click(533, 525); })
+        .Then(
+            "another name", [] { return Ready("ui_name"); },
+            [](SteppedWindow& w) {
+                Type(w, "Bea");
+                Key(w, 13);
+            })
+        .Then(
+            "two players, and a delete button",
+            [] { return Ready("ui_profiles") && Shows(g_pCurrentScene->GetTextManager(), "Bea"); },
+            [](SteppedWindow& w) { w.Click(833, 525); })
+        .Then(
+            "deleting asks first",
+            [&] {
+                if (!Ready("ui_yesno"))
+                    return false;
+                std::vector<std::string> texts = Texts(g_pCurrentScene->GetTextManager());
+                deleteQuestion = texts.empty() ? "" : texts.front();
+                return true;
+            },
+            [](SteppedWindow& w) { w.Click(833, 525); }) // No
+        .Then(
+            "the players again", [] { return Ready("ui_profiles"); },
+            [](SteppedWindow& w) { w.Click(683, 595); })
+        .Then("the menu greets the new player",
+              [] { return Ready("menu_main") && Shows(g_pCurrentScene->GetTextManager(), "Welcome, Bea"); });
+
+    ASSERT_TRUE(Play(script));
+    EXPECT_EQ(missingTextIn, "");
+    EXPECT_EQ(takenText, "A player of that name is already there: that player is chosen.");
+    EXPECT_EQ(deleteQuestion, "Delete this player and everything the player has done?");
 }
