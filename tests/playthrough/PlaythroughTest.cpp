@@ -585,12 +585,14 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
     EXPECT_TRUE(hintShown);
     // Needs the game scene's hint services connected by the game itself (the wiring work): until then the
     // sparkle's pause reaches nobody and it sparkles on after the click.
-    if (kHintServicesConnected)
+    if (kHintServicesConnected) {
         EXPECT_TRUE(hintPaused);
+    }
     EXPECT_TRUE(hallHintOnDoor);
     // Also waits for the hint services: the bar's mark over the hinted amulet.
-    if (kHintServicesConnected)
+    if (kHintServicesConnected) {
         EXPECT_TRUE(barHintShown);
+    }
     EXPECT_TRUE(scrolled);
     EXPECT_TRUE(journalPages);
     EXPECT_TRUE(tasksShown);
