@@ -124,11 +124,13 @@ void SdlWindow::Translate(const SDL_Event& e) {
             m_queue.push_back(Event{EventType::Close});
             break;
         case SDL_MOUSEMOTION:
+            m_pointer = Point{e.motion.x, e.motion.y};
             m_queue.push_back(Event{EventType::MouseMove, e.motion.x, e.motion.y});
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            m_pointer = Point{e.button.x, e.button.y};
             if (e.button.button == SDL_BUTTON_LEFT)
                 m_queue.push_back(
                     Event{down ? EventType::LButtonDown : EventType::LButtonUp, e.button.x, e.button.y});
@@ -167,6 +169,12 @@ void SdlWindow::Translate(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_CLOSE:
                     m_queue.push_back(Event{EventType::Close});
                     break;
+                case SDL_WINDOWEVENT_ENTER:
+                    m_pointerInside = true;
+                    break;
+                case SDL_WINDOWEVENT_LEAVE:
+                    m_pointerInside = false;
+                    break;
                 default:
                     break;
             }
@@ -177,16 +185,17 @@ void SdlWindow::Translate(const SDL_Event& e) {
 }
 
 Point SdlWindow::MousePosition() const {
-    Point p;
     if (!m_window)
+        return Point{};
+    // Window-relative, as the events give it. The global pointer less the window's position is not:
+    // under X11 the window position SDL reports need not be where the server placed the client area.
+    if (SDL_GetMouseFocus() == m_window) {
+        Point p;
+        SDL_GetMouseState(&p.x, &p.y);
         return p;
-    // Global position less the window's, so that a pointer outside the window is reported too.
-    int wx = 0, wy = 0;
-    SDL_GetGlobalMouseState(&p.x, &p.y);
-    SDL_GetWindowPosition(m_window, &wx, &wy);
-    p.x -= wx;
-    p.y -= wy;
-    return p;
+    }
+    // The pointer is elsewhere: the last position an event gave, which lies outside once the pointer left.
+    return m_pointerInside ? m_pointer : Point{-1, -1};
 }
 
 void SdlWindow::SetCursorShape(CursorShape shape) {

@@ -45,7 +45,9 @@ private:
     SDL_Cursor* m_cursors[3] = {};
     std::deque<Event> m_queue;
     KeyTranslator m_keys;
-    unsigned m_repaints = 0; // exposures and mode changes: the presenter must send its picture again
+    Point m_pointer{-1, -1};      // the window-relative pointer of the last mouse event
+    bool m_pointerInside = false; // between the window's enter and leave events
+    unsigned m_repaints = 0;      // exposures and mode changes: the presenter must send its picture again
 };
 
 } // namespace sys

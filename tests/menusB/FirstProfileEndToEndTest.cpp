@@ -63,6 +63,9 @@ TEST(FirstProfileEndToEnd, MainMenuAsksForTheFirstNameAndSavesTheProfile) {
                 stage = Name;
                 return false;
             case Name:
+                // Enter once the dialog takes input again: the click's script has run.
+                if (!Ready("ui_name"))
+                    return false;
                 Key(w, 13);
                 stage = Closing;
                 return false;

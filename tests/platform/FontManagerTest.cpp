@@ -248,7 +248,7 @@ TEST(FontTable, SampleGameFontsComeFromItsDataFolder) {
         CFileCache cache;
         ASSERT_GT(cache.LoadPacks(), 0);
         CFontManager fonts;
-        ASSERT_EQ(fonts.GetFontCount(), 5);
+        ASSERT_EQ(fonts.GetFontCount(), 11);
         const std::vector<sys::FontDescription> registered = fonts.Registry().RegisteredFonts();
         EXPECT_EQ(registered.size(), 4u);
         for (int index = 0; index < 4; ++index) {

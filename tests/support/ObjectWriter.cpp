@@ -180,6 +180,20 @@ void ObjectWriter::Particles(ByteWriter& out, const ParticleChunk& p) {
             out.Int16(value);
 }
 
+void ObjectWriter::Movie(ByteWriter& out, const MovieChunk& m) {
+    out.PutTag("BNKX").Int16(m.count).Byte(m.loop);
+}
+
+std::vector<uint8_t> ObjectWriter::Movie(const ObjectRecord& record, const SpriteChunk& sprite,
+                                         const MovieChunk& movie) {
+    ByteWriter out;
+    out.PutTag("MOVY");
+    Common(out, record);
+    Sprite(out, sprite);
+    Movie(out, movie);
+    return out.Data();
+}
+
 std::vector<uint8_t> ObjectWriter::Particles(const ObjectRecord& record, const ParticleChunk& system) {
     ByteWriter out;
     out.PutTag("PART");

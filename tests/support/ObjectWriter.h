@@ -163,6 +163,12 @@ struct ParticleChunk {
     int16_t attractionX = 0, attractionY = 0;                        // 41, 42
 };
 
+// The 'BNKX' chunk of video objects: a field count (read and ignored) and the loop flag.
+struct MovieChunk {
+    int16_t count = 1;
+    uint8_t loop = 1;
+};
+
 class ObjectWriter {
 public:
     // Whole records, tag first.
@@ -177,6 +183,8 @@ public:
                                      const AnimChunk& anim = {});
     static std::vector<uint8_t> Concept(const ObjectRecord& record, const ConceptChunk& keyframes = {});
     static std::vector<uint8_t> Grid(const ObjectRecord& record, const GridChunk& grid = {});
+    static std::vector<uint8_t> Movie(const ObjectRecord& record, const SpriteChunk& sprite = {},
+                                      const MovieChunk& movie = {});
     // A particle system: the common block and the 'SYST' chunk (no sprite chunk).
     static std::vector<uint8_t> Particles(const ObjectRecord& record, const ParticleChunk& system = {});
 
@@ -192,4 +200,5 @@ public:
     static void Concept(ByteWriter& out, const ConceptChunk& keyframes);
     static void Grid(ByteWriter& out, const GridChunk& grid);
     static void Particles(ByteWriter& out, const ParticleChunk& system);
+    static void Movie(ByteWriter& out, const MovieChunk& movie);
 };

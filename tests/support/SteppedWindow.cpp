@@ -5,14 +5,14 @@
 
 #include <utility>
 
-SteppedWindow::SteppedWindow(Step step, sys::Size desktop)
-    : HeadlessWindow(desktop), m_step(std::move(step)) {}
+SteppedWindow::SteppedWindow(Step step, sys::Size desktop, int frameLimit)
+    : HeadlessWindow(desktop), m_step(std::move(step)), m_frameLimit(frameLimit) {}
 
 bool SteppedWindow::PollEvent(sys::Event& event) {
     if (HeadlessWindow::PollEvent(event))
         return true;
-    sys::AdvanceManualClock(16);
-    if (++m_frames > kFrameLimit || (!m_done && m_step(*this)))
+    sys::AdvanceManualClock(m_frameMilliseconds);
+    if (++m_frames > m_frameLimit || (!m_done && m_step(*this)))
         m_done = true;
     if (m_done && !m_closing) {
         m_closing = true;

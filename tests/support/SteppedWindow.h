@@ -12,11 +12,13 @@ public:
     using Step = std::function<bool(SteppedWindow&)>; // true when done
     static constexpr int kFrameLimit = 3000;
 
-    explicit SteppedWindow(Step step, sys::Size desktop = {1920, 1080});
+    explicit SteppedWindow(Step step, sys::Size desktop = {1920, 1080}, int frameLimit = kFrameLimit);
 
     bool PollEvent(sys::Event& event) override;
     bool WaitEvent(sys::Event& event, int) override { return PollEvent(event); }
     int Frames() const { return m_frames; }
+    // The clock's step for each frame from now on (16 ms unless changed), for waits of minutes of game time.
+    void SetFrameMilliseconds(int milliseconds) { m_frameMilliseconds = milliseconds; }
 
     // A press and release at a point of the virtual screen, the mouse moving there first.
     void Click(int x, int y);
@@ -25,6 +27,8 @@ public:
 
 private:
     Step m_step;
+    int m_frameLimit;
+    int m_frameMilliseconds = 16;
     int m_frames = 0;
     bool m_done = false;
     bool m_closing = false;

@@ -1,5 +1,7 @@
 #include "Art.h"
 
+#include "Canvas.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -8,37 +10,6 @@
 #include <numbers>
 
 namespace {
-
-struct Colour {
-    float r = 0, g = 0, b = 0, a = 1; // 0..1
-};
-
-bool ParseColour(const std::string& text, Colour& colour) {
-    // #rrggbb or #aarrggbb
-    if (text.size() != 7 && text.size() != 9)
-        return false;
-    if (text[0] != '#')
-        return false;
-    char* end = nullptr;
-    unsigned long value = std::strtoul(text.c_str() + 1, &end, 16);
-    if (*end)
-        return false;
-    colour.b = float(value & 0xFF) / 255.0f;
-    colour.g = float((value >> 8) & 0xFF) / 255.0f;
-    colour.r = float((value >> 16) & 0xFF) / 255.0f;
-    colour.a = text.size() == 9 ? float((value >> 24) & 0xFF) / 255.0f : 1.0f;
-    return true;
-}
-
-uint32_t Pack(const Colour& c) {
-    auto byte = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-    return byte(c.a) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
-}
-
-Colour Mix(const Colour& from, const Colour& to, float t) {
-    return Colour{from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t, from.b + (to.b - from.b) * t,
-                  from.a + (to.a - from.a) * t};
-}
 
 // Coverage of an edge at signed distance d (pixels, negative inside): one pixel of antialiasing.
 float Coverage(float d) {
@@ -68,6 +39,7 @@ public:
         return colour;
     }
     bool Ok() const { return m_error.empty(); }
+    size_t Remaining() const { return m_recipe.size() - m_index; }
 
 private:
     const std::string* Next() {
@@ -97,7 +69,7 @@ void Allocate(sys::Image& image, int width, int height, sys::PixelFormat format)
 void Fill(sys::Image& image, const std::function<Colour(float x, float y)>& shade) {
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
-            image.pixels[size_t(y) * image.width + x] = Pack(shade(float(x) + 0.5f, float(y) + 0.5f));
+            image.pixels[size_t(y) * image.width + x] = PackColour(shade(float(x) + 0.5f, float(y) + 0.5f));
 }
 
 // A vertical gradient, opaque.
@@ -205,13 +177,236 @@ bool Box(Args& args, sys::Image& image) {
     return true;
 }
 
+// An empty picture to draw on: transparent, or filled with a colour when one is given (opaque colours make an
+// image without alpha, for JPEG).
+bool CanvasShape(Args& args, sys::Image& image) {
+    int w = args.Int(), h = args.Int();
+    if (!args.Ok())
+        return false;
+    Colour fill{0, 0, 0, 0};
+    bool filled = args.Remaining() > 0;
+    if (filled)
+        fill = args.Col();
+    if (!args.Ok())
+        return false;
+    Allocate(image, w, h, filled && fill.a >= 1.0f ? sys::PixelFormat::X8R8G8B8 : sys::PixelFormat::A8R8G8B8);
+    std::fill(image.pixels.begin(), image.pixels.end(), PackColour(fill));
+    return true;
+}
+
+// The words of one drawing line: numbers and colours in order, then key=value options.
+class OpWords {
+public:
+    OpWords(const std::vector<std::string>& words, std::string& error) : m_error(error) {
+        for (size_t i = 1; i < words.size(); ++i) {
+            size_t equals = words[i].find('=');
+            if (equals != std::string::npos && words[i][0] != '#')
+                m_options[words[i].substr(0, equals)] = words[i].substr(equals + 1);
+            else if (words[i] == "bold" || words[i] == "italic")
+                m_options[words[i]] = "1";
+            else
+                m_values.push_back(words[i]);
+        }
+    }
+    float Num() {
+        const std::string* text = Next();
+        if (!text)
+            return 0;
+        char* end = nullptr;
+        float value = std::strtof(text->c_str(), &end);
+        if (*end)
+            Fail("a number was expected, not \"" + *text + "\"");
+        return value;
+    }
+    Colour Col() {
+        Colour colour;
+        const std::string* text = Next();
+        if (text && !ParseColour(*text, colour))
+            Fail("a colour #rrggbb or #aarrggbb was expected, not \"" + *text + "\"");
+        return colour;
+    }
+    std::string Text() {
+        const std::string* text = Next();
+        return text ? *text : std::string();
+    }
+    size_t Remaining() const { return m_values.size() - m_index; }
+    std::string Option(const std::string& key, const std::string& fallback = "") const {
+        auto found = m_options.find(key);
+        return found == m_options.end() ? fallback : found->second;
+    }
+    bool Ok() const { return m_error.empty(); }
+    void Fail(const std::string& why) {
+        if (m_error.empty())
+            m_error = why;
+    }
+
+private:
+    const std::string* Next() {
+        if (m_index >= m_values.size()) {
+            Fail("too few values");
+            return nullptr;
+        }
+        return &m_values[m_index++];
+    }
+    std::vector<std::string> m_values;
+    std::map<std::string, std::string> m_options;
+    size_t m_index = 0;
+    std::string& m_error;
+};
+
+// "edge=#colour,thickness": a ring or outline drawn over the shape.
+bool EdgeOption(OpWords& op, Colour& colour, float& thickness) {
+    std::string edge = op.Option("edge");
+    if (edge.empty())
+        return false;
+    size_t comma = edge.find(',');
+    if (!ParseColour(edge.substr(0, comma), colour)) {
+        op.Fail("edge=#colour,thickness expected");
+        return false;
+    }
+    thickness = comma == std::string::npos ? 2.0f : std::strtof(edge.c_str() + comma + 1, nullptr);
+    return true;
+}
+
+bool DrawRect(OpWords& op, Canvas& canvas) {
+    float x = op.Num(), y = op.Num(), w = op.Num(), h = op.Num();
+    Colour fill = op.Col(), edge;
+    float round = std::strtof(op.Option("round", "0").c_str(), nullptr), thickness = 0;
+    if (!op.Ok())
+        return false;
+    canvas.Rect(x, y, w, h, fill, round);
+    if (EdgeOption(op, edge, thickness))
+        canvas.RectOutline(x, y, w, h, edge, thickness, round);
+    return op.Ok();
+}
+
+bool DrawCircle(OpWords& op, Canvas& canvas) {
+    float cx = op.Num(), cy = op.Num(), r = op.Num();
+    Colour fill = op.Col(), edge;
+    float thickness = 0;
+    if (!op.Ok())
+        return false;
+    canvas.Ellipse(cx, cy, r, r, fill);
+    if (EdgeOption(op, edge, thickness))
+        canvas.Ring(cx, cy, r - thickness / 2, thickness, edge);
+    return op.Ok();
+}
+
+bool DrawEllipse(OpWords& op, Canvas& canvas) {
+    float cx = op.Num(), cy = op.Num(), rx = op.Num(), ry = op.Num();
+    Colour fill = op.Col();
+    if (op.Ok())
+        canvas.Ellipse(cx, cy, rx, ry, fill);
+    return op.Ok();
+}
+
+bool DrawRing(OpWords& op, Canvas& canvas) {
+    float cx = op.Num(), cy = op.Num(), r = op.Num(), thickness = op.Num();
+    Colour colour = op.Col();
+    if (op.Ok())
+        canvas.Ring(cx, cy, r, thickness, colour);
+    return op.Ok();
+}
+
+bool DrawLine(OpWords& op, Canvas& canvas) {
+    float x0 = op.Num(), y0 = op.Num(), x1 = op.Num(), y1 = op.Num(), thickness = op.Num();
+    Colour colour = op.Col();
+    if (op.Ok())
+        canvas.Line(x0, y0, x1, y1, thickness, colour);
+    return op.Ok();
+}
+
+// "poly #colour x,y x,y x,y ..."
+bool DrawPolygon(OpWords& op, Canvas& canvas) {
+    Colour colour = op.Col();
+    std::vector<std::pair<float, float>> points;
+    while (op.Ok() && op.Remaining() > 0) {
+        std::string point = op.Text();
+        size_t comma = point.find(',');
+        if (comma == std::string::npos) {
+            op.Fail("x,y expected, not \"" + point + "\"");
+            break;
+        }
+        points.emplace_back(std::strtof(point.c_str(), nullptr),
+                            std::strtof(point.c_str() + comma + 1, nullptr));
+    }
+    if (op.Ok())
+        canvas.Polygon(points, colour);
+    return op.Ok();
+}
+
+bool DrawGlow(OpWords& op, Canvas& canvas) {
+    float cx = op.Num(), cy = op.Num(), r = op.Num();
+    Colour colour = op.Col();
+    if (op.Ok())
+        canvas.Glow(cx, cy, r, colour);
+    return op.Ok();
+}
+
+bool DrawGradient(OpWords& op, Canvas& canvas) {
+    float x = op.Num(), y = op.Num(), w = op.Num(), h = op.Num();
+    Colour top = op.Col(), bottom = op.Col();
+    if (op.Ok())
+        canvas.VerticalGradient(x, y, w, h, top, bottom);
+    return op.Ok();
+}
+
+// "text x y w h size #colour "words" [align=left|centre|right] [valign=top|middle] [bold] [italic]
+// [face=family]"
+bool DrawText(OpWords& op, Canvas& canvas, std::string& error) {
+    float x = op.Num(), y = op.Num(), w = op.Num(), h = op.Num();
+    Canvas::TextStyle style;
+    style.size = int(op.Num());
+    Colour colour = op.Col();
+    std::string text = op.Text();
+    if (!op.Ok())
+        return false;
+    std::string align = op.Option("align", "centre"), valign = op.Option("valign", "middle");
+    style.align = align == "left" ? 0 : align == "right" ? 2 : 1;
+    style.valign = valign == "top" ? 0 : 1;
+    style.bold = !op.Option("bold").empty();
+    style.italic = !op.Option("italic").empty();
+    style.family = op.Option("face", style.family);
+    return canvas.Text(x, y, w, h, text, colour, style, error);
+}
+
 } // namespace
+
+bool DrawArt(const std::vector<std::string>& words, sys::Image& image, std::string& error) {
+    if (words.empty()) {
+        error = "no drawing";
+        return false;
+    }
+    OpWords op(words, error);
+    Canvas canvas(image);
+    const std::string& verb = words[0];
+    if (verb == "rect")
+        return DrawRect(op, canvas);
+    if (verb == "circle")
+        return DrawCircle(op, canvas);
+    if (verb == "ellipse")
+        return DrawEllipse(op, canvas);
+    if (verb == "ring")
+        return DrawRing(op, canvas);
+    if (verb == "line")
+        return DrawLine(op, canvas);
+    if (verb == "poly")
+        return DrawPolygon(op, canvas);
+    if (verb == "glow")
+        return DrawGlow(op, canvas);
+    if (verb == "vgrad")
+        return DrawGradient(op, canvas);
+    if (verb == "text")
+        return DrawText(op, canvas, error);
+    error = "unknown drawing \"" + verb + "\"";
+    return false;
+}
 
 bool PaintArt(const std::vector<std::string>& recipe, sys::Image& image, std::string& error) {
     using Painter = bool (*)(Args&, sys::Image&);
     static const std::map<std::string, Painter> kPainters = {
-        {"gradient", Gradient}, {"landscape", Landscape}, {"glow", Glow},
-        {"disc", Disc},         {"ring", Ring},           {"box", Box},
+        {"gradient", Gradient}, {"landscape", Landscape}, {"glow", Glow}, {"disc", Disc}, {"ring", Ring},
+        {"box", Box},           {"canvas", CanvasShape},
     };
     if (recipe.empty()) {
         error = "no recipe";

@@ -8,3 +8,8 @@
 // "glow 256 256 #ffd080" (see sample/README.md for every shape). False with a reason when the
 // recipe is not understood.
 bool PaintArt(const std::vector<std::string>& recipe, sys::Image& image, std::string& error);
+
+// Draws one line of drawing over an image painted by PaintArt, e.g. "circle 128 130 60 #c09030
+// edge=#604010,4" or "text 0 0 256 60 24 #ffffff \"Play\"" (see sample/README.md for every drawing). False
+// with a reason when the line is not understood.
+bool DrawArt(const std::vector<std::string>& words, sys::Image& image, std::string& error);

@@ -2,7 +2,9 @@
 // loose files from the sources in SAMPLE_DIR. sample/README.md describes the sources.
 #include "Art.h"
 #include "BitmapFont.h"
+#include "MovieSource.h"
 #include "SceneSource.h"
+#include "SoundSource.h"
 
 #include "core/PackFormat.h"
 #include "support/ImageWriter.h"
@@ -80,49 +82,72 @@ bool AddTables(const fs::path& sample, Packs& packs) {
     return true;
 }
 
-// Calls each(words, "<file> line N") for every line of a listing in the sample folder that holds words; a
-// missing listing lists nothing. Stops at the first line each() refuses.
-bool ForEachListing(const fs::path& listing,
-                    const std::function<bool(std::vector<std::string>&, const std::string&)>& each) {
+// The statements of a listing in the sample folder (indented lines belong to the line above); a missing
+// listing lists nothing. Stops at the first statement each() refuses.
+bool ForEachStatement(const fs::path& listing,
+                      const std::function<bool(const SourceStatement&, const std::string&)>& each) {
     std::string text;
     if (!ReadFile(listing, text))
         return true;
-    std::stringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number) {
-        std::vector<std::string> words = SplitWords(line);
-        if (!words.empty() && !each(words, listing.filename().string() + " line " + std::to_string(number)))
+    for (const SourceStatement& statement : ReadStatements(text))
+        if (!each(statement, listing.filename().string() + " line " + std::to_string(statement.line)))
             return false;
-    }
     return true;
 }
 
-// Each line of art.txt: "<pack path> <shape> <arguments>"; .jpg paths are written as JPEG, others PNG.
-bool AddArt(const fs::path& sample, Packs& packs) {
-    return ForEachListing(sample / "art.txt", [&](std::vector<std::string>& words, const std::string& where) {
-        std::string path = words[0], error;
-        words.erase(words.begin());
-        sys::Image image;
-        if (!PaintArt(words, image, error))
-            return Fail(where + ": " + error);
-        bool jpeg = path.size() > 4 && path.compare(path.size() - 4, 4, ".jpg") == 0;
-        if (!AddToPack(packs, path, jpeg ? EncodeJpeg(image) : EncodePng(image)))
-            return false;
-        return true;
-    });
+// Each picture of art.txt: "[loose|frame] <path> <shape> <arguments>" and the drawing lines under it. A
+// picture goes into the packs, or with "loose" into the game folder; a "frame" is kept for the movies only.
+// .jpg paths are written as JPEG, others PNG.
+bool AddArt(const fs::path& sample, const fs::path& game, Packs& packs,
+            std::map<std::string, sys::Image>& pictures) {
+    return ForEachStatement(
+        sample / "art.txt", [&](const SourceStatement& statement, const std::string& where) {
+            std::vector<std::string> words = statement.words;
+            std::string placement = words[0] == "loose" || words[0] == "frame" ? words[0] : "pack";
+            if (placement != "pack")
+                words.erase(words.begin());
+            if (words.size() < 2)
+                return Fail(where + ": a picture needs its path and its shape");
+            std::string path = words[0], error;
+            words.erase(words.begin());
+            sys::Image image;
+            if (!PaintArt(words, image, error))
+                return Fail(where + ": " + error);
+            for (const std::vector<std::string>& drawing : statement.children)
+                if (!DrawArt(drawing, image, error))
+                    return Fail(where + ": " + drawing[0] + ": " + error);
+            pictures[path] = image;
+            if (placement == "frame")
+                return true;
+            bool jpeg = path.size() > 4 && path.compare(path.size() - 4, 4, ".jpg") == 0;
+            std::vector<uint8_t> bytes = jpeg ? EncodeJpeg(image) : EncodePng(image);
+            if (placement == "loose")
+                return WriteFile(game / path, bytes);
+            return AddToPack(packs, path, std::move(bytes));
+        });
 }
 
-// Every scenes/*.scene as "scenes\<folder>\<name>.kvi", the folder being the name up to its '_'.
+// Every scenes/*.scene as "scenes\<folder>\<name>.kvi", the folder being the name up to its '_' (or where
+// its "file" line puts it); every objects/*.objects as the object file "scenes\objects\<name>.kvo".
 bool AddScenes(const fs::path& sample, Packs& packs) {
     for (const fs::path& file : FilesIn(sample / "scenes", ".scene")) {
-        std::string source, name, error;
+        std::string source, path, error;
         std::vector<uint8_t> bytes;
         if (!ReadFile(file, source))
             return Fail("cannot read " + file.string());
-        if (!CompileScene(source, name, bytes, error))
+        if (!CompileScene(source, path, bytes, error))
             return Fail(file.filename().string() + " " + error);
-        std::string folder = name.substr(0, name.find('_'));
-        if (!AddToPack(packs, "scenes\\" + folder + "\\" + name + ".kvi", std::move(bytes)))
+        if (!AddToPack(packs, path, std::move(bytes)))
+            return false;
+    }
+    for (const fs::path& file : FilesIn(sample / "objects", ".objects")) {
+        std::string source, error;
+        std::vector<uint8_t> bytes;
+        if (!ReadFile(file, source))
+            return Fail("cannot read " + file.string());
+        if (!CompileObjects(source, bytes, error))
+            return Fail(file.filename().string() + " " + error);
+        if (!AddToPack(packs, "scenes\\objects\\" + file.stem().string() + ".kvo", std::move(bytes)))
             return false;
     }
     return true;
@@ -131,8 +156,9 @@ bool AddScenes(const fs::path& sample, Packs& packs) {
 // Each line of files.txt: "pack <pack path> <source>" or "loose <path in the game folder> <source>";
 // a relative source is read from the sample folder.
 bool AddFiles(const fs::path& sample, const fs::path& game, Packs& packs) {
-    return ForEachListing(
-        sample / "files.txt", [&](std::vector<std::string>& words, const std::string& where) {
+    return ForEachStatement(
+        sample / "files.txt", [&](const SourceStatement& statement, const std::string& where) {
+            const std::vector<std::string>& words = statement.words;
             if (words.size() != 3 || (words[0] != "pack" && words[0] != "loose"))
                 return Fail(where + ": pack|loose PATH SOURCE expected");
             fs::path source = fs::path(words[2]).is_absolute() ? fs::path(words[2]) : sample / words[2];
@@ -149,34 +175,58 @@ bool AddFiles(const fs::path& sample, const fs::path& game, Packs& packs) {
 
 // Each line of bitmapfonts.txt: a bitmap font rendered from an installed face (BitmapFont.h).
 bool AddBitmapFonts(const fs::path& sample, Packs& packs) {
-    return ForEachListing(sample / "bitmapfonts.txt",
-                          [&](std::vector<std::string>& words, const std::string& where) {
-                              std::vector<PackSourceFile> files;
-                              std::string error;
-                              if (!MakeBitmapFont(words, files, error))
-                                  return Fail(where + ": " + error);
-                              for (PackSourceFile& file : files)
-                                  if (!AddToPack(packs, file.name, std::move(file.data)))
-                                      return false;
-                              return true;
-                          });
+    return ForEachStatement(sample / "bitmapfonts.txt",
+                            [&](const SourceStatement& statement, const std::string& where) {
+                                const std::vector<std::string>& words = statement.words;
+                                std::vector<PackSourceFile> files;
+                                std::string error;
+                                if (!MakeBitmapFont(words, files, error))
+                                    return Fail(where + ": " + error);
+                                for (PackSourceFile& file : files)
+                                    if (!AddToPack(packs, file.name, std::move(file.data)))
+                                        return false;
+                                return true;
+                            });
 }
 
-// The music tracks, the ambient loop and the effects, made from tones: streams are loose files in the game
-// folder, effects go into the packs.
-bool AddSounds(const fs::path& game, Packs& packs) {
-    for (SampleSound& sound : MakeSampleSounds()) {
-        if (!sound.loose) {
-            if (!AddToPack(packs, sound.path, std::move(sound.ogg)))
-                return false;
-            continue;
-        }
-        std::string relative = sound.path;
-        std::replace(relative.begin(), relative.end(), '\\', '/');
-        if (!WriteFile(game / relative, sound.ogg))
+// Streams are loose files in the game folder, everything else goes into the packs.
+bool PlaceSound(const std::string& path, bool loose, std::vector<uint8_t> ogg, const fs::path& game,
+                Packs& packs) {
+    if (!loose)
+        return AddToPack(packs, path, std::move(ogg));
+    std::string relative = path;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    return WriteFile(game / relative, ogg);
+}
+
+// The music tracks, the ambient loop and the first effects (SampleSounds.h), then every sound of sounds.txt.
+bool AddSounds(const fs::path& sample, const fs::path& game, Packs& packs) {
+    for (SampleSound& sound : MakeSampleSounds())
+        if (!PlaceSound(sound.path, sound.loose, std::move(sound.ogg), game, packs))
             return false;
-    }
-    return true;
+    return ForEachStatement(sample / "sounds.txt",
+                            [&](const SourceStatement& statement, const std::string& where) {
+                                SoundFile sound;
+                                std::string error;
+                                if (!MakeSound(statement, sound, error))
+                                    return Fail(where + ": " + error);
+                                return PlaceSound(sound.path, sound.loose, std::move(sound.ogg), game, packs);
+                            });
+}
+
+// Each movie of movies.txt, a loose file in the game folder: the game opens movies from disk.
+bool AddMovies(const fs::path& sample, const fs::path& game,
+               const std::map<std::string, sys::Image>& pictures) {
+    return ForEachStatement(sample / "movies.txt",
+                            [&](const SourceStatement& statement, const std::string& where) {
+                                std::vector<uint8_t> ogg;
+                                std::string error;
+                                if (!MakeMovie(statement, pictures, ogg, error))
+                                    return Fail(where + ": " + error);
+                                std::string relative = statement.words[0];
+                                std::replace(relative.begin(), relative.end(), '\\', '/');
+                                return WriteFile(game / relative, ogg);
+                            });
 }
 
 bool WritePacks(const Packs& packs, const fs::path& data) {
@@ -207,9 +257,10 @@ int main(int argc, char** argv) {
     }
     fs::path sample = argv[1], game = argv[2];
     Packs packs;
-    if (!AddTables(sample, packs) || !AddArt(sample, packs) || !AddScenes(sample, packs) ||
-        !AddFiles(sample, game, packs) || !AddBitmapFonts(sample, packs) || !AddSounds(game, packs) ||
-        !WritePacks(packs, game / "data"))
+    std::map<std::string, sys::Image> pictures;
+    if (!AddTables(sample, packs) || !AddArt(sample, game, packs, pictures) || !AddScenes(sample, packs) ||
+        !AddFiles(sample, game, packs) || !AddBitmapFonts(sample, packs) || !AddSounds(sample, game, packs) ||
+        !AddMovies(sample, game, pictures) || !WritePacks(packs, game / "data"))
         return 1;
     size_t count = 0;
     for (const auto& [name, files] : packs)

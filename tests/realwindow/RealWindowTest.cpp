@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "XSession.h"
+
+#include "core/App.h"
+#include "core/State.h"
+#include "support/ImageWriter.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+// The game's window on a screen larger than it: the screen point of a point of the game's 1366 by 768
+// picture.
+struct GameWindow {
+    int x = 0, y = 0;
+};
+
+bool Near(const sys::Image& image, const GameWindow& window, int x, int y, Rgb want, int tolerance = 40) {
+    x += window.x;
+    y += window.y;
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height)
+        return false;
+    uint32_t pixel = image.pixels[size_t(y) * image.width + x];
+    int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    return std::abs(r - want.r) <= tolerance && std::abs(g - want.g) <= tolerance &&
+           std::abs(b - want.b) <= tolerance;
+}
+
+void Sleep(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// The screenshots are kept beside the test, and also in SCREENSHOT_DIR when it is set: that is how the
+// README's pictures in docs/ are refreshed by hand.
+std::string KeepAs(const std::string& name) {
+    const char* folder = std::getenv("SCREENSHOT_DIR");
+    return std::string(folder && *folder ? folder : ".") + "/" + name;
+}
+
+class RealWindow : public ::testing::Test {
+protected:
+    // Polls screenshots until the picture passes the test, at most `seconds`.
+    bool WaitFor(const std::function<bool(const sys::Image&)>& test, int seconds,
+                 const std::string& keepAs = "") {
+        for (int tries = 0; tries < seconds * 4; ++tries) {
+            sys::Image image;
+            if (session.Screenshot(image) && test(image)) {
+                if (!keepAs.empty()) {
+                    Sleep(300); // what moves comes to rest for the picture
+                    if (session.Screenshot(image))
+                        KeepWindow(image, keepAs);
+                }
+                return true;
+            }
+            if (!session.GameRunning())
+                return false;
+            Sleep(250);
+        }
+        return false;
+    }
+    // The game's window out of a screenshot, as a PNG file.
+    void KeepWindow(const sys::Image& screen, const std::string& name) {
+        sys::Image picture;
+        picture.width = 1366;
+        picture.height = 768;
+        picture.format = sys::PixelFormat::X8R8G8B8;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) {
+                int sx = std::min(window.x + x, screen.width - 1),
+                    sy = std::min(window.y + y, screen.height - 1);
+                picture.pixels.push_back(screen.pixels[size_t(sy) * screen.width + sx] | 0xFF000000u);
+            }
+        std::vector<uint8_t> png = EncodePng(picture);
+        std::ofstream out(KeepAs(name), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    }
+    // Real X input: the pointer moves over the game's point, then the button goes down and up.
+    void Click(int x, int y) {
+        session.Xdo("mousemove " + std::to_string(window.x + x) + " " + std::to_string(window.y + y));
+        Sleep(150);
+        session.Xdo("click 1");
+        Sleep(150);
+    }
+    void Keys(const std::string& keys) { session.Xdo("key --delay 120 " + keys); }
+
+    XSession session;
+    GameWindow window;
+    TempDir home;
+};
+
+} // namespace
+
+// The built game in a real X server, with real X input, its window centred on a screen larger than it (so not
+// at the screen's origin): a click on the menu's Options button opens the options dialog, a click on No
+// answers the question in the first room, and the first room is there.
+TEST_F(RealWindow, ClicksReachTheButtonsAndTheFirstRoomAppears) {
+    // Windowed: the options the game finds say so.
+    {
+        ScopedEnv dataHome{"XDG_DATA_HOME", home.Str() + "/data"};
+        std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", "Tavrinel 2");
+        CState state;
+        state.m_options.fullScreen = 0;
+        state.SaveOptions();
+    }
+    std::string error;
+    ASSERT_TRUE(session.StartServer(1920, 1080, error)) << error;
+    ASSERT_TRUE(session.StartGame(SAMPLE_GAME_DIR, std::string(SAMPLE_GAME_DIR) + "/game", home.Str(), error))
+        << error;
+    ASSERT_TRUE(session.FindWindow("Tavrinel 2", window.x, window.y, 30)) << "no game window";
+    EXPECT_GT(window.x, 100);
+    EXPECT_GT(window.y, 100);
+    // The keys go where the pointer is.
+    session.Xdo("mousemove " + std::to_string(window.x + 683) + " " + std::to_string(window.y + 600));
+
+    // The studio's logo (its gold ring), then the title card (a lit window of the manor).
+    ASSERT_TRUE(WaitFor(
+        [&](const sys::Image& s) {
+            return Near(s, window, 683, 214, {232, 192, 96});
+        },
+        40))
+        << "no splash";
+    Sleep(500);
+    Keys("space");
+    ASSERT_TRUE(WaitFor(
+        [&](const sys::Image& s) {
+            return Near(s, window, 712, 367, {255, 210, 122});
+        },
+        20))
+        << "no second logo";
+    Sleep(500);
+    Keys("space");
+    // The first start asks for a name: the name field's gold frame.
+    ASSERT_TRUE(WaitFor(
+        [&](const sys::Image& s) {
+            return Near(s, window, 484, 285, {192, 160, 96}, 50);
+        },
+        20))
+        << "no name dialog";
+    session.Xdo("type --delay 120 Xavier");
+    Keys("Return");
+    // The main menu: the Options button's gold edge at its left end, and no dialog over the menu.
+    ASSERT_TRUE(WaitFor(
+        [&](const sys::Image& s) {
+            return Near(s, window, 564, 398, {232, 192, 96}, 50) &&
+                   !Near(s, window, 484, 285, {192, 160, 96}, 50);
+        },
+        20, "menu.png"))
+        << "no main menu";
+
+    Click(683, 398); // Options
+    // The music slider's knob, gold, on the track at level 7.
+    EXPECT_TRUE(WaitFor(
+        [&](const sys::Image& s) {
+            return Near(s, window, 793, 275, {240, 208, 144}, 60);
+        },
+        20))
+        << "the click on Options did not open the options";
+    Click(683, 550); // Done
+    ASSERT_TRUE(WaitFor(
+        [&](const sys::Image& s) {
+            return !Near(s, window, 793, 275, {240, 208, 144}, 60);
+        },
+        20));
+    Sleep(500);
+
+    Click(683, 328); // Play
+    // The opening movie: black bars above and below the picture, the skip button in the top bar.
+    ASSERT_TRUE(WaitFor(
+        [&](const sys::Image& s) {
+            return Near(s, window, 100, 740, {0, 0, 0}, 12) && Near(s, window, 1239, 32, {160, 136, 80}, 60);
+        },
+        40, "movie.png"))
+        << "no movie";
+    Click(1296, 32); // its skip button
+    // The first room's first words, then the question about tips.
+    ASSERT_TRUE(WaitFor(
+        [&](const sys::Image& s) {
+            return Near(s, window, 1225, 290, {24, 42, 72}, 30);
+        },
+        40))
+        << "the skip button did not skip the movie into the first room";
+    Sleep(1500);
+    Click(683, 300); // the words go
+    // The question dialog's No button, gold-edged.
+    ASSERT_TRUE(WaitFor(
+        [&](const sys::Image& s) {
+            return Near(s, window, 734, 525, {232, 192, 96}, 50);
+        },
+        20))
+        << "no question about tips";
+    Click(833, 525); // No
+    // The hall, undimmed: the garden door's night window, the sealed door's stone, the bar along the bottom;
+    // the pointer rests on the keeper, and the game draws its talk cursor (a white bubble) there.
+    EXPECT_TRUE(WaitFor(
+        [&](const sys::Image& s) {
+            return !Near(s, window, 734, 525, {232, 192, 96}, 50) &&
+                   Near(s, window, 1225, 290, {24, 42, 72}, 20) &&
+                   Near(s, window, 640, 470, {58, 74, 88}, 20) &&
+                   Near(s, window, 20, 672, {192, 160, 96}, 30) &&
+                   Near(s, window, 833 + 18, 525 + 5, {248, 244, 232}, 30);
+        },
+        20, "hall.png"))
+        << "the click on No did not close the question, or the hall is not there";
+}

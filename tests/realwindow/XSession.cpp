@@ -1,0 +1,175 @@
+#include "XSession.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+void Sleep(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+XSession::~XSession() {
+    Stop(m_game);
+    Stop(m_server);
+}
+
+void XSession::Stop(pid_t& pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 50; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;
+            return;
+        }
+        Sleep(100);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+bool XSession::StartServer(int width, int height, std::string& error) {
+    // Xvfb writes the display number it chose to the descriptor it is given, once it accepts clients.
+    int fds[2];
+    if (pipe(fds) != 0) {
+        error = "no pipe";
+        return false;
+    }
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string fd = std::to_string(fds[1]);
+    m_server = fork();
+    if (m_server == 0) {
+        close(fds[0]);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    if (m_server < 0) {
+        close(fds[0]);
+        error = "cannot fork";
+        return false;
+    }
+    std::string number;
+    pollfd waitFor{fds[0], POLLIN, 0};
+    while (poll(&waitFor, 1, 20000) > 0) {
+        char c;
+        if (read(fds[0], &c, 1) != 1 || c == '\n')
+            break;
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        error = "Xvfb did not start (is it installed? scripts/deps.sh installs it)";
+        return false;
+    }
+    m_display = ":" + number;
+    return true;
+}
+
+bool XSession::StartGame(const std::string& folder, const std::string& program, const std::string& home,
+                         std::string& error) {
+    m_game = fork();
+    if (m_game == 0) {
+        if (chdir(folder.c_str()) != 0)
+            _exit(127);
+        setenv("DISPLAY", m_display.c_str(), 1);
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("SDL_VIDEODRIVER");
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (m_game < 0) {
+        error = "cannot fork";
+        return false;
+    }
+    return true;
+}
+
+bool XSession::GameRunning() {
+    return m_game > 0 && waitpid(m_game, nullptr, WNOHANG) == 0;
+}
+
+std::string XSession::RunOutput(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    pclose(pipe);
+    return output;
+}
+
+std::string XSession::Xdo(const std::string& arguments) {
+    return RunOutput("DISPLAY=" + m_display + " xdotool " + arguments + " 2>/dev/null");
+}
+
+bool XSession::FindWindow(const std::string& title, int& x, int& y, int timeoutSeconds) {
+    for (int tries = 0; tries < timeoutSeconds * 4; ++tries) {
+        std::string window = Xdo("search --onlyvisible --name '" + title + "'");
+        if (!window.empty()) {
+            std::string geometry = Xdo("getwindowgeometry --shell " + window.substr(0, window.find('\n')));
+            std::istringstream lines(geometry);
+            std::string line;
+            bool haveX = false, haveY = false;
+            while (std::getline(lines, line)) {
+                if (line.rfind("X=", 0) == 0)
+                    x = std::atoi(line.c_str() + 2), haveX = true;
+                if (line.rfind("Y=", 0) == 0)
+                    y = std::atoi(line.c_str() + 2), haveY = true;
+            }
+            if (haveX && haveY)
+                return true;
+        }
+        Sleep(250);
+    }
+    return false;
+}
+
+bool XSession::Screenshot(sys::Image& image, const std::string& keepAs) {
+    char path[] = "/tmp/realwindow-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0)
+        return false;
+    close(fd);
+    const std::string png = std::string(path) + ".png";
+    std::remove(path);
+    RunOutput("DISPLAY=" + m_display + " import -window root " + png + " 2>/dev/null");
+    std::vector<uint8_t> bytes = ReadAll(png);
+    if (!keepAs.empty() && !bytes.empty()) {
+        std::ofstream out(keepAs, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    std::remove(png.c_str());
+    return !bytes.empty() && sys::DecodeImage(bytes.data(), bytes.size(), image);
+}

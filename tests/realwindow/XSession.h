@@ -1,0 +1,39 @@
+#pragma once
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "sys/Image.h"
+
+// A private X server (Xvfb) for the real-window test, with the game started in it as a child process and
+// driven by real X input (xdotool), and screenshots of the whole screen (ImageMagick's import).
+class XSession {
+public:
+    XSession() = default;
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    // Starts Xvfb on a display number it picks itself, with a screen of the given size. False with a reason.
+    bool StartServer(int width, int height, std::string& error);
+    // Starts a program in `folder` with the display set, SDL's video and audio drivers left to the desktop's
+    // (X11) and to a silent one, and HOME and XDG_DATA_HOME in `home`.
+    bool StartGame(const std::string& folder, const std::string& program, const std::string& home,
+                   std::string& error);
+    bool GameRunning();
+
+    // Runs an xdotool command line on the display; its standard output.
+    std::string Xdo(const std::string& arguments);
+    // The top-left corner of the game's window on the screen, once it is mapped (false after the timeout).
+    bool FindWindow(const std::string& title, int& x, int& y, int timeoutSeconds);
+    // A screenshot of the whole screen.
+    bool Screenshot(sys::Image& image, const std::string& keepAs = "");
+
+private:
+    std::string RunOutput(const std::string& command);
+    void Stop(pid_t& pid);
+
+    pid_t m_server = -1;
+    pid_t m_game = -1;
+    std::string m_display;
+};
