@@ -8,7 +8,7 @@ packages=(
     libvorbis-dev libogg-dev libtheora-dev libstb-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core fonts-liberation2
-    xvfb xauth xdotool imagemagick
+    xvfb xauth xdotool imagemagick openbox x11-utils
 )
 
 missing=()

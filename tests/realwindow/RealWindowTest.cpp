@@ -119,6 +119,7 @@ TEST_F(RealWindow, ClicksReachTheButtonsAndTheFirstRoomAppears) {
     }
     std::string error;
     ASSERT_TRUE(session.StartServer(1920, 1080, error)) << error;
+    ASSERT_TRUE(session.StartWindowManager(error)) << error;
     ASSERT_TRUE(session.StartGame(SAMPLE_GAME_DIR, std::string(SAMPLE_GAME_DIR) + "/game", home.Str(), error))
         << error;
     ASSERT_TRUE(session.FindWindow("Tavrinel 2", window.x, window.y, 30)) << "no game window";

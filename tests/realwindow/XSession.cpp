@@ -30,6 +30,7 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 
 XSession::~XSession() {
     Stop(m_game);
+    Stop(m_windowManager);
     Stop(m_server);
 }
 
@@ -91,6 +92,36 @@ bool XSession::StartServer(int width, int height, std::string& error) {
     return true;
 }
 
+bool XSession::StartWindowManager(std::string& error) {
+    m_windowManager = fork();
+    if (m_windowManager == 0) {
+        setenv("DISPLAY", m_display.c_str(), 1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execlp("openbox", "openbox", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (m_windowManager < 0) {
+        error = "cannot fork";
+        return false;
+    }
+    // The manager announces itself on the root window once it manages the screen.
+    for (int tries = 0; tries < 80; ++tries) {
+        if (waitpid(m_windowManager, nullptr, WNOHANG) == m_windowManager) {
+            m_windowManager = -1;
+            error = "openbox did not start (is it installed? scripts/deps.sh installs it)";
+            return false;
+        }
+        if (RunOutput("DISPLAY=" + m_display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
+                .find("window id") != std::string::npos)
+            return true;
+        Sleep(100);
+    }
+    error = "openbox did not take the screen";
+    return false;
+}
+
 bool XSession::StartGame(const std::string& folder, const std::string& program, const std::string& home,
                          std::string& error) {
     m_game = fork();
@@ -138,15 +169,23 @@ bool XSession::FindWindow(const std::string& title, int& x, int& y, int timeoutS
     for (int tries = 0; tries < timeoutSeconds * 4; ++tries) {
         std::string window = Xdo("search --onlyvisible --name '" + title + "'");
         if (!window.empty()) {
-            std::string geometry = Xdo("getwindowgeometry --shell " + window.substr(0, window.find('\n')));
-            std::istringstream lines(geometry);
+            // xwininfo's absolute corner is the client area's; xdotool's position counts a window manager's
+            // frame offset twice.
+            std::string info = RunOutput("DISPLAY=" + m_display + " xwininfo -id " +
+                                         window.substr(0, window.find('\n')) + " 2>/dev/null");
+            std::istringstream lines(info);
             std::string line;
             bool haveX = false, haveY = false;
             while (std::getline(lines, line)) {
-                if (line.rfind("X=", 0) == 0)
-                    x = std::atoi(line.c_str() + 2), haveX = true;
-                if (line.rfind("Y=", 0) == 0)
-                    y = std::atoi(line.c_str() + 2), haveY = true;
+                const auto field = line.find("Absolute upper-left ");
+                if (field == std::string::npos)
+                    continue;
+                const char axis = line[field + 20];
+                const int value = std::atoi(line.c_str() + line.find(':') + 1);
+                if (axis == 'X')
+                    x = value, haveX = true;
+                if (axis == 'Y')
+                    y = value, haveY = true;
             }
             if (haveX && haveY)
                 return true;

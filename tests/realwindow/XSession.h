@@ -16,6 +16,10 @@ public:
 
     // Starts Xvfb on a display number it picks itself, with a screen of the given size. False with a reason.
     bool StartServer(int width, int height, std::string& error);
+    // Starts a reparenting window manager (openbox) on the server, as a desktop has one: the game's window
+    // then sits in a decorated frame, and the pointer's window-relative position differs from what the
+    // window's own origin suggests. False with a reason.
+    bool StartWindowManager(std::string& error);
     // Starts a program in `folder` with the display set, SDL's video and audio drivers left to the desktop's
     // (X11) and to a silent one, and HOME and XDG_DATA_HOME in `home`.
     bool StartGame(const std::string& folder, const std::string& program, const std::string& home,
@@ -34,6 +38,7 @@ private:
     void Stop(pid_t& pid);
 
     pid_t m_server = -1;
+    pid_t m_windowManager = -1;
     pid_t m_game = -1;
     std::string m_display;
 };
