@@ -1,8 +1,8 @@
 #include "core/EventLoop.h"
 
 #include "core/Conditions.h"
+#include "core/CoreSeams.h"
 #include "core/DebugLog.h"
-#include "core/EngineHooks.h"
 #include "core/NodeInfo.h"
 #include "core/State.h"
 #include "core/StringUtil.h"
@@ -223,8 +223,9 @@ void CEventLoop::SpawnNextEvent() {
     // The handler works on a copy: a command may clear this queue (a dialog's "action player" does),
     // which frees the record while the handler still reads its words.
     const CommandRecord command = *m_pCurrent;
-    DebugLog("SpawnNextEvent: %s %s %s %s %s", command.verb, command.param1, command.param2, command.param3,
-             command.param4);
+    DebugLog("SpawnNextEvent%s: %s %s %s %s %s %s %s %s %s", this == g_pEventLoop ? "" : " (private)",
+             command.verb, command.param1, command.param2, command.param3, command.param4, command.param5,
+             command.param6, command.param7, command.param8);
     if (VerbHandler handler = FindVerbHandler(command.verb))
         handler(*this, command);
     else
@@ -299,11 +300,12 @@ bool CEventLoop::IsCurrentCommand(const char* verb, const char* a, const char* b
 bool CEventLoop::IsWaitingForUser() const {
     if (!m_bBusy)
         return false;
-    if (m_pCurrent && SameWord(m_pCurrent->verb, "tutorial") && g_Hooks.tutorialAllowsInput &&
-        g_Hooks.tutorialAllowsInput())
+    IScriptTutorial* tutorial = ScriptTutorial();
+    if (m_pCurrent && SameWord(m_pCurrent->verb, "tutorial") && tutorial && tutorial->IsInputAllowed())
         return true;
-    return m_queue.size() == 1 && SameWord(m_queue.front()->verb, "conv") &&
-           g_Hooks.dialogueWaitsInTextMode && g_Hooks.dialogueWaitsInTextMode();
+    const IScriptDialogue* dialogue = ScriptDialogue();
+    return m_queue.size() == 1 && SameWord(m_queue.front()->verb, "conv") && dialogue &&
+           dialogue->WaitsInTextMode();
 }
 
 void CEventLoop::OnMouseDown(short x, short y) {
@@ -311,15 +313,16 @@ void CEventLoop::OnMouseDown(short x, short y) {
         return;
     // Each receiver may run script that clears this queue, so the running command is looked at
     // afresh after every call out.
-    if (g_Hooks.dialogueClick)
-        g_Hooks.dialogueClick(x, y);
-    if (g_Hooks.tutorialClick)
-        g_Hooks.tutorialClick(x, y);
-    if (g_Hooks.inventoryClick)
-        g_Hooks.inventoryClick(x, y);
+    if (IScriptDialogue* dialogue = ScriptDialogue())
+        dialogue->OnBusyClick(x, y);
+    if (IScriptTutorial* tutorial = ScriptTutorial())
+        tutorial->OnBusyClick(x, y);
+    if (IScriptInventory* bar = ScriptInventory())
+        bar->OnBusyClick(x, y);
 
-    if (IsCurrentCommand("movie") && m_fTimer == 0.0f && g_Hooks.movieSkipButtonHit &&
-        g_Hooks.movieSkipButtonHit(g_MouseX, g_MouseY)) {
+    const IScriptScenes* scenes = ScriptScenes();
+    if (IsCurrentCommand("movie") && m_fTimer == 0.0f && scenes &&
+        scenes->IsOnMovieSkipButton(g_MouseX, g_MouseY)) {
         SkipMovie();
         return;
     }
@@ -336,6 +339,6 @@ void CEventLoop::OnChar(int key) {
 
 void CEventLoop::SkipMovie() {
     m_fTimer = 0.25f;
-    if (g_Hooks.restartMusic)
-        g_Hooks.restartMusic();
+    if (IScriptScenes* scenes = ScriptScenes())
+        scenes->SetMusicRestart(true);
 }

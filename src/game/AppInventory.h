@@ -48,8 +48,10 @@ public:
                   int16_t part) override;
     void UseItem(const char* name) override;
 
+    int GetBackgroundHeight() const override;
+    POINT GetLastFlightEnd() const override { return POINT{m_FlightEnd.x, m_FlightEnd.y}; }
     // The centre of the highlighted item's place when it is in view.
-    bool GetHighlightedItemPos(int16_t* x, int16_t* y);
+    bool GetHighlightedItemPos(int16_t* x, int16_t* y) override;
 
     static bool IsInBar(const InventoryItem* item);
     int CountBarItems() const;

@@ -7,7 +7,6 @@
 #include "scene/Obj.h"
 #include "scene/Puzzle.h"
 #include "scene/Scene.h"
-#include "scene/SceneHooks.h"
 #include "scene/SceneManager.h"
 
 #include <cstdio>
@@ -70,8 +69,8 @@ void SavePuzzleBlock(const CPuzzle& puzzle, const uint8_t* layout, size_t size) 
 void PlayPuzzleSound(const char* name) {
     if (g_pAudioManager)
         g_pAudioManager->Play(name, AUDIO_CHANNEL_EFFECTS, false, false, false, 0.0f);
-    else if (g_SceneHooks.audio.play)
-        g_SceneHooks.audio.play(name, AUDIO_CHANNEL_EFFECTS, false, false, false, 0.0f);
+    else if (g_pAudioManager)
+        g_pAudioManager->Play(name, AUDIO_CHANNEL_EFFECTS, false, false, false, 0.0f);
 }
 
 void RunPuzzleScript(const char* line) {

@@ -7,16 +7,13 @@
 #include <vector>
 
 #include "core/Rect.h"
+#include "core/Vec3.h"
 #include "platform/Matrix4.h"
 #include "scene/ConditionPair.h"
 
 class CEventLoop;
 struct FileStream;
 class RecordReader;
-
-struct Vec3 {
-    float x = 0, y = 0, z = 0;
-};
 
 struct Color4 {
     float r = 1, g = 1, b = 1, a = 1;

@@ -2,8 +2,7 @@
 // overlay, the per-frame update and the interface text table.
 #include "ui/Interface.h"
 
-#include "core/App.h"
-#include "core/CommandHooks.h"
+#include "core/AppGlobals.h"
 #include "core/EventLoop.h"
 #include "core/State.h"
 #include "core/StringUtil.h"
@@ -11,20 +10,18 @@
 #include "core/ViewLayers.h"
 #include "platform/Display.h"
 #include "platform/FontManager.h"
-#include "platform/WinMain.h"
+#include "platform/GameWindow.h"
 #include "scene/ObjSprite.h"
 #include "scene/Puzzle.h"
 #include "scene/Scene.h"
-#include "scene/SceneHooks.h"
 #include "scene/SceneManager.h"
-#include "ui/InterfaceHooks.h"
+#include "ui/Inventory.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 CInterface* g_pInterface = nullptr;
-InterfaceHooks g_InterfaceHooks;
 
 namespace {
 
@@ -76,38 +73,15 @@ CInterface::CInterface() {
     g_pInterface = this;
     LoadInterfaceText();
     LoadCursors();
-    ConnectHooks();
 }
 
 CInterface::~CInterface() {
-    // The top level clears the global pointer before it deletes; the hooks are ours to empty then too.
-    if (g_pInterface != this && g_pInterface)
-        return;
-    g_pInterface = nullptr;
-    g_CommandHooks.ui = CommandHooks::Interface();
-    g_SceneHooks.ui = SceneHooks::Interface();
+    if (g_pInterface == this)
+        g_pInterface = nullptr;
 }
 
-// The screen verbs ("fade", "letterbox") and the scenes (their gate, fade test and dimming) reach the
-// interface through their hooks while it lives.
-void CInterface::ConnectHooks() {
-    CommandHooks::Interface& ui = g_CommandHooks.ui;
-    ui.fadeMode = [this] { return int(m_nFadeMode); };
-    ui.fadeAlpha = [this] { return int(m_fFadeAlpha); };
-    ui.startFade = [this](int16_t mode, CEventLoop* listener, float rate) {
-        StartFade(mode, listener, rate);
-    };
-    ui.setFadeAlpha = [this](int alpha) { m_fFadeAlpha = float(alpha); };
-    ui.setFadeWhite = [this](bool white) { m_bFadeWhite = white; };
-    ui.setLetterboxListener = [this](int16_t state, CEventLoop* listener) {
-        SetLetterboxListener(state, listener);
-    };
-    ui.setLetterbox = [this](int16_t state) { SetLetterbox(state); };
-
-    SceneHooks::Interface& scenes = g_SceneHooks.ui;
-    scenes.isNotFading = [this] { return IsNotFading(); };
-    scenes.isInputAllowed = [this] { return IsInputAllowed(); };
-    scenes.drawFade = [this](int alpha) { DrawFade(short(std::clamp(alpha, 0, 255)), nullptr); };
+void CInterface::DrawScreenFade(int alpha) {
+    DrawFade(short(std::clamp(alpha, 0, 255)), nullptr);
 }
 
 // ---- the text table ------------------------------------------------------------------------------
@@ -164,8 +138,7 @@ void CInterface::LoadCursors() {
 }
 
 bool CInterface::HoldsItem() {
-    const auto& hasHeld = g_InterfaceHooks.inventory.hasHeldItem;
-    return hasHeld && hasHeld();
+    return g_pInventory && g_pInventory->m_pHeldItem;
 }
 
 CObjSprite* CInterface::GetCursorSprite(int n) const {
@@ -220,9 +193,8 @@ void CInterface::Update(float dt) {
 
     const int16_t mouseX = int16_t(int(g_MouseX));
     const int16_t mouseY = int16_t(int(g_MouseY));
-    const auto& bar = g_InterfaceHooks.inventory;
-    if (g_pCurrentScene && bar.update && bar.update(dt, g_pCurrentScene)) {
-        CScene* barScene = bar.barScene ? bar.barScene() : nullptr;
+    if (g_pCurrentScene && g_pInventory && g_pInventory->Update(dt, g_pCurrentScene)) {
+        CScene* barScene = g_pInventory->m_pBarScene;
         m_pHovered = barScene ? barScene->PickObject(mouseX, mouseY, 0, 0, false) : nullptr;
         return;
     }
@@ -382,15 +354,15 @@ void CInterface::DrawCursor(int cursor, const std::string& tooltip) {
         return;
     }
 
-    float penaltyTimer = 0;
-    if (g_InterfaceHooks.inventory.missPenalty && g_InterfaceHooks.inventory.missPenalty(penaltyTimer)) {
-        cx += int(40 * std::sin(penaltyTimer));
-        cy += int(40 * std::cos(penaltyTimer));
+    // The miss penalty shakes the cursor in the scene it was earned in; its timer is in radians.
+    const CInventory* bar = g_pInventory;
+    if (bar && bar->m_bPenaltyActive && bar->m_pPenaltyScene && bar->m_pPenaltyScene == g_pCurrentScene) {
+        cx += int(40 * std::sin(bar->m_fPenaltyTimer));
+        cy += int(40 * std::cos(bar->m_fPenaltyTimer));
     }
     if (g_pCurrentScene && g_pCurrentScene->ShowsInventory() && held) {
         const bool pulses = m_pHovered && m_pHovered->GetAction(nullptr, 0, true, false, true);
-        if (g_InterfaceHooks.inventory.drawHeldItem)
-            g_InterfaceHooks.inventory.drawHeldItem(int16_t(cx), int16_t(cy), pulses ? m_fPulseScale : 1.0f);
+        g_pInventory->DrawHeldItem(int16_t(cx), int16_t(cy), pulses ? m_fPulseScale : 1.0f);
         return;
     }
     CObjSprite* sprite = m_cursors[cursor].get();

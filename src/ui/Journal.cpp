@@ -127,15 +127,21 @@ CJournal::CJournal() {
     } else {
         m_nPage = int16_t(std::max(page, 1));
     }
+    AddNodeRowHolder(this);
 }
 
 CJournal::~CJournal() {
+    RemoveNodeRowHolder(this);
+    ReleaseNodeRows();
+    delete m_pBullet;
+}
+
+void CJournal::ReleaseNodeRows() {
     if (g_pNodeInfo)
         for (const auto& row : g_pNodeInfo->m_journal) {
             delete row->pageSprite;
             row->pageSprite = nullptr;
         }
-    delete m_pBullet;
 }
 
 void CJournal::StoreTag(const char* name, int value) {

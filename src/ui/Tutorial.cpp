@@ -1,21 +1,16 @@
 #include "ui/Tutorial.h"
 
-#include "core/CommandHooks.h"
-#include "core/EngineHooks.h"
 #include "core/EventLoop.h"
 #include "core/FileCache.h"
 #include "core/NodeInfo.h"
+#include "core/NodeRowHolders.h"
 #include "core/State.h"
 #include "core/StringUtil.h"
 #include "core/ViewLayers.h"
-#include "game/AppInventory.h"
 #include "platform/AudioManager.h"
 #include "scene/ObjSprite.h"
-#include "scene/SceneHooks.h"
 #include "ui/Interface.h"
-#include "ui/InterfaceHooks.h"
 #include "ui/Inventory.h"
-#include "ui/NodeRowHolders.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -80,39 +75,18 @@ CTutorial::CTutorial() {
         std::snprintf(path, sizeof path, "interface\\uibar_tutorial_arrow%d.png", d);
         m_arrows[d] = LoadSprite(path);
     }
-    ConnectHooks();
-    AddNodeRowHolder(this, [this] { ReleaseNodeRows(); });
+    AddNodeRowHolder(this);
 }
 
 CTutorial::~CTutorial() {
     RemoveNodeRowHolder(this);
-    // The application clears the pointer before it deletes the tutorial; a later tutorial keeps its hooks.
-    if (g_pTutorial == this || !g_pTutorial)
-        DisconnectHooks();
     if (g_pTutorial == this)
         g_pTutorial = nullptr;
 }
 
-// The interpreter's click and input gate, the "tutorial" and "waitfor" verbs, the interface's right
-// clicks and keys, and the scene manager's drawing reach the tutorial through these while it lives.
-void CTutorial::ConnectHooks() {
-    g_Hooks.tutorialClick = [this](short x, short y) {
-        if (IsActive())
-            OnClick(x, y);
-    };
-    g_Hooks.tutorialAllowsInput = [this] { return IsInputAllowed(); };
-    g_CommandHooks.tutorial.show = [this](const char* key, bool force) { return Show(key, force); };
-    g_CommandHooks.tutorial.tipShowing = [this] { return IsActive(); };
-    g_InterfaceHooks.tutorialShowsTips = [this] { return IsShowingTips(); };
-    g_SceneHooks.overlays.renderTutorial = [this] { Render(); };
-}
-
-void CTutorial::DisconnectHooks() {
-    g_Hooks.tutorialClick = nullptr;
-    g_Hooks.tutorialAllowsInput = nullptr;
-    g_CommandHooks.tutorial = CommandHooks::Tutorial();
-    g_InterfaceHooks.tutorialShowsTips = nullptr;
-    g_SceneHooks.overlays.renderTutorial = nullptr;
+void CTutorial::OnBusyClick(short x, short y) {
+    if (IsActive())
+        OnClick(x, y);
 }
 
 void CTutorial::LoadBarSprites() {
@@ -147,9 +121,8 @@ void CTutorial::PlacePage(TutorialEntry& page) {
         page.x = int16_t((kScreenWidth - w) / 2);
         page.y = kScreenMiddleY;
     } else if (page.x == kPlaceByLastTaken && page.y == kPlaceByLastTaken) {
-        // The flight belongs to the game's bar, which keeps its end point after the item has landed.
-        const auto* bar = dynamic_cast<const CAppInventory*>(g_pInventory);
-        const CAppInventory::Point end = bar ? bar->GetFlightEnd() : CAppInventory::Point{};
+        // The bar keeps the flight's end point after the item has landed.
+        const POINT end = g_pInventory ? g_pInventory->GetLastFlightEnd() : POINT{0, 0};
         page.x = int16_t(end.x + kFlightIconHalf - w / 2);
         page.y = int16_t(end.y + kFlightIconHalf - h / 2);
     } else if (page.x == kPlaceByItem && page.y == kPlaceByItem) {

@@ -1,7 +1,10 @@
 #pragma once
+#include "core/CoreSeams.h"
 #include "core/NodeRecords.h"
+#include "core/NodeRowHolders.h"
 #include "core/Rect.h"
 #include "platform/TextManager.h"
+#include "scene/SceneSeams.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,8 +15,10 @@ class CObjSprite;
 // Tutorial tips: the rows of the tutorial table that share a key are the pages of one tip, each a bar
 // of art with a text, an optional throbbing arrow and a skip button, placed anywhere on the screen.
 // The first page fades in, clicks step through the pages, and the tip fades out after the last one
-// and reports "tutorial" to the main interpreter. The skip button turns tips off for the profile.
-class CTutorial {
+// and reports "tutorial" to the main interpreter. The skip button turns tips off for the profile. The
+// interpreter reaches it for clicks and its input gate (core/CoreSeams.h), the scene manager draws it
+// (scene/SceneSeams.h).
+class CTutorial : public IScriptTutorial, public ISceneOverlayBox, public INodeRowHolder {
 public:
     static constexpr int kArrowCount = 8;
 
@@ -26,18 +31,20 @@ public:
     // tip is up starts over with the new key.
     bool Show(const char* key, bool skipLocked);
     void Update(float dt);
-    void Render();
+    void Render() override;
     // A left click in virtual-screen pixels.
     void OnClick(short x, short y);
+    // A click while the interpreter is busy: taken only while a tip is up.
+    void OnBusyClick(short x, short y) override;
     // Whether the game may take the player's input (at the global mouse position) while a "tutorial"
     // command waits on this tip. Forgets a refused click once the mouse is asked about its spot.
-    bool IsInputAllowed();
+    bool IsInputAllowed() override;
     // The "tips" tip is up.
     bool IsShowingTips() const;
     void ReleaseDeviceObjects();
     void RestoreDeviceObjects();
     // The node data is about to free its rows: the tip on screen closes at once.
-    void ReleaseNodeRows();
+    void ReleaseNodeRows() override;
 
     bool IsActive() const { return m_bActive != 0; }
     int16_t GetPage() const { return m_nPage; }
@@ -60,8 +67,6 @@ private:
     void PlacePage(TutorialEntry& page);
     // The bar, the skip buttons and the arrows that exist.
     std::vector<CObjSprite*> DeviceSprites() const;
-    void ConnectHooks();
-    void DisconnectHooks();
 
     TutorialEntry* m_pPage = nullptr;
     RECT m_rcText;

@@ -1,11 +1,10 @@
 #include "DialogueWorld.h"
 
-#include "core/EngineHooks.h"
 #include "core/Random.h"
 #include "platform/AudioManager.h"
 #include "platform/TextItem.h"
 #include "scene/ObjSprite.h"
-#include "scene/SceneHooks.h"
+#include "scene/SceneSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +90,7 @@ TEST_P(TextModeEnds, ShowOnlyTheFirstRowAcrossTheTopRunItsScriptAndReportConv) {
     world.Step(0.25f);
     EXPECT_FALSE(box.IsActive());
     EXPECT_FALSE(world.loop.IsBusy()) << "the conv command completes as the box closes";
-    EXPECT_EQ(world.marks, std::vector<std::string>{"private mark first"});
+    EXPECT_EQ(world.Marks(), std::vector<std::string>{"private mark first"});
     EXPECT_FALSE(box.HasLineScripts()) << "the idle line interpreter goes with the conversation";
 }
 
@@ -142,7 +141,7 @@ TEST_F(DialogueTalk, ShowWithSecondsAdvancesTheFirstLineThenLinesWaitForClicks) 
     CDialogue& box = *world.box;
     ASSERT_TRUE(box.IsTalkMode());
     EXPECT_FALSE(world.loop.IsWaitingForUser()) << "talk mode holds the player's input";
-    EXPECT_TRUE(g_Hooks.dialogueInTalkMode()) << "the inventory bar's meters stand still";
+    EXPECT_FALSE(box.WaitsInTextMode());
     EXPECT_TRUE(Contains(world.EffectSounds(), DialogueWorld::kTalkBlip));
     EXPECT_STREQ(box.GetVoiceOver(), "");
     EXPECT_TRUE(SameRect(box.GetTextRect(), RECT{50, 46, 550, 146}));
@@ -159,10 +158,11 @@ TEST_F(DialogueTalk, ShowWithSecondsAdvancesTheFirstLineThenLinesWaitForClicks) 
     EXPECT_EQ(box.GetTextFade(), CDialogue::FadingIn);
 
     // The same speaker: the portrait stays at full alpha while the texts cross-fade, the bar too. The
-    // scenes draw the box through their hook.
+    // scenes draw the box through their seam.
     world.Step(0.25f);
     world.device.Clear();
-    g_SceneHooks.overlays.renderDialogue();
+    ASSERT_EQ(SceneDialogueBox(), world.box.get());
+    SceneDialogueBox()->Render();
     EXPECT_EQ(world.DrawnAlpha(kCaptain), 255);
     EXPECT_EQ(world.DrawnAlpha(kBar), 255);
     EXPECT_EQ(world.DialogueTexts(), (std::vector<std::string>{"Ahoy.@63", "Keep watch.@191"}));
@@ -171,7 +171,7 @@ TEST_F(DialogueTalk, ShowWithSecondsAdvancesTheFirstLineThenLinesWaitForClicks) 
 
     world.Run(10.0f);
     EXPECT_EQ(box.GetLineIndex(), 1) << "later lines have no timer";
-    EXPECT_EQ(world.marks, std::vector<std::string>{"private mark one"});
+    EXPECT_EQ(world.Marks(), std::vector<std::string>{"private mark one"});
 
     // A change of speaker cross-fades the portraits.
     world.Click(100, 100);
@@ -192,7 +192,7 @@ TEST_F(DialogueTalk, ShowWithSecondsAdvancesTheFirstLineThenLinesWaitForClicks) 
     world.Run(0.5f);
     EXPECT_FALSE(box.IsActive());
     EXPECT_FALSE(world.loop.IsBusy());
-    EXPECT_EQ(world.marks, (std::vector<std::string>{"private mark one", "private mark three"}));
+    EXPECT_EQ(world.Marks(), (std::vector<std::string>{"private mark one", "private mark three"}));
     EXPECT_EQ(box.GetCachedPortraitCount(), 0u) << "the portraits go with the conversation";
 }
 
@@ -235,7 +235,7 @@ TEST_P(DialogueSkip, ASkipClickFadesOutWithoutTheLineScriptUnlessThereIsNoButton
     world.Run(0.5f);
     EXPECT_EQ(world.box->IsActive(), !GetParam().fadesOut);
     EXPECT_EQ(world.loop.IsBusy(), !GetParam().fadesOut);
-    EXPECT_EQ(world.marks, GetParam().marks);
+    EXPECT_EQ(world.Marks(), GetParam().marks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogue, DialogueSkip,
@@ -354,8 +354,8 @@ TEST(DialogueCaption, ACaptionFadesInAtItsStartAndOutAfterItsEndWithoutClicksOrR
     EXPECT_EQ(caption.GetTextFade(), CDialogue::FadingOut);
     step(2);
     EXPECT_FALSE(caption.IsActive());
-    EXPECT_FALSE(Contains(world.reports.verbs, "conv"));
-    EXPECT_EQ(world.marks, std::vector<std::string>{"private mark caption"});
+    EXPECT_FALSE(Contains(world.log.TakeReports(), "conv"));
+    EXPECT_EQ(world.Marks(), std::vector<std::string>{"private mark caption"});
 }
 
 struct PortraitCase {
@@ -473,11 +473,11 @@ TEST(DialogueLineScripts, LineScriptsRunOnTheBoxsOwnInterpreterAndOutliveTheConv
     world.Run(0.5f);
     EXPECT_FALSE(world.box->IsActive());
     EXPECT_TRUE(world.box->HasLineScripts()) << "its wait still runs";
-    EXPECT_EQ(world.marks, std::vector<std::string>{"mark after"}) << "the main queue went on";
+    EXPECT_EQ(world.Marks(), std::vector<std::string>{"mark after"}) << "the main queue went on";
     world.Run(0.75f);
-    EXPECT_EQ(world.marks, std::vector<std::string>{"mark after"});
+    EXPECT_EQ(world.Marks(), std::vector<std::string>{"mark after"});
     world.Step(0.25f);
-    EXPECT_EQ(world.marks, (std::vector<std::string>{"mark after", "private mark late"}));
+    EXPECT_EQ(world.Marks(), (std::vector<std::string>{"mark after", "private mark late"}));
     EXPECT_FALSE(world.box->HasLineScripts()) << "deleted once idle";
 }
 

@@ -1,9 +1,7 @@
 #include "DialogueWorld.h"
 
-#include "core/CommandHooks.h"
 #include "core/InventoryItem.h"
 #include "game/AppInventory.h"
-#include "ui/InterfaceHooks.h"
 #include "ui/Inventory.h"
 
 #include <gtest/gtest.h>
@@ -77,10 +75,10 @@ TEST(Tutorial, ATipFadesInStepsThroughItsPagesAndReportsOnlyOnceFadedOut) {
 
     world.Step(0.25f);
     EXPECT_TRUE(tip.IsActive());
-    EXPECT_TRUE(world.marks.empty()) << "the tutorial command waits for the fade-out";
+    EXPECT_TRUE(world.Marks().empty()) << "the tutorial command waits for the fade-out";
     world.Step(0.25f);
     EXPECT_FALSE(tip.IsActive());
-    EXPECT_EQ(world.marks, std::vector<std::string>{"mark after"});
+    EXPECT_EQ(world.Marks(), std::vector<std::string>{"mark after"});
 }
 
 TEST(Tutorial, TheSkipButtonTurnsTipsOffForTheProfileAndOnlyForcedTipsShowThenWithoutAButton) {
@@ -335,9 +333,9 @@ TEST(Tutorial, TheTipsTipLetsTheInterfaceKeepItsKeysAndAWaitForEndsWithAnyTip) {
     world.AddPage("tips", 100, 100, "Right-click for tips");
     world.AddPage("intro", 100, 100, "Welcome");
     ASSERT_TRUE(world.tutorial->Show("TIPS", false));
-    EXPECT_TRUE(g_InterfaceHooks.tutorialShowsTips());
+    EXPECT_TRUE(world.tutorial->IsShowingTips());
     ASSERT_TRUE(world.tutorial->Show("intro", false)) << "a new tip replaces the one on screen";
-    EXPECT_FALSE(g_InterfaceHooks.tutorialShowsTips());
+    EXPECT_FALSE(world.tutorial->IsShowingTips());
     EXPECT_FALSE(world.tutorial->Show("nothing", false));
     EXPECT_EQ(world.tutorial->GetCurrentPage()->text, "Welcome") << "an unknown key leaves the tip up";
 
@@ -345,10 +343,10 @@ TEST(Tutorial, TheTipsTipLetsTheInterfaceKeepItsKeysAndAWaitForEndsWithAnyTip) {
     world.Begin("waitfor tutorial, mark done");
     ASSERT_TRUE(world.loop.IsBusy());
     world.Run(0.5f);
-    EXPECT_TRUE(world.marks.empty());
+    EXPECT_TRUE(world.Marks().empty());
     world.Click(kOnText, kOnTextY);
     world.Run(0.5f);
-    EXPECT_EQ(world.marks, std::vector<std::string>{"mark done"});
+    EXPECT_EQ(world.Marks(), std::vector<std::string>{"mark done"});
 }
 
 TEST(Tutorial, ClearingTheNodeClosesTheTipAndEndsItsCommand) {

@@ -194,7 +194,7 @@ TEST_F(GateTest, TheWinTestFollowsATurnBySecond) {
     // Turns still work after the win; turning back to the yellow centre is no second win.
     Turn("rotate_ring_cw", 1);
     Turn("rotate_ring_ccw", 1);
-    EXPECT_EQ(std::count(world.base.started.begin(), world.base.started.end(), "skip reset"), 1);
+    EXPECT_EQ(world.base.CountStarted("skip reset"), 1);
     world.Leave();
     EXPECT_EQ(world.Block(Number()), std::vector<uint8_t>(kPuzzleBlockSize, 0));
 }

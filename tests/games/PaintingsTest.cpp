@@ -1,7 +1,6 @@
 #include "GameTestWorld.h"
 
 #include "core/Random.h"
-#include "core/StateHooks.h"
 #include "game/AppPuzzlePaintings.h"
 #include "scene/Obj.h"
 #include "scene/Puzzle.h"
@@ -40,15 +39,7 @@ bool EvenWithGapHome(const Board& board) {
 
 class PaintingsTest : public ::testing::Test {
 protected:
-    PaintingsTest() {
-        SeedRandom(13);
-        // As the scene manager answers "action" conditions: through the current scene's overlay.
-        g_StateHooks.overlayTestCondition = [](const char* word, const char* argument) {
-            return g_pCurrentScene && g_pCurrentScene->GetPuzzle() &&
-                   g_pCurrentScene->GetPuzzle()->TestCondition(word, argument);
-        };
-    }
-    ~PaintingsTest() override { g_StateHooks.overlayTestCondition = nullptr; }
+    PaintingsTest() { SeedRandom(13); }
 
     CAppPuzzlePaintings& Enter(const Board& saved = {}) {
         world.Leave(); // saves the board entered before
@@ -179,7 +170,7 @@ TEST_F(PaintingsTest, TheLastSlideWinsHalfASecondLaterAndItsGlowShowsWithTheRefr
     world.Run(0.6f);
     Click(paintings, 8);
     world.Run(0.6f);
-    EXPECT_EQ(std::count(world.base.started.begin(), world.base.started.end(), "skip reset"), 1);
+    EXPECT_EQ(world.base.CountStarted("skip reset"), 1);
     world.Leave();
     EXPECT_EQ(world.Block(Number()), std::vector<uint8_t>(kPuzzleBlockSize, 0));
 }

@@ -73,9 +73,7 @@ protected:
             world.Run(0.7f);
         }
     }
-    int SkipResets() {
-        return int(std::count(world.base.started.begin(), world.base.started.end(), "skip reset"));
-    }
+    int SkipResets() { return int(world.base.CountStarted("skip reset")); }
 
     GameTestWorld world{{"fb0_code"}};
 };

@@ -84,7 +84,7 @@ protected:
         for (int k = 1; k <= 9; ++k)
             EXPECT_NEAR(Shown(k), 30.0f * positions[k - 1], 0.01f) << "hand " << k;
     }
-    int Wins() { return int(std::count(world.base.started.begin(), world.base.started.end(), "skip reset")); }
+    int Wins() { return int(world.base.CountStarted("skip reset")); }
 
     GameTestWorld world;
 };
