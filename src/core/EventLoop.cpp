@@ -87,17 +87,35 @@ CEventLoop::CEventLoop() {
     LiveInterpreters().push_back(this);
 }
 
+CEventLoopRef& CEventLoopRef::operator=(const CEventLoopRef& other) {
+    Set(other.m_pLoop);
+    return *this;
+}
+
+CEventLoopRef& CEventLoopRef::operator=(CEventLoop* loop) {
+    Set(loop);
+    return *this;
+}
+
+void CEventLoopRef::Set(CEventLoop* loop) {
+    if (loop == m_pLoop)
+        return;
+    if (m_pLoop)
+        std::erase(m_pLoop->m_holders, this);
+    m_pLoop = loop;
+    if (m_pLoop)
+        m_pLoop->m_holders.push_back(this);
+}
+
 CEventLoop::~CEventLoop() {
+    for (CEventLoopRef* holder : m_holders)
+        holder->m_pLoop = nullptr;
+    m_holders.clear();
     ClearEvents();
     auto& live = LiveInterpreters();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     if (g_pEventLoop == this)
         g_pEventLoop = nullptr;
-}
-
-bool CEventLoop::IsLive(const CEventLoop* loop) {
-    const auto& live = LiveInterpreters();
-    return loop && std::find(live.begin(), live.end(), loop) != live.end();
 }
 
 void CEventLoop::ForgetThisObjectEverywhere(const CObj* object) {

@@ -290,7 +290,7 @@ void CAppInventory::AbandonFlight(CEventLoop* nextListener) {
     m_pFlightItem = nullptr;
     m_nFlightState = FlightNone;
     m_fFlightProgress = 0;
-    if (listener && listener != nextListener && CEventLoop::IsLive(listener))
+    if (listener && listener != nextListener)
         listener->EventDone("take", nullptr);
 }
 
@@ -420,8 +420,8 @@ void CAppInventory::FinishTakeAnim() {
     m_pFlightItem = nullptr;
     CEventLoop* listener = m_pFlightListener;
     m_pFlightListener = nullptr;
-    // A private interpreter (a dialogue line's) may be gone by the time the item lands.
-    if (listener && CEventLoop::IsLive(listener))
+    // A private interpreter (a dialogue line's) that has gone meanwhile left the handle empty.
+    if (listener)
         listener->EventDone("take", nullptr);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/EventLoop.h"
 #include "core/Rect.h"
 #include "ui/Inventory.h"
 
@@ -104,7 +105,7 @@ private:
 
     CObj* m_pBarSprite = nullptr; // owned by the bar scene
     float m_fConsumeFade = 0;
-    CEventLoop* m_pFlightListener = nullptr;
+    CEventLoopRef m_pFlightListener;
     int16_t m_nSlotWidth = kSlotWidth, m_nSlotHeight = kSlotHeight;
     int16_t m_nSlotGap = kSlotGap;
     float m_fIconScale = 0.2f;

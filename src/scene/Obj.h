@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/EventLoop.h"
 #include "core/Rect.h"
 #include "core/Vec3.h"
 #include "platform/Matrix4.h"
@@ -163,7 +164,7 @@ public:
     int16_t m_nBlendMode = 0; // bits: 1 additive, 2 multiply, 4 screen; 0 ordinary alpha blending
 
     // Tween state. One interpreter hears every tween of the object; each start replaces it.
-    CEventLoop* m_pTweenLoop = nullptr;
+    CEventLoopRef m_pTweenLoop;
 
     uint8_t m_bMoveActive = 0;
     float m_fMoveSegmentStart = 0, m_fMoveTimeLeft = 0;

@@ -52,10 +52,10 @@ bool DrawsOwnCursor() {
     return g_pState && g_pState->m_options.drawnCursor != 0;
 }
 
-// A listener may be a private interpreter (a dialogue line's, a keyframe object's) that is gone by
-// the time the slide ends.
+// The listener may be a private interpreter (a dialogue line's, a keyframe object's): when it has gone
+// meanwhile, the handle is empty.
 void TellListener(CEventLoop* listener, const char* verb) {
-    if (CEventLoop::IsLive(listener))
+    if (listener)
         listener->EventDone(verb, nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/EventLoop.h"
 #include "platform/TextManager.h"
 #include "scene/SceneSeams.h"
 
@@ -102,9 +103,9 @@ private:
 
     float m_fLetterboxHeight = 0;
     short m_nLetterboxState = 0; // 0 none, 1 sliding in, 2 shown, 3 sliding out
-    CEventLoop* m_pLetterboxListener = nullptr;
+    CEventLoopRef m_pLetterboxListener;
     float m_fFadeRate = 0;
-    CEventLoop* m_pFadeListener = nullptr;
+    CEventLoopRef m_pFadeListener;
     CObj* m_pHovered = nullptr;
     std::unique_ptr<CObjSprite> m_cursors[kCursorCount];
     std::unique_ptr<CObjSprite> m_pTooltipBack;

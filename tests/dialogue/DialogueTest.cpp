@@ -3,12 +3,17 @@
 #include "core/Random.h"
 #include "platform/AudioManager.h"
 #include "platform/TextItem.h"
+#include "scene/ObjAnim.h"
 #include "scene/ObjSprite.h"
+#include "scene/ObjectTable.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 #include "scene/SceneSeams.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -479,6 +484,43 @@ TEST(DialogueLineScripts, LineScriptsRunOnTheBoxsOwnInterpreterAndOutliveTheConv
     world.Step(0.25f);
     EXPECT_EQ(world.Marks(), (std::vector<std::string>{"mark after", "private mark late"}));
     EXPECT_FALSE(world.box->HasLineScripts()) << "deleted once idle";
+}
+
+// A line that plays an animation without waiting ("playa") leaves the animation holding the box's own
+// interpreter, which the box deletes once the conversation is over and the interpreter idle. The
+// animation's end then tells nobody: not the freed interpreter, nor a new one made since.
+TEST(DialogueLineScripts, AnAnimationPlayedByALineOutlivesTheLinesInterpreter) {
+    DialogueWorld world;
+    world.Start();
+    CScene room; // the verbs act on objects of the current scene
+    room.Load(nullptr);
+    g_pCurrentScene = &room;
+    CObjAnim* anims[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        anims[i] = static_cast<CObjAnim*>(room.GetObjects()->CreateObject(ObjTag::Anim));
+        std::snprintf(anims[i]->m_szName, CObj::kNameSize, "%s", i == 0 ? "fire" : "lamp");
+        anims[i]->m_nLoops = 1;
+        anims[i]->Show();
+    }
+    CObjAnim& fire = *anims[0];
+    world.AddLine("note", "1", "", "The fire catches.", "playa fire");
+    world.Begin("conv note");
+    world.Run(0.5f);
+    world.Click(20, 700); // the line is left: its script runs
+    world.Run(0.5f);
+    ASSERT_FALSE(world.box->IsActive());
+    ASSERT_FALSE(world.box->HasLineScripts()) << "idle and the conversation over: deleted";
+    EXPECT_EQ(fire.m_pTweenLoop, nullptr) << "the deleted interpreter is forgotten";
+
+    CEventLoop other; // waits for the lamp's play
+    other.RunScript("play lamp", nullptr);
+    other.Update(0);
+    ASSERT_TRUE(other.IsCurrentCommand("play"));
+    for (int i = 0; i < 10 && fire.GetState() != CObjAnim::Finished; ++i)
+        fire.Update(0.1f);
+    EXPECT_EQ(fire.GetState(), CObjAnim::Finished);
+    EXPECT_TRUE(other.IsCurrentCommand("play")) << "the fire's end is not the lamp's";
+    g_pCurrentScene = nullptr;
 }
 
 TEST(DialogueNodeRows, ClearingTheNodeEndsEveryConversationAndTipThatHoldsItsRows) {

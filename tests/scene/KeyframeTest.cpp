@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,9 @@
 #include "core/EventLoop.h"
 #include "scene/ConceptFrame.h"
 #include "scene/ObjConcept.h"
+#include "scene/ObjectTable.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 #include "support/FakeTextures.h"
 #include "support/InterpreterLog.h"
 #include "support/MemoryStream.h"
@@ -284,6 +288,37 @@ TEST_F(KeyframeTest, KeyframeScriptsRunOnThePrivateInterpreter) {
     EXPECT_EQ(KeyAt(*object, 2).m_vPos.x, 300); // the keys follow the object
     object->Render();
     EXPECT_TRUE(device.Draws().empty());
+}
+
+// A keyframe script that moves another object leaves that object holding the keyframe object's own
+// interpreter, which goes with the keyframe object. The move's end then tells nobody: not the freed
+// interpreter, nor a new one made since.
+TEST_F(KeyframeTest, AMoveStartedByAKeyframeScriptOutlivesTheKeyframeObject) {
+    CScene room; // the verbs act on objects of the current scene
+    room.Load(nullptr);
+    g_pCurrentScene = &room;
+    CObj* door = room.GetObjects()->CreateObject(ObjTag::Sprite);
+    std::snprintf(door->m_szName, CObj::kNameSize, "door");
+    CObj* lamp = room.GetObjects()->CreateObject(ObjTag::Sprite);
+    std::snprintf(lamp->m_szName, CObj::kNameSize, "lamp");
+    ConceptChunk chunk;
+    chunk.keys = {Key('a', 0, 10.0f, "move door 10 20 1")};
+    auto object = Read(chunk);
+    object->Update(0.25f); // the script is queued
+    object->Update(0.25f); // and starts
+    ASSERT_TRUE(door->m_bMoveActive);
+    ASSERT_EQ(door->m_pTweenLoop, object->GetKeyInterpreter());
+    object.reset();
+    EXPECT_EQ(door->m_pTweenLoop, nullptr) << "the deleted interpreter is forgotten";
+
+    CEventLoop other; // waits for the lamp's move
+    other.RunScript("move lamp 5 5 10", nullptr);
+    other.Update(0);
+    ASSERT_TRUE(other.IsCurrentCommand("move"));
+    door->Update(2.0f);
+    EXPECT_FLOAT_EQ(door->m_vPos.x, 10);
+    EXPECT_TRUE(other.IsCurrentCommand("move")) << "the door's arrival is not the lamp's";
+    g_pCurrentScene = nullptr;
 }
 
 TEST_F(KeyframeTest, FrameTimeIsCutIntoSteps) {
