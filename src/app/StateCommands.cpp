@@ -82,9 +82,8 @@ Ends Conv(CEventLoop& loop, const CommandRecord& c) {
     } else {
         std::snprintf(id, sizeof id, "%s", c.param1);
     }
-    if (!g_pDialogue->Start(id, talkMode, seconds))
+    if (!g_pDialogue->Start(id, talkMode, seconds, &loop))
         return Ends::Now;
-    NoteMainOnlyReport(loop, c);
     return Ends::Later;
 }
 
@@ -93,7 +92,7 @@ bool TipsOff() {
 }
 
 // "tutorial" on|off switches tips; "tutorial" key ["force"] shows a tip, which reports "tutorial" to
-// the main interpreter as it closes.
+// the interpreter that showed it as it closes.
 Ends Tutorial(CEventLoop& loop, const CommandRecord& c) {
     if (IsWord(c.param1, "on") || IsWord(c.param1, "off")) {
         if (g_pState)
@@ -108,9 +107,8 @@ Ends Tutorial(CEventLoop& loop, const CommandRecord& c) {
         return Ends::Now;
     if (!g_pTutorial)
         return Missing(c, "tutorial");
-    if (!g_pTutorial->Show(c.param1, force))
+    if (!g_pTutorial->Show(c.param1, force, &loop))
         return Ends::Now;
-    NoteMainOnlyReport(loop, c);
     return Ends::Later;
 }
 

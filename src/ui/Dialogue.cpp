@@ -146,11 +146,16 @@ int16_t CDialogue::IndexOf(const DialogueLine* line) const {
     return 0;
 }
 
-bool CDialogue::Start(const char* conversationId, bool talkMode, float timer) {
+bool CDialogue::Start(const char* conversationId, bool talkMode, float timer, CEventLoop* issuer) {
     // An unknown id leaves a conversation already on screen as it is.
     DialogueLine* first = FindLine(conversationId, 0);
     if (!first)
         return false;
+    // The scripts of the old conversation's lines go with it, unless they started this one.
+    if (m_pLineScripts && m_pLineScripts.get() != issuer && !m_bRunningLineScripts)
+        m_pLineScripts.reset();
+    CEventLoop* replacedIssuer = m_bActive ? static_cast<CEventLoop*>(m_pIssuer) : nullptr;
+    m_pIssuer = issuer;
     // A conversation that replaces one on screen takes its voice-over with it.
     StopVoiceOver();
     m_pPrevLine = nullptr;
@@ -187,6 +192,9 @@ bool CDialogue::Start(const char* conversationId, bool talkMode, float timer) {
     CopyBounded(m_szConversation, sizeof m_szConversation, conversationId);
     m_fLineTimer = timer;
     PlayVoiceOver(*m_pLine);
+    // The conversation it replaced is over for whoever waited on it.
+    if (replacedIssuer && replacedIssuer != issuer && !m_bCaptionMode)
+        replacedIssuer->EventDone("conv", nullptr);
     return true;
 }
 
@@ -379,8 +387,10 @@ void CDialogue::End() {
     m_bActive = 0;
     ClearPortraits();
     DeleteIdleLineScripts();
-    if (!m_bCaptionMode && g_pEventLoop)
-        g_pEventLoop->EventDone("conv", nullptr);
+    CEventLoop* issuer = m_pIssuer;
+    m_pIssuer = nullptr;
+    if (!m_bCaptionMode && issuer)
+        issuer->EventDone("conv", nullptr);
 }
 
 void CDialogue::ReleaseNodeRows() {

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/CoreSeams.h"
+#include "core/EventLoop.h"
 #include "core/NodeRowHolders.h"
 #include "core/Rect.h"
 #include "platform/TextManager.h"
@@ -9,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-class CEventLoop;
 class CObjSprite;
 struct DialogueLine;
 
@@ -32,8 +32,10 @@ public:
     CDialogue& operator=(const CDialogue&) = delete;
 
     // False (nothing shown) when no row has the id. The timer is the seconds a talk-mode first line
-    // stays once shown; 0 waits for a click or the end of the voice-over.
-    bool Start(const char* conversationId, bool talkMode, float timer);
+    // stays once shown; 0 waits for a click or the end of the voice-over. The issuer, if any, hears "conv"
+    // when the conversation ends or another one replaces it. A new conversation also replaces the line
+    // interpreter of the old one, unless that interpreter issued it.
+    bool Start(const char* conversationId, bool talkMode, float timer, CEventLoop* issuer = nullptr);
     void Update(float dt);
     void Render() override;
     // A left click in virtual-screen pixels.
@@ -111,6 +113,7 @@ private:
     float m_fCaptionClock = 0.0f; // seconds since Start
     CTextManager m_textQueue;
     std::unique_ptr<CEventLoop> m_pLineScripts;
+    CEventLoopRef m_pIssuer; // hears "conv" when the conversation ends
 
     bool m_bRunningLineScripts = false;
 };

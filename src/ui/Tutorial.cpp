@@ -138,11 +138,13 @@ void CTutorial::PlacePage(TutorialEntry& page) {
     OffsetRect(&m_rcSkip, page.x, page.y);
 }
 
-bool CTutorial::Show(const char* key, bool skipLocked) {
+bool CTutorial::Show(const char* key, bool skipLocked, CEventLoop* issuer) {
     // An unknown key leaves a tip already on screen as it is.
     TutorialEntry* first = FindPage(key, 0);
     if (!first)
         return false;
+    CEventLoop* replacedIssuer = m_bActive ? static_cast<CEventLoop*>(m_pIssuer) : nullptr;
+    m_pIssuer = issuer;
     m_bSkipLocked = skipLocked ? 1 : 0;
     m_pPage = first;
     if (g_pAudioManager)
@@ -155,6 +157,9 @@ bool CTutorial::Show(const char* key, bool skipLocked) {
     m_lastClick = POINT{-1, -1};
     if (g_pState)
         g_pState->SaveProfile();
+    // The tip it replaced is over for whoever waited on it.
+    if (replacedIssuer && replacedIssuer != issuer)
+        replacedIssuer->EventDone("tutorial", nullptr);
     return true;
 }
 
@@ -171,14 +176,16 @@ void CTutorial::Update(float dt) {
     }
 }
 
-// "waitfor" with "tutorial" also ends here, for a script that waits on a tip it did not show.
+// "waitfor" with "tutorial" also ends here, for a main script that waits on a tip it did not show.
 void CTutorial::Hide() {
     m_pPage = nullptr;
     m_bActive = 0;
-    if (g_pEventLoop) {
-        g_pEventLoop->EventDone("tutorial", nullptr);
+    CEventLoop* issuer = m_pIssuer;
+    m_pIssuer = nullptr;
+    if (issuer)
+        issuer->EventDone("tutorial", nullptr);
+    if (g_pEventLoop)
         g_pEventLoop->EventDone("waitfor", "tutorial");
-    }
 }
 
 void CTutorial::ReleaseNodeRows() {

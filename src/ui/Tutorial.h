@@ -1,5 +1,6 @@
 #pragma once
 #include "core/CoreSeams.h"
+#include "core/EventLoop.h"
 #include "core/NodeRecords.h"
 #include "core/NodeRowHolders.h"
 #include "core/Rect.h"
@@ -15,8 +16,8 @@ class CObjSprite;
 // Tutorial tips: the rows of the tutorial table that share a key are the pages of one tip, each a bar
 // of art with a text, an optional throbbing arrow and a skip button, placed anywhere on the screen.
 // The first page fades in, clicks step through the pages, and the tip fades out after the last one
-// and reports "tutorial" to the main interpreter. The skip button turns tips off for the profile. The
-// interpreter reaches it for clicks and its input gate (core/CoreSeams.h), the scene manager draws it
+// and reports "tutorial" to the interpreter that showed it. The skip button turns tips off for the profile.
+// The interpreter reaches it for clicks and its input gate (core/CoreSeams.h), the scene manager draws it
 // (scene/SceneSeams.h).
 class CTutorial : public IScriptTutorial, public ISceneOverlayBox, public INodeRowHolder {
 public:
@@ -28,8 +29,9 @@ public:
     CTutorial& operator=(const CTutorial&) = delete;
 
     // False (nothing shown) when no row has the key. A locked tip has no skip button. A call while a
-    // tip is up starts over with the new key.
-    bool Show(const char* key, bool skipLocked);
+    // tip is up starts over with the new key. The issuer, if any, hears "tutorial" when the tip closes or
+    // another one replaces it.
+    bool Show(const char* key, bool skipLocked, CEventLoop* issuer = nullptr);
     void Update(float dt);
     void Render() override;
     // A left click in virtual-screen pixels.
@@ -76,6 +78,7 @@ private:
     char m_szKey[sizeof TutorialEntry::key] = {};
     float m_fAlpha = 0.0f; // 0..255
     POINT m_lastClick{-1, -1};
+    CEventLoopRef m_pIssuer; // hears "tutorial" when the tip closes
     std::unique_ptr<CObjSprite> m_pBar;
     std::unique_ptr<CObjSprite> m_pSkip;      // the button at rest
     std::unique_ptr<CObjSprite> m_pSkipHover; // the button under the mouse

@@ -486,6 +486,67 @@ TEST(DialogueLineScripts, LineScriptsRunOnTheBoxsOwnInterpreterAndOutliveTheConv
     EXPECT_FALSE(world.box->HasLineScripts()) << "deleted once idle";
 }
 
+// A line's script may run a conversation or a tip of its own. The box's interpreter that ran it hears
+// when that ends, goes on with the script, and runs the scripts of later lines. The main interpreter's
+// conversation is over once the line's replaces it; it waits on, so the clicks reach the boxes.
+TEST(DialogueLineScripts, ALineScriptsConversationOrTipReportsToTheLinesInterpreter) {
+    DialogueWorld world;
+    world.Start();
+    world.AddLine("note", "1", "", "A voice calls.",
+                  "conv aside, mark after_aside, tutorial hint, mark after_tip");
+    world.AddLine("aside", "1", "", "Over here!");
+    world.AddLine("later", "1", "", "Much later.", "mark later");
+    world.AddPage("hint", 100, 100, "Follow the voice");
+    world.Begin("conv note, wait 6, mark main");
+    world.Run(0.5f);
+    world.Click(20, 700); // the note is left: its script starts the aside
+    world.Run(0.75f);
+    ASSERT_TRUE(world.box->IsActive());
+    ASSERT_STREQ(world.box->GetCurrentLine()->conversationId, "aside");
+    EXPECT_TRUE(world.loop.IsCurrentCommand("wait")) << "the main interpreter's conversation was replaced";
+
+    world.Click(20, 700); // the aside ends
+    world.Run(1.0f);
+    EXPECT_EQ(world.Marks(), std::vector<std::string>{"private mark after_aside"});
+    ASSERT_TRUE(world.tutorial->IsActive());
+    world.Run(0.5f);
+    world.Click(300, 200); // on the text of the tip's only page: it fades out and reports
+    world.Run(1.0f);
+    EXPECT_EQ(world.Marks(),
+              (std::vector<std::string>{"private mark after_aside", "private mark after_tip"}));
+    EXPECT_FALSE(world.box->HasLineScripts()) << "idle again: deleted";
+
+    world.Run(4.0f);
+    ASSERT_EQ(world.Marks().back(), "mark main");
+    world.Begin("conv later");
+    world.Run(0.5f);
+    world.Click(20, 700);
+    world.Run(0.75f);
+    EXPECT_EQ(world.Marks().back(), "private mark later");
+}
+
+// A new conversation replaces the line interpreter of the old one that still waits: its scripts go, and the
+// new lines' scripts run when their lines are left.
+TEST(DialogueLineScripts, ANewConversationReplacesTheOldLinesStillBusyInterpreter) {
+    DialogueWorld world;
+    world.Start();
+    world.AddLine("note", "1", "", "Wait for it.", "wait 10, mark late");
+    world.AddLine("next", "1", "", "Next.", "mark next");
+    world.Begin("conv note");
+    world.Run(0.5f);
+    world.Click(20, 700);
+    world.Run(0.5f);
+    ASSERT_TRUE(world.box->HasLineScripts()) << "its wait still runs";
+    world.Begin("conv next");
+    world.Run(0.5f);
+    world.Click(20, 700);
+    world.Run(0.5f);
+    EXPECT_EQ(world.Marks(), std::vector<std::string>{"private mark next"});
+    world.Run(10.0f);
+    EXPECT_EQ(world.Marks(), std::vector<std::string>{"private mark next"})
+        << "the old line's script is gone";
+}
+
 // A line that plays an animation without waiting ("playa") leaves the animation holding the box's own
 // interpreter, which the box deletes once the conversation is over and the interpreter idle. The
 // animation's end then tells nobody: not the freed interpreter, nor a new one made since.
