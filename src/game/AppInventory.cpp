@@ -691,8 +691,9 @@ bool CAppInventory::OnMouseDown(int16_t x, int16_t y, CScene* scene) {
         }
         return true;
     }
+    // A screen that carries something keeps the presses outside the bar: they put it down.
     if (IsDragging(m_pCurrentScene))
-        return true;
+        return HitBar(x, y);
     m_pCurrentScene = scene;
     if (m_pHeldItem) {
         if (!HitBar(x, y))

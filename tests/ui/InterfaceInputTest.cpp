@@ -81,6 +81,9 @@ TEST(InterfaceClickTest, ClickRouting) {
         {"an action keeps the overlay out",
          [](InterfaceWorld& w, CObjHotSpot*) { w.AddOverlay(); },
          {"act open"}},
+        {"overlay dragging: the object and the bar pass the press to it",
+         [](InterfaceWorld& w, CObjHotSpot*) { w.AddOverlay().dragging = true; },
+         {"overlay click 150,150"}},
         {"held item on empty space goes back",
          [](InterfaceWorld& w, CObjHotSpot* door) {
              w.HoldItem();
