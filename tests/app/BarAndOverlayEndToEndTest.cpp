@@ -3,9 +3,7 @@
 #include "scene/Obj.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
-#include "ui/Interface.h"
 
-#include "support/BarScene.h"
 #include "support/ObjectWriter.h"
 #include "support/SceneWriter.h"
 #include "support/SteppedWindow.h"
@@ -53,18 +51,6 @@ void AddLuggageRoom(TestGame& game) {
     game.AddScene("room_luggage", scene.Done().Bytes());
 }
 
-void AddBar(TestGame& game) {
-    game.AddFile("interface\\uibar.kvi", InventoryBarScene());
-    game.AddImage("interface\\uibar.png", 750, 98);
-    game.AddImage("interface\\uibar_wheel_full.png", 80, 80);
-    game.AddImage("interface\\uibar_handle.png", 40, 40);
-}
-
-bool Ready(const char* name) {
-    return g_pCurrentScene && std::string(g_pCurrentScene->GetPath()).find(name) != std::string::npos &&
-           g_pInterface && g_pInterface->IsInputAllowed() && !g_pCurrentScene->IsFadingIn();
-}
-
 CAppPuzzleStack* Stack() {
     return g_pCurrentScene ? dynamic_cast<CAppPuzzleStack*>(g_pCurrentScene->GetPuzzle()) : nullptr;
 }
@@ -76,7 +62,7 @@ CAppPuzzleStack* Stack() {
 TEST(BarAndOverlayEndToEnd, APieceCarriedOverABarSceneIsPutDownByTheNextClick) {
     TestGame game("room_luggage");
     AddLuggageRoom(game);
-    AddBar(game);
+    game.AddBar();
 
     enum Stage { Entering, PickedUp, OnBar, OverBoard, PutDown, Done } stage = Entering;
     const int cell = CAppPuzzleStack::kCellSize;
@@ -87,7 +73,7 @@ TEST(BarAndOverlayEndToEnd, APieceCarriedOverABarSceneIsPutDownByTheNextClick) {
         CAppPuzzleStack* stack = Stack();
         switch (stage) {
             case Entering:
-                if (!Ready("room_luggage") || !stack)
+                if (!SceneReady("room_luggage") || !stack)
                     return false;
                 // The third piece, four cells square, by its middle.
                 w.Click(680 + 430 + 2 * cell, 20 + 2 * cell);

@@ -4,7 +4,7 @@
 #include "support/ObjectWriter.h"
 #include "support/SceneWriter.h"
 
-std::vector<uint8_t> InventoryBarScene() {
+std::vector<uint8_t> InventoryBarScene(const std::vector<std::vector<uint8_t>>& moreObjects) {
     ObjectRecord art;
     art.name = "interface\\uibar.png";
     art.x = 308, art.y = 670;
@@ -21,14 +21,15 @@ std::vector<uint8_t> InventoryBarScene() {
     left.name = "btn_scroll_left";
     left.left = 260, left.top = 690, left.right = 300, left.bottom = 740, left.z = 30;
     left.action = "action inv scroll_left";
-    return SceneWriter()
-        .Scrl(1)
+    SceneWriter scene;
+    scene.Scrl(1)
         .Object(ObjectWriter::Sprite(art))
         .Object(ObjectWriter::Sprite(full))
         .Object(ObjectWriter::Sprite(handle))
-        .Object(ObjectWriter::HotSpot(left))
-        .Done()
-        .Bytes();
+        .Object(ObjectWriter::HotSpot(left));
+    for (const std::vector<uint8_t>& object : moreObjects)
+        scene.Object(object);
+    return scene.Done().Bytes();
 }
 
 void AddInventoryBarArt(FakeTextures& textures) {

@@ -1,10 +1,14 @@
 #include "support/TestGame.h"
 
 #include "app/WinMain.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 #include "support/AudioWorld.h"
+#include "support/BarScene.h"
 #include "support/ImageWriter.h"
 #include "support/SceneWriter.h"
 #include "sys/Clock.h"
+#include "ui/Interface.h"
 
 namespace {
 
@@ -35,6 +39,18 @@ void TestGame::AddScene(const std::string& name, const std::vector<uint8_t>& byt
 
 void TestGame::AddTable(const std::string& name, const std::string& text) {
     AddFile("text\\" + name + ".txt", std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+bool SceneReady(const char* name) {
+    return g_pCurrentScene && std::string(g_pCurrentScene->GetPath()).find(name) != std::string::npos &&
+           !g_pCurrentScene->IsFadingIn() && g_pInterface && g_pInterface->IsInputAllowed();
+}
+
+void TestGame::AddBar(const std::vector<std::vector<uint8_t>>& moreObjects) {
+    AddFile("interface\\uibar.kvi", InventoryBarScene(moreObjects));
+    AddImage("interface\\uibar.png", 750, 98);
+    AddImage("interface\\uibar_wheel_full.png", 80, 80);
+    AddImage("interface\\uibar_handle.png", 40, 40);
 }
 
 void TestGame::AddImage(const std::string& path, int width, int height) {

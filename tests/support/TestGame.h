@@ -28,6 +28,9 @@ public:
     // A short tone.
     void AddSound(const std::string& path);
     void AddFile(const std::string& path, const std::vector<uint8_t>& bytes);
+    // The inventory bar's panel scene (support/BarScene.h) with the given objects on it, and pictures of
+    // its art.
+    void AddBar(const std::vector<std::vector<uint8_t>>& moreObjects = {});
 
     // Writes the packs and plays until the step says it is done; the exit status of WinMain.
     int Run(SteppedWindow::Step step);
@@ -42,3 +45,6 @@ private:
 
 // The scene's file name (and its path as the scene stores it): "scenes\<prefix>\<name>.kvi".
 std::string ScenePathOf(const std::string& name);
+
+// The current scene's path holds the name, it has faded in, and the interface takes the player's input.
+bool SceneReady(const char* name);
