@@ -78,8 +78,8 @@ TEST(HintEndToEnd, TheHintRingsTheTargetAndTheItemStopsAtThePressAndGlintsComeAn
     AddHallWithDoor(game);
 
     enum Stage { Entering, Asked, Shown, Pressed, Glinting, Done } stage = Entering;
-    CObj* sceneHint = nullptr;
-    CObj* barHint = nullptr;
+    bool sceneHint = false, barHint = false;
+    float hintX = 0, hintY = 0;
     bool pausedAfterPress = false;
     int glintFrame = 0, glintGoneAfter = -1;
     game.Run([&](SteppedWindow& w) {
@@ -94,8 +94,10 @@ TEST(HintEndToEnd, TheHintRingsTheTargetAndTheItemStopsAtThePressAndGlintsComeAn
             case Asked:
                 if (!hall->GetSceneHintObject())
                     return w.Frames() > 600;
-                sceneHint = hall->GetSceneHintObject();
-                barHint = hall->GetBarHintObject();
+                sceneHint = true;
+                hintX = hall->GetSceneHintObject()->m_vPos.x;
+                hintY = hall->GetSceneHintObject()->m_vPos.y;
+                barHint = hall->GetBarHintObject() != nullptr;
                 stage = Shown;
                 return false;
             case Shown:
@@ -124,10 +126,10 @@ TEST(HintEndToEnd, TheHintRingsTheTargetAndTheItemStopsAtThePressAndGlintsComeAn
         return true;
     });
 
-    ASSERT_NE(sceneHint, nullptr) << "the hint never showed";
-    EXPECT_EQ(sceneHint->m_vPos.x, 500);
-    EXPECT_EQ(sceneHint->m_vPos.y, 300);
-    ASSERT_NE(barHint, nullptr) << "no hint at the item in the bar";
+    ASSERT_TRUE(sceneHint) << "the hint never showed";
+    EXPECT_EQ(hintX, 500);
+    EXPECT_EQ(hintY, 300);
+    EXPECT_TRUE(barHint) << "no hint at the item in the bar";
     EXPECT_TRUE(pausedAfterPress);
     ASSERT_EQ(stage, Done) << "the door never glinted";
     EXPECT_GE(glintGoneAfter, 0) << "the glint stayed after its burst";
