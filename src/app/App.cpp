@@ -149,8 +149,14 @@ void AppRender() {
 
 void AppShutDown() {
     g_ViewLayerStack.clear();
-    // The state goes before anything whose teardown could save the profile.
+    // Nothing queues a command during the teardown.
     DeleteSingleton(g_pEventLoop);
+    // The scenes go while the state and the bar are still there: a mini-game open at quit writes its
+    // block into the profile, which is then saved with the bar's meters.
+    DeleteSingleton(g_pSceneManager);
+    if (g_pState)
+        g_pState->SaveProfile();
+    // The state goes before anything whose teardown could save the profile again.
     DeleteSingleton(g_pState);
     DeleteSingleton(g_pInterface);
     DeleteSingleton(g_pFontManager);
@@ -158,7 +164,6 @@ void AppShutDown() {
     DeleteSingleton(g_pNodeInfo);
     DeleteSingleton(g_pDialogue);
     DeleteSingleton(g_pTutorial);
-    DeleteSingleton(g_pSceneManager);
     DeleteSingleton(g_pAudioManager);
     DeleteSingleton(g_pTheoraVideoManager);
     DeleteSingleton(g_pTextureManager);
