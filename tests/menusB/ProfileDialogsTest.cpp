@@ -293,6 +293,27 @@ TEST_F(ProfileDialogsTest, DeletingMovesTheLaterProfilesUpAndKeepsAValidCurrent)
     EXPECT_FALSE(SlotFileExists(1));
 }
 
+// A script's "action mode" sets casual (0) or expert (1) and nothing else: any other number is saved as the
+// nearer of the two, and the profile still loads.
+TEST_F(ProfileDialogsTest, TheModeAScriptSetsIsCasualOrExpert) {
+    const struct {
+        const char* word;
+        int mode;
+    } cases[] = {{"0", 0}, {"1", 1}, {"7", 1}, {"255", 1}, {"-1", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        MakeProfiles({"Ada"});
+        ASSERT_NE(OpenProfiles(), nullptr);
+        world.loop.RunScript((std::string("action mode ") + c.word).c_str(), nullptr);
+        world.Drain();
+        EXPECT_EQ(world.state.GetCurrentProfile().mode, c.mode);
+        const ProfileRecord saved = Saved(0);
+        EXPECT_STREQ(saved.name, "Ada") << "the saved profile reads as damaged";
+        EXPECT_EQ(saved.mode, c.mode);
+        world.scenes->CloseScene();
+    }
+}
+
 TEST_F(ProfileDialogsTest, NewAndDeleteAreRefusedAtTheLimits) {
     struct Case {
         std::initializer_list<const char*> names;
