@@ -96,6 +96,8 @@ void CSceneManager::CloseScene() {
         ReportScene();
         return;
     }
+    if (CPuzzle* overlay = closing->GetPuzzle())
+        overlay->OnClose();
     closing->Close(true, true);
     g_pCurrentScene = nullptr;
     const auto place = std::find(m_Scenes.begin(), m_Scenes.end(), closing);

@@ -350,14 +350,17 @@ TEST_F(MessageTest, WithoutAnArgumentShowsNothingAndStillCloses) {
     EXPECT_EQ(world.TakeCommands(), Strings{"scene close"});
 }
 
+// Closed on its own, as the scene manager tells it, the message goes to the map; dropped, it goes nowhere.
 TEST_F(MessageTest, ClosingNothingLeftGoesToTheMapOfTheNode) {
     Open("nothingleft");
     world.state.SetNode(3);
     auto ok = std::make_unique<CUiOk>();
     ok->Init("ui_ok", &world.scene);
     EXPECT_TRUE(world.TakeCommands().empty());
-    ok.reset();
+    ok->OnClose();
     EXPECT_EQ(world.TakeCommands(), Strings{"scene change map_node3"});
+    ok.reset();
+    EXPECT_TRUE(world.TakeCommands().empty());
 }
 
 TEST_F(MessageTest, QuestionsAnswerByKeyWithTheScriptsOfTheirKey) {
