@@ -46,7 +46,7 @@ public:
     // A left press (virtual-screen pixels) while the interpreter is busy.
     virtual void OnBusyClick(short x, short y) = 0;
     // Whether the player's input may pass while a "tutorial" command waits on the tip.
-    virtual bool IsInputAllowed() = 0;
+    virtual bool IsInputAllowed() const = 0;
 
 protected:
     ~IScriptTutorial() = default;

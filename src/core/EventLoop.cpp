@@ -318,7 +318,7 @@ bool CEventLoop::IsCurrentCommand(const char* verb, const char* a, const char* b
 bool CEventLoop::IsWaitingForUser() const {
     if (!m_bBusy)
         return false;
-    IScriptTutorial* tutorial = ScriptTutorial();
+    const IScriptTutorial* tutorial = ScriptTutorial();
     if (m_pCurrent && SameWord(m_pCurrent->verb, "tutorial") && tutorial && tutorial->IsInputAllowed())
         return true;
     const IScriptDialogue* dialogue = ScriptDialogue();

@@ -166,6 +166,10 @@ bool CTutorial::Show(const char* key, bool skipLocked, CEventLoop* issuer) {
 void CTutorial::Update(float dt) {
     if (!m_bActive)
         return;
+    // The spot of the last click counts until the mouse leaves it.
+    const POINT mouse = MousePoint();
+    if (mouse.x != m_lastClick.x || mouse.y != m_lastClick.y)
+        m_lastClick = POINT{-1, -1};
     ResetTipLayer();
     if (m_nPage == 0 && m_fAlpha < 255.0f) {
         m_fAlpha = std::min(255.0f, m_fAlpha + kFadeRate * dt);
@@ -226,7 +230,7 @@ void CTutorial::NextPage(bool skip) {
     m_fAlpha = 255.0f;
 }
 
-bool CTutorial::IsInputAllowed() {
+bool CTutorial::IsInputAllowed() const {
     if (m_fAlpha < 255.0f)
         return false;
     if (m_nPage != -1 && FindPage(m_szKey, int16_t(m_nPage + 1)))
@@ -238,11 +242,9 @@ bool CTutorial::IsInputAllowed() {
         return false;
     if (m_nPage == -1)
         return true;
-    // The click that the tip refused is not passed on to the game.
-    if (mouse.x == m_lastClick.x && mouse.y == m_lastClick.y) {
-        m_lastClick = POINT{-1, -1};
+    // A click on the spot of the tip's last one is the tip's too, until the mouse moves.
+    if (mouse.x == m_lastClick.x && mouse.y == m_lastClick.y)
         return false;
-    }
     if (m_pPage && m_pPage->hasTarget)
         return PtInRect(&m_pPage->target, mouse);
     return true;

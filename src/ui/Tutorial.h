@@ -39,8 +39,8 @@ public:
     // A click while the interpreter is busy: taken only while a tip is up.
     void OnBusyClick(short x, short y) override;
     // Whether the game may take the player's input (at the global mouse position) while a "tutorial"
-    // command waits on this tip. Forgets a refused click once the mouse is asked about its spot.
-    bool IsInputAllowed() override;
+    // command waits on this tip. Not on the spot of the tip's last click until the mouse has moved.
+    bool IsInputAllowed() const override;
     // The "tips" tip is up.
     bool IsShowingTips() const;
     void ReleaseDeviceObjects();

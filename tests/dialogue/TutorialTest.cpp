@@ -166,7 +166,8 @@ TEST(Tutorial, OnTheLastPageInputPassesOnlyInsideTheTargetAndAwayFromTheText) {
     }
 }
 
-TEST(Tutorial, TheClickThatTurnedToTheLastPageIsNotPassedOnUntilTheMouseIsAskedAgain) {
+// Asking does not forget the spot: the game asks every frame, and a second click there would pass.
+TEST(Tutorial, TheClickThatTurnedToTheLastPageIsNotPassedOnUntilTheMouseMoves) {
     DialogueWorld world;
     world.Start();
     world.AddPage("intro", 100, 100, "Page one");
@@ -176,7 +177,14 @@ TEST(Tutorial, TheClickThatTurnedToTheLastPageIsNotPassedOnUntilTheMouseIsAskedA
     world.Click(900, 600);
     ASSERT_EQ(world.tutorial->GetPage(), 1);
     EXPECT_FALSE(world.loop.IsWaitingForUser()) << "the spot of the click that the tip took";
+    world.Run(0.5f);
+    EXPECT_FALSE(world.loop.IsWaitingForUser()) << "asked again and frames later, the mouse still";
+    world.MoveMouse(901, 600);
+    world.Step(0.25f);
     EXPECT_TRUE(world.loop.IsWaitingForUser());
+    world.MoveMouse(900, 600);
+    world.Step(0.25f);
+    EXPECT_TRUE(world.loop.IsWaitingForUser()) << "the spot is forgotten once the mouse has left it";
 
     world.Click(900, 600);
     EXPECT_EQ(world.tutorial->GetPage(), -1);
