@@ -89,13 +89,16 @@ TEST(ProfilesEndToEnd, DeletingTheCurrentPlayerLoadsTheNextOne) {
                 w.Click(533, 525); // yes
                 stage = Deleted;
                 return false;
-            case Deleted:
+            case Deleted: {
                 if (!SceneReady("ui_profiles") || g_pEventLoop->IsBusy())
                     return false;
                 currentName = g_pState->GetCurrentProfile().name;
                 float skip = 0;
                 g_pInventory->GetMeterCharges(barHint, skip);
                 stage = Done;
+                return true;
+            }
+            case Done:
                 return true;
         }
         return true;
