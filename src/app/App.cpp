@@ -34,7 +34,6 @@ sys::TheoraVideoManager* g_pTheoraVideoManager = nullptr;
 namespace {
 
 // The interface-style tables end at the first line of 4 characters or fewer.
-constexpr std::size_t kTableEndLength = 4;
 
 template <class T> void DeleteSingleton(T*& pointer) {
     T* doomed = pointer;
@@ -68,22 +67,15 @@ void StartAudio() {
 void AppGetWindowTitle(char* dst, std::size_t dstSize) {
     if (!dst || dstSize == 0)
         return;
-    FileStream* table = OpenTextFile("text\\interface.txt");
-    if (!table)
-        return;
-    char line[1024];
-    if (ReadTextLine(line, sizeof line, table)) { // the header row
-        while (ReadTextLine(line, sizeof line, table) && std::strlen(line) > kTableEndLength) {
-            char key[1024];
-            char value[1024];
-            SplitFields(line, "\t\n", key, value);
-            if (EqualNoCase(key, "title") && value[0]) {
-                UnquoteField(dst, dstSize, value);
-                break;
-            }
-        }
-    }
-    FileClose(table);
+    VisitTableRows("text\\interface.txt", [&](const char* row) {
+        char key[1024];
+        char value[1024];
+        SplitFields(row, "\t\n", key, value);
+        if (!EqualNoCase(key, "title") || !value[0])
+            return true;
+        UnquoteField(dst, dstSize, value);
+        return false;
+    });
 }
 
 bool AppStartUp() {

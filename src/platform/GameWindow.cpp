@@ -18,7 +18,6 @@ uint8_t g_bMouseOutside = 0;
 namespace {
 
 // The interface-style tables end at the first line of 4 characters or fewer.
-constexpr size_t kTableEndLength = 4;
 constexpr char kInterfaceTable[] = "text\\interface.txt";
 
 sys::Window* s_window = nullptr;
@@ -59,28 +58,24 @@ void ErrorMessageBox(const char* captionKey, const char* textKey) {
     // A key the table lacks shows an empty line rather than whatever a buffer held.
     std::string caption;
     std::string text;
-    FileStream* table = OpenTextFile(kInterfaceTable);
-    if (!table) {
-        ShowMessageBox("Error", "Invalid error message");
-        return;
-    }
-    char line[1024];
-    if (ReadTextLine(line, sizeof line, table)) { // the header row
-        while (ReadTextLine(line, sizeof line, table) && std::strlen(line) > kTableEndLength) {
-            char key[1024];
-            char second[1024];
-            char third[1024];
-            SplitFields(line, "\t\n", key, second, third);
-            std::string* target = EqualNoCase(key, textKey)      ? &text
-                                  : EqualNoCase(key, captionKey) ? &caption
-                                                                 : nullptr;
-            if (!target)
-                continue;
+    const bool read = VisitTableRows(kInterfaceTable, [&](const char* row) {
+        char key[1024];
+        char second[1024];
+        char third[1024];
+        SplitFields(row, "\t\n", key, second, third);
+        std::string* target = EqualNoCase(key, textKey)      ? &text
+                              : EqualNoCase(key, captionKey) ? &caption
+                                                             : nullptr;
+        if (target) {
             char value[1024];
             UnquoteField(value, sizeof value, std::strlen(third) > 1 ? third : second);
             *target = value;
         }
+        return true;
+    });
+    if (!read) {
+        ShowMessageBox("Error", "Invalid error message");
+        return;
     }
-    FileClose(table);
     ShowMessageBox(caption, text);
 }

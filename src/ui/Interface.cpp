@@ -35,7 +35,6 @@ const char* const kTooltipBackFile = "interface\\cur_back1.png";
 
 const char* const kTextNotFound = "Interface Text Not Found";
 // The table ends at the first line of 4 characters or fewer (an empty line ends it).
-constexpr size_t kTableEndLength = 4;
 constexpr int kLineSize = 1024;
 
 constexpr float kPulseMin = 1.0f;
@@ -87,26 +86,20 @@ void CInterface::DrawScreenFade(int alpha) {
 // ---- the text table ------------------------------------------------------------------------------
 
 void CInterface::LoadInterfaceText() {
-    FileStream* table = OpenTextFile("text\\interface.txt");
-    if (!table)
-        return;
-    char line[kLineSize];
-    if (ReadTextLine(line, sizeof line, table)) { // the header row
-        while (ReadTextLine(line, sizeof line, table) && std::strlen(line) > kTableEndLength) {
-            char key[kLineSize];
-            char value[kLineSize];
-            const int fields = SplitFields(line, "\t\r\n", key, value);
-            auto row = std::make_unique<InterfaceText>();
-            CopyBounded(row->key, sizeof row->key, key);
-            if (fields >= 2) {
-                char text[kLineSize];
-                UnquoteField(text, sizeof text, value);
-                row->text = std::make_unique<std::string>(text);
-            }
-            m_texts.push_back(std::move(row));
+    VisitTableRows("text\\interface.txt", [this](const char* line) {
+        char key[kLineSize];
+        char value[kLineSize];
+        const int fields = SplitFields(line, "\t\r\n", key, value);
+        auto row = std::make_unique<InterfaceText>();
+        CopyBounded(row->key, sizeof row->key, key);
+        if (fields >= 2) {
+            char text[kLineSize];
+            UnquoteField(text, sizeof text, value);
+            row->text = std::make_unique<std::string>(text);
         }
-    }
-    FileClose(table);
+        m_texts.push_back(std::move(row));
+        return true;
+    });
 }
 
 bool CInterface::GetInterfaceText(const char* key, std::string& out) const {
