@@ -18,12 +18,12 @@ TEST(BarAndOverlayEndToEnd, APieceCarriedOverABarSceneIsPutDownByTheNextClick) {
     size_t placed = 0;
     int waited = 0;
     game.Run([&](SteppedWindow& w) {
-        CAppPuzzleStack* stack = Stack();
+        CAppPuzzleStack* stack = ReadyStack();
         switch (stage) {
             case Entering:
-                if (!SceneReady("room_luggage") || !stack)
+                if (!stack)
                     return false;
-                w.Click(MiddleX(2), MiddleY(2));
+                ClickPiece(w, 2);
                 stage = PickedUp;
                 return false;
             case PickedUp:
@@ -33,11 +33,11 @@ TEST(BarAndOverlayEndToEnd, APieceCarriedOverABarSceneIsPutDownByTheNextClick) {
                 return false;
             case OnBar:
                 heldAfterBarClick = stack->GetHeld() == &stack->GetPiece(2);
-                w.Push(w.MouseEvent(sys::EventType::MouseMove, CarryX(2, 0), CarryY(2, 0)));
+                CarryOver(w, 2, 0, 0);
                 stage = OverBoard;
                 return false;
             case OverBoard:
-                w.Click(CarryX(2, 0), CarryY(2, 0));
+                ClickCell(w, 2, 0, 0);
                 stage = PutDown;
                 return false;
             case PutDown:

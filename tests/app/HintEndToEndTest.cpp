@@ -4,6 +4,7 @@
 #include "scene/SceneManager.h"
 #include "ui/Inventory.h"
 
+#include "support/HintObjects.h"
 #include "support/ObjectWriter.h"
 #include "support/SceneWriter.h"
 #include "support/SteppedWindow.h"
@@ -16,29 +17,14 @@
 
 namespace {
 
-// The hint's sparkle goes on for ever; the idle glint's twinkle is one burst, over within half a second.
-std::vector<uint8_t> Particles(const char* picture, bool burst) {
-    ObjectRecord record;
-    record.name = picture;
-    ParticleChunk system;
-    system.prewarm = 0;
-    if (burst) {
-        system.cycling = 1;
-        system.onTime = 0.1f;
-        system.offTime = 100;
-        system.life = 0.2f;
-    }
-    return ObjectWriter::Particles(record, system);
-}
-
 // A room that shows the bar: a door with a glinting cursor over (400,200)-(600,400), whose hint points at
 // it and at the key, which its entry puts into the bar. The bar has a hint button at (1000,690)-(1050,740).
 void AddHallWithDoor(TestGame& game) {
     game.AddTable("inventory", "inventory\n0\tkey\tA key\n");
     game.AddImage("inventory\\key.png", 256, 260);
     game.AddImage("scenes\\effects\\sparkle.png", 8, 8);
-    game.AddFile("scenes\\objects\\hint.kvo", Particles("scenes\\effects\\sparkle.png", false));
-    game.AddFile("scenes\\objects\\glint.kvo", Particles("scenes\\effects\\sparkle.png", true));
+    game.AddFile("scenes\\objects\\hint.kvo", HintSparkle("scenes\\effects\\sparkle.png"));
+    game.AddFile("scenes\\objects\\glint.kvo", GlintTwinkle("scenes\\effects\\sparkle.png"));
 
     ObjectRecord hint;
     hint.name = "btn_hint";

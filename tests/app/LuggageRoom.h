@@ -6,6 +6,7 @@
 
 #include "support/ObjectWriter.h"
 #include "support/SceneWriter.h"
+#include "support/SteppedWindow.h"
 #include "support/TestGame.h"
 
 #include <string>
@@ -57,21 +58,31 @@ inline CAppPuzzleStack* Stack() {
     return g_pCurrentScene ? dynamic_cast<CAppPuzzleStack*>(g_pCurrentScene->GetPuzzle()) : nullptr;
 }
 
-// A point in the middle of a piece at home.
-inline int MiddleX(int piece) {
-    return HomeX(piece) + kCell * kSizes[piece][0] / 2;
-}
-inline int MiddleY(int piece) {
-    return HomeY(piece) + kCell * kSizes[piece][1] / 2;
+// The stacking game once its room has faded in and takes the player's input; null before.
+inline CAppPuzzleStack* ReadyStack() {
+    return SceneReady("room_luggage") ? Stack() : nullptr;
 }
 
-// Where the mouse carries a piece of w by h cells so that its top-left lies a little inside the given cell
-// of the board (the piece follows the mouse by its middle).
+// A click in the middle of a piece at home: the player picks it up.
+inline void ClickPiece(SteppedWindow& w, int piece) {
+    w.Click(HomeX(piece) + kCell * kSizes[piece][0] / 2, HomeY(piece) + kCell * kSizes[piece][1] / 2);
+}
+
+// Where the mouse carries a piece so that its top-left lies a little inside a cell of the board (the piece
+// follows the mouse by its middle).
 inline int CarryX(int piece, int column) {
     return kBoardX + kCell * column + kCell * kSizes[piece][0] / 2 + 8;
 }
 inline int CarryY(int piece, int row) {
     return kBoardY + kCell * row + kCell * kSizes[piece][1] / 2 + 8;
+}
+
+// The mouse carries the held piece over a cell; a frame later a click there puts it down.
+inline void CarryOver(SteppedWindow& w, int piece, int column, int row) {
+    w.Push(w.MouseEvent(sys::EventType::MouseMove, CarryX(piece, column), CarryY(piece, row)));
+}
+inline void ClickCell(SteppedWindow& w, int piece, int column, int row) {
+    w.Click(CarryX(piece, column), CarryY(piece, row));
 }
 
 } // namespace luggage

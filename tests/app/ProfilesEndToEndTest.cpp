@@ -1,18 +1,12 @@
-#include "app/WinMain.h"
-#include "core/AppGlobals.h"
 #include "core/EventLoop.h"
-#include "core/PathResolver.h"
 #include "core/State.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
-#include "sys/Clock.h"
-#include "sys/SoundDevice.h"
 #include "ui/Interface.h"
 #include "ui/Inventory.h"
 
-#include "support/ScopedEnv.h"
+#include "support/SampleGame.h"
 #include "support/SteppedWindow.h"
-#include "support/TempDir.h"
 #include "support/TestGame.h"
 
 #include <gtest/gtest.h>
@@ -50,19 +44,13 @@ ProfileRecord Saved(int slot) {
 // the next player moves up and becomes current, with their own hint meter on the bar, and so the save at
 // quit keeps that player's meter rather than the deleted one's.
 TEST(ProfilesEndToEnd, DeletingTheCurrentPlayerLoadsTheNextOne) {
-    sys::SetManualClock(true, 1000);
-    TempDir saves;
-    ScopedEnv dataHome{"XDG_DATA_HOME", saves.Str()};
-    std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", "Tavrinel 2");
+    SampleGame game;
     SavePlayers({{"Ada", 5}, {"Bob", 90}});
-    const std::string previousFolder = GetGameFolder();
-    SetGameFolder(SAMPLE_GAME_DIR);
 
     enum Stage { Splash, Menu, List, Question, Deleted, Done } stage = Splash;
     std::string currentName;
     float barHint = -1;
-    sys::SetHeadlessSound(true);
-    SteppedWindow window([&](SteppedWindow& w) {
+    EXPECT_EQ(game.Run([&](SteppedWindow& w) {
         switch (stage) {
             case Splash:
                 if (!SceneReady("menu_splash") || !g_pInterface->IsNotFading())
@@ -102,12 +90,8 @@ TEST(ProfilesEndToEnd, DeletingTheCurrentPlayerLoadsTheNextOne) {
                 return true;
         }
         return true;
-    });
-    window.Script({sys::Event{sys::EventType::FocusGained}, sys::Event{sys::EventType::MouseMove, 683, 384}});
-    EXPECT_EQ(WinMain(window), 0);
-    sys::SetHeadlessSound(false);
-    sys::SetManualClock(false);
-    SetGameFolder(previousFolder);
+    }),
+              0);
 
     ASSERT_EQ(stage, Done);
     EXPECT_EQ(currentName, "Bob");

@@ -22,20 +22,20 @@ TEST(QuitEndToEnd, AMiniGameOpenAtQuitIsSavedAndFoundAgain) {
     enum Stage { Entering, PickedUp, OverBoard, PutDown, Done } stage = Entering;
     size_t placedAtQuit = 0;
     game.Run([&](SteppedWindow& w) {
-        CAppPuzzleStack* stack = Stack();
+        CAppPuzzleStack* stack = ReadyStack();
         switch (stage) {
             case Entering:
-                if (!SceneReady("room_luggage") || !stack)
+                if (!stack)
                     return false;
-                w.Click(MiddleX(2), MiddleY(2));
+                ClickPiece(w, 2);
                 stage = PickedUp;
                 return false;
             case PickedUp:
-                w.Push(w.MouseEvent(sys::EventType::MouseMove, CarryX(2, 1), CarryY(2, 1)));
+                CarryOver(w, 2, 1, 1);
                 stage = OverBoard;
                 return false;
             case OverBoard:
-                w.Click(CarryX(2, 1), CarryY(2, 1));
+                ClickCell(w, 2, 1, 1);
                 stage = PutDown;
                 return false;
             case PutDown:
@@ -59,8 +59,8 @@ TEST(QuitEndToEnd, AMiniGameOpenAtQuitIsSavedAndFoundAgain) {
     bool found = false, placed = false;
     float x = 0, y = 0;
     game.Run([&](SteppedWindow&) {
-        CAppPuzzleStack* stack = Stack();
-        if (!SceneReady("room_luggage") || !stack)
+        CAppPuzzleStack* stack = ReadyStack();
+        if (!stack)
             return false;
         found = true;
         const auto& onBoard = stack->GetGrid().placed;

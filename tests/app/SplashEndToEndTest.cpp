@@ -1,28 +1,18 @@
-#include "app/WinMain.h"
-#include "core/AppGlobals.h"
-#include "core/PathResolver.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
-#include "sys/Clock.h"
-#include "sys/SoundDevice.h"
 #include "ui/Interface.h"
 
-#include "support/ScopedEnv.h"
+#include "support/SampleGame.h"
 #include "support/SteppedWindow.h"
-#include "support/TempDir.h"
 #include "support/TestGame.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
-
-bool InScene(const char* name) {
-    return g_pCurrentScene && std::string(g_pCurrentScene->GetPath()).find(name) != std::string::npos;
-}
 
 // The scenes open, bottom first, by the name in their path.
 std::vector<std::string> Stack() {
@@ -41,17 +31,10 @@ std::vector<std::string> Stack() {
 // moves on to the main menu, the others fall on a splash that is already leaving. The menu asks for the
 // first player's name once.
 TEST(SplashEndToEnd, KeysWhileTheSplashLeavesOpenTheFirstNameFormOnce) {
-    sys::SetManualClock(true, 1000);
-    TempDir saves;
-    ScopedEnv dataHome{"XDG_DATA_HOME", saves.Str()};
-    std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", "Tavrinel 2");
-    const std::string previousFolder = GetGameFolder();
-    SetGameFolder(SAMPLE_GAME_DIR);
-
+    SampleGame game;
     int keys = 0, settled = 0;
     std::vector<std::string> stack;
-    sys::SetHeadlessSound(true);
-    SteppedWindow window([&](SteppedWindow& w) {
+    EXPECT_EQ(game.Run([&](SteppedWindow& w) {
         if (InScene("menu_splash")) {
             if (SceneReady("menu_splash") && g_pInterface->IsNotFading())
                 keys = std::max(keys, 1);
@@ -68,12 +51,8 @@ TEST(SplashEndToEnd, KeysWhileTheSplashLeavesOpenTheFirstNameFormOnce) {
             return false;
         stack = Stack();
         return true;
-    });
-    window.Script({sys::Event{sys::EventType::FocusGained}, sys::Event{sys::EventType::MouseMove, 683, 384}});
-    EXPECT_EQ(WinMain(window), 0);
-    sys::SetHeadlessSound(false);
-    sys::SetManualClock(false);
-    SetGameFolder(previousFolder);
+    }),
+              0);
 
     EXPECT_GT(keys, 2) << "keys pressed while the splash was leaving";
     EXPECT_EQ(stack, (std::vector<std::string>{"menu_main", "ui_name"}));

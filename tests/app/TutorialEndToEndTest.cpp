@@ -13,10 +13,6 @@
 
 namespace {
 
-bool InScene(const char* name) {
-    return g_pCurrentScene && std::string(g_pCurrentScene->GetPath()).find(name) != std::string::npos;
-}
-
 // A room whose door, over (900,200)-(1100,400), leads to the yard, and whose entry shows a tip of two pages:
 // the first waits for a click on the door, the second for any click. Their text is at (150,496)-(650,596).
 void AddHallWithTip(TestGame& game) {

@@ -1,8 +1,6 @@
 #include "app/App.h"
 #include "app/Services.h"
-#include "app/WinMain.h"
 #include "core/CoreSeams.h"
-#include "core/PathResolver.h"
 #include "game/AppScene.h"
 #include "scene/SceneManager.h"
 #include "scene/SceneSeams.h"
@@ -12,10 +10,8 @@
 #include "ui/Movie.h"
 #include "ui/Tutorial.h"
 
-#include "support/ScopedEnv.h"
+#include "support/SampleGame.h"
 #include "support/SteppedWindow.h"
-#include "support/TempDir.h"
-#include "sys/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -57,25 +53,17 @@ Seams ReadSeams() {
 // through which a lower folder reaches a higher one is connected to the live singleton; after the game has
 // ended none leads anywhere.
 TEST(Wiring, TheRunningGameHasEverySeamConnected) {
-    sys::SetManualClock(true, 1000);
-    TempDir saves;
-    ScopedEnv dataHome{"XDG_DATA_HOME", saves.Str()};
-    const std::string previousFolder = GetGameFolder();
-    SetGameFolder(SAMPLE_GAME_DIR);
-
+    SampleGame game;
     Seams seen;
     bool read = false;
-    SteppedWindow window([&](SteppedWindow&) {
+    EXPECT_EQ(game.Run([&](SteppedWindow&) {
         if (!g_pCurrentScene)
             return false;
         seen = ReadSeams();
         read = true;
         return true;
-    });
-    window.Script({sys::Event{sys::EventType::FocusGained}});
-    EXPECT_EQ(WinMain(window), 0);
-    sys::SetManualClock(false);
-    SetGameFolder(previousFolder);
+    }),
+              0);
 
     ASSERT_TRUE(read) << "the splash scene never opened";
     EXPECT_EQ(seen.missing, std::vector<std::string>{});

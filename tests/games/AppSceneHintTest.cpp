@@ -7,6 +7,7 @@
 #include "scene/ParticlePool.h"
 
 #include "support/BarScene.h"
+#include "support/HintObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -33,22 +34,6 @@ int CountNamed(const CScene& scene, const char* name) {
     return count;
 }
 
-// The hint's sparkle: particles that go on for ever. The glint's twinkle: one short burst, done within
-// half a second.
-std::vector<uint8_t> Particles(const char* name, bool burst) {
-    ObjectRecord record;
-    record.name = name;
-    ParticleChunk system;
-    system.prewarm = 0;
-    if (burst) {
-        system.cycling = 1;
-        system.onTime = 0.1f;
-        system.offTime = 100;
-        system.life = 0.2f;
-    }
-    return ObjectWriter::Particles(record, system);
-}
-
 // A game scene with the hint and glint object files (particle systems) and the game's inventory bar, whose
 // panel scene is in the packs and whose "key" lies in its first place.
 class AppSceneHintTest : public ::testing::Test {
@@ -61,8 +46,8 @@ protected:
         world.AddImage("inventory\\key.png", 256, 260);
         world.AddImage("inventory\\lamp.png", 256, 260);
         AddInventoryBarArt(world.base.textures);
-        world.base.AddFile("scenes\\objects\\hint.kvo", Particles("sparkle", false));
-        world.base.AddFile("scenes\\objects\\glint.kvo", Particles("twinkle", true));
+        world.base.AddFile("scenes\\objects\\hint.kvo", HintSparkle("sparkle"));
+        world.base.AddFile("scenes\\objects\\glint.kvo", GlintTwinkle("twinkle"));
         world.base.AddFile("interface\\uibar.kvi", InventoryBarScene());
         world.base.Mount();
         bar = std::make_unique<CAppInventory>();

@@ -1,6 +1,5 @@
 #include "support/TestGame.h"
 
-#include "app/WinMain.h"
 #include "core/AppGlobals.h"
 #include "core/State.h"
 #include "scene/Scene.h"
@@ -10,12 +9,11 @@
 #include "support/ImageWriter.h"
 #include "support/PackWriter.h"
 #include "support/SceneWriter.h"
-#include "sys/Clock.h"
-#include "sys/SoundDevice.h"
 #include "ui/Interface.h"
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -35,9 +33,12 @@ std::string ScenePathOf(const std::string& name) {
     return "scenes\\" + name.substr(0, name.find('_')) + "\\" + name + ".kvi";
 }
 
+bool InScene(const char* name) {
+    return g_pCurrentScene && std::string(g_pCurrentScene->GetPath()).find(name) != std::string::npos;
+}
+
 bool SceneReady(const char* name) {
-    return g_pCurrentScene && std::string(g_pCurrentScene->GetPath()).find(name) != std::string::npos &&
-           !g_pCurrentScene->IsFadingIn() && g_pInterface && g_pInterface->IsInputAllowed();
+    return InScene(name) && !g_pCurrentScene->IsFadingIn() && g_pInterface && g_pInterface->IsInputAllowed();
 }
 
 TestGame::TestGame(const std::string& firstRoom) : m_firstRoom(firstRoom) {
@@ -82,6 +83,15 @@ ProfileRecord& TestGame::AddPlayer(const char* name) {
 }
 
 int TestGame::Run(SteppedWindow::Step step) {
+    AddStartScenes();
+    WritePacks();
+    UseTitle();
+    WritePlayer();
+    return PlayThroughEntryPoint(std::move(step));
+}
+
+// The splash, unless the test has its own, and with a player the main menu that loads the profiles.
+void TestGame::AddStartScenes() {
     const std::string toRoom = "node 0 noevent, scene change " + m_firstRoom;
     if (!m_files.count(ScenePathOf("menu_splash"))) {
         const std::string next = m_withMenu ? "scene change menu_main" : toRoom;
@@ -95,29 +105,24 @@ int TestGame::Run(SteppedWindow::Step step) {
                                   .Evnt({{"1", "action profiles, node"}})
                                   .Done()
                                   .Bytes());
+}
+
+void TestGame::WritePacks() {
     std::map<std::string, PackWriter> packs;
     for (const auto& [path, bytes] : m_files)
         packs[path.substr(0, path.find('\\')) + ".pak"].Add(path, bytes);
     for (const auto& [name, pack] : packs)
         folder.AddPack(name, pack);
+}
 
-    UseTitle();
-    if (m_player) {
-        CState state;
-        state.GetCurrentProfile() = *m_player;
-        state.SaveProfile();
-        state.SaveOptions();
-        m_player.reset();
-    }
-
-    sys::SetManualClock(true, 1000);
-    sys::SetHeadlessSound(true);
-    SteppedWindow window(std::move(step));
-    window.Script({sys::Event{sys::EventType::FocusGained}, sys::Event{sys::EventType::MouseMove, 683, 384}});
-    const int status = WinMain(window);
-    sys::SetHeadlessSound(false);
-    sys::SetManualClock(false);
-    return status;
+void TestGame::WritePlayer() {
+    if (!m_player)
+        return;
+    CState state;
+    state.GetCurrentProfile() = *m_player;
+    state.SaveProfile();
+    state.SaveOptions();
+    m_player.reset();
 }
 
 ProfileRecord TestGame::SavedProfile(int slot) const {

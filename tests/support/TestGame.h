@@ -52,6 +52,10 @@ public:
     TestGameFolder folder;
 
 private:
+    void AddStartScenes();
+    void WritePacks();
+    void WritePlayer();
+
     std::string m_firstRoom;
     std::map<std::string, std::vector<uint8_t>> m_files;
     std::optional<ProfileRecord> m_player; // until it is written
@@ -61,5 +65,7 @@ private:
 // The scene's file name (and its path as the scene stores it): "scenes\<prefix>\<name>.kvi".
 std::string ScenePathOf(const std::string& name);
 
+// The current scene's path holds the name.
+bool InScene(const char* name);
 // The current scene's path holds the name, it has faded in, and the interface takes the player's input.
 bool SceneReady(const char* name);
