@@ -4,12 +4,12 @@
 
 #include <cstdio>
 
-#include "core/App.h"
+#include "app/App.h"
+#include "app/WinMain.h"
 #include "core/FileCache.h"
 #include "core/PathResolver.h"
 #include "core/State.h"
 #include "platform/Display.h"
-#include "platform/WinMain.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "sys/HeadlessWindow.h"

@@ -1,4 +1,4 @@
-#include "platform/WinMain.h"
+#include "app/WinMain.h"
 
 int main() {
     return WinMain();

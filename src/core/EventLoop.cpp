@@ -1,8 +1,8 @@
 #include "core/EventLoop.h"
 
 #include "core/Conditions.h"
+#include "core/CoreSeams.h"
 #include "core/DebugLog.h"
-#include "core/EngineHooks.h"
 #include "core/NodeInfo.h"
 #include "core/State.h"
 #include "core/StringUtil.h"
@@ -87,17 +87,35 @@ CEventLoop::CEventLoop() {
     LiveInterpreters().push_back(this);
 }
 
+CEventLoopRef& CEventLoopRef::operator=(const CEventLoopRef& other) {
+    Set(other.m_pLoop);
+    return *this;
+}
+
+CEventLoopRef& CEventLoopRef::operator=(CEventLoop* loop) {
+    Set(loop);
+    return *this;
+}
+
+void CEventLoopRef::Set(CEventLoop* loop) {
+    if (loop == m_pLoop)
+        return;
+    if (m_pLoop)
+        std::erase(m_pLoop->m_holders, this);
+    m_pLoop = loop;
+    if (m_pLoop)
+        m_pLoop->m_holders.push_back(this);
+}
+
 CEventLoop::~CEventLoop() {
+    for (CEventLoopRef* holder : m_holders)
+        holder->m_pLoop = nullptr;
+    m_holders.clear();
     ClearEvents();
     auto& live = LiveInterpreters();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     if (g_pEventLoop == this)
         g_pEventLoop = nullptr;
-}
-
-bool CEventLoop::IsLive(const CEventLoop* loop) {
-    const auto& live = LiveInterpreters();
-    return loop && std::find(live.begin(), live.end(), loop) != live.end();
 }
 
 void CEventLoop::ForgetThisObjectEverywhere(const CObj* object) {
@@ -223,8 +241,9 @@ void CEventLoop::SpawnNextEvent() {
     // The handler works on a copy: a command may clear this queue (a dialog's "action player" does),
     // which frees the record while the handler still reads its words.
     const CommandRecord command = *m_pCurrent;
-    DebugLog("SpawnNextEvent: %s %s %s %s %s", command.verb, command.param1, command.param2, command.param3,
-             command.param4);
+    DebugLog("SpawnNextEvent%s: %s %s %s %s %s %s %s %s %s", this == g_pEventLoop ? "" : " (private)",
+             command.verb, command.param1, command.param2, command.param3, command.param4, command.param5,
+             command.param6, command.param7, command.param8);
     if (VerbHandler handler = FindVerbHandler(command.verb))
         handler(*this, command);
     else
@@ -299,11 +318,12 @@ bool CEventLoop::IsCurrentCommand(const char* verb, const char* a, const char* b
 bool CEventLoop::IsWaitingForUser() const {
     if (!m_bBusy)
         return false;
-    if (m_pCurrent && SameWord(m_pCurrent->verb, "tutorial") && g_Hooks.tutorialAllowsInput &&
-        g_Hooks.tutorialAllowsInput())
+    const IScriptTutorial* tutorial = ScriptTutorial();
+    if (m_pCurrent && SameWord(m_pCurrent->verb, "tutorial") && tutorial && tutorial->IsInputAllowed())
         return true;
-    return m_queue.size() == 1 && SameWord(m_queue.front()->verb, "conv") &&
-           g_Hooks.dialogueWaitsInTextMode && g_Hooks.dialogueWaitsInTextMode();
+    const IScriptDialogue* dialogue = ScriptDialogue();
+    return m_queue.size() == 1 && SameWord(m_queue.front()->verb, "conv") && dialogue &&
+           dialogue->WaitsInTextMode();
 }
 
 void CEventLoop::OnMouseDown(short x, short y) {
@@ -311,15 +331,16 @@ void CEventLoop::OnMouseDown(short x, short y) {
         return;
     // Each receiver may run script that clears this queue, so the running command is looked at
     // afresh after every call out.
-    if (g_Hooks.dialogueClick)
-        g_Hooks.dialogueClick(x, y);
-    if (g_Hooks.tutorialClick)
-        g_Hooks.tutorialClick(x, y);
-    if (g_Hooks.inventoryClick)
-        g_Hooks.inventoryClick(x, y);
+    if (IScriptDialogue* dialogue = ScriptDialogue())
+        dialogue->OnBusyClick(x, y);
+    if (IScriptTutorial* tutorial = ScriptTutorial())
+        tutorial->OnBusyClick(x, y);
+    if (IScriptInventory* bar = ScriptInventory())
+        bar->OnBusyClick(x, y);
 
-    if (IsCurrentCommand("movie") && m_fTimer == 0.0f && g_Hooks.movieSkipButtonHit &&
-        g_Hooks.movieSkipButtonHit(g_MouseX, g_MouseY)) {
+    const IScriptScenes* scenes = ScriptScenes();
+    if (IsCurrentCommand("movie") && m_fTimer == 0.0f && scenes &&
+        scenes->IsOnMovieSkipButton(g_MouseX, g_MouseY)) {
         SkipMovie();
         return;
     }
@@ -336,6 +357,6 @@ void CEventLoop::OnChar(int key) {
 
 void CEventLoop::SkipMovie() {
     m_fTimer = 0.25f;
-    if (g_Hooks.restartMusic)
-        g_Hooks.restartMusic();
+    if (IScriptScenes* scenes = ScriptScenes())
+        scenes->SetMusicRestart(true);
 }

@@ -3,8 +3,33 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 class CObj;
+class CEventLoop;
+
+// An interpreter kept to hear the end of a command it handed over: by a tween, an animation, a fade, a
+// take flight, a conversation or a tip. The interpreter empties every handle that holds it when it is
+// destroyed, so a late report reaches neither a freed interpreter nor a new one made at its address.
+// Everything that keeps an interpreter across frames keeps it in one of these.
+class CEventLoopRef {
+public:
+    CEventLoopRef() = default;
+    CEventLoopRef(CEventLoop* loop) { Set(loop); } // NOLINT: reads like the pointer it stands for
+    CEventLoopRef(const CEventLoopRef& other) { Set(other.m_pLoop); }
+    CEventLoopRef& operator=(const CEventLoopRef& other);
+    CEventLoopRef& operator=(CEventLoop* loop);
+    ~CEventLoopRef() { Set(nullptr); }
+
+    operator CEventLoop*() const { return m_pLoop; }
+    CEventLoop* operator->() const { return m_pLoop; }
+
+private:
+    void Set(CEventLoop* loop);
+
+    CEventLoop* m_pLoop = nullptr;
+    friend class CEventLoop;
+};
 
 // The interpreter of the script language. A line is a comma-separated list of commands, optionally
 // guarded by parenthesised condition lists; the commands that pass are queued and run one at a time.
@@ -48,8 +73,6 @@ public:
     // Every live interpreter, the private ones of dialogue lines and keyframe objects included,
     // drops the object as "this": it is about to be deleted.
     static void ForgetThisObjectEverywhere(const CObj* object);
-    // The interpreter has not been destroyed: a listener kept across frames is told only then.
-    static bool IsLive(const CEventLoop* loop);
 
     // The countdown of the running command, in seconds; 0 means none.
     float GetTimer() const { return m_fTimer; }
@@ -69,6 +92,10 @@ private:
     float m_fTimer = 0.0f;
     CObj* m_pThis = nullptr;
     int m_nEventDepth = 0;
+    // The handles that hold this interpreter; emptied when it is destroyed.
+    std::vector<CEventLoopRef*> m_holders;
+
+    friend class CEventLoopRef;
 };
 
 // The main interpreter: the first one constructed while none exists.

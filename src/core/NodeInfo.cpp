@@ -1,11 +1,12 @@
 #include "core/NodeInfo.h"
 
 #include "core/Conditions.h"
+#include "core/CoreSeams.h"
 #include "core/DebugLog.h"
 #include "core/EventLoop.h"
 #include "core/InventoryItem.h"
+#include "core/NodeRowHolders.h"
 #include "core/State.h"
-#include "core/StateHooks.h"
 #include "core/TextFile.h"
 
 #include <algorithm>
@@ -92,8 +93,8 @@ void CNodeInfo::LoadNode() {
     };
     for (const char* table : kTables)
         LoadTable(table);
-    if (g_StateHooks.inventoryNodeLoaded)
-        g_StateHooks.inventoryNodeLoaded();
+    if (IScriptInventory* bar = ScriptInventory())
+        bar->OnNodeLoaded();
 }
 
 void CNodeInfo::LoadTable(const char* path) {
@@ -176,8 +177,8 @@ int CNodeInfo::AddInventoryItem(const Row& row, int16_t index, FileStream* strea
     }
     if (index + ItemMaskBytes(item->partCount) > kItemSlots)
         DebugLog("WARNING - Too many inventory items in Node file");
-    if (g_StateHooks.addNodeItem)
-        g_StateHooks.addNodeItem(item.release());
+    if (IScriptInventory* bar = ScriptInventory())
+        bar->AddNodeItem(item.release());
     return 1 + fillers;
 }
 
@@ -262,15 +263,11 @@ void CNodeInfo::AddTask(const Row& row) {
 
 void CNodeInfo::ClearNode() {
     // The holders of rows let go first, so nothing points into freed rows.
-    if (g_StateHooks.releaseNodeRows)
-        g_StateHooks.releaseNodeRows();
+    ReleaseNodeRowHolders();
     m_dialogue.clear();
-    if (g_StateHooks.clearInventoryItems)
-        g_StateHooks.clearInventoryItems();
+    if (IScriptInventory* bar = ScriptInventory())
+        bar->ClearItems();
     m_events.clear();
-    for (auto& entry : m_journal)
-        if (entry->pageSprite && g_StateHooks.deleteSprite)
-            g_StateHooks.deleteSprite(entry->pageSprite);
     m_journal.clear();
     m_tasks.clear();
     m_tags.clear();

@@ -46,7 +46,7 @@ struct JournalEntry {
     std::optional<std::string> condition; // rows without one are never paged
     int16_t index = 0;                    // slot of its page byte in the profile
     int16_t page = 0;                     // 0: not in the journal
-    CObjSprite* pageSprite = nullptr;     // the journal's; freed with the node when left behind
+    CObjSprite* pageSprite = nullptr;     // owned by the journal, which frees it before the node goes
 };
 
 struct TutorialEntry {

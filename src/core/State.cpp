@@ -1,10 +1,10 @@
 #include "core/State.h"
 
-#include "core/App.h"
+#include "core/AppGlobals.h"
+#include "core/CoreSeams.h"
 #include "core/DebugLog.h"
 #include "core/PathResolver.h"
 #include "core/SaveFile.h"
-#include "core/StateHooks.h"
 #include "core/StringUtil.h"
 
 #include <algorithm>
@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 CState* g_pState = nullptr;
-StateHooks g_StateHooks;
 
 namespace {
 
@@ -139,8 +138,9 @@ void CState::SaveProfile() {
     ProfileRecord& profile = GetCurrentProfile();
     if (profile.name[0] == 0)
         return;
-    float hint = 0.0f, skip = 0.0f;
-    if (g_StateHooks.getMeterCharges && g_StateHooks.getMeterCharges(hint, skip)) {
+    if (const IScriptInventory* bar = ScriptInventory()) {
+        float hint = 0.0f, skip = 0.0f;
+        bar->GetMeterCharges(hint, skip);
         profile.hintCharge = ToCharge(hint);
         profile.skipCharge = ToCharge(skip);
     }
@@ -247,8 +247,8 @@ int CState::CurrentIndex() const {
 }
 
 void CState::SetInventoryMeters(float hint, float skip) {
-    if (g_StateHooks.setMeterCharges)
-        g_StateHooks.setMeterCharges(hint, skip);
+    if (IScriptInventory* bar = ScriptInventory())
+        bar->SetMeterCharges(hint, skip);
 }
 
 uint8_t CState::GetTagByte(int16_t index) const {

@@ -9,11 +9,27 @@
 namespace {
 
 constexpr size_t kMaxSplitSource = 1023;
+constexpr size_t kTableEndLength = 4;
+constexpr int kTableLineSize = 1024;
 
 } // namespace
 
 FileStream* OpenTextFile(const char* path) {
     return FileOpen(path, "rb");
+}
+
+bool VisitTableRows(const char* path, const std::function<bool(const char* row)>& visit) {
+    FileStream* table = OpenTextFile(path);
+    if (!table)
+        return false;
+    char line[kTableLineSize];
+    if (ReadTextLine(line, sizeof line, table)) { // the header row
+        while (ReadTextLine(line, sizeof line, table) && std::strlen(line) > kTableEndLength)
+            if (!visit(line))
+                break;
+    }
+    FileClose(table);
+    return true;
 }
 
 char* ReadTextLine(char* buffer, int size, FileStream* stream) {

@@ -2,6 +2,7 @@
 #include "core/FileStream.h"
 
 #include <cstddef>
+#include <functional>
 #include <type_traits>
 
 // Tab-separated text tables exported from a spreadsheet: one row per line (LF or CR LF), at most 1023
@@ -12,6 +13,11 @@ FileStream* OpenTextFile(const char* path);
 
 // One line without its trailing LF and CR; null at the end of the data.
 char* ReadTextLine(char* buffer, int size, FileStream* stream);
+
+// Hands visit each row of a table, as a line: the rows after the header row, up to the first row of four
+// characters or fewer, which ends the table, or until visit returns false. False when the table cannot be
+// opened.
+bool VisitTableRows(const char* path, const std::function<bool(const char* row)>& visit);
 
 // Copies cell into dst (dstSize bytes, truncated, always terminated), removing the enclosing quotes of a
 // quoted cell and turning every run of double quotes into a single one.

@@ -10,10 +10,6 @@ struct CommandRecord;
 // interpreter's timer, or handing the interpreter to a target that reports later.
 using VerbHandler = std::function<void(CEventLoop& loop, const CommandRecord& command)>;
 
-// The handler of a verb, matched without case; empty for a verb that the table does not know.
+// The handler of a verb, matched without case; empty for a verb that the table does not know. The verbs
+// reach every subsystem, so the table lives in the top level (app/VerbTable.cpp), which defines this.
 VerbHandler FindVerbHandler(const char* verb);
-
-// Sets the handler of a verb, replacing the built-in one; an empty handler removes the verb.
-// Tests drive the interpreter with fake targets this way and call ResetVerbTable afterwards.
-void SetVerbHandler(const char* verb, VerbHandler handler);
-void ResetVerbTable();

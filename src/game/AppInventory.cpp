@@ -2,7 +2,6 @@
 
 #include "core/Conditions.h"
 #include "core/DebugLog.h"
-#include "core/EngineHooks.h"
 #include "core/EventLoop.h"
 #include "core/MathUtil.h"
 #include "core/State.h"
@@ -16,8 +15,8 @@
 #include "scene/ObjSprite.h"
 #include "scene/Puzzle.h"
 #include "scene/Scene.h"
-#include "scene/SceneHooks.h"
 #include "scene/SceneManager.h"
+#include "ui/Dialogue.h"
 #include "ui/Interface.h"
 
 #include <algorithm>
@@ -95,8 +94,8 @@ bool InputAllowed() {
 }
 
 void PlayEffect(const char* name) {
-    if (g_SceneHooks.audio.play)
-        g_SceneHooks.audio.play(name, AUDIO_CHANNEL_EFFECTS, false, false, false, 0.0f);
+    if (g_pAudioManager)
+        g_pAudioManager->Play(name, AUDIO_CHANNEL_EFFECTS, false, false, false, 0.0f);
 }
 
 int TextWidth(int font, const char* text) {
@@ -115,9 +114,6 @@ CAppInventory::CAppInventory() {
         m_fHintCharge = std::min(float(profile.hintCharge), kFullCharge);
         m_fSkipCharge = std::min(float(profile.skipCharge), kFullCharge);
     }
-    g_SceneHooks.inventory.backgroundHeight = [this] {
-        return m_pBarSprite ? int(m_pBarSprite->m_nHeight) : -1;
-    };
     m_pBarScene = new CScene();
     if (!m_pBarScene->Load(kBarSceneFile)) {
         // Items and meters still work; nothing is drawn and no click lands on the bar.
@@ -127,6 +123,10 @@ CAppInventory::CAppInventory() {
         return;
     }
     SetUpBarScene();
+}
+
+int CAppInventory::GetBackgroundHeight() const {
+    return m_pBarSprite ? int(m_pBarSprite->m_nHeight) : -1;
 }
 
 void CAppInventory::SetUpBarScene() {
@@ -303,7 +303,7 @@ void CAppInventory::AbandonFlight(CEventLoop* nextListener) {
     m_pFlightItem = nullptr;
     m_nFlightState = FlightNone;
     m_fFlightProgress = 0;
-    if (listener && listener != nextListener && CEventLoop::IsLive(listener))
+    if (listener && listener != nextListener)
         listener->EventDone("take", nullptr);
 }
 
@@ -433,8 +433,8 @@ void CAppInventory::FinishTakeAnim() {
     m_pFlightItem = nullptr;
     CEventLoop* listener = m_pFlightListener;
     m_pFlightListener = nullptr;
-    // A private interpreter (a dialogue line's) may be gone by the time the item lands.
-    if (listener && CEventLoop::IsLive(listener))
+    // A private interpreter (a dialogue line's) that has gone meanwhile left the handle empty.
+    if (listener)
         listener->EventDone("take", nullptr);
 }
 
@@ -510,7 +510,7 @@ bool CAppInventory::Update(float dt, CScene* scene) {
         if (m_fConsumeFade <= 0)
             FinishConsumption();
     }
-    if (g_Hooks.dialogueInTalkMode && g_Hooks.dialogueInTalkMode())
+    if (g_pDialogue && g_pDialogue->IsActive() && g_pDialogue->IsTalkMode())
         return false;
     UpdateMeters(dt);
     if (IsDragging(m_pCurrentScene))
@@ -563,8 +563,8 @@ void CAppInventory::UpdateHintMeter(float dt) {
     if (m_fPenaltyTimer <= 0) {
         m_fHintCharge = 0;
         m_bPenaltyActive = false;
-        if (g_SceneHooks.audio.stopByName)
-            g_SceneHooks.audio.stopByName(kPenaltySound, 0);
+        if (g_pAudioManager)
+            g_pAudioManager->StopByName(kPenaltySound, 0.0f);
     }
     const bool wasFull = m_fHintCharge >= kFullCharge;
     m_fHintCharge -= kPenaltyRate * dt;
@@ -704,8 +704,9 @@ bool CAppInventory::OnMouseDown(int16_t x, int16_t y, CScene* scene) {
         }
         return true;
     }
+    // A screen that carries something keeps the presses outside the bar: they put it down.
     if (IsDragging(m_pCurrentScene))
-        return true;
+        return HitBar(x, y);
     m_pCurrentScene = scene;
     if (m_pHeldItem) {
         if (!HitBar(x, y))

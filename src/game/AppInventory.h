@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/EventLoop.h"
 #include "core/Rect.h"
 #include "ui/Inventory.h"
 
@@ -48,8 +49,10 @@ public:
                   int16_t part) override;
     void UseItem(const char* name) override;
 
+    int GetBackgroundHeight() const override;
+    POINT GetLastFlightEnd() const override { return POINT{m_FlightEnd.x, m_FlightEnd.y}; }
     // The centre of the highlighted item's place when it is in view.
-    bool GetHighlightedItemPos(int16_t* x, int16_t* y);
+    bool GetHighlightedItemPos(int16_t* x, int16_t* y) override;
 
     static bool IsInBar(const InventoryItem* item);
     // Scenes under water carry "uw" in their name, in any case.
@@ -106,7 +109,7 @@ private:
 
     CObj* m_pBarSprite = nullptr; // owned by the bar scene
     float m_fConsumeFade = 0;
-    CEventLoop* m_pFlightListener = nullptr;
+    CEventLoopRef m_pFlightListener;
     int16_t m_nSlotWidth = kSlotWidth, m_nSlotHeight = kSlotHeight;
     int16_t m_nSlotGap = kSlotGap;
     float m_fIconScale = 0.2f;

@@ -9,7 +9,6 @@
 #include "scene/ObjectTable.h"
 #include "scene/Puzzle.h"
 #include "scene/Scene.h"
-#include "scene/SceneHooks.h"
 #include "scene/SceneManager.h"
 
 #include <cstdio>
@@ -95,8 +94,8 @@ void RefusePuzzleScene(const CPuzzle& puzzle, const char* reason) {
 void PlayPuzzleSound(const char* name) {
     if (g_pAudioManager)
         g_pAudioManager->Play(name, AUDIO_CHANNEL_EFFECTS, false, false, false, 0.0f);
-    else if (g_SceneHooks.audio.play)
-        g_SceneHooks.audio.play(name, AUDIO_CHANNEL_EFFECTS, false, false, false, 0.0f);
+    else if (g_pAudioManager)
+        g_pAudioManager->Play(name, AUDIO_CHANNEL_EFFECTS, false, false, false, 0.0f);
 }
 
 void RunPuzzleScript(const char* line) {

@@ -2,11 +2,11 @@
 
 #include "core/ViewLayers.h"
 #include "game/AppPuzzle.h"
-#include "platform/WinMain.h"
+#include "platform/GameWindow.h"
 #include "scene/Obj.h"
 #include "scene/Scene.h"
-#include "scene/SceneHooks.h"
 #include "sys/Window.h"
+#include "ui/Inventory.h"
 
 #include <cmath>
 
@@ -61,9 +61,8 @@ void CAppPuzzleClock::Init(const char* name, CScene* scene) {
     if (!m_pHand)
         RefusePuzzleScene(*this, "the scene has no alarm hand");
     // The bar's skip button follows the skip-excluded flag at once.
-    if (g_SceneHooks.inventory.Exists())
-        if (CScene* barScene = g_SceneHooks.inventory.ownScene())
-            barScene->RefreshObjects();
+    if (g_pInventory && g_pInventory->m_pBarScene)
+        g_pInventory->m_pBarScene->RefreshObjects();
 }
 
 float CAppPuzzleClock::HandAngleAt(float x, float y) {

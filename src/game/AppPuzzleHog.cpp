@@ -4,10 +4,11 @@
 #include "core/NodeInfo.h"
 #include "core/State.h"
 #include "game/AppInventory.h"
+#include "platform/AudioManager.h"
 #include "scene/Obj.h"
 #include "scene/ObjParticles.h"
 #include "scene/Scene.h"
-#include "scene/SceneHooks.h"
+#include "ui/Inventory.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,8 +21,8 @@ const char kFirstLayerFile[] = "scenes\\objects\\uw_hog_find_layer_one.kvo";
 const char kSecondLayerFile[] = "scenes\\objects\\uw_hog_find_layer_two.kvo";
 
 void PlaySound(const char* name) {
-    if (g_SceneHooks.audio.play)
-        g_SceneHooks.audio.play(name, 0, false, false, false, 0.0f);
+    if (g_pAudioManager)
+        g_pAudioManager->Play(name, AUDIO_CHANNEL_EFFECTS, false, false, false, 0.0f);
 }
 
 CPuzzle* Create() {

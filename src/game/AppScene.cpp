@@ -7,15 +7,14 @@
 #include "game/AppPuzzleFactory.h"
 #include "platform/AudioManager.h"
 #include "scene/Obj.h"
+#include "scene/ObjParticles.h"
 #include "scene/ObjSprite.h"
 #include "scene/ObjectTable.h"
 #include "scene/Puzzle.h"
-#include "scene/SceneHooks.h"
+#include "ui/Inventory.h"
 
 #include <algorithm>
 #include <cstdio>
-
-AppSceneHooks g_AppSceneHooks;
 
 namespace {
 
@@ -24,7 +23,12 @@ const char kGlintObjects[] = "scenes\\objects\\glint.kvo";
 const char kHintSound[] = "sounds\\hint.ogg";
 
 CScene* BarScene() {
-    return g_SceneHooks.inventory.Exists() ? g_SceneHooks.inventory.ownScene() : nullptr;
+    return g_pInventory ? g_pInventory->m_pBarScene : nullptr;
+}
+
+// The hint and glint objects are particle systems, unless an object file says otherwise.
+CObjParticles* AsParticles(CObj* object) {
+    return object && object->GetTag() == ObjTag::Particles ? static_cast<CObjParticles*>(object) : nullptr;
 }
 
 // Removes the object from the scene when the scene still holds it, and forgets it either way: the bar's
@@ -38,9 +42,9 @@ void RemoveFromScene(CScene* scene, CObj*& object) {
     object = nullptr;
 }
 
-void PauseParticles(CObj* particles) {
-    if (particles && g_AppSceneHooks.pauseParticles)
-        g_AppSceneHooks.pauseParticles(particles);
+void PauseParticles(CObj* object) {
+    if (CObjParticles* particles = AsParticles(object))
+        particles->Pause();
 }
 
 // The box a hint covers: w, h and the centre, halves on whole numbers.
@@ -111,17 +115,18 @@ void CAppScene::ShowHint(CObj* target, const char* itemName) {
 }
 
 void CAppScene::ShowBarHint(const char* itemName) {
-    if (g_SceneHooks.inventory.setHighlight)
-        g_SceneHooks.inventory.setHighlight(itemName);
-    short x = 0, y = 0;
-    if (!g_AppSceneHooks.highlightedItemPos || !g_AppSceneHooks.highlightedItemPos(&x, &y))
+    if (!g_pInventory)
+        return;
+    g_pInventory->SetHighlight(itemName);
+    int16_t x = 0, y = 0;
+    if (!g_pInventory->GetHighlightedItemPos(&x, &y))
         return;
     CScene* bar = BarScene();
     m_pBarHintObject = bar ? bar->LoadObjects(kHintObjects) : nullptr;
     if (!m_pBarHintObject)
         return;
-    if (g_AppSceneHooks.setParticleCount)
-        g_AppSceneHooks.setParticleCount(m_pBarHintObject, kBarHintParticles);
+    if (CObjParticles* particles = AsParticles(m_pBarHintObject))
+        particles->m_nCount = kBarHintParticles;
     PlaceParticles(m_pBarHintObject, x, y, kBarHintHalfSize, kBarHintHalfSize);
 }
 
@@ -132,8 +137,8 @@ void CAppScene::ClearHint() {
     delete m_pHintGlow;
     m_pHintGlow = nullptr;
     m_fHintTimer = 0;
-    if (g_SceneHooks.inventory.clearHighlight)
-        g_SceneHooks.inventory.clearHighlight();
+    if (g_pInventory)
+        g_pInventory->ClearHighlight();
 }
 
 void CAppScene::ShowGlint(int16_t x, int16_t y) {
@@ -146,8 +151,8 @@ void CAppScene::ShowGlint(int16_t x, int16_t y) {
 }
 
 void CAppScene::UpdateGlint(float) {
-    if (m_pGlintObject && g_AppSceneHooks.particlesFinished &&
-        g_AppSceneHooks.particlesFinished(m_pGlintObject))
+    const CObjParticles* glint = AsParticles(m_pGlintObject);
+    if (glint && glint->IsFinished())
         RemoveFromScene(this, m_pGlintObject);
 }
 

@@ -1,22 +1,9 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "scene/Scene.h"
 
 class CObj;
-
-// Services of classes that are not part of the game yet: the particle-system objects that the hint and the
-// glint are made of, and the inventory bar's centre of its highlighted item. An empty hook means an object
-// that is never paused and never finished, and a bar with no highlighted item on show.
-struct AppSceneHooks {
-    std::function<void(CObj* particles)> pauseParticles;
-    std::function<bool(CObj* particles)> particlesFinished;
-    // Particles added per spawn.
-    std::function<void(CObj* particles, int count)> setParticleCount;
-    std::function<bool(short* x, short* y)> highlightedItemPos;
-};
-extern AppSceneHooks g_AppSceneHooks;
 
 // The game's scene: every scene the scene manager opens is one. Builds the game's own overlays (the map
 // screen and the mini-games) by name, shows hints and idle glints as particle objects loaded from object

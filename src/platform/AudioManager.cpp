@@ -6,8 +6,6 @@
 #include "core/Random.h"
 #include "core/StringUtil.h"
 #include "platform/AudioTrack.h"
-#include "scene/ObjHooks.h"
-#include "scene/SceneHooks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -54,39 +52,12 @@ long AudioTellCallback(void* stream) {
 
 CAudioManager::CAudioManager() {
     g_pAudioManager = this;
-    ConnectScenes();
 }
 
 CAudioManager::~CAudioManager() {
     CAudioManager::Shutdown();
-    // The top level clears the global pointer before it deletes, so a null pointer also means the hooks
-    // are ours to empty.
-    if (g_pAudioManager == this || !g_pAudioManager) {
-        g_SceneHooks.audio = {};
-        g_ObjHooks.isSoundPlaying = nullptr;
-    }
     if (g_pAudioManager == this)
         g_pAudioManager = nullptr;
-}
-
-// Scenes, objects and overlay screens play through these hooks, so the scene code does not depend on
-// the platform layer; tests of the scenes put fakes in their place.
-void CAudioManager::ConnectScenes() {
-    SceneHooks::Audio& audio = g_SceneHooks.audio;
-    audio.play = [this](const char* name, int channel, bool stream, bool loop, bool forceNew, float fade) {
-        Play(name, channel, stream, loop, forceNew, fade);
-    };
-    audio.stopByName = [this](const char* name, float fade) { StopByName(name, fade); };
-    audio.removeIdleTracks = [this](int channel) { RemoveIdleTracks(channel); };
-    audio.trackNames = [this](int channel) {
-        std::vector<std::string> names;
-        for (int i = 0; const char* name = GetTrackName(channel, i); ++i)
-            names.emplace_back(name);
-        return names;
-    };
-    audio.startPlaylist = [this](int channel, float fade) { StartPlaylist(channel, fade); };
-    audio.stopPlaylist = [this](int channel, float fade) { StopPlaylist(channel, fade); };
-    g_ObjHooks.isSoundPlaying = [this](const char* name) { return IsPlaying(name); };
 }
 
 bool CAudioManager::Init() {

@@ -78,7 +78,6 @@ public:
     sys::OvCallbacks GetOvCallbacks() const;
 
 private:
-    void ConnectScenes();
     struct Channel {
         std::vector<CAudioTrack*> tracks; // not owned
         float volume = 1.0f;

@@ -1,12 +1,12 @@
 #include "platform/Display.h"
 
-#include "core/App.h"
+#include "core/AppGlobals.h"
 #include "core/DebugLog.h"
-#include "core/EngineHooks.h"
 #include "core/State.h"
+#include "core/Vec3.h"
 #include "platform/DeviceRenderer.h"
-#include "platform/WinMain.h"
-#include "scene/Obj.h"
+#include "platform/FramePasses.h"
+#include "platform/GameWindow.h"
 #include "sys/Device.h"
 #include "sys/Window.h"
 
@@ -107,8 +107,6 @@ bool CreateD3D(sys::Window& window) {
     g_bDeviceLost = 0;
     FitView(s_backBuffer);
     RestoreRenderTarget();
-    g_Hooks.toggleFullscreen = ToggleFullscreen;
-    g_Hooks.setGammaLevel = SetGammaLevel;
     if (g_pState)
         AppApplyGamma(g_pState->m_options.gammaLevel);
     DebugLog("CreateD3D - Device Created");
@@ -117,8 +115,6 @@ bool CreateD3D(sys::Window& window) {
 
 void ReleaseD3D() {
     ReleaseRenderTarget();
-    g_Hooks.toggleFullscreen = nullptr;
-    g_Hooks.setGammaLevel = nullptr;
     g_pD3DDevice = nullptr;
     s_device.reset();
 }
@@ -202,6 +198,19 @@ std::array<uint16_t, 256> GammaRamp(int level) {
 void SetGammaLevel(int level) {
     if (g_pD3DDevice)
         g_pD3DDevice->SetGammaRamp(GammaRamp(level));
+}
+
+void AppApplyGamma(int level) {
+    if (FullscreenOption())
+        SetGammaLevel(level);
+}
+
+void AppToggleFullscreen() {
+    ToggleFullscreen();
+    if (!g_pState)
+        return;
+    AppApplyGamma(g_pState->m_options.gammaLevel);
+    g_pState->SaveOptions();
 }
 
 sys::CursorShape SetCursorShape(int kind) {

@@ -54,6 +54,10 @@ void FitFullscreenView();
 // The ramp of a gamma level 0..11 (clamped); level 5 is the identity.
 std::array<uint16_t, 256> GammaRamp(int level);
 void SetGammaLevel(int level);
+// Applies a gamma level 0..10 to the device, only in full screen.
+void AppApplyGamma(int level);
+// Flips full screen, applies the gamma level and saves the options (Alt+Enter and the options dialog).
+void AppToggleFullscreen();
 
 // The system cursor for an interface cursor kind: 1, 2, 9 and 10 the hand; 3 to 8, 11 and 12 the
 // four-way arrow; any other the arrow. Applied by the next UpdateCursor.

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/BaseEmitterOS.h"
+#include "scene/BaseEmitterOS.h"
 #include "scene/Particle.h"
 
 struct TextureRecord;

@@ -1,5 +1,7 @@
 #include "scene/Obj.h"
 
+#include "platform/AudioManager.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -9,12 +11,9 @@
 #include "core/EventLoop.h"
 #include "core/FileStream.h"
 #include "core/StringUtil.h"
-#include "scene/ObjHooks.h"
 #include "scene/RecordReader.h"
-#include "scene/SceneHooks.h"
 
 bool g_bDataOnlyLoad = false;
-ObjHooks g_ObjHooks;
 
 namespace {
 
@@ -308,17 +307,17 @@ void CObj::RefreshVisibility() {
 
 void CObj::Hide() {
     m_bVisible = 0;
-    if (g_SceneHooks.audio.Exists() && m_nSoundFlag && IsSet(m_sound) && g_SceneHooks.audio.stopByName)
-        g_SceneHooks.audio.stopByName(m_sound->c_str(), 0.0f);
+    if (g_pAudioManager && m_nSoundFlag && IsSet(m_sound))
+        g_pAudioManager->StopByName(m_sound->c_str(), 0.0f);
 }
 
 void CObj::Show() {
     m_bVisible = 1;
-    if (!g_SceneHooks.audio.Exists() || !m_nSoundFlag || !IsSet(m_sound))
+    if (!g_pAudioManager || !m_nSoundFlag || !IsSet(m_sound))
         return;
-    if (g_ObjHooks.isSoundPlaying && g_ObjHooks.isSoundPlaying(m_sound->c_str()))
+    if (g_pAudioManager->IsPlaying(m_sound->c_str()))
         return;
-    g_SceneHooks.audio.play(m_sound->c_str(), 0, m_nSoundFlag != 0, false, false, 0.0f);
+    g_pAudioManager->Play(m_sound->c_str(), AUDIO_CHANNEL_EFFECTS, m_nSoundFlag != 0, false, false, 0.0f);
 }
 
 void CObj::MoveBy(short dx, short dy) {

@@ -6,17 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "core/EventLoop.h"
 #include "core/Rect.h"
+#include "core/Vec3.h"
 #include "platform/Matrix4.h"
 #include "scene/ConditionPair.h"
 
 class CEventLoop;
 struct FileStream;
 class RecordReader;
-
-struct Vec3 {
-    float x = 0, y = 0, z = 0;
-};
 
 struct Color4 {
     float r = 1, g = 1, b = 1, a = 1;
@@ -166,7 +164,7 @@ public:
     int16_t m_nBlendMode = 0; // bits: 1 additive, 2 multiply, 4 screen; 0 ordinary alpha blending
 
     // Tween state. One interpreter hears every tween of the object; each start replaces it.
-    CEventLoop* m_pTweenLoop = nullptr;
+    CEventLoopRef m_pTweenLoop;
 
     uint8_t m_bMoveActive = 0;
     float m_fMoveSegmentStart = 0, m_fMoveTimeLeft = 0;

@@ -2,16 +2,17 @@
 
 #include "core/StringUtil.h"
 #include "core/ViewLayers.h"
+#include "platform/AudioManager.h"
 #include "scene/ObjectTable.h"
 #include "scene/RecordReader.h"
 #include "scene/Scene.h"
-#include "scene/SceneHooks.h"
 #include "scene/SceneManager.h"
+#include "scene/SceneSeams.h"
 
 namespace {
 void PlaySound(const std::optional<std::string>& sound) {
-    if (g_SceneHooks.audio.Exists() && sound && !sound->empty())
-        g_SceneHooks.audio.play(sound->c_str(), 0, false, false, false, 0.0f);
+    if (g_pAudioManager && sound && !sound->empty())
+        g_pAudioManager->Play(sound->c_str(), AUDIO_CHANNEL_EFFECTS, false, false, false, 0.0f);
 }
 } // namespace
 
@@ -51,7 +52,7 @@ CObj* CObjHotSpot::FindHighlight() {
 
 void CObjHotSpot::Update(float seconds) {
     CObjSprite::Update(seconds);
-    if (g_SceneHooks.ui.isInputAllowed && !g_SceneHooks.ui.isInputAllowed())
+    if (const ISceneInterface* ui = SceneInterface(); ui && !ui->IsInputAllowed())
         return;
     bool under = HitTest(short(g_MouseX), short(g_MouseY), true) && HasAction(false);
     if (under && !m_bHovered) {

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ObjMovieOS.h"
+#include "scene/ObjMovieOS.h"
 
 namespace sys {
 class TheoraVideoManager;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ObjParticlesOS.h"
+#include "scene/ObjParticlesOS.h"
 #include "scene/ParticlePool.h"
 
 struct TextureRecord;

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/ObjSpriteOS.h"
+#include "scene/ObjSpriteOS.h"
 
 struct TextureRecord;
 

@@ -18,7 +18,7 @@
 #include "scene/ObjPath.h"
 #include "scene/ObjSprite.h"
 #include "scene/RecordReader.h"
-#include "ui/Interface.h"
+#include "scene/SceneSeams.h"
 
 namespace {
 
@@ -87,8 +87,8 @@ void CObjManager::ForgetThisObject(CObj* object) {
     CEventLoop::ForgetThisObjectEverywhere(object);
     // The interface keeps the object under the cursor between frames; a paused frame draws without
     // an update in between.
-    if (g_pInterface)
-        g_pInterface->ForgetObject(object);
+    if (ISceneInterface* ui = SceneInterface())
+        ui->ForgetObject(object);
 }
 
 CObj* CObjManager::FindObject(const char* namePart, int16_t n, int32_t tag) {

@@ -4,9 +4,9 @@
 #include "core/NodeInfo.h"
 #include "core/ProfileRecord.h"
 #include "core/State.h"
+#include "platform/AudioManager.h"
 #include "scene/Obj.h"
 #include "scene/Scene.h"
-#include "scene/SceneHooks.h"
 #include "scene/SceneManager.h"
 
 #include <cstdio>
@@ -19,8 +19,8 @@ namespace {
 const char kWinSound[] = "sounds\\puzzle_win.ogg";
 
 void PlayWinSound() {
-    if (g_SceneHooks.audio.play)
-        g_SceneHooks.audio.play(kWinSound, 0, false, false, false, 0.0f);
+    if (g_pAudioManager)
+        g_pAudioManager->Play(kWinSound, AUDIO_CHANNEL_EFFECTS, false, false, false, 0.0f);
 }
 } // namespace
 

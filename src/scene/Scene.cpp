@@ -9,13 +9,14 @@
 #include "core/StringUtil.h"
 #include "core/TextFile.h"
 #include "core/ViewLayers.h"
+#include "platform/AudioManager.h"
 #include "scene/Obj.h"
 #include "scene/ObjSprite.h"
 #include "scene/ObjectTable.h"
 #include "scene/Puzzle.h"
 #include "scene/RecordReader.h"
-#include "scene/SceneHooks.h"
 #include "scene/SceneManager.h"
+#include "scene/SceneSeams.h"
 
 #include <cstdio>
 #include <cstring>
@@ -89,14 +90,13 @@ CScene::CScene() = default;
 CScene::~CScene() {
     // Every scene, not only those that show the bar: the bar keeps the last scene it was given, which
     // may be a menu.
-    if (g_SceneHooks.inventory.onSceneDestroyed)
-        g_SceneHooks.inventory.onSceneDestroyed(this);
+    if (ISceneBar* bar = SceneBar())
+        bar->OnSceneDestroyed(this);
     delete m_pPuzzle;
     m_pPuzzle = nullptr;
     delete m_pObjects;
     m_pObjects = nullptr;
-    if (m_pMovie && g_SceneHooks.movie.destroy)
-        g_SceneHooks.movie.destroy(m_pMovie);
+    delete m_pMovie;
     m_pMovie = nullptr;
     delete m_pHintGlow;
     m_pHintGlow = nullptr;
@@ -264,8 +264,8 @@ void CScene::CenterOnBackground() {
     if (!barOffset)
         return;
     int lift = kDefaultBarLift;
-    if (g_SceneHooks.inventory.backgroundHeight) {
-        const int barHeight = g_SceneHooks.inventory.backgroundHeight();
+    if (const ISceneBar* bar = SceneBar()) {
+        const int barHeight = bar->GetBackgroundHeight();
         if (barHeight >= 0)
             lift = barHeight / 2;
     }
@@ -304,7 +304,8 @@ void CScene::Enter(bool fade, bool report) {
     ResetSceneViewLayer(closeUp);
 
     m_bReportScene = report ? 1 : 0;
-    const bool interfaceIdle = !g_SceneHooks.ui.isNotFading || g_SceneHooks.ui.isNotFading();
+    const ISceneInterface* ui = SceneInterface();
+    const bool interfaceIdle = !ui || ui->IsNotFading();
     if (fade && interfaceIdle) {
         m_fFadeSpeed = kFadeSpeed;
         m_fFadeAlpha = 0;
@@ -320,11 +321,11 @@ void CScene::Enter(bool fade, bool report) {
     RefreshObjects();
     RunEnterEvent();
     CreatePuzzle();
-    if (!m_nScroll && g_SceneHooks.inventory.Exists()) {
-        CScene* barScene = g_SceneHooks.inventory.ownScene();
+    ISceneBar* bar = SceneBar();
+    if (!m_nScroll && bar) {
+        CScene* barScene = bar->GetBarScene();
         if (barScene && barScene != this) {
-            if (g_SceneHooks.inventory.setOwnerScene)
-                g_SceneHooks.inventory.setOwnerScene(this);
+            bar->SetOwnerScene(this);
             barScene->RefreshObjects();
         }
     }
@@ -342,13 +343,13 @@ void CScene::RefreshObjects() {
     if (m_pObjects)
         for (size_t i = 0; i < m_pObjects->Objects().size(); ++i)
             m_pObjects->Objects()[i]->RefreshVisibility();
-    if (m_nScroll || !g_SceneHooks.inventory.Exists())
+    ISceneBar* bar = SceneBar();
+    if (m_nScroll || !bar)
         return;
-    CScene* barScene = g_SceneHooks.inventory.ownScene();
+    CScene* barScene = bar->GetBarScene();
     if (!barScene || barScene == this)
         return;
-    if (g_SceneHooks.inventory.setOwnerScene)
-        g_SceneHooks.inventory.setOwnerScene(this);
+    bar->SetOwnerScene(this);
     barScene->RefreshObjects();
 }
 
@@ -372,12 +373,13 @@ void CScene::StoreSceneInProfile() {
 }
 
 void CScene::SyncAmbientSounds() {
-    const SceneHooks::Audio& audio = g_SceneHooks.audio;
-    if (!audio.Exists() || m_nDepth != 0)
+    CAudioManager* audio = g_pAudioManager;
+    if (!audio || m_nDepth != 0)
         return;
-    if (audio.removeIdleTracks)
-        audio.removeIdleTracks(4);
-    std::vector<std::string> tracks = audio.trackNames ? audio.trackNames(4) : std::vector<std::string>();
+    audio->RemoveIdleTracks(AUDIO_CHANNEL_AMBIENT);
+    std::vector<std::string> tracks;
+    for (int i = 0; const char* name = audio->GetTrackName(AUDIO_CHANNEL_AMBIENT, i); ++i)
+        tracks.emplace_back(name);
     std::vector<bool> keep(tracks.size(), false);
     for (const ConditionPair& pair : m_MusicList) {
         bool matched = false;
@@ -388,11 +390,11 @@ void CScene::SyncAmbientSounds() {
             }
         if (!matched && EvaluateConditionList(pair.condition.c_str()) &&
             !Contains(pair.value.c_str(), "music"))
-            audio.play(pair.value.c_str(), 4, true, true, false, 1.0f);
+            audio->Play(pair.value.c_str(), AUDIO_CHANNEL_AMBIENT, true, true, false, 1.0f);
     }
     for (size_t i = 0; i < tracks.size(); ++i)
-        if (!keep[i] && audio.stopByName)
-            audio.stopByName(tracks[i].c_str(), 1.0f);
+        if (!keep[i])
+            audio->StopByName(tracks[i].c_str(), 1.0f);
 }
 
 // ---- Lookups and object files -----------------------------------------------------------------------

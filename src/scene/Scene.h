@@ -12,7 +12,7 @@ class CObj;
 class CObjManager;
 class CObjSprite;
 class CPuzzle;
-class CMovie;
+class ISceneMovie;
 class CBaseEmitter;
 class CCircleEmitter;
 struct FileStream;
@@ -117,7 +117,7 @@ public:
     bool IsActive() const { return m_nShow != 0 && !IsLeaving(); }
     bool IsMovieOnly() const { return m_bMovieOnly != 0; }
     void MakeMovieOnly();
-    CMovie* GetMovie() const { return m_pMovie; }
+    ISceneMovie* GetMovie() const { return m_pMovie; }
     bool IsShaking() const { return m_bShaking != 0; }
     float GetShakeOffsetX() const { return m_ShakeOffset[0]; }
     float GetShakeOffsetY() const { return m_ShakeOffset[1]; }
@@ -165,7 +165,7 @@ protected:
     float m_fFadeSpeed = 500.0f;
     uint8_t m_bClosing = 0;
     int16_t m_nDepth = 0;
-    CMovie* m_pMovie = nullptr;
+    ISceneMovie* m_pMovie = nullptr;
     uint8_t m_bMovieReported = 0;
     uint8_t m_bMovieOnly = 0;
     CEmitterList m_Emitters;

@@ -6,14 +6,15 @@
 #include "core/Random.h"
 #include "core/State.h"
 #include "core/ViewLayers.h"
+#include "platform/AudioManager.h"
 #include "platform/RenderDevice.h"
 #include "scene/CircleEmitter.h"
 #include "scene/Obj.h"
 #include "scene/ObjSprite.h"
 #include "scene/ObjectTable.h"
 #include "scene/Puzzle.h"
-#include "scene/SceneHooks.h"
 #include "scene/SceneManager.h"
+#include "scene/SceneSeams.h"
 
 #include <algorithm>
 #include <array>
@@ -39,8 +40,8 @@ void RunMainScript(const char* script) {
 }
 
 void PlayEffect(const char* name) {
-    if (g_SceneHooks.audio.play)
-        g_SceneHooks.audio.play(name, 0, false, false, false, 0.0f);
+    if (g_pAudioManager)
+        g_pAudioManager->Play(name, AUDIO_CHANNEL_EFFECTS, false, false, false, 0.0f);
 }
 
 bool IsGlintCursor(short cursor) {
@@ -111,9 +112,9 @@ void CScene::Update(float seconds) {
 }
 
 void CScene::UpdateMovie(float seconds) {
-    if (!m_pMovie || !g_SceneHooks.movie.update)
+    if (!m_pMovie)
         return;
-    const bool ended = g_SceneHooks.movie.update(m_pMovie, seconds);
+    const bool ended = m_pMovie->Update(seconds);
     if (!ended || m_bMovieReported)
         return;
     if (g_pSceneManager)
@@ -138,7 +139,8 @@ void CScene::UpdateTimers(float seconds) {
 
 void CScene::Close(bool fade, bool report) {
     m_bReportScene = report ? 1 : 0;
-    const bool interfaceIdle = !g_SceneHooks.ui.isNotFading || g_SceneHooks.ui.isNotFading();
+    const ISceneInterface* ui = SceneInterface();
+    const bool interfaceIdle = !ui || ui->IsNotFading();
     if (fade && interfaceIdle) {
         m_fFadeAlpha = 255;
         m_bFadingIn = 0;
@@ -158,13 +160,11 @@ int CScene::GetAlpha() const {
 }
 
 void CScene::PlayMovie(const char* name) {
-    if (m_pMovie && g_SceneHooks.movie.destroy)
-        g_SceneHooks.movie.destroy(m_pMovie);
+    delete m_pMovie;
     m_pMovie = nullptr;
-    if (g_SceneHooks.audio.stopPlaylist)
-        g_SceneHooks.audio.stopPlaylist(1, 0.0f);
-    if (g_SceneHooks.movie.play)
-        m_pMovie = g_SceneHooks.movie.play(name ? name : "");
+    if (g_pAudioManager)
+        g_pAudioManager->StopPlaylist(AUDIO_CHANNEL_MUSIC, 0.0f);
+    m_pMovie = PlayFullScreenMovie(name ? name : "");
     m_bMovieReported = 0;
 }
 
@@ -173,8 +173,8 @@ void CScene::ReleaseDeviceObjects() {
         m_pObjects->Objects()[i]->ReleaseDeviceObjects();
     if (m_pPuzzle)
         m_pPuzzle->ReleaseDeviceObjects();
-    if (m_pMovie && g_SceneHooks.movie.release)
-        g_SceneHooks.movie.release(m_pMovie);
+    if (m_pMovie)
+        m_pMovie->OnLostDevice();
     if (m_pHintGlow)
         m_pHintGlow->ReleaseDeviceObjects();
     m_Emitters.ReleaseDeviceObjects();
@@ -185,8 +185,8 @@ void CScene::RestoreDeviceObjects() {
         m_pObjects->Objects()[i]->RestoreDeviceObjects();
     if (m_pPuzzle)
         m_pPuzzle->RestoreDeviceObjects();
-    if (m_pMovie && g_SceneHooks.movie.restore)
-        g_SceneHooks.movie.restore(m_pMovie);
+    if (m_pMovie)
+        m_pMovie->OnResetDevice();
     if (m_pHintGlow)
         m_pHintGlow->RestoreDeviceObjects();
     m_Emitters.RestoreDeviceObjects();
@@ -265,12 +265,13 @@ void CScene::DrawObject(CObj* object, int fadeOverride, bool withShake) {
 }
 
 void CScene::Render() {
-    if (m_nLoad && g_SceneHooks.ui.drawFade) {
+    ISceneInterface* ui = SceneInterface();
+    if (m_nLoad && ui) {
         const bool fading = m_bFadingIn || m_bFadingOut;
-        g_SceneHooks.ui.drawFade(fading ? int(m_fFadeAlpha * kDimAlpha / 256) : kDimAlpha);
+        ui->DrawScreenFade(fading ? int(m_fFadeAlpha * kDimAlpha / 256) : kDimAlpha);
     }
-    if (m_pMovie && g_SceneHooks.movie.render)
-        g_SceneHooks.movie.render(m_pMovie);
+    if (m_pMovie)
+        m_pMovie->Render();
     if (m_bMovieOnly) {
         m_TextManager.Draw();
         return;
@@ -327,11 +328,11 @@ void CScene::Render() {
         if (m_pPuzzle)
             m_pPuzzle->Render();
         PushViewLayer(VIEW_LAYER_INVENTORY);
-        if (m_nShow && g_SceneHooks.inventory.render && g_pSceneManager &&
-            g_pSceneManager->GetTopActiveScene() == this)
-            g_SceneHooks.inventory.render(this);
-        if (g_SceneHooks.overlays.renderDialogue)
-            g_SceneHooks.overlays.renderDialogue();
+        ISceneBar* bar = SceneBar();
+        if (m_nShow && bar && g_pSceneManager && g_pSceneManager->GetTopActiveScene() == this)
+            bar->Render(this);
+        if (ISceneOverlayBox* dialogue = SceneDialogueBox())
+            dialogue->Render();
         PopViewLayer();
         if (m_pPuzzle)
             m_pPuzzle->RenderTop();
@@ -350,7 +351,7 @@ void CScene::ShowIdleGlint() {
         return;
     if (g_pState && g_pState->GetMode() != 0)
         return;
-    if (g_SceneHooks.ui.isInputAllowed && !g_SceneHooks.ui.isInputAllowed())
+    if (const ISceneInterface* ui = SceneInterface(); ui && !ui->IsInputAllowed())
         return;
     if (!m_pObjects)
         return;
@@ -456,8 +457,8 @@ void CScene::ShowHint(CObj* object, const char* itemName) {
         m_pHintGlow->m_vScale[0].y = scale;
     }
     m_fHintTimer = kHintSeconds;
-    if (g_SceneHooks.inventory.setHighlight)
-        g_SceneHooks.inventory.setHighlight(itemName);
+    if (ISceneBar* bar = SceneBar())
+        bar->SetHighlight(itemName);
 }
 
 void CScene::ClearHint() {
@@ -468,8 +469,8 @@ void CScene::ClearHint() {
     delete m_pHintGlow;
     m_pHintGlow = nullptr;
     m_fHintTimer = 0;
-    if (g_SceneHooks.inventory.clearHighlight)
-        g_SceneHooks.inventory.clearHighlight();
+    if (ISceneBar* bar = SceneBar())
+        bar->ClearHighlight();
 }
 
 void CScene::UpdateHint(float seconds) {
@@ -510,12 +511,12 @@ void CScene::UseHint() {
     char script[1024];
     if (GetHintScript(script, sizeof script)) {
         RunMainScript(script);
-        if (g_SceneHooks.inventory.setHintCharge)
-            g_SceneHooks.inventory.setHintCharge(0);
+        if (ISceneBar* bar = SceneBar())
+            bar->SetHintCharge(0);
     } else if (m_pPuzzle && m_pPuzzle->IsHiddenObjectGame()) {
         RunMainScript("hint hog");
-        if (g_SceneHooks.inventory.setHintCharge)
-            g_SceneHooks.inventory.setHintCharge(0);
+        if (ISceneBar* bar = SceneBar())
+            bar->SetHintCharge(0);
     } else {
         RunMainScript("conv gen_nothing");
     }

@@ -1,19 +1,14 @@
 #include "scene/SceneManager.h"
 
-#include "core/App.h"
-#include "core/CommandHooks.h"
+#include "core/AppGlobals.h"
 #include "core/DebugLog.h"
-#include "core/EngineHooks.h"
 #include "core/EventLoop.h"
 #include "core/FileCache.h"
-#include "core/StateHooks.h"
 #include "core/StringUtil.h"
-#include "game/AppScene.h"
-#include "scene/ObjAnim.h"
-#include "scene/ObjParticles.h"
+#include "platform/AudioManager.h"
 #include "scene/Puzzle.h"
 #include "scene/Scene.h"
-#include "scene/SceneHooks.h"
+#include "scene/SceneSeams.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,52 +21,10 @@ namespace {
 // A scene name must fit the scene's 32-byte fields.
 constexpr size_t kMaxSceneName = 31;
 
-// The conditions search scene paths in place; they get a copy, so a scene keeps its path's case.
-char* PathCopy(const CScene* scene) {
-    static char copy[256];
-    if (!scene)
-        return nullptr;
-    std::snprintf(copy, sizeof copy, "%s", scene->GetPath());
-    return copy;
-}
-
-void InstallHooks() {
-    g_Hooks.restartMusic = [] {
-        if (g_pSceneManager)
-            g_pSceneManager->SetMusicRestart(true);
-    };
-    g_StateHooks.overlayTestCondition = [](const char* word, const char* argument) {
-        return g_pCurrentScene && g_pCurrentScene->GetPuzzle() &&
-               g_pCurrentScene->GetPuzzle()->TestCondition(word, argument);
-    };
-    g_StateHooks.currentScenePath = [] { return PathCopy(g_pCurrentScene); };
-    g_StateHooks.bottomActiveScenePath = [] {
-        return PathCopy(g_pSceneManager ? g_pSceneManager->GetBottomActiveScene() : nullptr);
-    };
-    // The verbs have checked each object's type tag before they call these.
-    g_CommandHooks.objects.playAnimation = [](CObj* animation) { static_cast<CObjAnim*>(animation)->Play(); };
-    g_CommandHooks.objects.pauseParticles = [](CObj* particles) {
-        static_cast<CObjParticles*>(particles)->Pause();
-    };
-    g_CommandHooks.objects.resumeParticles = [](CObj* particles) {
-        static_cast<CObjParticles*>(particles)->Resume();
-    };
-}
-
-void RemoveHooks() {
-    g_Hooks.restartMusic = nullptr;
-    g_StateHooks.overlayTestCondition = nullptr;
-    g_StateHooks.currentScenePath = nullptr;
-    g_StateHooks.bottomActiveScenePath = nullptr;
-    g_CommandHooks.objects.playAnimation = nullptr;
-    g_CommandHooks.objects.pauseParticles = nullptr;
-    g_CommandHooks.objects.resumeParticles = nullptr;
-}
 } // namespace
 
 CSceneManager::CSceneManager() {
     g_pSceneManager = this;
-    InstallHooks();
     DebugLog("FadeStatus Init 0");
 }
 
@@ -79,11 +32,8 @@ CSceneManager::~CSceneManager() {
     while (!m_Scenes.empty())
         DeleteScene(0);
     g_pCurrentScene = nullptr;
-    // The top level clears the global pointer before it deletes; the hooks are ours to remove then too.
-    if (g_pSceneManager == this || !g_pSceneManager) {
+    if (g_pSceneManager == this)
         g_pSceneManager = nullptr;
-        RemoveHooks();
-    }
 }
 
 bool CSceneManager::BuildScenePath(const char* name, char* path, size_t pathSize) {
@@ -99,7 +49,12 @@ bool CSceneManager::BuildScenePath(const char* name, char* path, size_t pathSize
 }
 
 CScene* CSceneManager::CreateScene() {
-    return new CAppScene();
+    return CreateGameScene();
+}
+
+bool CSceneManager::IsOnMovieSkipButton(float x, float y) const {
+    const ISceneMovie* movie = g_pCurrentScene ? g_pCurrentScene->GetMovie() : nullptr;
+    return movie && movie->IsOnSkipButton(x, y);
 }
 
 void CSceneManager::ReportScene() {
@@ -141,6 +96,8 @@ void CSceneManager::CloseScene() {
         ReportScene();
         return;
     }
+    if (CPuzzle* overlay = closing->GetPuzzle())
+        overlay->OnClose();
     closing->Close(true, true);
     g_pCurrentScene = nullptr;
     const auto place = std::find(m_Scenes.begin(), m_Scenes.end(), closing);
@@ -157,8 +114,8 @@ void CSceneManager::CloseScene() {
 
 void CSceneManager::ChangeScene(const char* name, const char* argument) {
     if (m_bMusicRestart) {
-        if (g_SceneHooks.audio.startPlaylist)
-            g_SceneHooks.audio.startPlaylist(1, 0.0f);
+        if (g_pAudioManager)
+            g_pAudioManager->StartPlaylist(AUDIO_CHANNEL_MUSIC, 0.0f);
         m_bMusicRestart = 0;
     }
     const bool movieOnly = !name || !name[0];
@@ -264,10 +221,11 @@ void CSceneManager::Render() {
     for (size_t i = 0; i < m_Scenes.size(); ++i)
         if (!m_Scenes[i]->IsClosing())
             m_Scenes[i]->Render();
-    if (g_SceneHooks.overlays.renderTutorial)
-        g_SceneHooks.overlays.renderTutorial();
-    if (m_fFadeLevel > 0.0f && g_SceneHooks.ui.drawFade)
-        g_SceneHooks.ui.drawFade(static_cast<int>(m_fFadeLevel));
+    if (ISceneOverlayBox* tutorial = SceneTutorialBox())
+        tutorial->Render();
+    ISceneInterface* ui = SceneInterface();
+    if (m_fFadeLevel > 0.0f && ui)
+        ui->DrawScreenFade(static_cast<int>(m_fFadeLevel));
 }
 
 void CSceneManager::ReleaseDeviceObjects() {

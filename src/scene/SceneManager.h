@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/CoreSeams.h"
+
 class CScene;
 class CBaseEmitter;
 
 // The stack of open scenes (bottom first) and the current scene. Opens scenes above the current one,
 // closes the current one back to the one below, and changes the whole stack behind a fade to black.
-class CSceneManager {
+// The interpreter reaches it for the movie skip button and the music restart (core/CoreSeams.h).
+class CSceneManager : public IScriptScenes {
 public:
     static constexpr float kFadeRate = 750.0f; // black-overlay alpha units per second
     enum FadeState : int16_t { FadeIdle = 0, FadeToBlack = 1, FadeBlack = 2, FadeFromBlack = 3 };
@@ -35,7 +38,8 @@ public:
     void SwitchAtBlack();
     void OnFadeDone();
 
-    void SetMusicRestart(bool restart) { m_bMusicRestart = restart ? 1 : 0; }
+    void SetMusicRestart(bool restart) override { m_bMusicRestart = restart ? 1 : 0; }
+    bool IsOnMovieSkipButton(float x, float y) const override;
     bool NeedsMusicRestart() const { return m_bMusicRestart != 0; }
     int16_t GetFadeState() const { return m_nFadeState; }
     float GetFadeLevel() const { return m_fFadeLevel; }

@@ -1,11 +1,10 @@
 #include "ui/Dialogue.h"
 
-#include "core/CommandHooks.h"
 #include "core/DebugLog.h"
-#include "core/EngineHooks.h"
 #include "core/EventLoop.h"
 #include "core/FileCache.h"
 #include "core/NodeInfo.h"
+#include "core/NodeRowHolders.h"
 #include "core/State.h"
 #include "core/StringUtil.h"
 #include "core/ViewLayers.h"
@@ -13,9 +12,7 @@
 #include "platform/FontManager.h"
 #include "platform/TextItem.h"
 #include "scene/ObjSprite.h"
-#include "scene/SceneHooks.h"
 #include "ui/Interface.h"
-#include "ui/NodeRowHolders.h"
 
 #include <cstdio>
 #include <cstring>
@@ -103,47 +100,28 @@ bool EffectsAudible() {
 } // namespace
 
 CDialogue::CDialogue(bool captionMode) : m_bCaptionMode(captionMode ? 1 : 0) {
-    if (!captionMode && !g_pDialogue) {
+    if (!captionMode && !g_pDialogue)
         g_pDialogue = this;
-        m_bMain = true;
-        ConnectHooks();
-    }
     m_pBar = LoadArt(kBarFile);
     m_pSkip = LoadArt(kSkipFile);
     m_pSkipHover = LoadArt(kSkipHoverFile);
-    AddNodeRowHolder(this, [this] { ReleaseNodeRows(); });
+    AddNodeRowHolder(this);
 }
 
 CDialogue::~CDialogue() {
     RemoveNodeRowHolder(this);
-    if (m_bMain)
-        DisconnectHooks();
     if (g_pDialogue == this)
         g_pDialogue = nullptr;
     m_pPortrait = m_pPrevPortrait = nullptr;
 }
 
-// The interpreter's click and input gate, the inventory bar's meters, the "conv" verb and the scenes'
-// drawing pass reach the main box through these while it lives.
-void CDialogue::ConnectHooks() {
-    g_Hooks.dialogueClick = [this](short x, short y) {
-        if (IsActive())
-            OnClick(x, y);
-    };
-    g_Hooks.dialogueWaitsInTextMode = [this] { return IsActive() && !IsTalkMode() && !IsCaptionMode(); };
-    g_Hooks.dialogueInTalkMode = [this] { return IsActive() && IsTalkMode(); };
-    g_CommandHooks.dialogue.start = [this](const char* id, bool talkMode, float seconds) {
-        return Start(id, talkMode, seconds);
-    };
-    g_SceneHooks.overlays.renderDialogue = [this] { Render(); };
+void CDialogue::OnBusyClick(short x, short y) {
+    if (IsActive())
+        OnClick(x, y);
 }
 
-void CDialogue::DisconnectHooks() {
-    g_Hooks.dialogueClick = nullptr;
-    g_Hooks.dialogueWaitsInTextMode = nullptr;
-    g_Hooks.dialogueInTalkMode = nullptr;
-    g_CommandHooks.dialogue = CommandHooks::Dialogue();
-    g_SceneHooks.overlays.renderDialogue = nullptr;
+bool CDialogue::WaitsInTextMode() const {
+    return IsActive() && !IsTalkMode() && !IsCaptionMode();
 }
 
 // ---- conversations ------------------------------------------------------------------------------
@@ -168,11 +146,16 @@ int16_t CDialogue::IndexOf(const DialogueLine* line) const {
     return 0;
 }
 
-bool CDialogue::Start(const char* conversationId, bool talkMode, float timer) {
+bool CDialogue::Start(const char* conversationId, bool talkMode, float timer, CEventLoop* issuer) {
     // An unknown id leaves a conversation already on screen as it is.
     DialogueLine* first = FindLine(conversationId, 0);
     if (!first)
         return false;
+    // The scripts of the old conversation's lines go with it, unless they started this one.
+    if (m_pLineScripts && m_pLineScripts.get() != issuer && !m_bRunningLineScripts)
+        m_pLineScripts.reset();
+    CEventLoop* replacedIssuer = m_bActive ? static_cast<CEventLoop*>(m_pIssuer) : nullptr;
+    m_pIssuer = issuer;
     // A conversation that replaces one on screen takes its voice-over with it.
     StopVoiceOver();
     m_pPrevLine = nullptr;
@@ -209,6 +192,9 @@ bool CDialogue::Start(const char* conversationId, bool talkMode, float timer) {
     CopyBounded(m_szConversation, sizeof m_szConversation, conversationId);
     m_fLineTimer = timer;
     PlayVoiceOver(*m_pLine);
+    // The conversation it replaced is over for whoever waited on it.
+    if (replacedIssuer && replacedIssuer != issuer && !m_bCaptionMode)
+        replacedIssuer->EventDone("conv", nullptr);
     return true;
 }
 
@@ -404,8 +390,10 @@ void CDialogue::End() {
     m_bActive = 0;
     ClearPortraits();
     DeleteIdleLineScripts();
-    if (!m_bCaptionMode && g_pEventLoop)
-        g_pEventLoop->EventDone("conv", nullptr);
+    CEventLoop* issuer = m_pIssuer;
+    m_pIssuer = nullptr;
+    if (!m_bCaptionMode && issuer)
+        issuer->EventDone("conv", nullptr);
 }
 
 void CDialogue::ReleaseNodeRows() {

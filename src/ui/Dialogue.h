@@ -1,12 +1,15 @@
 #pragma once
+#include "core/CoreSeams.h"
+#include "core/EventLoop.h"
+#include "core/NodeRowHolders.h"
 #include "core/Rect.h"
 #include "platform/TextManager.h"
+#include "scene/SceneSeams.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class CEventLoop;
 class CObjSprite;
 struct DialogueLine;
 
@@ -15,8 +18,9 @@ struct DialogueLine;
 // portrait, the dialogue bar and a skip button, and plays the lines one after another; caption mode
 // (a movie's own box) times each line by its start and end seconds along the bottom of the screen.
 // Each line may carry a voice-over and a script, which runs on the box's own interpreter when the
-// line is left by a normal advance.
-class CDialogue {
+// line is left by a normal advance. The interpreter reaches the main box for clicks and its input gate
+// (core/CoreSeams.h), the scenes draw it over their art (scene/SceneSeams.h).
+class CDialogue : public IScriptDialogue, public ISceneOverlayBox, public INodeRowHolder {
 public:
     // Fade states of the text and of the portraits.
     enum Fade : int16_t { FadeHidden = 0, FadeShown = 1, FadingIn = 2, FadingOut = 3 };
@@ -28,16 +32,21 @@ public:
     CDialogue& operator=(const CDialogue&) = delete;
 
     // False (nothing shown) when no row has the id. The timer is the seconds a talk-mode first line
-    // stays once shown; 0 waits for a click or the end of the voice-over.
-    bool Start(const char* conversationId, bool talkMode, float timer);
+    // stays once shown; 0 waits for a click or the end of the voice-over. The issuer, if any, hears "conv"
+    // when the conversation ends or another one replaces it. A new conversation also replaces the line
+    // interpreter of the old one, unless that interpreter issued it.
+    bool Start(const char* conversationId, bool talkMode, float timer, CEventLoop* issuer = nullptr);
     void Update(float dt);
-    void Render();
+    void Render() override;
     // A left click in virtual-screen pixels.
     void OnClick(short x, short y);
+    // A click while the interpreter is busy: taken only while a conversation is on screen.
+    void OnBusyClick(short x, short y) override;
+    bool WaitsInTextMode() const override;
     void OnLostDevice();
     void OnResetDevice();
     // The node data is about to free its rows: the conversation on screen ends at once.
-    void ReleaseNodeRows();
+    void ReleaseNodeRows() override;
 
     bool IsActive() const { return m_bActive != 0; }
     bool IsTalkMode() const { return m_bTalkMode != 0; }
@@ -78,8 +87,6 @@ private:
     void DrawBar(const DialogueLine& line, short alpha);
     // The cached portraits and the bar art that exists.
     std::vector<CObjSprite*> DeviceSprites() const;
-    void ConnectHooks();
-    void DisconnectHooks();
 
     DialogueLine* m_pLine = nullptr;
     DialogueLine* m_pPrevLine = nullptr;
@@ -106,8 +113,8 @@ private:
     float m_fCaptionClock = 0.0f; // seconds since Start
     CTextManager m_textQueue;
     std::unique_ptr<CEventLoop> m_pLineScripts;
+    CEventLoopRef m_pIssuer; // hears "conv" when the conversation ends
 
-    bool m_bMain = false;
     bool m_bRunningLineScripts = false;
 };
 

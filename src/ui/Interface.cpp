@@ -2,8 +2,7 @@
 // overlay, the per-frame update and the interface text table.
 #include "ui/Interface.h"
 
-#include "core/App.h"
-#include "core/CommandHooks.h"
+#include "core/AppGlobals.h"
 #include "core/EventLoop.h"
 #include "core/State.h"
 #include "core/StringUtil.h"
@@ -11,20 +10,18 @@
 #include "core/ViewLayers.h"
 #include "platform/Display.h"
 #include "platform/FontManager.h"
-#include "platform/WinMain.h"
+#include "platform/GameWindow.h"
 #include "scene/ObjSprite.h"
 #include "scene/Puzzle.h"
 #include "scene/Scene.h"
-#include "scene/SceneHooks.h"
 #include "scene/SceneManager.h"
-#include "ui/InterfaceHooks.h"
+#include "ui/Inventory.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 CInterface* g_pInterface = nullptr;
-InterfaceHooks g_InterfaceHooks;
 
 namespace {
 
@@ -38,7 +35,6 @@ const char* const kTooltipBackFile = "interface\\cur_back1.png";
 
 const char* const kTextNotFound = "Interface Text Not Found";
 // The table ends at the first line of 4 characters or fewer (an empty line ends it).
-constexpr size_t kTableEndLength = 4;
 constexpr int kLineSize = 1024;
 
 constexpr float kPulseMin = 1.0f;
@@ -55,10 +51,10 @@ bool DrawsOwnCursor() {
     return g_pState && g_pState->m_options.drawnCursor != 0;
 }
 
-// A listener may be a private interpreter (a dialogue line's, a keyframe object's) that is gone by
-// the time the slide ends.
+// The listener may be a private interpreter (a dialogue line's, a keyframe object's): when it has gone
+// meanwhile, the handle is empty.
 void TellListener(CEventLoop* listener, const char* verb) {
-    if (CEventLoop::IsLive(listener))
+    if (listener)
         listener->EventDone(verb, nullptr);
 }
 
@@ -76,63 +72,34 @@ CInterface::CInterface() {
     g_pInterface = this;
     LoadInterfaceText();
     LoadCursors();
-    ConnectHooks();
 }
 
 CInterface::~CInterface() {
-    // The top level clears the global pointer before it deletes; the hooks are ours to empty then too.
-    if (g_pInterface != this && g_pInterface)
-        return;
-    g_pInterface = nullptr;
-    g_CommandHooks.ui = CommandHooks::Interface();
-    g_SceneHooks.ui = SceneHooks::Interface();
+    if (g_pInterface == this)
+        g_pInterface = nullptr;
 }
 
-// The screen verbs ("fade", "letterbox") and the scenes (their gate, fade test and dimming) reach the
-// interface through their hooks while it lives.
-void CInterface::ConnectHooks() {
-    CommandHooks::Interface& ui = g_CommandHooks.ui;
-    ui.fadeMode = [this] { return int(m_nFadeMode); };
-    ui.fadeAlpha = [this] { return int(m_fFadeAlpha); };
-    ui.startFade = [this](int16_t mode, CEventLoop* listener, float rate) {
-        StartFade(mode, listener, rate);
-    };
-    ui.setFadeAlpha = [this](int alpha) { m_fFadeAlpha = float(alpha); };
-    ui.setFadeWhite = [this](bool white) { m_bFadeWhite = white; };
-    ui.setLetterboxListener = [this](int16_t state, CEventLoop* listener) {
-        SetLetterboxListener(state, listener);
-    };
-    ui.setLetterbox = [this](int16_t state) { SetLetterbox(state); };
-
-    SceneHooks::Interface& scenes = g_SceneHooks.ui;
-    scenes.isNotFading = [this] { return IsNotFading(); };
-    scenes.isInputAllowed = [this] { return IsInputAllowed(); };
-    scenes.drawFade = [this](int alpha) { DrawFade(short(std::clamp(alpha, 0, 255)), nullptr); };
+void CInterface::DrawScreenFade(int alpha) {
+    DrawFade(short(std::clamp(alpha, 0, 255)), nullptr);
 }
 
 // ---- the text table ------------------------------------------------------------------------------
 
 void CInterface::LoadInterfaceText() {
-    FileStream* table = OpenTextFile("text\\interface.txt");
-    if (!table)
-        return;
-    char line[kLineSize];
-    if (ReadTextLine(line, sizeof line, table)) { // the header row
-        while (ReadTextLine(line, sizeof line, table) && std::strlen(line) > kTableEndLength) {
-            char key[kLineSize];
-            char value[kLineSize];
-            const int fields = SplitFields(line, "\t\r\n", key, value);
-            auto row = std::make_unique<InterfaceText>();
-            CopyBounded(row->key, sizeof row->key, key);
-            if (fields >= 2) {
-                char text[kLineSize];
-                UnquoteField(text, sizeof text, value);
-                row->text = std::make_unique<std::string>(text);
-            }
-            m_texts.push_back(std::move(row));
+    VisitTableRows("text\\interface.txt", [this](const char* line) {
+        char key[kLineSize];
+        char value[kLineSize];
+        const int fields = SplitFields(line, "\t\r\n", key, value);
+        auto row = std::make_unique<InterfaceText>();
+        CopyBounded(row->key, sizeof row->key, key);
+        if (fields >= 2) {
+            char text[kLineSize];
+            UnquoteField(text, sizeof text, value);
+            row->text = std::make_unique<std::string>(text);
         }
-    }
-    FileClose(table);
+        m_texts.push_back(std::move(row));
+        return true;
+    });
 }
 
 bool CInterface::GetInterfaceText(const char* key, std::string& out) const {
@@ -164,8 +131,7 @@ void CInterface::LoadCursors() {
 }
 
 bool CInterface::HoldsItem() {
-    const auto& hasHeld = g_InterfaceHooks.inventory.hasHeldItem;
-    return hasHeld && hasHeld();
+    return g_pInventory && g_pInventory->m_pHeldItem;
 }
 
 CObjSprite* CInterface::GetCursorSprite(int n) const {
@@ -220,9 +186,8 @@ void CInterface::Update(float dt) {
 
     const int16_t mouseX = int16_t(int(g_MouseX));
     const int16_t mouseY = int16_t(int(g_MouseY));
-    const auto& bar = g_InterfaceHooks.inventory;
-    if (g_pCurrentScene && bar.update && bar.update(dt, g_pCurrentScene)) {
-        CScene* barScene = bar.barScene ? bar.barScene() : nullptr;
+    if (g_pCurrentScene && g_pInventory && g_pInventory->Update(dt, g_pCurrentScene)) {
+        CScene* barScene = g_pInventory->m_pBarScene;
         m_pHovered = barScene ? barScene->PickObject(mouseX, mouseY, 0, 0, false) : nullptr;
         return;
     }
@@ -382,15 +347,15 @@ void CInterface::DrawCursor(int cursor, const std::string& tooltip) {
         return;
     }
 
-    float penaltyTimer = 0;
-    if (g_InterfaceHooks.inventory.missPenalty && g_InterfaceHooks.inventory.missPenalty(penaltyTimer)) {
-        cx += int(40 * std::sin(penaltyTimer));
-        cy += int(40 * std::cos(penaltyTimer));
+    // The miss penalty shakes the cursor in the scene it was earned in; its timer is in radians.
+    const CInventory* bar = g_pInventory;
+    if (bar && bar->m_bPenaltyActive && bar->m_pPenaltyScene && bar->m_pPenaltyScene == g_pCurrentScene) {
+        cx += int(40 * std::sin(bar->m_fPenaltyTimer));
+        cy += int(40 * std::cos(bar->m_fPenaltyTimer));
     }
     if (g_pCurrentScene && g_pCurrentScene->ShowsInventory() && held) {
         const bool pulses = m_pHovered && m_pHovered->GetAction(nullptr, 0, true, false, true);
-        if (g_InterfaceHooks.inventory.drawHeldItem)
-            g_InterfaceHooks.inventory.drawHeldItem(int16_t(cx), int16_t(cy), pulses ? m_fPulseScale : 1.0f);
+        g_pInventory->DrawHeldItem(int16_t(cx), int16_t(cy), pulses ? m_fPulseScale : 1.0f);
         return;
     }
     CObjSprite* sprite = m_cursors[cursor].get();

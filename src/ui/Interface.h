@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/EventLoop.h"
 #include "platform/TextManager.h"
+#include "scene/SceneSeams.h"
 
 class CEventLoop;
 class CObj;
@@ -20,8 +22,9 @@ struct InterfaceText {
 
 // The player layer above the scene stack: routes mouse and key input to the inventory bar, the
 // object under the cursor and the current scene's overlay screen, and draws the cursor, tooltip,
-// letterbox bars, full-screen fade and pause overlay. Also holds the interface text table.
-class CInterface {
+// letterbox bars, full-screen fade and pause overlay. Also holds the interface text table. The scenes reach
+// it for the input gate, the fade test, their dimming and deleted objects (scene/SceneSeams.h).
+class CInterface : public ISceneInterface {
 public:
     static constexpr int kCursorCount = 15;
     static constexpr float kLetterboxHeight = 84.0f;
@@ -43,8 +46,8 @@ public:
     void OnKeyUp(uint8_t key);
     void OnChar(uint8_t ch);
 
-    bool IsInputAllowed() const;
-    bool IsNotFading() const { return m_nFadeMode == 0; }
+    bool IsInputAllowed() const override;
+    bool IsNotFading() const override { return m_nFadeMode == 0; }
 
     void Update(float dt);
     void Render();
@@ -55,13 +58,14 @@ public:
     void SetLetterboxListener(short state, CEventLoop* listener);
     void SetLetterbox(short state);
     void DrawFade(short alpha, const RECT* rect);
+    void DrawScreenFade(int alpha) override;
 
     // Copies the text of the key (any case) into out and returns true; a missing key leaves
     // "Interface Text Not Found" in out and returns false.
     bool GetInterfaceText(const char* key, std::string& out) const;
     bool CanShowCursor() const;
     // The object is about to be deleted: it is no longer the one under the cursor.
-    void ForgetObject(const CObj* object) {
+    void ForgetObject(const CObj* object) override {
         if (m_pHovered == object)
             m_pHovered = nullptr;
     }
@@ -82,7 +86,6 @@ public:
 
 private:
     void LoadInterfaceText();
-    void ConnectHooks();
     void LoadCursors();
     void UpdateLetterbox(float dt);
     void UpdateFade(float dt);
@@ -100,9 +103,9 @@ private:
 
     float m_fLetterboxHeight = 0;
     short m_nLetterboxState = 0; // 0 none, 1 sliding in, 2 shown, 3 sliding out
-    CEventLoop* m_pLetterboxListener = nullptr;
+    CEventLoopRef m_pLetterboxListener;
     float m_fFadeRate = 0;
-    CEventLoop* m_pFadeListener = nullptr;
+    CEventLoopRef m_pFadeListener;
     CObj* m_pHovered = nullptr;
     std::unique_ptr<CObjSprite> m_cursors[kCursorCount];
     std::unique_ptr<CObjSprite> m_pTooltipBack;

@@ -11,7 +11,8 @@
 #include "scene/Puzzle.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
-#include "ui/InterfaceHooks.h"
+#include "ui/Inventory.h"
+#include "ui/Tutorial.h"
 
 #include <cstring>
 
@@ -52,8 +53,8 @@ bool ShowsBar() {
 }
 
 void DropHeldItem() {
-    if (g_InterfaceHooks.inventory.dropHeldItem)
-        g_InterfaceHooks.inventory.dropHeldItem();
+    if (g_pInventory)
+        g_pInventory->DropHeldItem();
     g_bDragging = false;
 }
 
@@ -68,7 +69,7 @@ void ClearSceneHint() {
 }
 
 bool TutorialShowsTips() {
-    return g_InterfaceHooks.tutorialShowsTips && g_InterfaceHooks.tutorialShowsTips();
+    return g_pTutorial && g_pTutorial->IsShowingTips();
 }
 
 } // namespace
@@ -92,10 +93,9 @@ bool CInterface::OnLButtonDown(uint16_t x, uint16_t y) {
     // A held item is used by the click that follows; a drag offered here would use it a second time.
     if (ShowsBar() && HoldsItem())
         return false;
-    const auto& bar = g_InterfaceHooks.inventory;
     bool dragging = false;
-    if (ShowsBar() && bar.hitTest && bar.hitTest(barPoint.x, barPoint.y))
-        dragging = bar.beginDrag && bar.beginDrag(barPoint.x, barPoint.y);
+    if (ShowsBar() && g_pInventory && g_pInventory->HitTest(barPoint.x, barPoint.y))
+        dragging = g_pInventory->OnBeginDrag(barPoint.x, barPoint.y);
     else if (CPuzzle* puzzle = CurrentPuzzle())
         dragging = puzzle->OnBeginDrag(scenePoint.x, scenePoint.y);
     if (dragging && g_pEventLoop)
@@ -105,8 +105,8 @@ bool CInterface::OnLButtonDown(uint16_t x, uint16_t y) {
 
 void CInterface::OnDragMove(uint16_t x, uint16_t y) {
     const LayerPoint barPoint = ToLayer(VIEW_LAYER_INVENTORY, x, y);
-    if (g_InterfaceHooks.inventory.dragMove)
-        g_InterfaceHooks.inventory.dragMove(barPoint.x, barPoint.y);
+    if (g_pInventory)
+        g_pInventory->OnDragMove(barPoint.x, barPoint.y);
     if (CPuzzle* puzzle = CurrentPuzzle()) {
         const LayerPoint scenePoint = ToLayer(SceneLayer(), x, y);
         puzzle->OnDragMove(scenePoint.x, scenePoint.y);
@@ -125,8 +125,7 @@ bool CInterface::OnDrop(uint16_t x, uint16_t y) {
         UseHeldItem();
         return true;
     }
-    const auto& bar = g_InterfaceHooks.inventory;
-    const bool barDropped = bar.drop && bar.drop(barPoint.x, barPoint.y);
+    const bool barDropped = g_pInventory && g_pInventory->OnDrop(barPoint.x, barPoint.y);
     CPuzzle* puzzle = CurrentPuzzle();
     const bool puzzleDropped = puzzle && puzzle->OnDrop(scenePoint.x, scenePoint.y);
     return barDropped || puzzleDropped;
@@ -165,8 +164,7 @@ void CInterface::OnClick(uint16_t x, uint16_t y) {
         g_pEventLoop->OnMouseDown(int16_t(x), int16_t(y));
     if (!allowed)
         return;
-    const auto& bar = g_InterfaceHooks.inventory;
-    if (ShowsBar() && bar.mouseDown && bar.mouseDown(barPoint.x, barPoint.y, g_pCurrentScene))
+    if (ShowsBar() && g_pInventory && g_pInventory->OnMouseDown(barPoint.x, barPoint.y, g_pCurrentScene))
         return;
     m_pHovered =
         g_pCurrentScene ? g_pCurrentScene->PickObject(scenePoint.x, scenePoint.y, 0, 0, false) : nullptr;
@@ -258,6 +256,6 @@ void CInterface::OnChar(uint8_t ch) {
     if (g_pEventLoop)
         g_pEventLoop->OnChar(ch);
     const bool open = IsNotFading() && IsInputAllowed();
-    if ((open || TutorialShowsTips()) && g_InterfaceHooks.inventory.onChar)
-        g_InterfaceHooks.inventory.onChar(ch);
+    if ((open || TutorialShowsTips()) && g_pInventory)
+        g_pInventory->OnChar(ch);
 }

@@ -1,17 +1,12 @@
 #include "ui/Inventory.h"
 
-#include "core/CommandHooks.h"
-#include "core/EngineHooks.h"
 #include "core/FileCache.h"
 #include "core/State.h"
-#include "core/StateHooks.h"
 #include "core/StringUtil.h"
 #include "scene/ObjSprite.h"
 #include "scene/Scene.h"
-#include "scene/SceneHooks.h"
 #include "scene/SceneManager.h"
 #include "ui/Interface.h"
-#include "ui/InterfaceHooks.h"
 
 #include <algorithm>
 #include <bit>
@@ -46,100 +41,31 @@ CObjSprite* LoadSprite(const char* path) {
 
 CInventory::CInventory() {
     g_pInventory = this;
-    ConnectHooks();
 }
 
 CInventory::~CInventory() {
-    // The bar scene's destructor would report itself through the hooks to a half-destroyed bar. The
-    // owner may have emptied the global pointer before deleting; a newer bar keeps its hooks.
-    if (g_pInventory == this || !g_pInventory) {
-        DisconnectHooks();
+    // The bar scene's destructor tells the bar through g_pInventory, which must not reach a
+    // half-destroyed bar.
+    if (g_pInventory == this)
         g_pInventory = nullptr;
-    }
     CInventory::ClearItems();
     delete m_pBarScene;
     m_pBarScene = nullptr;
 }
 
-// Each hook calls through the virtual slot, so the game's bar answers where it replaces the default.
-void CInventory::ConnectHooks() {
-    g_StateHooks.getMeterCharges = [this](float& hint, float& skip) {
-        hint = m_fHintCharge;
-        skip = m_fSkipCharge;
-        return true;
-    };
-    // A damaged profile may hold any byte; the meters stay within 0..90.
-    g_StateHooks.setMeterCharges = [this](float hint, float skip) {
-        m_fHintCharge = std::clamp(hint, 0.0f, kFullCharge);
-        m_fSkipCharge = std::clamp(skip, 0.0f, kFullCharge);
-    };
-    g_StateHooks.addNodeItem = [this](InventoryItem* item) { AddNodeItem(item); };
-    g_StateHooks.clearInventoryItems = [this] { ClearItems(); };
-    g_StateHooks.inventoryNodeLoaded = [this] { OnNodeLoaded(); };
-    g_StateHooks.inventoryTestCondition = [this](const char* word, const char* argument) {
-        return TestCondition(word, argument);
-    };
-    g_StateHooks.inventoryHasItem = [this](const char* name, int16_t part) { return HasItem(name, part); };
-    g_StateHooks.countHeldItems = [this] { return CountHeldItems(); };
-    g_StateHooks.heldItemName = [this]() -> const char* { return m_pHeldItem ? m_pHeldItem->name : nullptr; };
-    g_StateHooks.isItemUsed = [this](const char* name) { return IsItemUsed(name); };
-
-    CommandHooks::Inventory& verbs = g_CommandHooks.inventory;
-    verbs.takeItem = [this](const char* name, CEventLoop* loop, bool show, int16_t x, int16_t y,
-                            int16_t part) { TakeItem(name, loop, show, x, y, part); };
-    verbs.useItem = [this](const char* name) { UseItem(name); };
-    verbs.unuseItem = [this](const char* name) { UnuseItem(name); };
-    verbs.dropHeldItem = [this] { DropHeldItem(); };
-    verbs.onCommand = [this](const char* command, const char* argument) { OnCommand(command, argument); };
-
-    // While the interpreter is busy only a flight of an unknown name (waiting for a click) hears clicks.
-    g_Hooks.inventoryClick = [this](short x, short y) {
-        if (m_pFlightItem && m_pFlightItem == m_pTemporaryItem)
-            OnMouseDown(x, y, nullptr);
-    };
-
-    SceneHooks::Inventory& scenes = g_SceneHooks.inventory;
-    scenes.onSceneDestroyed = [this](CScene* scene) { OnSceneDestroyed(scene); };
-    scenes.ownScene = [this] { return m_pBarScene; };
-    scenes.setOwnerScene = [this](CScene* scene) { m_pCurrentScene = scene; };
-    scenes.render = [this](CScene* scene) { Render(scene); };
-    scenes.setHighlight = [this](const char* name) { SetHighlight(name); };
-    scenes.clearHighlight = [this] { ClearHighlight(); };
-    scenes.setHintCharge = [this](float charge) { m_fHintCharge = charge; };
-
-    InterfaceHooks::Inventory& ui = g_InterfaceHooks.inventory;
-    ui.hitTest = [this](int16_t x, int16_t y) { return HitTest(x, y); };
-    ui.beginDrag = [this](int16_t x, int16_t y) { return OnBeginDrag(x, y); };
-    ui.dragMove = [this](int16_t x, int16_t y) { OnDragMove(x, y); };
-    ui.drop = [this](int16_t x, int16_t y) { return OnDrop(x, y); };
-    ui.mouseDown = [this](int16_t x, int16_t y, CScene* scene) { return OnMouseDown(x, y, scene); };
-    ui.onChar = [this](int ch) { OnChar(ch); };
-    ui.dropHeldItem = [this] { DropHeldItem(); };
-    ui.hasHeldItem = [this] { return m_pHeldItem != nullptr; };
-    ui.update = [this](float dt, CScene* scene) { return Update(dt, scene); };
-    ui.barScene = [this] { return m_pBarScene; };
-    ui.drawHeldItem = [this](int16_t x, int16_t y, float scale) { DrawHeldItem(x, y, scale); };
-    ui.missPenalty = [this](float& timer) {
-        timer = m_fPenaltyTimer;
-        return m_bPenaltyActive && m_pPenaltyScene && m_pPenaltyScene == g_pCurrentScene;
-    };
+void CInventory::GetMeterCharges(float& hint, float& skip) const {
+    hint = m_fHintCharge;
+    skip = m_fSkipCharge;
 }
 
-void CInventory::DisconnectHooks() {
-    g_StateHooks.getMeterCharges = nullptr;
-    g_StateHooks.setMeterCharges = nullptr;
-    g_StateHooks.addNodeItem = nullptr;
-    g_StateHooks.clearInventoryItems = nullptr;
-    g_StateHooks.inventoryNodeLoaded = nullptr;
-    g_StateHooks.inventoryTestCondition = nullptr;
-    g_StateHooks.inventoryHasItem = nullptr;
-    g_StateHooks.countHeldItems = nullptr;
-    g_StateHooks.heldItemName = nullptr;
-    g_StateHooks.isItemUsed = nullptr;
-    g_CommandHooks.inventory = {};
-    g_Hooks.inventoryClick = nullptr;
-    g_SceneHooks.inventory = {};
-    g_InterfaceHooks.inventory = {};
+void CInventory::SetMeterCharges(float hint, float skip) {
+    m_fHintCharge = std::clamp(hint, 0.0f, kFullCharge);
+    m_fSkipCharge = std::clamp(skip, 0.0f, kFullCharge);
+}
+
+void CInventory::OnBusyClick(short x, short y) {
+    if (m_pFlightItem && m_pFlightItem == m_pTemporaryItem)
+        OnMouseDown(x, y, nullptr);
 }
 
 bool CInventory::Update(float, CScene*) {

@@ -2,17 +2,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/CoreSeams.h"
 #include "core/InventoryItem.h"
+#include "core/Rect.h"
+#include "scene/SceneSeams.h"
 
 class CEventLoop;
 class CScene;
 
 // The inventory model: the current node's items with their states and collected parts, the item held
 // on the cursor, the item a hint points at, and the scene that draws the bar. Most operations are
-// defaults that the game's bar replaces. Only one exists at a time: it stores itself in g_pInventory
-// and connects itself to the hooks through which the script engine, the scenes and the interface
-// layer reach it.
-class CInventory {
+// defaults that the game's bar replaces. Only one exists at a time: it stores itself in g_pInventory.
+// The node data, the profile and the interpreter reach it through core/CoreSeams.h, the scenes through
+// scene/SceneSeams.h.
+class CInventory : public IScriptInventory, public ISceneBar {
 public:
     // Bar places run from 1 to kLastPlace; kUsedUp marks an item used up.
     static constexpr int16_t kLastPlace = 98;
@@ -28,7 +31,7 @@ public:
     CInventory& operator=(const CInventory&) = delete;
 
     virtual bool Update(float dt, CScene* scene);
-    virtual void Render(CScene* scene);
+    void Render(CScene* scene) override;
     virtual void OnLostDevice();
     virtual void OnResetDevice();
     virtual bool HitTest(int16_t x, int16_t y);
@@ -40,9 +43,11 @@ public:
     virtual void OnCommand(const char* command, const char* argument);
     virtual bool TestCondition(const char* word, const char* argument);
     virtual bool GetItemScreenPos(const char* name, int16_t* x, int16_t* y);
+    // The centre of the highlighted item's place when it is in view; the base bar shows no places.
+    virtual bool GetHighlightedItemPos(int16_t*, int16_t*) { return false; }
     // Takes ownership of the record.
-    virtual void AddNodeItem(InventoryItem* item);
-    virtual void ClearItems();
+    void AddNodeItem(InventoryItem* item) override;
+    void ClearItems() override;
     virtual InventoryItem* FindItem(const char* name);
     virtual int CountHeldItems();
     // part -1: taken at all; 0: every part collected; n: part n collected.
@@ -55,15 +60,29 @@ public:
                           int16_t part);
     virtual void UseItem(const char* name);
     virtual void UnuseItem(const char* name);
-    virtual void OnNodeLoaded();
-    virtual void OnSceneDestroyed(CScene* scene);
+    void OnNodeLoaded() override;
+    void OnSceneDestroyed(CScene* scene) override;
     virtual int16_t CountParts(const InventoryItem* item);
     virtual bool IsComplete(const InventoryItem* item);
     virtual bool HasPart(const InventoryItem* item, int16_t part);
     // Part 0 collects every part at once.
     virtual void AddPart(InventoryItem* item, int16_t part);
-    virtual void SetHighlight(const char* name);
-    virtual void ClearHighlight();
+    void SetHighlight(const char* name) override;
+    void ClearHighlight() override;
+    // Where the last take flight ended (or ends), in virtual-screen pixels: the tutorial places tips
+    // beside it. The base bar has no flights: (0, 0).
+    virtual POINT GetLastFlightEnd() const { return POINT{0, 0}; }
+    // Height of the bar's background art object; below 0 when it has none.
+    int GetBackgroundHeight() const override { return -1; }
+
+    void GetMeterCharges(float& hint, float& skip) const override;
+    // A damaged profile may hold any value; the meters stay within 0..90.
+    void SetMeterCharges(float hint, float skip) override;
+    // While the interpreter is busy only a flight of an unknown name (waiting for a click) hears clicks.
+    void OnBusyClick(short x, short y) override;
+    CScene* GetBarScene() const override { return m_pBarScene; }
+    void SetOwnerScene(CScene* scene) override { m_pCurrentScene = scene; }
+    void SetHintCharge(float charge) override { m_fHintCharge = charge; }
 
     const std::vector<InventoryItem*>& Items() const { return m_items; }
     InventoryItem* GetHighlightedItem() const { return m_pHighlightedItem; }
@@ -97,10 +116,6 @@ protected:
     InventoryItem* m_pFlightItem = nullptr;
     InventoryItem* m_pTemporaryItem = nullptr; // owned
     InventoryItem* m_pHighlightedItem = nullptr;
-
-private:
-    void ConnectHooks();
-    void DisconnectHooks();
 };
 
 extern CInventory* g_pInventory;

@@ -149,6 +149,7 @@ CJournal::CJournal() {
     } else {
         m_nPage = SpreadOf(page);
     }
+    AddNodeRowHolder(this);
 }
 
 // The left page of the spread that holds the page: odd, from 1 to the last spread a turn can reach.
@@ -160,12 +161,17 @@ int16_t CJournal::SpreadOf(int page) const {
 }
 
 CJournal::~CJournal() {
+    RemoveNodeRowHolder(this);
+    ReleaseNodeRows();
+    delete m_pBullet;
+}
+
+void CJournal::ReleaseNodeRows() {
     if (g_pNodeInfo)
         for (const auto& row : g_pNodeInfo->m_journal) {
             delete row->pageSprite;
             row->pageSprite = nullptr;
         }
-    delete m_pBullet;
 }
 
 void CJournal::StoreTag(const char* name, int value) {

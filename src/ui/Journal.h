@@ -1,4 +1,5 @@
 #pragma once
+#include "core/NodeRowHolders.h"
 #include "scene/Puzzle.h"
 
 #include <cstdint>
@@ -7,8 +8,9 @@ class CObjSprite;
 
 // The journal: a book of illustrated pages shown a spread at a time with page turning, the map tab with
 // a marker on the player's location, and the tasks tab listing the tasks whose conditions hold, each
-// with details that open under it. The page reached is kept in the node tag "journal_page".
-class CJournal : public CPuzzle {
+// with details that open under it. The page reached is kept in the node tag "journal_page". The page art
+// hangs on the node's journal rows: the journal frees it when it closes, or when the node goes first.
+class CJournal : public CPuzzle, public INodeRowHolder {
 public:
     enum Tab : int32_t { TabJournal = 0, TabMap = 1, TabTasks = 2 };
     static constexpr float kFadeRate = 2.5f; // of the turn and the tab fades, per second
@@ -17,6 +19,7 @@ public:
 
     CJournal();
     ~CJournal() override;
+    void ReleaseNodeRows() override;
 
     void Init(const char* name, CScene* scene) override;
     void Update(float seconds) override;

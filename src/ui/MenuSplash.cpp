@@ -36,6 +36,8 @@ CMenuSplash::CMenuSplash() {
 CMenuSplash::~CMenuSplash() = default;
 
 void CMenuSplash::Update(float seconds) {
+    if (m_bChangeQueued)
+        return;
     m_fTimer += seconds;
     if (m_fTimer < kLogoSeconds)
         return;
@@ -45,6 +47,9 @@ void CMenuSplash::Update(float seconds) {
     LogoName(name, sizeof name, m_nLogo);
     if (!g_pEventLoop)
         return;
+    // Until the next logo is up, or for good once the menu is on its way, the timer stands and clicks and
+    // keys do nothing: a second change would skip a logo or open the menu twice.
+    m_bChangeQueued = true;
     if (DiskFileExists(name))
         g_pEventLoop->RunScript("fade out, action splash, wait .1, fade in", nullptr);
     else
@@ -53,7 +58,7 @@ void CMenuSplash::Update(float seconds) {
 
 // Skipping during a full-screen fade would cut the fade in two.
 void CMenuSplash::SkipWhenNotFading() {
-    if (g_pInterface && g_pInterface->m_nFadeMode == 0)
+    if (!m_bChangeQueued && g_pInterface && g_pInterface->m_nFadeMode == 0)
         m_fTimer = kLogoSeconds;
 }
 
@@ -68,6 +73,7 @@ void CMenuSplash::OnChar(int) {
 void CMenuSplash::OnCommand(const char* command, const char*) {
     if (!command || strcasecmp(command, "splash") != 0 || !m_pOwnerScene)
         return;
+    m_bChangeQueued = false;
     CObj* logo = m_pOwnerScene->FindObject("logo");
     if (!logo)
         return;

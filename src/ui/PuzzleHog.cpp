@@ -5,11 +5,11 @@
 #include "core/State.h"
 #include "core/StringUtil.h"
 #include "core/ViewLayers.h"
+#include "platform/AudioManager.h"
 #include "scene/Obj.h"
 #include "scene/ObjItem.h"
 #include "scene/ObjectTable.h"
 #include "scene/Scene.h"
-#include "scene/SceneHooks.h"
 #include "scene/SceneManager.h"
 #include "ui/Interface.h"
 #include "ui/Inventory.h"
@@ -25,8 +25,8 @@ const char kMissSound[] = "sounds\\hog_miss.ogg";
 const char kPenaltySound[] = "sounds\\demon_short.ogg";
 
 void PlaySound(const char* name) {
-    if (g_SceneHooks.audio.play)
-        g_SceneHooks.audio.play(name, 0, false, false, false, 0.0f);
+    if (g_pAudioManager)
+        g_pAudioManager->Play(name, AUDIO_CHANNEL_EFFECTS, false, false, false, 0.0f);
 }
 
 bool Contains(const char* text, const char* part) {
@@ -61,8 +61,8 @@ CPuzzleHog::CPuzzleHog() {
 }
 
 CPuzzleHog::~CPuzzleHog() {
-    if (g_SceneHooks.audio.stopByName)
-        g_SceneHooks.audio.stopByName(kPenaltySound, 0.0f);
+    if (g_pAudioManager)
+        g_pAudioManager->StopByName(kPenaltySound, 0.0f);
     DeleteEntries(false);
     if (g_pInventory && g_pInventory->m_bPenaltyActive) {
         g_pInventory->m_bPenaltyActive = false;

@@ -1,21 +1,16 @@
 #include "ui/Tutorial.h"
 
-#include "core/CommandHooks.h"
-#include "core/EngineHooks.h"
 #include "core/EventLoop.h"
 #include "core/FileCache.h"
 #include "core/NodeInfo.h"
+#include "core/NodeRowHolders.h"
 #include "core/State.h"
 #include "core/StringUtil.h"
 #include "core/ViewLayers.h"
-#include "game/AppInventory.h"
 #include "platform/AudioManager.h"
 #include "scene/ObjSprite.h"
-#include "scene/SceneHooks.h"
 #include "ui/Interface.h"
-#include "ui/InterfaceHooks.h"
 #include "ui/Inventory.h"
-#include "ui/NodeRowHolders.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -80,39 +75,18 @@ CTutorial::CTutorial() {
         std::snprintf(path, sizeof path, "interface\\uibar_tutorial_arrow%d.png", d);
         m_arrows[d] = LoadSprite(path);
     }
-    ConnectHooks();
-    AddNodeRowHolder(this, [this] { ReleaseNodeRows(); });
+    AddNodeRowHolder(this);
 }
 
 CTutorial::~CTutorial() {
     RemoveNodeRowHolder(this);
-    // The application clears the pointer before it deletes the tutorial; a later tutorial keeps its hooks.
-    if (g_pTutorial == this || !g_pTutorial)
-        DisconnectHooks();
     if (g_pTutorial == this)
         g_pTutorial = nullptr;
 }
 
-// The interpreter's click and input gate, the "tutorial" and "waitfor" verbs, the interface's right
-// clicks and keys, and the scene manager's drawing reach the tutorial through these while it lives.
-void CTutorial::ConnectHooks() {
-    g_Hooks.tutorialClick = [this](short x, short y) {
-        if (IsActive())
-            OnClick(x, y);
-    };
-    g_Hooks.tutorialAllowsInput = [this] { return IsInputAllowed(); };
-    g_CommandHooks.tutorial.show = [this](const char* key, bool force) { return Show(key, force); };
-    g_CommandHooks.tutorial.tipShowing = [this] { return IsActive(); };
-    g_InterfaceHooks.tutorialShowsTips = [this] { return IsShowingTips(); };
-    g_SceneHooks.overlays.renderTutorial = [this] { Render(); };
-}
-
-void CTutorial::DisconnectHooks() {
-    g_Hooks.tutorialClick = nullptr;
-    g_Hooks.tutorialAllowsInput = nullptr;
-    g_CommandHooks.tutorial = CommandHooks::Tutorial();
-    g_InterfaceHooks.tutorialShowsTips = nullptr;
-    g_SceneHooks.overlays.renderTutorial = nullptr;
+void CTutorial::OnBusyClick(short x, short y) {
+    if (IsActive())
+        OnClick(x, y);
 }
 
 void CTutorial::LoadBarSprites() {
@@ -152,9 +126,8 @@ void CTutorial::PlacePage(TutorialEntry& page) {
     if (page.x == kPlaceCentred && page.y == kPlaceCentred) {
         at = centred;
     } else if (page.x == kPlaceByLastTaken && page.y == kPlaceByLastTaken) {
-        // The flight belongs to the game's bar, which keeps its end point after the item has landed.
-        const auto* bar = dynamic_cast<const CAppInventory*>(g_pInventory);
-        const CAppInventory::Point end = bar ? bar->GetFlightEnd() : CAppInventory::Point{};
+        // The bar keeps the flight's end point after the item has landed.
+        const POINT end = g_pInventory ? g_pInventory->GetLastFlightEnd() : POINT{0, 0};
         at = POINT{end.x + kFlightIconHalf - w / 2, end.y + kFlightIconHalf - h / 2};
     } else if (page.x == kPlaceByItem && page.y == kPlaceByItem) {
         int16_t itemX = 0, itemY = 0;
@@ -176,11 +149,13 @@ void CTutorial::PlacePage(TutorialEntry& page) {
     OffsetRect(&m_rcSkip, at.x, at.y);
 }
 
-bool CTutorial::Show(const char* key, bool skipLocked) {
+bool CTutorial::Show(const char* key, bool skipLocked, CEventLoop* issuer) {
     // An unknown key leaves a tip already on screen as it is.
     TutorialEntry* first = FindPage(key, 0);
     if (!first)
         return false;
+    CEventLoop* replacedIssuer = m_bActive ? static_cast<CEventLoop*>(m_pIssuer) : nullptr;
+    m_pIssuer = issuer;
     m_bSkipLocked = skipLocked ? 1 : 0;
     m_pPage = first;
     if (g_pAudioManager)
@@ -193,12 +168,19 @@ bool CTutorial::Show(const char* key, bool skipLocked) {
     m_lastClick = POINT{-1, -1};
     if (g_pState)
         g_pState->SaveProfile();
+    // The tip it replaced is over for whoever waited on it.
+    if (replacedIssuer && replacedIssuer != issuer)
+        replacedIssuer->EventDone("tutorial", nullptr);
     return true;
 }
 
 void CTutorial::Update(float dt) {
     if (!m_bActive)
         return;
+    // The spot of the last click counts until the mouse leaves it.
+    const POINT mouse = MousePoint();
+    if (mouse.x != m_lastClick.x || mouse.y != m_lastClick.y)
+        m_lastClick = POINT{-1, -1};
     ResetTipLayer();
     if (m_nPage == 0 && m_fAlpha < 255.0f) {
         m_fAlpha = std::min(255.0f, m_fAlpha + kFadeRate * dt);
@@ -209,14 +191,16 @@ void CTutorial::Update(float dt) {
     }
 }
 
-// "waitfor" with "tutorial" also ends here, for a script that waits on a tip it did not show.
+// "waitfor" with "tutorial" also ends here, for a main script that waits on a tip it did not show.
 void CTutorial::Hide() {
     m_pPage = nullptr;
     m_bActive = 0;
-    if (g_pEventLoop) {
-        g_pEventLoop->EventDone("tutorial", nullptr);
+    CEventLoop* issuer = m_pIssuer;
+    m_pIssuer = nullptr;
+    if (issuer)
+        issuer->EventDone("tutorial", nullptr);
+    if (g_pEventLoop)
         g_pEventLoop->EventDone("waitfor", "tutorial");
-    }
 }
 
 void CTutorial::ReleaseNodeRows() {
@@ -257,7 +241,7 @@ void CTutorial::NextPage(bool skip) {
     m_fAlpha = 255.0f;
 }
 
-bool CTutorial::IsInputAllowed() {
+bool CTutorial::IsInputAllowed() const {
     if (m_fAlpha < 255.0f)
         return false;
     if (m_nPage != -1 && FindPage(m_key.c_str(), int16_t(m_nPage + 1)))
@@ -269,11 +253,9 @@ bool CTutorial::IsInputAllowed() {
         return false;
     if (m_nPage == -1)
         return true;
-    // The click that the tip refused is not passed on to the game.
-    if (mouse.x == m_lastClick.x && mouse.y == m_lastClick.y) {
-        m_lastClick = POINT{-1, -1};
+    // A click on the spot of the tip's last one is the tip's too, until the mouse moves.
+    if (mouse.x == m_lastClick.x && mouse.y == m_lastClick.y)
         return false;
-    }
     if (m_pPage && m_pPage->hasTarget)
         return PtInRect(&m_pPage->target, mouse);
     return true;

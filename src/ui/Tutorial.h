@@ -1,7 +1,11 @@
 #pragma once
+#include "core/CoreSeams.h"
+#include "core/EventLoop.h"
 #include "core/NodeRecords.h"
+#include "core/NodeRowHolders.h"
 #include "core/Rect.h"
 #include "platform/TextManager.h"
+#include "scene/SceneSeams.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,8 +17,10 @@ class CObjSprite;
 // Tutorial tips: the rows of the tutorial table that share a key are the pages of one tip, each a bar
 // of art with a text, an optional throbbing arrow and a skip button, placed anywhere on the screen.
 // The first page fades in, clicks step through the pages, and the tip fades out after the last one
-// and reports "tutorial" to the main interpreter. The skip button turns tips off for the profile.
-class CTutorial {
+// and reports "tutorial" to the interpreter that showed it. The skip button turns tips off for the profile.
+// The interpreter reaches it for clicks and its input gate (core/CoreSeams.h), the scene manager draws it
+// (scene/SceneSeams.h).
+class CTutorial : public IScriptTutorial, public ISceneOverlayBox, public INodeRowHolder {
 public:
     static constexpr int kArrowCount = 8;
 
@@ -24,21 +30,24 @@ public:
     CTutorial& operator=(const CTutorial&) = delete;
 
     // False (nothing shown) when no row has the key. A locked tip has no skip button. A call while a
-    // tip is up starts over with the new key.
-    bool Show(const char* key, bool skipLocked);
+    // tip is up starts over with the new key. The issuer, if any, hears "tutorial" when the tip closes or
+    // another one replaces it.
+    bool Show(const char* key, bool skipLocked, CEventLoop* issuer = nullptr);
     void Update(float dt);
-    void Render();
+    void Render() override;
     // A left click in virtual-screen pixels.
     void OnClick(short x, short y);
+    // A click while the interpreter is busy: taken only while a tip is up.
+    void OnBusyClick(short x, short y) override;
     // Whether the game may take the player's input (at the global mouse position) while a "tutorial"
-    // command waits on this tip. Forgets a refused click once the mouse is asked about its spot.
-    bool IsInputAllowed();
+    // command waits on this tip. Not on the spot of the tip's last click until the mouse has moved.
+    bool IsInputAllowed() const override;
     // The "tips" tip is up.
     bool IsShowingTips() const;
     void ReleaseDeviceObjects();
     void RestoreDeviceObjects();
     // The node data is about to free its rows: the tip on screen closes at once.
-    void ReleaseNodeRows();
+    void ReleaseNodeRows() override;
 
     bool IsActive() const { return m_bActive != 0; }
     int16_t GetPage() const { return m_nPage; }
@@ -61,8 +70,6 @@ private:
     void PlacePage(TutorialEntry& page);
     // The bar, the skip buttons and the arrows that exist.
     std::vector<CObjSprite*> DeviceSprites() const;
-    void ConnectHooks();
-    void DisconnectHooks();
 
     TutorialEntry* m_pPage = nullptr;
     RECT m_rcText;
@@ -73,6 +80,7 @@ private:
     float m_fAlpha = 0.0f; // 0..255
     POINT m_lastClick{-1, -1};
     POINT m_placed{}; // the shown page's bar position, its rule resolved
+    CEventLoopRef m_pIssuer; // hears "tutorial" when the tip closes
     std::unique_ptr<CObjSprite> m_pBar;
     std::unique_ptr<CObjSprite> m_pSkip;      // the button at rest
     std::unique_ptr<CObjSprite> m_pSkipHover; // the button under the mouse

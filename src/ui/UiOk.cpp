@@ -10,8 +10,10 @@
 
 CUiOk::CUiOk() = default;
 
-// Closing the "nothingleft" message takes the player to the map of the node they are in.
-CUiOk::~CUiOk() {
+CUiOk::~CUiOk() = default;
+
+// Taken down with the other scenes, the message goes where they go.
+void CUiOk::OnClose() {
     if (!m_pOwnerScene || strcasecmp(m_pOwnerScene->GetArgument(), "nothingleft") != 0)
         return;
     if (!g_pEventLoop || !g_pState)

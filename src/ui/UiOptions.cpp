@@ -1,11 +1,11 @@
 #include "ui/UiOptions.h"
 
-#include "core/App.h"
 #include "core/EventLoop.h"
 #include "core/State.h"
 #include "core/ViewLayers.h"
 #include "platform/AudioManager.h"
-#include "platform/WinMain.h"
+#include "platform/Display.h"
+#include "platform/GameWindow.h"
 #include "scene/Obj.h"
 #include "scene/ObjSprite.h"
 #include "scene/Scene.h"

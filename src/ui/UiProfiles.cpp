@@ -121,8 +121,9 @@ void CUiProfiles::OnCommand(const char* command, const char* argument) {
     } else if (Is(command, "player")) {
         AddOrSelect(argument);
     } else if (Is(command, "mode")) {
+        // Casual (0) or expert (1): a profile with any other mode reads as damaged.
         if (g_pState) {
-            g_pState->GetCurrentProfile().mode = uint8_t(std::atoi(argument ? argument : "0"));
+            g_pState->GetCurrentProfile().mode = std::atoi(argument ? argument : "0") > 0 ? 1 : 0;
             g_pState->SaveProfile();
         }
     }
@@ -175,6 +176,10 @@ void CUiProfiles::DeleteCurrent() {
     --m_nCount;
     if (current >= m_nCount && m_nCount > 0)
         SelectSlot(m_nCount - 1);
+    // The profile now current is loaded, meters and all: the next save would otherwise write the
+    // deleted one's meters into it.
+    if (m_nCount > 0)
+        g_pState->LoadProfile();
     if (m_pOwnerScene)
         m_pOwnerScene->RefreshObjects();
 }

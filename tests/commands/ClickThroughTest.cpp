@@ -40,23 +40,17 @@ protected:
                                         .Bytes());
         world.AddScene("room_yard", SceneWriter().Scen("room_yard").Show(1).Done().Bytes());
         world.AddTable("tags", "tags\n0\tcrate_moved\n");
+        world.AddSound("sounds\\lever.ogg");
         world.Mount();
         std::snprintf(world.state.GetCurrentProfile().name, kProfileNameSize, "Tester");
         world.manager.OpenScene("room_hall", "", false, false);
+        world.ui.m_nFadeMode = 0; // the screen shows the hall
     }
 
-    // What the interface does with a click on a scene object: a hot spot hears the click first, then
-    // the object's action replaces whatever was queued and runs with the object as "this".
+    // A click of the player, as the window hands it to the interface layer.
     CObj* ClickAt(int16_t x, int16_t y) {
-        CObj* object = g_pCurrentScene->PickObject(x, y, 0, 0, false);
-        char action[1024];
-        if (!object || !object->GetAction(action, sizeof action, false, false, false) || !action[0])
-            return object;
-        if (object->GetTag() == ObjTag::HotSpot)
-            object->OnClick();
-        world.loop.ClearEvents();
-        world.loop.RunScript(action, object);
-        return object;
+        world.ui.OnClick(uint16_t(x), uint16_t(y));
+        return world.ui.GetHoveredObject();
     }
 
     // Frames of 0.05 s until the condition holds; false after 5 s.
@@ -76,12 +70,10 @@ TEST_F(ClickThroughTest, TheActionRunsStepByStepAndTheProfileIsSavedAtTheEnd) {
     CScene* hall = g_pCurrentScene;
     CObj* crate = hall->FindObject("crate");
     ASSERT_NE(crate, nullptr);
-    world.loop.RunScript("wait 30", nullptr); // a script the click replaces
-
     CObj* lever = ClickAt(30, 30);
     ASSERT_NE(lever, nullptr);
     EXPECT_STREQ(lever->GetName(), "lever");
-    EXPECT_EQ(world.log.calls, std::vector<std::string>{"audio.Play(sounds\\lever.ogg 0)"});
+    EXPECT_EQ(world.Sounds(), std::vector<std::string>{"sounds\\lever.ogg"});
     EXPECT_EQ(world.loop.GetThisObject(), lever);
 
     ASSERT_TRUE(RunUntil([&] { return world.loop.IsCurrentCommand("fade"); }));

@@ -2,6 +2,7 @@
 
 #include "core/ViewLayers.h"
 #include "scene/ObjectTable.h"
+#include "scene/Puzzle.h"
 #include "scene/Scene.h"
 
 #include "support/ObjectWriter.h"
@@ -133,18 +134,24 @@ TEST_F(CommandFlowTest, TipsCanBeSwitchedOffAndForced) {
     EXPECT_TRUE(world.state.IsTutorialOff());
     world.Run("tutorial tip_door");
     EXPECT_FALSE(world.loop.IsBusy());
-    EXPECT_TRUE(world.log.calls.empty());
+    EXPECT_FALSE(world.tutorial->IsActive());
     world.Run("tutorial tip_door force");
     EXPECT_TRUE(world.loop.IsBusy());
-    EXPECT_EQ(world.log.calls, std::vector<std::string>{"tutorial.Show(tip_door force)"});
+    ASSERT_TRUE(world.tutorial->IsActive());
+    EXPECT_EQ(world.tutorial->GetCurrentPage()->key, "tip_door");
     world.loop.EventDone("tutorial", nullptr); // the tip closes
     EXPECT_FALSE(world.loop.IsBusy());
     world.Run("tutorial on");
     EXPECT_FALSE(world.state.IsTutorialOff());
 }
 
+// A script that waits for a tip it did not show ends when that tip closes; with no tip, or with tips off,
+// it does not wait.
 TEST_F(CommandFlowTest, WaitingForATipEndsWhenNoneIsShowing) {
-    world.tipShowing = true;
+    world.Run("waitfor tutorial");
+    EXPECT_FALSE(world.loop.IsBusy());
+
+    ASSERT_TRUE(world.tutorial->Show("tip_door", false));
     world.Run("waitfor tutorial");
     EXPECT_TRUE(world.loop.IsBusy());
     world.loop.EventDone("tutorial", nullptr);

@@ -1,9 +1,8 @@
-#include "core/App.h"
+#include "app/App.h"
 #include "core/EventLoop.h"
 #include "core/FileCache.h"
 #include "core/Random.h"
 #include "core/State.h"
-#include "core/VerbTable.h"
 #include "platform/AudioManager.h"
 #include "platform/AudioTrack.h"
 #include "sys/SoundBuffer.h"
@@ -23,11 +22,11 @@
 namespace {
 
 // The top level with the headless sound output, music files on disk and options read from a fresh state.
+// The folder holds no scenes, so the splash the start-up queues cannot open and changes nothing.
 class AppAudioTest : public testing::Test {
 protected:
     void SetUp() override {
         setenv("XDG_DATA_HOME", m_home.Str().c_str(), 1);
-        SetVerbHandler("scene", [](CEventLoop&, const CommandRecord&) {});
         for (int n = 1; n <= 10; ++n)
             WriteStream("streams/music/track_" + std::to_string(n) + ".ogg");
         sys::SetHeadlessSound(true);
@@ -41,7 +40,6 @@ protected:
     void TearDown() override {
         AppShutDown();
         sys::SetHeadlessSound(false);
-        ResetVerbTable();
     }
     void WriteStream(const std::string& path) {
         const std::vector<uint8_t> ogg = ToneOgg(44100);

@@ -1,17 +1,15 @@
-#include "core/App.h"
-#include "core/CommandHooks.h"
-#include "core/EngineHooks.h"
+#include "app/App.h"
+#include "app/Services.h"
 #include "core/EventLoop.h"
 #include "core/FileCache.h"
 #include "core/NodeInfo.h"
 #include "core/State.h"
-#include "core/VerbTable.h"
 #include "core/ViewLayers.h"
 #include "platform/FontManager.h"
-#include "scene/SceneHooks.h"
 #include "scene/SceneManager.h"
 #include "sys/Clock.h"
 
+#include "support/InterpreterLog.h"
 #include "support/PackWriter.h"
 #include "support/TempDir.h"
 #include "support/TestGameFolder.h"
@@ -78,27 +76,21 @@ TEST(AppTitle, MissingTableLeavesTheBufferAndALongTitleIsCut) {
     EXPECT_EQ(std::string(title), std::string(15, 'T'));
 }
 
-// Start-up and shutdown with the singletons that exist, and a profile in a temporary save folder.
+// Start-up and shutdown with the singletons that exist, and a profile in a temporary save folder. The
+// folder holds no scenes, so the splash cannot open.
 class AppLifecycleTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        setenv("XDG_DATA_HOME", m_home.Str().c_str(), 1);
-        SetVerbHandler("scene", [this](CEventLoop&, const CommandRecord& command) {
-            m_started.push_back(std::string(command.verb) + " " + command.param1 + " " + command.param2);
-        });
-    }
+    void SetUp() override { setenv("XDG_DATA_HOME", m_home.Str().c_str(), 1); }
     void TearDown() override {
         AppShutDown();
         delete g_pState;
         delete g_pFileCache;
-        ResetVerbTable();
-        g_Hooks = EngineHooks();
         sys::SetManualClock(false);
     }
 
     TempDir m_home;
     TestGameFolder m_folder;
-    std::vector<std::string> m_started;
+    InterpreterLog m_log;
 };
 
 TEST_F(AppLifecycleTest, StartUpQueuesTheSplashAndShutDownDeletesEverything) {
@@ -111,10 +103,11 @@ TEST_F(AppLifecycleTest, StartUpQueuesTheSplashAndShutDownDeletesEverything) {
     ASSERT_NE(g_pSceneManager, nullptr);
     ASSERT_NE(g_pFontManager, nullptr);
     EXPECT_TRUE(g_pEventLoop->IsBusy());
+    // Every seam of the lower layers leads to a live singleton.
+    EXPECT_EQ(MissingServices(), std::vector<std::string>{});
 
     AppUpdate(0.1f);
-    EXPECT_EQ(m_started, std::vector<std::string>{"scene open menu_splash"});
-    EXPECT_TRUE(g_pEventLoop->IsCurrentCommand("scene", "open", "menu_splash"));
+    EXPECT_EQ(m_log.Started({"scene"}), std::vector<std::string>{"scene open menu_splash"});
 
     AppShutDown();
     EXPECT_TRUE(g_ViewLayerStack.empty());
@@ -124,13 +117,8 @@ TEST_F(AppLifecycleTest, StartUpQueuesTheSplashAndShutDownDeletesEverything) {
     EXPECT_EQ(g_pFontManager, nullptr);
     EXPECT_EQ(g_pState, nullptr);
     EXPECT_EQ(g_pFileCache, nullptr);
-    // No hook may still lead into a deleted singleton.
-    EXPECT_FALSE(g_SceneHooks.audio.Exists());
-    EXPECT_FALSE(g_SceneHooks.ui.isInputAllowed);
-    EXPECT_FALSE(g_SceneHooks.inventory.Exists());
-    EXPECT_FALSE(g_CommandHooks.ui.startFade);
-    EXPECT_FALSE(g_CommandHooks.dialogue.start);
-    EXPECT_FALSE(g_Hooks.dialogueClick);
+    // No seam may still lead into a deleted singleton.
+    EXPECT_EQ(MissingServices().size(), 8u);
     AppUpdate(0.1f); // nothing left to update
     AppShutDown();   // and nothing left to delete
 }
@@ -150,28 +138,6 @@ TEST_F(AppLifecycleTest, ResumeClearsThePause) {
     EXPECT_EQ(g_bPaused, 1);
     AppResume();
     EXPECT_EQ(g_bPaused, 0);
-}
-
-TEST_F(AppLifecycleTest, ToggleFullscreenSavesTheOptionsAndSetsGammaOnlyInFullScreen) {
-    CState* state = new CState();
-    state->m_options.fullScreen = 0;
-    state->m_options.gammaLevel = 7;
-    std::vector<int> gammaLevels;
-    g_Hooks.toggleFullscreen = [&] { state->m_options.fullScreen ^= 1; };
-    g_Hooks.setGammaLevel = [&](int level) { gammaLevels.push_back(level); };
-
-    AppToggleFullscreen();
-    EXPECT_EQ(gammaLevels, std::vector<int>{7});
-    ASSERT_TRUE(std::filesystem::exists(CState::GetOptionsPath()));
-    CState reloaded;
-    reloaded.LoadOptions();
-    EXPECT_EQ(reloaded.m_options.fullScreen, 1);
-    g_pState = state; // the second state took the global pointer over
-
-    AppToggleFullscreen();
-    EXPECT_EQ(gammaLevels, std::vector<int>{7}); // windowed: no gamma ramp
-    reloaded.LoadOptions();
-    EXPECT_EQ(reloaded.m_options.fullScreen, 0);
 }
 
 } // namespace

@@ -4,84 +4,94 @@
 #include "core/NodeInfo.h"
 #include "core/Random.h"
 #include "core/State.h"
-#include "core/StateHooks.h"
+#include "core/ViewLayers.h"
+#include "game/AppInventory.h"
+#include "platform/Display.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 
 #include "support/PackWriter.h"
+#include "support/SceneWriter.h"
+#include "support/TempDir.h"
 #include "support/TestGameFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <strings.h>
 #include <vector>
 
 namespace {
 
-// A small world for conditions: node 3, expert mode, tips on; tags, events, scene files in the packs; a
-// fake inventory bar holding "lamp" (part 2 of three) with "rope" used up and "key" on the cursor; an
-// overlay screen answering "glow on" and "find ring"; the current scene is a close-up over the town.
+// A small world for conditions: node 3, expert mode, tips on; tags, events, items and scene files in
+// the packs. The game's bar holds "lamp" (part 2 of three) and "key", "key" is on the cursor and "rope"
+// is used up. The scene manager holds the town square with a close-up of the well above it, whose
+// overlay screen is a plain one.
 class ConditionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        setenv("XDG_DATA_HOME", m_home.Str().c_str(), 1);
+        g_ViewLayerStack.clear();
+        PushViewLayer(VIEW_LAYER_SCREEN);
         m_folder.AddPack("text.pak", PackWriter()
                                          .Add("text\\tags.txt", "tags\n0\tdoor\n0\tgate\n0\tcount\n")
                                          .Add("text\\events.txt", "events\n"
                                                                   "is_open\ttag door\n"
                                                                   "quiet\n"
                                                                   "is_closed\t!tag door\n"
-                                                                  "loop\tevent loop\n"));
+                                                                  "loop\tevent loop\n")
+                                         .Add("text\\inventory.txt", "inventory\n"
+                                                                     "3\tlamp\tA lamp\t3\n"
+                                                                     "3\trope\tA rope\n"
+                                                                     "3\tkey\tA key\n"));
         m_folder.AddPack(
             "scenes.pak",
-            PackWriter().Add("scenes\\town\\town_square.kvi", "x").Add("scenes\\cellar\\cellar.kvi", "x"));
+            PackWriter()
+                .Add("scenes\\Town\\Town_Square.kvi",
+                     SceneWriter().Scen("scenes\\Town\\Town_Square.kvi").Done().Bytes())
+                .Add("scenes\\Town\\Town_Closeup_Well.kvi",
+                     SceneWriter().Scen("scenes\\Town\\Town_Closeup_Well.kvi").Puzz("well").Done().Bytes())
+                .Add("scenes\\cellar\\cellar.kvi", "x"));
+        m_folder.AddPack("interface.pak",
+                         PackWriter().Add("interface\\uibar.kvi", SceneWriter().Scrl(1).Done().Bytes()));
         m_cache.LoadPacks();
-        m_state.GetCurrentProfile().node = 3;
-        m_state.GetCurrentProfile().mode = 1;
+        m_bar = std::make_unique<CAppInventory>(); // it loads its bar scene from the packs
+        ProfileRecord& profile = m_state.GetCurrentProfile();
+        profile.node = 3;
+        profile.mode = 1;
+        profile.itemStates[0] = 1; // lamp in place 1, with part 2 (mask bit 1)
+        profile.itemValues[0] = 0x02;
+        profile.itemStates[1] = 99; // rope used up
+        profile.itemStates[2] = 2;  // key in place 2
         m_state.SetTutorialOff(false);
         m_node.LoadNode();
         m_node.SetNodeTag("door", 1);
         m_node.SetNodeTag("count", 5);
-
-        g_StateHooks.inventoryTestCondition = [](const char* word, const char*) {
-            return std::strcmp(word, "hintvis") == 0;
-        };
-        g_StateHooks.inventoryHasItem = [](const char* item, int16_t part) {
-            return strcasecmp(item, "lamp") == 0 && (part == 2 || part == -1);
-        };
-        g_StateHooks.countHeldItems = [] { return 2; };
-        g_StateHooks.heldItemName = [] { return "Key"; };
-        g_StateHooks.isItemUsed = [](const char* item) { return strcasecmp(item, "rope") == 0; };
-        g_StateHooks.overlayTestCondition = [](const char* word, const char* argument) {
-            return (std::strcmp(word, "glow") == 0 && std::strcmp(argument, "on") == 0) ||
-                   (std::strcmp(word, "find") == 0 && std::strcmp(argument, "ring") == 0);
-        };
-        g_StateHooks.currentScenePath = [this] { return m_currentPath; };
-        g_StateHooks.bottomActiveScenePath = [this] { return m_bottomPath; };
-        g_StateHooks.visibleSize = [this](int& width, int& height) {
-            width = m_width;
-            height = 768;
-            return true;
-        };
+        m_bar->m_pHeldItem = m_bar->FindItem("key");
+        m_scenes.OpenScene("Town_Square", "", false, false);
+        m_scenes.OpenScene("Town_Closeup_Well", "", false, false);
     }
     void TearDown() override {
-        g_StateHooks = StateHooks{};
+        g_ViewLayerStack.clear();
         SetDebugLogSink(nullptr);
     }
 
+    TempDir m_home;
     TestGameFolder m_folder;
     CFileCache m_cache;
     CState m_state;
     CNodeInfo m_node;
-    char m_currentPath[64] = "scenes\\town\\Town_Closeup_Well.kvi";
-    char m_bottomPath[64] = "scenes\\town\\Town_Square.kvi";
-    int m_width = 1366;
+    std::unique_ptr<CAppInventory> m_bar;
+    CSceneManager m_scenes;
 };
 
 TEST_F(ConditionsTest, EveryWordAgainstTheWorld) {
     struct Case {
         const char* list;
         bool expected;
-        int width = 1366;
     } cases[] = {
         // Fixed words and negation.
         {nullptr, true},
@@ -131,12 +141,12 @@ TEST_F(ConditionsTest, EveryWordAgainstTheWorld) {
         {"using lamp", false},
         {"used rope", true},
         {"used lamp", false},
-        {"action inv hintvis", true},
-        {"action inv skipvis", false},
-        {"action glow on", true},
-        {"action glow off", false},
-        {"find ring", true},
-        {"find coin", false},
+        // The bar in a scene with a puzzle overlay shows the skip meter, not the hint meter.
+        {"action inv skipvis", true},
+        {"action inv hintvis", false},
+        {"action cursor", true},
+        {"action glow on", false},
+        {"find ring", false},
         // Events as named conditions.
         {"event is_open", true},
         {"event is_closed", false},
@@ -169,14 +179,9 @@ TEST_F(ConditionsTest, EveryWordAgainstTheWorld) {
         {"(tag gate | (tag door), mode 1", true}, // an inner "(" restarts the group
         {"mode 1, (tag gate | tag door", true},   // an unclosed group takes the rest
         {"mode 1, (tag gate, tag door", false},
-        // Display: wider than 4:3.
-        {"widescr", true, 1366},
-        {"widescr", false, 1024},
-        {"!widescr", true, 1024},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list ? c.list : "(null)");
-        m_width = c.width;
         EXPECT_EQ(EvaluateConditionList(c.list), c.expected);
     }
 }
@@ -189,17 +194,44 @@ TEST_F(ConditionsTest, EventThatNamesItselfStopsWithALogLine) {
     EXPECT_TRUE(EvaluateCondition("!event loop"));
 }
 
-TEST_F(ConditionsTest, WithoutTheirOwnersConditionsAreFalse) {
-    g_StateHooks = StateHooks{};
-    for (const char* condition :
-         {"action inv hintvis", "action glow on", "find ring", "has lamp 2", "inventory 0", "using key",
-          "used rope", "scene town", "scene town top", "widescr"})
-        EXPECT_FALSE(EvaluateCondition(condition)) << condition;
+// Without a device the display is not wide; with one, the presented viewport decides.
+TEST_F(ConditionsTest, WideScreenReadsThePresentedViewport) {
+    EXPECT_FALSE(EvaluateCondition("widescr"));
+    sys::Device* previous = g_pD3DDevice;
+    g_pD3DDevice = reinterpret_cast<sys::Device*>(&m_state); // only tested for null
+    const struct {
+        sys::Size viewport;
+        bool wide;
+    } cases[] = {{{1366, 768}, true}, {{1024, 768}, false}, {{1920, 1080}, true}};
+    for (const auto& c : cases) {
+        FitView(c.viewport);
+        EXPECT_EQ(EvaluateCondition("widescr"), c.wide) << c.viewport.width;
+        EXPECT_EQ(EvaluateCondition("!widescr"), !c.wide) << c.viewport.width;
+    }
+    g_pD3DDevice = previous;
+    FitView({1366, 768});
 }
 
-TEST_F(ConditionsTest, SceneTestLowerCasesTheScenePath) {
+TEST_F(ConditionsTest, WithoutTheirOwnersConditionsAreFalse) {
+    CInventory* bar = g_pInventory;
+    g_pInventory = nullptr;
+    CScene* current = g_pCurrentScene;
+    g_pCurrentScene = nullptr;
+    CSceneManager* scenes = g_pSceneManager;
+    g_pSceneManager = nullptr;
+    for (const char* condition :
+         {"action inv skipvis", "action cursor", "find ring", "has lamp 2", "inventory 0", "using key",
+          "used rope", "scene town", "scene town top", "widescr"})
+        EXPECT_FALSE(EvaluateCondition(condition)) << condition;
+    g_pInventory = bar;
+    g_pCurrentScene = current;
+    g_pSceneManager = scenes;
+}
+
+// The search lower-cases what it searches in place; the scene keeps its path as it was opened.
+TEST_F(ConditionsTest, SceneTestLeavesTheScenePathAlone) {
     EXPECT_TRUE(EvaluateCondition("scene WELL"));
-    EXPECT_STREQ(m_currentPath, "scenes\\town\\town_closeup_well.kvi");
+    EXPECT_STREQ(g_pCurrentScene->GetPath(), "scenes\\Town\\Town_Closeup_Well.kvi");
 }
 
 TEST_F(ConditionsTest, LongListsAreCutNotOverrun) {

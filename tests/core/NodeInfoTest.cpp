@@ -4,8 +4,12 @@
 #include "core/FileCache.h"
 #include "core/InventoryItem.h"
 #include "core/State.h"
-#include "core/StateHooks.h"
+#include "scene/ObjSprite.h"
+#include "ui/Dialogue.h"
+#include "ui/Inventory.h"
+#include "ui/Journal.h"
 
+#include "support/FakeTextures.h"
 #include "support/PackWriter.h"
 #include "support/TestGameFolder.h"
 
@@ -18,19 +22,11 @@
 
 namespace {
 
-// A game folder whose text pack holds the given tables, a state, node data, and a fake inventory bar
-// that keeps the items it is handed.
+// A game folder whose text pack holds the given tables, a state, node data, and the inventory model
+// (the base of the game's bar), which keeps the items the node loader hands it.
 class NodeInfoTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        g_StateHooks.addNodeItem = [this](InventoryItem* item) { m_items.emplace_back(item); };
-        g_StateHooks.clearInventoryItems = [this] { m_items.clear(); };
-        g_StateHooks.releaseNodeRows = [this] { m_rowsSeenAtRelease = m_node.m_dialogue.size(); };
-    }
-    void TearDown() override {
-        g_StateHooks = StateHooks{};
-        SetDebugLogSink(nullptr);
-    }
+    void TearDown() override { SetDebugLogSink(nullptr); }
 
     void UseTables(const std::map<std::string, std::string>& tables) {
         PackWriter pack;
@@ -40,9 +36,9 @@ protected:
         m_cache.LoadPacks();
     }
     const InventoryItem* Item(const char* name) const {
-        for (const auto& item : m_items)
+        for (const InventoryItem* item : m_bar.Items())
             if (std::string(item->name) == name)
-                return item.get();
+                return item;
         return nullptr;
     }
     ProfileRecord& Profile() { return m_state.GetCurrentProfile(); }
@@ -51,8 +47,7 @@ protected:
     CFileCache m_cache;
     CState m_state;
     CNodeInfo m_node;
-    std::vector<std::unique_ptr<InventoryItem>> m_items;
-    size_t m_rowsSeenAtRelease = 0;
+    CInventory m_bar;
 };
 
 TEST_F(NodeInfoTest, NodeFilterAndManyPartItemsDecideTheIndices) {
@@ -75,7 +70,7 @@ TEST_F(NodeInfoTest, NodeFilterAndManyPartItemsDecideTheIndices) {
     Profile().tags[1] = 44;
     m_node.LoadNode();
 
-    ASSERT_EQ(m_items.size(), 3u);
+    ASSERT_EQ(m_bar.Items().size(), 3u);
     EXPECT_EQ(Item("key"), nullptr);
     EXPECT_EQ(Item("lamp")->index, 0);
     const InventoryItem* map = Item("map");
@@ -318,23 +313,36 @@ TEST_F(NodeInfoTest, SubtitlesAreAppendedOnceUntilTheNodeIsCleared) {
     EXPECT_FLOAT_EQ(m_node.m_dialogue[2]->start, 2.0f);
     EXPECT_EQ(m_node.m_dialogue[2]->x, 0);
 
+    // A box showing a row lets go of it before the rows are freed; drawing it afterwards reads nothing
+    // freed (the sanitizer build would see it).
+    CDialogue box(false);
+    ASSERT_TRUE(box.Start("c01", false, 0));
+    ASSERT_NE(box.GetCurrentLine(), nullptr);
     m_node.LoadNode();
-    EXPECT_EQ(m_rowsSeenAtRelease, 3u); // the holders let go while the rows still existed
+    EXPECT_FALSE(box.IsActive());
+    EXPECT_EQ(box.GetCurrentLine(), nullptr);
+    box.Update(0.1f);
+    box.Render();
     m_node.LoadSubtitles("intro");
     EXPECT_EQ(m_node.m_dialogue.size(), 3u);
 }
 
+// The bar's items go with the node, and so does the journal's page art: the journal frees what it left
+// on the rows.
 TEST_F(NodeInfoTest, ClearingTheNodeEmptiesTheBarAndFreesLeftPageSprites) {
     UseTables({{"inventory", "inventory\n0\tlamp\tA lamp\n"}, {"journal", "journal\npage\t1\n"}});
+    FakeTextures textures;
+    textures.Add("page.png", 16, 16);
     m_node.LoadNode();
-    ASSERT_EQ(m_items.size(), 1u);
-    auto* sprite = reinterpret_cast<CObjSprite*>(&m_items); // only compared, never used
+    ASSERT_EQ(m_bar.Items().size(), 1u);
+    CJournal journal;
+    auto* sprite = new CObjSprite();
+    sprite->Load("page.png");
     m_node.m_journal[0]->pageSprite = sprite;
-    std::vector<CObjSprite*> deleted;
-    g_StateHooks.deleteSprite = [&](CObjSprite* s) { deleted.push_back(s); };
+    ASSERT_EQ(textures.RefCount("page.png"), 1);
     m_node.ClearNode();
-    EXPECT_TRUE(m_items.empty());
-    EXPECT_EQ(deleted, std::vector<CObjSprite*>{sprite});
+    EXPECT_TRUE(m_bar.Items().empty());
+    EXPECT_EQ(textures.RefCount("page.png"), 0);
     EXPECT_TRUE(m_node.m_journal.empty());
 }
 

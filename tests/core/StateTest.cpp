@@ -1,5 +1,5 @@
 #include "core/State.h"
-#include "core/StateHooks.h"
+#include "ui/Inventory.h"
 
 #include "support/TempDir.h"
 
@@ -32,19 +32,7 @@ void WriteFileBytes(const std::string& path, const Bytes& bytes) {
 // Every test gets its own save folder and a state with fake inventory meters.
 class StateTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        setenv("XDG_DATA_HOME", m_home.Str().c_str(), 1);
-        g_StateHooks.getMeterCharges = [this](float& hint, float& skip) {
-            hint = m_hint;
-            skip = m_skip;
-            return true;
-        };
-        g_StateHooks.setMeterCharges = [this](float hint, float skip) {
-            m_hint = hint;
-            m_skip = skip;
-        };
-    }
-    void TearDown() override { g_StateHooks = StateHooks{}; }
+    void SetUp() override { setenv("XDG_DATA_HOME", m_home.Str().c_str(), 1); }
 
     // A valid named profile in the current slot, saved to its file.
     void SaveNamedProfile(const char* name) {
@@ -59,8 +47,10 @@ protected:
 
     TempDir m_home;
     CState m_state;
-    float m_hint = 0.0f;
-    float m_skip = 0.0f;
+    // The inventory model keeps the meters the profile saves and loads.
+    CInventory m_bar;
+    float& m_hint = m_bar.m_fHintCharge;
+    float& m_skip = m_bar.m_fSkipCharge;
 };
 
 TEST_F(StateTest, FreshInstallKeepsDefaultsAndCreatesTheSaveFolder) {

@@ -1,15 +1,19 @@
 #include "DialogueWorld.h"
 
-#include "core/EngineHooks.h"
 #include "core/Random.h"
 #include "platform/AudioManager.h"
 #include "platform/TextItem.h"
+#include "scene/ObjAnim.h"
 #include "scene/ObjSprite.h"
-#include "scene/SceneHooks.h"
+#include "scene/ObjectTable.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
+#include "scene/SceneSeams.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -91,7 +95,7 @@ TEST_P(TextModeEnds, ShowOnlyTheFirstRowAcrossTheTopRunItsScriptAndReportConv) {
     world.Step(0.25f);
     EXPECT_FALSE(box.IsActive());
     EXPECT_FALSE(world.loop.IsBusy()) << "the conv command completes as the box closes";
-    EXPECT_EQ(world.marks, std::vector<std::string>{"private mark first"});
+    EXPECT_EQ(world.Marks(), std::vector<std::string>{"private mark first"});
     EXPECT_FALSE(box.HasLineScripts()) << "the idle line interpreter goes with the conversation";
 }
 
@@ -142,7 +146,7 @@ TEST_F(DialogueTalk, ShowWithSecondsAdvancesTheFirstLineThenLinesWaitForClicks) 
     CDialogue& box = *world.box;
     ASSERT_TRUE(box.IsTalkMode());
     EXPECT_FALSE(world.loop.IsWaitingForUser()) << "talk mode holds the player's input";
-    EXPECT_TRUE(g_Hooks.dialogueInTalkMode()) << "the inventory bar's meters stand still";
+    EXPECT_FALSE(box.WaitsInTextMode());
     EXPECT_TRUE(Contains(world.EffectSounds(), DialogueWorld::kTalkBlip));
     EXPECT_STREQ(box.GetVoiceOver(), "");
     EXPECT_TRUE(SameRect(box.GetTextRect(), RECT{50, 46, 550, 146}));
@@ -159,10 +163,11 @@ TEST_F(DialogueTalk, ShowWithSecondsAdvancesTheFirstLineThenLinesWaitForClicks) 
     EXPECT_EQ(box.GetTextFade(), CDialogue::FadingIn);
 
     // The same speaker: the portrait stays at full alpha while the texts cross-fade, the bar too. The
-    // scenes draw the box through their hook.
+    // scenes draw the box through their seam.
     world.Step(0.25f);
     world.device.Clear();
-    g_SceneHooks.overlays.renderDialogue();
+    ASSERT_EQ(SceneDialogueBox(), world.box.get());
+    SceneDialogueBox()->Render();
     EXPECT_EQ(world.DrawnAlpha(kCaptain), 255);
     EXPECT_EQ(world.DrawnAlpha(kBar), 255);
     EXPECT_EQ(world.DialogueTexts(), (std::vector<std::string>{"Ahoy.@63", "Keep watch.@191"}));
@@ -171,7 +176,7 @@ TEST_F(DialogueTalk, ShowWithSecondsAdvancesTheFirstLineThenLinesWaitForClicks) 
 
     world.Run(10.0f);
     EXPECT_EQ(box.GetLineIndex(), 1) << "later lines have no timer";
-    EXPECT_EQ(world.marks, std::vector<std::string>{"private mark one"});
+    EXPECT_EQ(world.Marks(), std::vector<std::string>{"private mark one"});
 
     // A change of speaker cross-fades the portraits.
     world.Click(100, 100);
@@ -192,7 +197,7 @@ TEST_F(DialogueTalk, ShowWithSecondsAdvancesTheFirstLineThenLinesWaitForClicks) 
     world.Run(0.5f);
     EXPECT_FALSE(box.IsActive());
     EXPECT_FALSE(world.loop.IsBusy());
-    EXPECT_EQ(world.marks, (std::vector<std::string>{"private mark one", "private mark three"}));
+    EXPECT_EQ(world.Marks(), (std::vector<std::string>{"private mark one", "private mark three"}));
     EXPECT_EQ(box.GetCachedPortraitCount(), 0u) << "the portraits go with the conversation";
 }
 
@@ -235,7 +240,7 @@ TEST_P(DialogueSkip, ASkipClickFadesOutWithoutTheLineScriptUnlessThereIsNoButton
     world.Run(0.5f);
     EXPECT_EQ(world.box->IsActive(), !GetParam().fadesOut);
     EXPECT_EQ(world.loop.IsBusy(), !GetParam().fadesOut);
-    EXPECT_EQ(world.marks, GetParam().marks);
+    EXPECT_EQ(world.Marks(), GetParam().marks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogue, DialogueSkip,
@@ -313,7 +318,7 @@ TEST(DialogueOffsets, ALineThatMovesTheBarMovesItsTextAndItsSkipButtonToo) {
     EXPECT_EQ(world.box->GetTextFade(), CDialogue::FadingOut);
     world.Run(0.5f);
     EXPECT_FALSE(world.box->IsActive());
-    EXPECT_TRUE(world.marks.empty());
+    EXPECT_TRUE(world.Marks().empty());
 }
 
 TEST(DialogueVoiceOver, ATalkLineWithoutTimerWaitsForItsVoiceOverAndTheNextLinePlaysItsOwn) {
@@ -386,8 +391,8 @@ TEST(DialogueCaption, ACaptionFadesInAtItsStartAndOutAfterItsEndWithoutClicksOrR
     EXPECT_EQ(caption.GetTextFade(), CDialogue::FadingOut);
     step(2);
     EXPECT_FALSE(caption.IsActive());
-    EXPECT_FALSE(Contains(world.reports.verbs, "conv"));
-    EXPECT_EQ(world.marks, std::vector<std::string>{"private mark caption"});
+    EXPECT_FALSE(Contains(world.log.TakeReports(), "conv"));
+    EXPECT_EQ(world.Marks(), std::vector<std::string>{"private mark caption"});
 }
 
 struct PortraitCase {
@@ -505,12 +510,110 @@ TEST(DialogueLineScripts, LineScriptsRunOnTheBoxsOwnInterpreterAndOutliveTheConv
     world.Run(0.5f);
     EXPECT_FALSE(world.box->IsActive());
     EXPECT_TRUE(world.box->HasLineScripts()) << "its wait still runs";
-    EXPECT_EQ(world.marks, std::vector<std::string>{"mark after"}) << "the main queue went on";
+    EXPECT_EQ(world.Marks(), std::vector<std::string>{"mark after"}) << "the main queue went on";
     world.Run(0.75f);
-    EXPECT_EQ(world.marks, std::vector<std::string>{"mark after"});
+    EXPECT_EQ(world.Marks(), std::vector<std::string>{"mark after"});
     world.Step(0.25f);
-    EXPECT_EQ(world.marks, (std::vector<std::string>{"mark after", "private mark late"}));
+    EXPECT_EQ(world.Marks(), (std::vector<std::string>{"mark after", "private mark late"}));
     EXPECT_FALSE(world.box->HasLineScripts()) << "deleted once idle";
+}
+
+// A line's script may run a conversation or a tip of its own. The box's interpreter that ran it hears
+// when that ends, goes on with the script, and runs the scripts of later lines. The main interpreter's
+// conversation is over once the line's replaces it; it waits on, so the clicks reach the boxes.
+TEST(DialogueLineScripts, ALineScriptsConversationOrTipReportsToTheLinesInterpreter) {
+    DialogueWorld world;
+    world.Start();
+    world.AddLine("note", "1", "", "A voice calls.",
+                  "conv aside, mark after_aside, tutorial hint, mark after_tip");
+    world.AddLine("aside", "1", "", "Over here!");
+    world.AddLine("later", "1", "", "Much later.", "mark later");
+    world.AddPage("hint", 100, 100, "Follow the voice");
+    world.Begin("conv note, wait 6, mark main");
+    world.Run(0.5f);
+    world.Click(20, 700); // the note is left: its script starts the aside
+    world.Run(0.75f);
+    ASSERT_TRUE(world.box->IsActive());
+    ASSERT_STREQ(world.box->GetCurrentLine()->conversationId, "aside");
+    EXPECT_TRUE(world.loop.IsCurrentCommand("wait")) << "the main interpreter's conversation was replaced";
+
+    world.Click(20, 700); // the aside ends
+    world.Run(1.0f);
+    EXPECT_EQ(world.Marks(), std::vector<std::string>{"private mark after_aside"});
+    ASSERT_TRUE(world.tutorial->IsActive());
+    world.Run(0.5f);
+    world.Click(300, 200); // on the text of the tip's only page: it fades out and reports
+    world.Run(1.0f);
+    EXPECT_EQ(world.Marks(),
+              (std::vector<std::string>{"private mark after_aside", "private mark after_tip"}));
+    EXPECT_FALSE(world.box->HasLineScripts()) << "idle again: deleted";
+
+    world.Run(4.0f);
+    ASSERT_EQ(world.Marks().back(), "mark main");
+    world.Begin("conv later");
+    world.Run(0.5f);
+    world.Click(20, 700);
+    world.Run(0.75f);
+    EXPECT_EQ(world.Marks().back(), "private mark later");
+}
+
+// A new conversation replaces the line interpreter of the old one that still waits: its scripts go, and the
+// new lines' scripts run when their lines are left.
+TEST(DialogueLineScripts, ANewConversationReplacesTheOldLinesStillBusyInterpreter) {
+    DialogueWorld world;
+    world.Start();
+    world.AddLine("note", "1", "", "Wait for it.", "wait 10, mark late");
+    world.AddLine("next", "1", "", "Next.", "mark next");
+    world.Begin("conv note");
+    world.Run(0.5f);
+    world.Click(20, 700);
+    world.Run(0.5f);
+    ASSERT_TRUE(world.box->HasLineScripts()) << "its wait still runs";
+    world.Begin("conv next");
+    world.Run(0.5f);
+    world.Click(20, 700);
+    world.Run(0.5f);
+    EXPECT_EQ(world.Marks(), std::vector<std::string>{"private mark next"});
+    world.Run(10.0f);
+    EXPECT_EQ(world.Marks(), std::vector<std::string>{"private mark next"})
+        << "the old line's script is gone";
+}
+
+// A line that plays an animation without waiting ("playa") leaves the animation holding the box's own
+// interpreter, which the box deletes once the conversation is over and the interpreter idle. The
+// animation's end then tells nobody: not the freed interpreter, nor a new one made since.
+TEST(DialogueLineScripts, AnAnimationPlayedByALineOutlivesTheLinesInterpreter) {
+    DialogueWorld world;
+    world.Start();
+    CScene room; // the verbs act on objects of the current scene
+    room.Load(nullptr);
+    g_pCurrentScene = &room;
+    CObjAnim* anims[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        anims[i] = static_cast<CObjAnim*>(room.GetObjects()->CreateObject(ObjTag::Anim));
+        std::snprintf(anims[i]->m_szName, CObj::kNameSize, "%s", i == 0 ? "fire" : "lamp");
+        anims[i]->m_nLoops = 1;
+        anims[i]->Show();
+    }
+    CObjAnim& fire = *anims[0];
+    world.AddLine("note", "1", "", "The fire catches.", "playa fire");
+    world.Begin("conv note");
+    world.Run(0.5f);
+    world.Click(20, 700); // the line is left: its script runs
+    world.Run(0.5f);
+    ASSERT_FALSE(world.box->IsActive());
+    ASSERT_FALSE(world.box->HasLineScripts()) << "idle and the conversation over: deleted";
+    EXPECT_EQ(fire.m_pTweenLoop, nullptr) << "the deleted interpreter is forgotten";
+
+    CEventLoop other; // waits for the lamp's play
+    other.RunScript("play lamp", nullptr);
+    other.Update(0);
+    ASSERT_TRUE(other.IsCurrentCommand("play"));
+    for (int i = 0; i < 10 && fire.GetState() != CObjAnim::Finished; ++i)
+        fire.Update(0.1f);
+    EXPECT_EQ(fire.GetState(), CObjAnim::Finished);
+    EXPECT_TRUE(other.IsCurrentCommand("play")) << "the fire's end is not the lamp's";
+    g_pCurrentScene = nullptr;
 }
 
 TEST(DialogueNodeRows, ClearingTheNodeEndsEveryConversationAndTipThatHoldsItsRows) {

@@ -1,7 +1,6 @@
 #include "DialogueWorld.h"
 
 #include "core/CommandRecord.h"
-#include "core/VerbTable.h"
 #include "core/ViewLayers.h"
 #include "platform/AudioManager.h"
 #include "sys/FontFaceFixed.h"
@@ -25,11 +24,6 @@ DialogueWorld::DialogueWorld() {
     std::strcpy(state.GetCurrentProfile().name, "Ada");
     state.SetTutorialOff(false);
 
-    SetVerbHandler("mark", [this](CEventLoop& running, const CommandRecord& command) {
-        marks.push_back(std::string(&running == &loop ? "mark " : "private mark ") + command.param1);
-        running.EventDone(command.verb, nullptr);
-    });
-
     for (const char* name :
          {"interface\\uibar_dialog_skip_under.png", "interface\\uibar_dialog_skip.png",
           "interface\\uibar_tutorial_skip_under.png", "interface\\uibar_tutorial_skip.png"})
@@ -52,7 +46,6 @@ DialogueWorld::DialogueWorld() {
 DialogueWorld::~DialogueWorld() {
     tutorial.reset();
     box.reset();
-    ResetVerbTable();
     g_ViewLayerStack.clear();
 }
 

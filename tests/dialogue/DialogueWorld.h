@@ -9,8 +9,8 @@
 
 #include "support/AudioWorld.h"
 #include "support/FakeTextures.h"
+#include "support/InterpreterLog.h"
 #include "support/RecordingDevice.h"
-#include "support/ReportLog.h"
 #include "support/TempDir.h"
 
 #include <memory>
@@ -22,8 +22,9 @@
 // What the dialogue and tutorial tests share: packs with the bar art, the blips and the voice-overs
 // (tones of a second or three) on the headless sound output, fake pictures of the art, portraits and
 // arrows, a font table of fixed 10 by 20 faces, the state with tips on, the interface layer, the node
-// data whose rows a test adds, and the main interpreter with a "mark" verb that logs which interpreter
-// ran it. The main box and the tutorial are created by Start, once a test has chosen its art.
+// data whose rows a test adds, and the main interpreter. "mark" is no verb of the game: it completes at
+// once, and the interpreters' log tells which one ran it. The main box and the tutorial are created by
+// Start, once a test has chosen its art.
 class DialogueWorld {
 public:
     // Sizes of the fake pictures.
@@ -70,7 +71,7 @@ public:
     std::vector<std::string> EffectSounds() const;
 
     // "mark <word>" by the main interpreter and "private mark <word>" by any other, in order.
-    std::vector<std::string> marks;
+    std::vector<std::string> Marks() const { return log.Started({"mark"}); }
 
     TempDir home;
     AudioWorld audio;
@@ -81,7 +82,7 @@ public:
     std::unique_ptr<CInterface> ui;
     CNodeInfo node;
     CEventLoop loop;
-    ReportLog reports;
+    InterpreterLog log;
     std::unique_ptr<CDialogue> box;
     std::unique_ptr<CTutorial> tutorial;
 };

@@ -1,9 +1,7 @@
 #include "DialogueWorld.h"
 
-#include "core/CommandHooks.h"
 #include "core/InventoryItem.h"
 #include "game/AppInventory.h"
-#include "ui/InterfaceHooks.h"
 #include "ui/Inventory.h"
 
 #include <gtest/gtest.h>
@@ -77,10 +75,10 @@ TEST(Tutorial, ATipFadesInStepsThroughItsPagesAndReportsOnlyOnceFadedOut) {
 
     world.Step(0.25f);
     EXPECT_TRUE(tip.IsActive());
-    EXPECT_TRUE(world.marks.empty()) << "the tutorial command waits for the fade-out";
+    EXPECT_TRUE(world.Marks().empty()) << "the tutorial command waits for the fade-out";
     world.Step(0.25f);
     EXPECT_FALSE(tip.IsActive());
-    EXPECT_EQ(world.marks, std::vector<std::string>{"mark after"});
+    EXPECT_EQ(world.Marks(), std::vector<std::string>{"mark after"});
 }
 
 TEST(Tutorial, TheSkipButtonTurnsTipsOffForTheProfileAndOnlyForcedTipsShowThenWithoutAButton) {
@@ -168,7 +166,8 @@ TEST(Tutorial, OnTheLastPageInputPassesOnlyInsideTheTargetAndAwayFromTheText) {
     }
 }
 
-TEST(Tutorial, TheClickThatTurnedToTheLastPageIsNotPassedOnUntilTheMouseIsAskedAgain) {
+// Asking does not forget the spot: the game asks every frame, and a second click there would pass.
+TEST(Tutorial, TheClickThatTurnedToTheLastPageIsNotPassedOnUntilTheMouseMoves) {
     DialogueWorld world;
     world.Start();
     world.AddPage("intro", 100, 100, "Page one");
@@ -178,7 +177,14 @@ TEST(Tutorial, TheClickThatTurnedToTheLastPageIsNotPassedOnUntilTheMouseIsAskedA
     world.Click(900, 600);
     ASSERT_EQ(world.tutorial->GetPage(), 1);
     EXPECT_FALSE(world.loop.IsWaitingForUser()) << "the spot of the click that the tip took";
+    world.Run(0.5f);
+    EXPECT_FALSE(world.loop.IsWaitingForUser()) << "asked again and frames later, the mouse still";
+    world.MoveMouse(901, 600);
+    world.Step(0.25f);
     EXPECT_TRUE(world.loop.IsWaitingForUser());
+    world.MoveMouse(900, 600);
+    world.Step(0.25f);
+    EXPECT_TRUE(world.loop.IsWaitingForUser()) << "the spot is forgotten once the mouse has left it";
 
     world.Click(900, 600);
     EXPECT_EQ(world.tutorial->GetPage(), -1);
@@ -340,9 +346,9 @@ TEST(Tutorial, TheTipsTipLetsTheInterfaceKeepItsKeysAndAWaitForEndsWithAnyTip) {
     world.AddPage("tips", 100, 100, "Right-click for tips");
     world.AddPage("intro", 100, 100, "Welcome");
     ASSERT_TRUE(world.tutorial->Show("TIPS", false));
-    EXPECT_TRUE(g_InterfaceHooks.tutorialShowsTips());
+    EXPECT_TRUE(world.tutorial->IsShowingTips());
     ASSERT_TRUE(world.tutorial->Show("intro", false)) << "a new tip replaces the one on screen";
-    EXPECT_FALSE(g_InterfaceHooks.tutorialShowsTips());
+    EXPECT_FALSE(world.tutorial->IsShowingTips());
     EXPECT_FALSE(world.tutorial->Show("nothing", false));
     EXPECT_EQ(world.tutorial->GetCurrentPage()->text, "Welcome") << "an unknown key leaves the tip up";
 
@@ -350,10 +356,10 @@ TEST(Tutorial, TheTipsTipLetsTheInterfaceKeepItsKeysAndAWaitForEndsWithAnyTip) {
     world.Begin("waitfor tutorial, mark done");
     ASSERT_TRUE(world.loop.IsBusy());
     world.Run(0.5f);
-    EXPECT_TRUE(world.marks.empty());
+    EXPECT_TRUE(world.Marks().empty());
     world.Click(kOnText, kOnTextY);
     world.Run(0.5f);
-    EXPECT_EQ(world.marks, std::vector<std::string>{"mark done"});
+    EXPECT_EQ(world.Marks(), std::vector<std::string>{"mark done"});
 }
 
 TEST(Tutorial, ATipWithALongKeyShowsEveryPage) {
@@ -370,7 +376,7 @@ TEST(Tutorial, ATipWithALongKeyShowsEveryPage) {
     EXPECT_EQ(world.tutorial->GetCurrentPage()->text, "Page two");
     world.Click(kOnText, kOnTextY);
     world.Run(0.5f);
-    EXPECT_EQ(world.marks, std::vector<std::string>{"mark after"});
+    EXPECT_EQ(world.Marks(), std::vector<std::string>{"mark after"});
 }
 
 TEST(Tutorial, ClearingTheNodeClosesTheTipAndEndsItsCommand) {

@@ -1,10 +1,18 @@
 #include "GameTestWorld.h"
 
+#include "game/AppInventory.h"
 #include "scene/Obj.h"
+#include "scene/ObjParticles.h"
 #include "scene/ObjectTable.h"
+#include "scene/ParticlePool.h"
+
+#include "support/BarScene.h"
+#include "support/HintObjects.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,32 +34,38 @@ int CountNamed(const CScene& scene, const char* name) {
     return count;
 }
 
-// A game scene with the hint and glint object files (sprites standing in for particle systems), an inventory
-// bar scene and hooks that record what the scene asks of the bar and the particles.
+// A game scene with the hint and glint object files (particle systems) and the game's inventory bar, whose
+// panel scene is in the packs and whose "key" lies in its first place.
 class AppSceneHintTest : public ::testing::Test {
 protected:
     AppSceneHintTest() {
+        ParticlePoolInit();
         world.AddImage("sparkle", 8, 8);
         world.AddImage("twinkle", 8, 8);
         world.AddImage("chest", 31, 250);
-        world.base.AddFile("scenes\\objects\\hint.kvo", GameTestWorld::Sprite("sparkle", "", 0, 0));
-        world.base.AddFile("scenes\\objects\\glint.kvo", GameTestWorld::Sprite("twinkle", "", 0, 0));
-        bar.Load(nullptr);
-        g_SceneHooks.inventory.ownScene = [this] { return &bar; };
-        g_SceneHooks.inventory.setHighlight = [this](const char* item) {
-            calls.push_back(std::string("highlight ") + item);
-        };
-        g_SceneHooks.inventory.clearHighlight = [this] { calls.push_back("clear highlight"); };
-        g_AppSceneHooks.highlightedItemPos = [this](short* x, short* y) {
-            *x = 600;
-            *y = 700;
-            return itemOnShow;
-        };
-        g_AppSceneHooks.setParticleCount = [this](CObj* object, int count) {
-            calls.push_back(std::string("count ") + object->GetName() + " " + std::to_string(count));
-        };
-        g_AppSceneHooks.pauseParticles = [this](CObj* object) { paused.push_back(object); };
+        world.AddImage("inventory\\key.png", 256, 260);
+        world.AddImage("inventory\\lamp.png", 256, 260);
+        AddInventoryBarArt(world.base.textures);
+        world.base.AddFile("scenes\\objects\\hint.kvo", HintSparkle("sparkle"));
+        world.base.AddFile("scenes\\objects\\glint.kvo", GlintTwinkle("twinkle"));
+        world.base.AddFile("interface\\uibar.kvi", InventoryBarScene());
+        world.base.Mount();
+        bar = std::make_unique<CAppInventory>();
+        AddItem("key", 1);
+        AddItem("lamp", 12); // in the bar, beyond the eight places on show
         scene = &world.Enter(SceneWriter().Done());
+    }
+    ~AppSceneHintTest() override {
+        world.Leave();
+        bar.reset();
+        ParticlePoolFree();
+    }
+    void AddItem(const char* name, int16_t place) {
+        auto* item = new InventoryItem();
+        std::strcpy(item->name, name);
+        item->state = place;
+        item->index = int16_t(bar->Items().size());
+        bar->AddNodeItem(item);
     }
     CObj* Target(float x, float y, RECT hit = {}, std::vector<POINT> points = {}) {
         CObj* target = world.base.AddSprite(*scene, "chest", x, y, 100, 31, 250);
@@ -59,13 +73,16 @@ protected:
         target->m_points = points;
         return target;
     }
+    static bool Paused(CObj* object) {
+        return object && object->GetTag() == ObjTag::Particles &&
+               static_cast<CObjParticles*>(object)->IsPaused();
+    }
+    std::string Highlight() const { return bar->GetHighlightedItem() ? bar->GetHighlightedItem()->name : ""; }
+    CScene& BarScene() const { return *bar->m_pBarScene; }
 
     GameTestWorld world;
-    CScene bar;
+    std::unique_ptr<CAppInventory> bar;
     CAppScene* scene = nullptr;
-    std::vector<std::string> calls;
-    std::vector<CObj*> paused;
-    bool itemOnShow = true;
 };
 
 TEST_F(AppSceneHintTest, TheSparkleCoversTheTargetsBoxAtLeastAHundredWide) {
@@ -88,52 +105,51 @@ TEST_F(AppSceneHintTest, TheSparkleCoversTheTargetsBoxAtLeastAHundredWide) {
     }
 }
 
+// The sparkle on the bar sits on the item's place: the first place's centre is (352, 711).
 TEST_F(AppSceneHintTest, AnItemHintMarksTheItemOnTheBarUntilTheNextHint) {
     CObj* target = Target(0, 0, {200, 100, 240, 130});
     scene->ShowHint(target, "key");
-    EXPECT_EQ(Describe(scene->GetBarHintObject()), "600,700 [550,650,650,750]");
-    EXPECT_EQ(CountNamed(bar, "sparkle"), 1);
-    EXPECT_EQ(calls, (std::vector<std::string>{"clear highlight", "highlight key", "count sparkle 4"}));
+    EXPECT_EQ(Describe(scene->GetBarHintObject()), "352,711 [302,661,402,761]");
+    EXPECT_EQ(CountNamed(BarScene(), "sparkle"), 1);
+    EXPECT_EQ(Highlight(), "key");
+    ASSERT_EQ(scene->GetBarHintObject()->GetTag(), ObjTag::Particles);
+    EXPECT_EQ(static_cast<CObjParticles*>(scene->GetBarHintObject())->m_nCount, CAppScene::kBarHintParticles);
 
-    calls.clear();
-    CObj* first = scene->GetSceneHintObject();
-    CObj* firstOnBar = scene->GetBarHintObject();
     scene->ShowHint(target, "");
-    EXPECT_EQ(paused, (std::vector<CObj*>{first, firstOnBar})) << "cleared before they go";
     EXPECT_EQ(scene->GetBarHintObject(), nullptr);
-    EXPECT_EQ(CountNamed(bar, "sparkle"), 0);
-    EXPECT_EQ(calls, std::vector<std::string>{"clear highlight"});
+    EXPECT_EQ(CountNamed(BarScene(), "sparkle"), 0);
+    EXPECT_EQ(CountNamed(*scene, "sparkle"), 1);
+    EXPECT_EQ(Highlight(), "");
 
-    itemOnShow = false; // the item is not in a visible slot
-    scene->ShowHint(target, "lamp");
-    EXPECT_EQ(calls.back(), "highlight lamp");
+    scene->ShowHint(target, "lamp"); // in the bar, but not in a place on show
+    EXPECT_EQ(Highlight(), "lamp");
     EXPECT_EQ(scene->GetBarHintObject(), nullptr);
     EXPECT_NE(scene->GetSceneHintObject(), nullptr);
 }
 
 TEST_F(AppSceneHintTest, ClearingPausesTheSparklesAndLeavesThemInPlace) {
     scene->ShowHint(Target(0, 0, {200, 100, 240, 130}), "key");
-    paused.clear();
+    ASSERT_FALSE(Paused(scene->GetSceneHintObject()));
     scene->ClearHint();
-    EXPECT_EQ(paused, (std::vector<CObj*>{scene->GetSceneHintObject(), scene->GetBarHintObject()}));
-    EXPECT_EQ(calls.back(), "clear highlight");
+    EXPECT_TRUE(Paused(scene->GetSceneHintObject()));
+    EXPECT_TRUE(Paused(scene->GetBarHintObject()));
+    EXPECT_EQ(Highlight(), "");
     EXPECT_EQ(CountNamed(*scene, "sparkle"), 1);
-    EXPECT_EQ(CountNamed(bar, "sparkle"), 1);
+    EXPECT_EQ(CountNamed(BarScene(), "sparkle"), 1);
 
     world.Leave();
-    EXPECT_EQ(CountNamed(bar, "sparkle"), 0) << "the scene takes its mark off the bar as it goes";
+    EXPECT_EQ(CountNamed(BarScene(), "sparkle"), 0) << "the scene takes its mark off the bar as it goes";
 }
 
 TEST_F(AppSceneHintTest, AGlintReplacesTheLastAndGoesOnceItsParticlesAreDone) {
-    bool finished = false;
-    g_AppSceneHooks.particlesFinished = [&](CObj*) { return finished; };
     scene->ShowGlint(300, 200);
     scene->ShowGlint(310, 210);
     EXPECT_EQ(Describe(scene->GetGlintObject()), "310,210 [0,0,0,0]");
     EXPECT_EQ(CountNamed(*scene, "twinkle"), 1);
+    world.Run(0.1f);
     scene->UpdateGlint(0.1f);
-    EXPECT_NE(scene->GetGlintObject(), nullptr);
-    finished = true;
+    EXPECT_NE(scene->GetGlintObject(), nullptr) << "its burst is still on";
+    world.Run(0.5f);
     scene->UpdateGlint(0.1f);
     EXPECT_EQ(scene->GetGlintObject(), nullptr);
     EXPECT_EQ(CountNamed(*scene, "twinkle"), 0);

@@ -191,7 +191,7 @@ TEST_F(BottlesTest, TheLastSwapWinsWhileTheBottlesMove) {
     EXPECT_TRUE(puzzle.CPuzzle::IsSolved());
     EXPECT_EQ(world.node.GetNodeTag("puz_bar"), 1);
     world.Run(1.2f);
-    EXPECT_EQ(world.base.started, std::vector<std::string>{"skip reset"});
+    EXPECT_EQ(world.base.Started(), std::vector<std::string>{"skip reset"});
     ExpectBottlesOnTheirPlaces(puzzle);
     world.Leave();
     EXPECT_EQ(world.Block(GameTestWorld::NumberOf("puz_bar")), std::vector<uint8_t>(kPuzzleBlockSize, 0));

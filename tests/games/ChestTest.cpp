@@ -305,7 +305,7 @@ TEST_F(ChestTest, ABoardThePuzzleCannotPlayIsRefusedAndLeavesTheSavedBoardAlone)
         EXPECT_EQ(world.node.GetNodeTag("puz_chest"), 0);
         world.Leave();
         EXPECT_EQ(world.Block(GameTestWorld::NumberOf("puz_chest")), saved);
-        world.base.logLines.clear();
+        world.base.log.Clear();
     }
 }
 

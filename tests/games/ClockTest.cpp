@@ -1,9 +1,10 @@
 #include "GameTestWorld.h"
 
-#include "core/StateHooks.h"
+#include "ui/Inventory.h"
+
+#include "app/WinMain.h"
 #include "core/ViewLayers.h"
 #include "game/AppPuzzleClock.h"
-#include "platform/WinMain.h"
 #include "scene/Obj.h"
 #include "sys/HeadlessWindow.h"
 
@@ -30,15 +31,10 @@ class ClockTest : public ::testing::Test {
 protected:
     ClockTest() {
         g_hWnd = &window;
-        g_StateHooks.isItemUsed = [this](const char* item) {
-            return gearUsed && std::string(item) == "gear2";
-        };
+        world.SetItemUsed("gear2", true);
         world.AddImage("hand", 20, 120);
     }
-    ~ClockTest() override {
-        g_hWnd = nullptr;
-        g_StateHooks.isItemUsed = nullptr;
-    }
+    ~ClockTest() override { g_hWnd = nullptr; }
     CAppPuzzleClock& Enter() {
         ObjectRecord hand;
         hand.name = "hand";
@@ -64,7 +60,6 @@ protected:
 
     GameTestWorld world;
     sys::HeadlessWindow window;
-    bool gearUsed = true;
 };
 
 TEST(ClockAngleTest, AnglesRunClockwiseFromTwelve) {
@@ -201,12 +196,12 @@ TEST_F(ClockTest, LettingGoNearElevenWins) {
 TEST_F(ClockTest, NoGrabWithoutTheGearOrOnceTheAlarmIsSet) {
     CAppPuzzleClock& clock = Enter();
     PointMouseAt(0);
-    gearUsed = false;
+    world.SetItemUsed("gear2", false);
     EXPECT_TRUE(clock.IsSkipBlocked());
     clock.OnClick(0, 0);
     EXPECT_FALSE(clock.IsHoldingHand());
 
-    gearUsed = true;
+    world.SetItemUsed("gear2", true);
     world.node.SetNodeTag("alarm_set", 1);
     EXPECT_TRUE(clock.IsSkipBlocked());
     clock.OnClick(0, 0);
@@ -226,13 +221,13 @@ TEST_F(ClockTest, TheSceneWinsItAtElevenOClock) {
     EXPECT_EQ(clock.GetAngle(), -30.0f);
 }
 
+// The inventory model's own scene holds the skip button, whose condition the entry refreshes.
 TEST_F(ClockTest, EnteringRefreshesTheBarSoItsSkipButtonFollows) {
-    CScene bar;
-    bar.Load(nullptr);
-    CObjSprite* skip = world.base.AddSprite(bar, "skipbutton", 0, 0, 0);
+    world.bar->m_pBarScene = new CScene(); // owned by the bar
+    world.bar->m_pBarScene->Load(nullptr);
+    CObjSprite* skip = world.base.AddSprite(*world.bar->m_pBarScene, "skipbutton", 0, 0, 0);
     skip->m_visibleIf = "1";
     skip->m_bVisible = 0;
-    g_SceneHooks.inventory.ownScene = [&bar] { return &bar; };
     Enter();
     EXPECT_TRUE(skip->IsVisible());
 }

@@ -2,7 +2,6 @@
 #include "MiniGameScenes.h"
 
 #include "core/Random.h"
-#include "core/StateHooks.h"
 #include "game/AppPuzzleDoorLock.h"
 #include "scene/Obj.h"
 
@@ -34,11 +33,8 @@ class DoorLockTest : public ::testing::Test {
 protected:
     DoorLockTest() {
         SeedRandom(7);
-        g_StateHooks.isItemUsed = [this](const char* item) {
-            return screwdriverUsed && std::string(item) == "screwdriver";
-        };
+        world.SetItemUsed("screwdriver", false);
     }
-    ~DoorLockTest() override { g_StateHooks.isItemUsed = nullptr; }
 
     CAppPuzzleDoorLock& Enter(int buttons, const std::vector<uint8_t>& saved = {}) {
         world.Leave(); // saves the lock entered before
@@ -70,7 +66,6 @@ protected:
     CObj* Handle() { return world.Scene()->FindObjectByLabel("handle_down"); }
 
     GameTestWorld world{{}, {kPress, kReset, kDoor}};
-    bool screwdriverUsed = false;
 };
 
 TEST_F(DoorLockTest, AFreshOrderIsShuffledOnceAndKeptUntilTheLockOpens) {
@@ -121,7 +116,7 @@ TEST_F(DoorLockTest, PressingTheOrderLightsEachButtonAndTurnsTheHandleBeforeTheW
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), kDoor), sounds.end());
 
     world.Run(0.6f);
-    EXPECT_EQ(world.base.started, std::vector<std::string>{"skip reset"}) << "after the handle has turned";
+    EXPECT_EQ(world.base.Started(), std::vector<std::string>{"skip reset"}) << "after the handle has turned";
     Press(2); // the door is open: no more presses
     EXPECT_EQ(lock.GetNext(), 5);
     world.Leave();
@@ -198,7 +193,7 @@ TEST_F(DoorLockTest, ButtonNumbersOffTheRowAreIgnored) {
 TEST_F(DoorLockTest, TheSkipWaitsForTheScrewdriverAndLitButtonsSurviveAScreenAbove) {
     CAppPuzzleDoorLock& lock = Enter(2);
     EXPECT_TRUE(lock.IsSkipBlocked());
-    screwdriverUsed = true;
+    world.SetItemUsed("screwdriver", true);
     EXPECT_FALSE(lock.IsSkipBlocked());
     EXPECT_TRUE(lock.KeepsState());
 }

@@ -7,7 +7,7 @@
 #include "core/State.h"
 #include "core/ViewLayers.h"
 #include "game/AppInventory.h"
-#include "platform/WinMain.h"
+#include "app/WinMain.h"
 #include "scene/Obj.h"
 #include "scene/Puzzle.h"
 #include "sys/HeadlessWindow.h"

@@ -4,13 +4,14 @@
 #include "platform/AudioManager.h"
 #include "scene/Puzzle.h"
 #include "scene/SceneManager.h"
-#include "sys/SoundDevice.h"
-#include "sys/SoundDeviceHeadless.h"
+#include "ui/Inventory.h"
 
 #include "support/AudioWorld.h"
+#include "support/HeadlessAudio.h"
 #include "support/ObjectWriter.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 #include <strings.h>
 
@@ -63,19 +64,13 @@ GameTestWorld::GameTestWorld(std::initializer_list<const char*> tags,
     node.LoadTable("text\\puzzles.txt");
     node.LoadTable("text\\tags.txt");
 
-    sys::SetHeadlessSound(true);
-    audio = std::make_unique<CAudioManager>();
-    audio->Init();
-    sys::SetHeadlessSound(false);
-    if (!audio->IsReady())
-        throw std::runtime_error("the headless sound output did not open");
+    audio = &base.StartAudio();
 }
 
 GameTestWorld::~GameTestWorld() {
     m_scene.reset();
-    g_AppSceneHooks = AppSceneHooks();
+    bar.reset();
     g_pCurrentScene = nullptr;
-    audio.reset();
 }
 
 std::vector<uint8_t> GameTestWorld::Sprite(const char* name, const char* label, float x, float y, float z,
@@ -121,26 +116,20 @@ void GameTestWorld::Run(float seconds, float step) {
         if (m_scene)
             m_scene->Update(step);
         // The headless output plays only what is mixed: mixing lets the sounds end.
-        dynamic_cast<sys::SoundDeviceHeadless&>(*audio->GetDevice())
-            .Mix(static_cast<uint32_t>(step * AudioWorld::kRate));
-        audio->Update(step);
+        RunAudio(*audio, step);
     }
 }
 
 std::vector<std::string> GameTestWorld::Sounds() const {
-    std::vector<std::string> names;
-    for (int i = 0; const char* name = audio->GetTrackName(AUDIO_CHANNEL_EFFECTS, i); ++i)
-        names.push_back(name);
-    return names;
+    return base.Tracks(AUDIO_CHANNEL_EFFECTS);
 }
 
 int GameTestWorld::Wins() const {
-    return int(std::count(base.started.begin(), base.started.end(), "skip reset"));
+    return base.CountStarted("skip reset");
 }
 
 bool GameTestWorld::Logged(const std::string& text) const {
-    return std::any_of(base.logLines.begin(), base.logLines.end(),
-                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    return base.log.Has(text);
 }
 
 std::vector<uint8_t> GameTestWorld::Block(int16_t number) const {
@@ -153,4 +142,17 @@ void GameTestWorld::SetBlock(int16_t number, const std::vector<uint8_t>& bytes) 
     uint8_t block[kPuzzleBlockSize] = {};
     std::copy(bytes.begin(), bytes.begin() + std::min(bytes.size(), sizeof block), block);
     base.state->SetPuzzleState(number, block);
+}
+
+void GameTestWorld::SetItemUsed(const char* name, bool used) {
+    if (!bar)
+        bar = std::make_unique<CInventory>();
+    InventoryItem* item = bar->FindItem(name);
+    if (!item) {
+        item = new InventoryItem();
+        std::snprintf(item->name, sizeof item->name, "%s", name);
+        item->index = int16_t(bar->Items().size());
+        bar->AddNodeItem(item);
+    }
+    item->state = used ? CInventory::kUsedUp : 1;
 }

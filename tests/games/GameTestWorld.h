@@ -12,6 +12,7 @@
 #include <vector>
 
 class CAudioManager;
+class CInventory;
 
 // A mini-game's world: the scene test world with a node whose puzzles table gives every mini-game a
 // block (GameTestWorld::kPuzzleNumbers), tags for the puzzles and the items they test, and an audio
@@ -63,6 +64,8 @@ public:
     // Run).
     std::vector<std::string> Sounds() const;
     std::vector<uint8_t> Block(int16_t number) const;
+    // The inventory model holds the item, used up or in the bar (it is made with the first item).
+    void SetItemUsed(const char* item, bool used);
     void SetBlock(int16_t number, const std::vector<uint8_t>& bytes);
     // The wins so far: each runs "skip reset" (recorded, as the world records "skip").
     int Wins() const;
@@ -71,7 +74,8 @@ public:
 
     SceneTestWorld base;
     CNodeInfo node;
-    std::unique_ptr<CAudioManager> audio;
+    CAudioManager* audio = nullptr; // the base world's
+    std::unique_ptr<CInventory> bar;
 
 private:
     std::unique_ptr<CAppScene> m_scene;

@@ -225,7 +225,7 @@ TEST_F(GateTest, AGateWithFewerThanFourYellowJewelsOrOnlyYellowOnesIsRefused) {
         EXPECT_EQ(world.node.GetNodeTag("puz_gate"), 0);
         world.Leave();
         EXPECT_EQ(world.Block(Number()), saved);
-        world.base.logLines.clear();
+        world.base.log.Clear();
     }
 }
 

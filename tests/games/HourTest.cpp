@@ -213,7 +213,7 @@ TEST_F(HourTest, TheLastSquareWinsAndRefillingAfterTheWinDoesNotWinAgain) {
     Click(puzzle, 3);
     EXPECT_EQ(puzzle.HourAt(3), 1);
     world.Run(0.2f);
-    EXPECT_EQ(world.base.started, std::vector<std::string>{"skip reset"}) << "one win";
+    EXPECT_EQ(world.base.Started(), std::vector<std::string>{"skip reset"}) << "one win";
     world.Leave();
     EXPECT_EQ(world.Block(Number()), std::vector<uint8_t>(kPuzzleBlockSize, 0));
 }

@@ -1,7 +1,6 @@
 #include "GameTestWorld.h"
 
 #include "core/Random.h"
-#include "core/StateHooks.h"
 #include "game/AppPuzzlePaintings.h"
 #include "scene/Obj.h"
 #include "scene/Puzzle.h"
@@ -40,15 +39,7 @@ bool EvenWithGapHome(const Board& board) {
 
 class PaintingsTest : public ::testing::Test {
 protected:
-    PaintingsTest() {
-        SeedRandom(13);
-        // As the scene manager answers "action" conditions: through the current scene's overlay.
-        g_StateHooks.overlayTestCondition = [](const char* word, const char* argument) {
-            return g_pCurrentScene && g_pCurrentScene->GetPuzzle() &&
-                   g_pCurrentScene->GetPuzzle()->TestCondition(word, argument);
-        };
-    }
-    ~PaintingsTest() override { g_StateHooks.overlayTestCondition = nullptr; }
+    PaintingsTest() { SeedRandom(13); }
 
     CAppPuzzlePaintings& Enter(const Board& saved = {}) {
         world.Leave(); // saves the board entered before

@@ -3,7 +3,6 @@
 #include "core/CommandRecord.h"
 #include "core/EventLoop.h"
 #include "core/Random.h"
-#include "core/StateHooks.h"
 #include "core/VerbTable.h"
 #include "game/AppPuzzleWheel.h"
 #include "scene/Obj.h"
@@ -31,21 +30,15 @@ const std::vector<uint8_t> kHome = {0, 1, 2, 3, 4, 0, 0};
 
 class WheelTest : public ::testing::Test {
 protected:
-    WheelTest() {
-        for (const char* verb : {"move", "scale"})
-            SetVerbHandler(verb, [this](CEventLoop& loop, const CommandRecord& c) {
-                std::string text = c.verb;
-                for (const char* word : {c.param1, c.param2, c.param3, c.param4, c.param5})
-                    if (*word)
-                        text += std::string(" ") + word;
-                lines.push_back(text);
-                loop.EventDone(c.verb, nullptr);
-            });
-        g_StateHooks.isItemUsed = [this](const char* item) {
-            return discUsed && std::string(item) == "disc";
-        };
+    WheelTest() { world.SetItemUsed("disc", false); }
+
+    // The "move" and "scale" commands the interpreter started since the last ClearLines, in order.
+    std::vector<std::string> Lines() const {
+        const std::vector<std::string> all = world.base.log.Started({"move", "scale"});
+        return std::vector<std::string>(all.begin() + std::ptrdiff_t(std::min(m_linesFrom, all.size())),
+                                        all.end());
     }
-    ~WheelTest() override { g_StateHooks.isItemUsed = nullptr; }
+    void ClearLines() { m_linesFrom = world.base.log.Started({"move", "scale"}).size(); }
 
     // Each anchor's pairs are written value-first: the condition text is the number, the value the key.
     CAppPuzzleWheel& Enter(const std::vector<uint8_t>& saved,
@@ -73,7 +66,7 @@ protected:
         world.Enter(scene.Done());
         CAppPuzzleWheel* wheel = world.Puzzle<CAppPuzzleWheel>();
         EXPECT_NE(wheel, nullptr);
-        lines.clear();
+        ClearLines();
         return *wheel;
     }
     static int16_t Number() { return GameTestWorld::NumberOf("puz_wheel"); }
@@ -97,8 +90,9 @@ protected:
     }
 
     GameTestWorld world{{"disc"}};
-    std::vector<std::string> lines;
-    bool discUsed = false;
+
+private:
+    size_t m_linesFrom = 0;
 };
 
 TEST_F(WheelTest, TheLayoutComesFromValueFirstPairsAndPiecesStandOnTheirTypes) {
@@ -177,7 +171,8 @@ TEST_F(WheelTest, ASelectedPieceLightsWhatItCanReachAndHopsThereWithBends) {
             EXPECT_FLOAT_EQ(Object(name)->m_fFadeTarget, 1.0f) << name;
         EXPECT_FLOAT_EQ(Object(std::to_string(piece) + "_piece")->m_scaleTween[0].end.x, 1.3f);
         Select(c.to);
-        EXPECT_EQ(lines, c.moves);
+        world.Run(1.0f); // the hops run one after another
+        EXPECT_EQ(Lines(), c.moves);
         std::vector<uint8_t> after = c.start;
         std::swap(after[c.from], after[c.to]);
         EXPECT_EQ(Arrangement(wheel), after);
@@ -194,7 +189,8 @@ TEST_F(WheelTest, ABoxedInPieceShrugsAndAnyOtherSecondChoiceCancels) {
     const std::vector<uint8_t> start = {3, 1, 0, 2, 4, 0, 0};
     CAppPuzzleWheel& wheel = Enter(start);
     Select(4); // its neighbours 3 and 1 are taken
-    EXPECT_EQ(lines, (std::vector<std::string>{"scale 4_piece 1.2 1.2 0.1", "scale 4_piece 1.0 1.0 0.1"}));
+    world.Run(0.3f);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"scale 4_piece 1.2 1.2 0.1", "scale 4_piece 1.0 1.0 0.1"}));
     EXPECT_EQ(wheel.GetSource(), nullptr);
     Select(2); // an empty anchor selects nothing
     EXPECT_EQ(wheel.GetSource(), nullptr);
@@ -203,13 +199,15 @@ TEST_F(WheelTest, ABoxedInPieceShrugsAndAnyOtherSecondChoiceCancels) {
     // number that names no anchor.
     for (const char* second : {"1", "3", "6", "7", "-1"}) {
         SCOPED_TRACE(second);
-        lines.clear();
+        ClearLines();
         Select(1);
         ASSERT_NE(wheel.GetSource(), nullptr);
         world.Script((std::string("action select_slot ") + second).c_str());
         EXPECT_EQ(Arrangement(wheel), start);
         EXPECT_EQ(wheel.GetSource(), nullptr);
         EXPECT_TRUE(wheel.GetHighlighted().empty());
+        world.Run(0.5f);
+        const std::vector<std::string> lines = Lines();
         EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
                                  [](const std::string& l) { return l.rfind("move", 0) == 0; }));
         EXPECT_FLOAT_EQ(Object("1_piece")->m_scaleTween[0].end.x, 1.0f);
@@ -219,11 +217,12 @@ TEST_F(WheelTest, ABoxedInPieceShrugsAndAnyOtherSecondChoiceCancels) {
 TEST_F(WheelTest, TheLastMoveHomeWinsAtOnceAndOnlyOnce) {
     CAppPuzzleWheel& wheel = Enter({2, 0, 1, 3, 4, 0, 0});
     EXPECT_TRUE(wheel.IsSkipBlocked());
-    discUsed = true;
+    world.SetItemUsed("disc", true);
     EXPECT_FALSE(wheel.IsSkipBlocked());
     Select(2);
     Select(1);
     EXPECT_FALSE(wheel.CPuzzle::IsSolved());
+    world.Run(1.0f); // the hop ends
     Select(0);
     Select(2);
     EXPECT_TRUE(wheel.CPuzzle::IsSolved()) << "while the piece is still travelling";
@@ -285,7 +284,8 @@ TEST_F(WheelTest, AResetDropsTheLiftedPieceAndItsLitAnchors) {
         EXPECT_FLOAT_EQ(Object(anchor)->m_fFadeTarget, 0.0f) << anchor;
     EXPECT_FLOAT_EQ(Object("1_piece")->m_scaleTween[0].end.x, 1.0f) << "put down";
     Select(4); // a fresh first choice, not a move of the piece lifted before
-    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+    const std::vector<std::string> moved = Lines();
+    EXPECT_TRUE(std::none_of(moved.begin(), moved.end(),
                              [](const std::string& l) { return l.rfind("move", 0) == 0; }));
 }
 
@@ -308,11 +308,11 @@ TEST_F(WheelTest, ALayoutWithAnEmptyHomeOrFewerThanTwoPiecesIsRefused) {
         Select(2);
         world.Script("action reset");
         EXPECT_EQ(wheel.GetSource(), nullptr);
-        EXPECT_TRUE(lines.empty());
+        EXPECT_TRUE(Lines().empty());
         EXPECT_EQ(world.node.GetNodeTag("puz_wheel"), 0);
         world.Leave();
         EXPECT_EQ(world.Block(Number()), saved);
-        world.base.logLines.clear();
+        world.base.log.Clear();
     }
 }
 

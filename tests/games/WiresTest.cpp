@@ -213,7 +213,7 @@ TEST_F(WiresTest, ABoardWhoseLightsCannotAllComeInTurnIsRefused) {
         EXPECT_EQ(world.node.GetNodeTag("puz_wires"), 0);
         world.Leave();
         EXPECT_EQ(world.Block(Number()), saved);
-        world.base.logLines.clear();
+        world.base.log.Clear();
     }
 }
 

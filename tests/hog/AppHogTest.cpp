@@ -1,5 +1,7 @@
 #include "HogWorld.h"
 
+#include "scene/ObjectTable.h"
+
 #include "game/AppPuzzleHog.h"
 #include "platform/TextItem.h"
 #include "scene/ObjParticles.h"
@@ -138,7 +140,7 @@ TEST_F(AppHogTest, AFindPlaysItsSoundFadesTheItemAndStartsTheEffectAtItsCentre) 
     HogEntry* entry = game.EntryAt(4);
     CObj* item = entry->object;
     game.OnClick(int16_t(item->m_vPos.x + 5), int16_t(item->m_vPos.y + 5));
-    EXPECT_EQ(world.sounds, std::vector<std::string>{"play sounds\\hog_find.ogg"});
+    EXPECT_EQ(world.Sounds(), std::vector<std::string>{"sounds\\hog_find.ogg"});
     EXPECT_EQ(entry->found, 1);
     EXPECT_TRUE(item->m_bFadeActive);
     EXPECT_EQ(item->m_fFadeTarget, 0.0f);
@@ -226,23 +228,26 @@ TEST_F(AppHogTest, CompletionRunsTheFirstEventOnceThenTheSecondOnLaterGames) {
     CAppPuzzleHog& game = Start(world.scene);
     for (int16_t p = 0; p < 15; ++p)
         game.OnCommand("find", game.EntryAt(p)->object->GetName());
-    world.sounds.clear();
+    world.ClearSounds();
     world.RunScripts();
     // Fifteen queued completion tests, one completion.
-    EXPECT_EQ(std::count(world.started.begin(), world.started.end(), "action checkdone"), 15);
-    EXPECT_EQ(world.sounds, std::vector<std::string>{"play sounds\\hog_win.ogg"});
-    std::vector<std::string> tail(world.started.end() - 2, world.started.end());
+    const std::vector<std::string> started = world.Started();
+    EXPECT_EQ(std::count(started.begin(), started.end(), "action checkdone"), 15);
+    EXPECT_EQ(world.Sounds(), std::vector<std::string>{"sounds\\hog_win.ogg"});
+    std::vector<std::string> tail(started.end() - 2, started.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"wait 1.5", "say first"}));
     EXPECT_EQ(world.nodes.GetNodeTag("hog_test"), 1);
     EXPECT_EQ(world.SavedList(), std::vector<uint8_t>(15, 0));
 
-    world.started.clear();
+    world.ClearStarted();
+    for (CObj* object : world.scene.GetObjects()->Objects())
+        object->Show(); // a later visit: the items the first game faded out are back
     CAppPuzzleHog& later = Start(world.scene);
     ASSERT_EQ(later.Entries().size(), 15u);
     later.OnCommand("finish", nullptr);
     world.RunScripts();
     // Forced: no pause.
-    EXPECT_EQ(world.started, std::vector<std::string>{"say again"});
+    EXPECT_EQ(world.Started(), std::vector<std::string>{"say again"});
     EXPECT_EQ(world.nodes.GetNodeTag("hog_test"), 2);
 }
 
@@ -259,8 +264,9 @@ TEST_F(AppHogTest, ARestoredListWithEverythingFoundCompletes) {
     CAppPuzzleHog& game = Start(world.scene);
     ASSERT_EQ(game.GetFoundCount(), 15);
     world.RunScripts();
-    EXPECT_EQ(std::count(world.started.begin(), world.started.end(), "action checkdone"), 1);
-    EXPECT_EQ(world.sounds, std::vector<std::string>{"play sounds\\hog_win.ogg"});
+    const std::vector<std::string> started = world.Started();
+    EXPECT_EQ(std::count(started.begin(), started.end(), "action checkdone"), 1);
+    EXPECT_EQ(world.Sounds(), std::vector<std::string>{"sounds\\hog_win.ogg"});
     EXPECT_EQ(world.nodes.GetNodeTag("hog_test"), 1);
     EXPECT_EQ(world.SavedList(), std::vector<uint8_t>(15, 0));
 }
@@ -272,7 +278,7 @@ TEST_F(AppHogTest, AGameWithoutATagRowCountsItsFirstCompletionAsTheFirst) {
     ASSERT_EQ(world.nodes.GetNodeTag("hog_untagged"), -1);
     game.OnCommand("finish", nullptr);
     world.RunScripts();
-    EXPECT_EQ(world.started, std::vector<std::string>{"say first"});
+    EXPECT_EQ(world.Started(), std::vector<std::string>{"say first"});
 }
 
 TEST_F(AppHogTest, TheOverlayWordsBuildTheGameNamedByTheSecondWord) {

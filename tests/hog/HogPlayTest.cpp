@@ -24,7 +24,8 @@ protected:
     }
     void Miss() { game->OnClick(700, 700); }
     int Played(const std::string& name) const {
-        return int(std::count(world.sounds.begin(), world.sounds.end(), "play " + name));
+        const std::vector<std::string> sounds = world.Sounds();
+        return int(std::count(sounds.begin(), sounds.end(), name));
     }
 
     HogWorld world;
@@ -40,7 +41,7 @@ TEST_F(HogPlayTest, AClickOnAListedItemFindsItAndQueuesTheCompletionTest) {
     EXPECT_EQ(game->GetFoundCount(), 1);
     EXPECT_EQ(world.SavedFound()[6], 1);
     world.RunScripts();
-    EXPECT_EQ(world.started, std::vector<std::string>{"action checkdone"});
+    EXPECT_EQ(world.Started(), std::vector<std::string>{"action checkdone"});
     // A second click on it is a miss; the label has faded after a second (250 a second from 255).
     ClickOn(entry->object);
     EXPECT_EQ(game->GetMisses(), 1);
@@ -61,7 +62,7 @@ TEST_F(HogPlayTest, ThreeQuickMissesArePunishedOnlyInExpertMode) {
     for (const MissCase c : {MissCase{1, true}, MissCase{0, false}, MissCase{2, true}}) {
         SCOPED_TRACE(int(c.mode));
         world.SetMode(c.mode);
-        world.sounds.clear();
+        world.ClearSounds();
         world.bar.m_bPenaltyActive = false;
         Miss();
         EXPECT_EQ(game->GetMissWindow(), 10.0f);
@@ -114,7 +115,7 @@ TEST_F(HogPlayTest, WhileThePenaltyRunsClicksNeitherFindNorMissAndNoDragStarts) 
     Miss();
     EXPECT_EQ(game->EntryAt(2)->found, 0);
     EXPECT_EQ(game->GetMisses(), 0);
-    EXPECT_TRUE(world.sounds.empty());
+    EXPECT_TRUE(world.Sounds().empty());
     EXPECT_FALSE(game->OnBeginDrag(int16_t(item->m_vPos.x + 5), int16_t(item->m_vPos.y + 5)));
     world.bar.m_bPenaltyActive = false;
     EXPECT_TRUE(game->OnBeginDrag(int16_t(item->m_vPos.x + 5), int16_t(item->m_vPos.y + 5)));
@@ -142,7 +143,7 @@ TEST_F(HogPlayTest, ADraggedObjectFollowsTheMouseAndGoesHomeWithItsDepth) {
     EXPECT_TRUE(game->OnDrop(700, 700));
     EXPECT_EQ(game->GetMisses(), 0);
     world.RunScripts();
-    EXPECT_EQ(world.started, (std::vector<std::string>{"move key 400 300 .4", "action enddrag"}));
+    EXPECT_EQ(world.Started(), (std::vector<std::string>{"move key 400 300 .4", "action enddrag"}));
     EXPECT_EQ(game->GetDragged(), nullptr);
     EXPECT_EQ(key->m_vPos.x, 400.0f);
     EXPECT_EQ(key->m_vPos.y, 300.0f);
@@ -188,10 +189,11 @@ TEST_F(HogPlayTest, TheHintPointsAtAnItemStillToFind) {
 TEST_F(HogPlayTest, LeavingTheGameEndsItsPenaltyAndEmptiesTheHintMeter) {
     world.bar.m_bPenaltyActive = true;
     world.bar.m_fHintCharge = 60;
+    world.audio->Play("sounds\\demon_short.ogg", AUDIO_CHANNEL_EFFECTS, false, false, false, 0.0f);
     world.scene.Adopt(new CPuzzleHog(), "hog_test");
     EXPECT_FALSE(world.bar.m_bPenaltyActive);
     EXPECT_EQ(world.bar.m_fHintCharge, 0.0f);
-    EXPECT_EQ(world.sounds, std::vector<std::string>{"stop sounds\\demon_short.ogg"});
+    EXPECT_FALSE(world.audio->IsPlaying("sounds\\demon_short.ogg"));
 }
 
 TEST_F(HogPlayTest, ReleasingTabTakesTheTintOffEveryItem) {

@@ -1,15 +1,16 @@
 #include "HogWorld.h"
 
 #include "core/CommandRecord.h"
-#include "core/VerbTable.h"
 #include "core/ViewLayers.h"
 #include "scene/ObjectTable.h"
 #include "scene/ParticlePool.h"
 #include "scene/Puzzle.h"
-#include "scene/SceneHooks.h"
 #include "scene/SceneManager.h"
 
+#include "support/AudioWorld.h"
+#include "support/HeadlessAudio.h"
 #include "support/ObjectWriter.h"
+#include "support/SceneWriter.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -29,13 +30,8 @@ std::vector<uint8_t> Effect(const char* name) {
     return ObjectWriter::Particles(record, chunk);
 }
 
-std::string Words(const CommandRecord& c) {
-    std::string text = c.verb;
-    for (const char* word : {c.param1, c.param2, c.param3, c.param4})
-        if (*word)
-            text += std::string(" ") + word;
-    return text;
-}
+const char* const kSounds[] = {"sounds\\hog_find.ogg", "sounds\\hog_win.ogg", "sounds\\hog_miss.ogg",
+                               "sounds\\demon_short.ogg"};
 
 } // namespace
 
@@ -66,6 +62,10 @@ HogWorld::HogWorld(bool withEffects) {
         m_packs["scenes.pak"]
             .Add("scenes\\objects\\uw_hog_find_layer_one.kvo", Effect("fx_one"))
             .Add("scenes\\objects\\uw_hog_find_layer_two.kvo", Effect("fx_two"));
+    m_packs["scenes.pak"].Add("scenes\\uw\\uw_cave.kvi",
+                              SceneWriter().Scen("scenes\\uw\\uw_cave.kvi").Done().Bytes());
+    for (const char* sound : kSounds)
+        m_packs["sounds.pak"].Add(sound, ToneOgg(AudioWorld::kRate / 10));
     for (const auto& [name, pack] : m_packs)
         folder.AddPack(name, pack);
     cache = std::make_unique<CFileCache>();
@@ -73,30 +73,33 @@ HogWorld::HogWorld(bool withEffects) {
     for (const char* table : {"text\\events.txt", "text\\tags.txt", "text\\puzzles.txt"})
         nodes.LoadTable(table);
 
-    g_SceneHooks.audio.play = [this](const char* name, int, bool, bool, bool, float) {
-        sounds.push_back(std::string("play ") + name);
-    };
-    g_SceneHooks.audio.stopByName = [this](const char* name, float) {
-        sounds.push_back(std::string("stop ") + name);
-    };
-    for (const char* verb : {"move", "wait", "say"})
-        SetVerbHandler(verb, [this](CEventLoop& l, const CommandRecord& c) {
-            started.push_back(Words(c));
-            l.EventDone(c.verb, nullptr);
-        });
-    SetVerbHandler("action", [this](CEventLoop& l, const CommandRecord& c) {
-        started.push_back(Words(c));
-        if (g_pCurrentScene && g_pCurrentScene->GetPuzzle())
-            g_pCurrentScene->GetPuzzle()->OnCommand(c.param1, c.param2);
-        l.EventDone(c.verb, nullptr);
-    });
+    audio = MakeHeadlessAudio();
 }
 
 HogWorld::~HogWorld() {
+    loop.ClearEvents();
+    scenes.reset();
     g_pCurrentScene = nullptr;
-    ResetVerbTable();
-    g_SceneHooks = SceneHooks();
     g_ViewLayerStack.clear();
+}
+
+std::vector<std::string> HogWorld::Sounds() const {
+    return TrackNames(*audio, AUDIO_CHANNEL_EFFECTS);
+}
+
+void HogWorld::ClearSounds() {
+    audio.reset();
+    audio = MakeHeadlessAudio();
+}
+
+std::vector<std::string> HogWorld::Started() const {
+    return log.Started({"move", "wait", "say", "action"});
+}
+
+void HogWorld::GoUnderwater() {
+    scenes = std::make_unique<CSceneManager>();
+    scenes->OpenScene("uw_cave", "", false, false);
+    g_pCurrentScene = &scene;
 }
 
 CObjItem* HogWorld::AddItem(HostScene& host, const ItemSpec& spec) {
@@ -118,8 +121,12 @@ void HogWorld::AddItems(HostScene& host, int n) {
 }
 
 void HogWorld::RunScripts() {
-    for (int i = 0; i < 50; ++i)
-        loop.Update(0);
+    for (int i = 0; i < 50; ++i) {
+        loop.Update(0.1f);
+        if (g_pCurrentScene && g_pCurrentScene->GetObjects())
+            for (CObj* object : g_pCurrentScene->GetObjects()->Objects())
+                object->CObj::Update(0.1f);
+    }
 }
 
 std::vector<uint8_t> HogWorld::SavedList(int16_t game) const {

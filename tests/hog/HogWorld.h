@@ -3,13 +3,15 @@
 #include "core/FileCache.h"
 #include "core/NodeInfo.h"
 #include "core/State.h"
+#include "game/AppInventory.h"
+#include "platform/AudioManager.h"
 #include "scene/ObjItem.h"
 #include "scene/Puzzle.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
-#include "ui/Inventory.h"
 
 #include "support/FakeTextures.h"
+#include "support/InterpreterLog.h"
 #include "support/PackWriter.h"
 #include "support/TempDir.h"
 #include "support/TestGameFolder.h"
@@ -35,15 +37,6 @@ public:
     }
 };
 
-// The bar as far as the game uses it: the penalty fields, the hint charge and the "underwater" answer.
-class HogBar : public CInventory {
-public:
-    bool TestCondition(const char* word, const char*) override {
-        return underwater && std::string(word) == "underwater";
-    }
-    bool underwater = false;
-};
-
 struct ItemSpec {
     std::string name;
     std::string label;
@@ -54,9 +47,9 @@ struct ItemSpec {
 };
 
 // What the hidden-object tests share: a named profile in a temporary save folder, a game folder with
-// the node tables (the game "hog_test" is puzzle 2, with "1" and "2" events) and the find effects, the
-// main interpreter with "move", "wait" and "say" recorded and "action" recorded and then carried out,
-// the bar, fake pictures for the items and a current scene. Sounds are logged.
+// the node tables (the game "hog_test" is puzzle 2, with "1" and "2" events), the find effects and the
+// game's sounds, the main interpreter (its log shows the commands it started), the game's inventory bar,
+// fake pictures for the items, a current scene, and the audio manager on the headless output.
 class HogWorld {
 public:
     explicit HogWorld(bool withEffects = true);
@@ -66,14 +59,20 @@ public:
     CObjItem* AddItem(HostScene& scene, const ItemSpec& spec);
     // "item0".."item<n-1>" labelled "Label0".., 30 pixels apart on rows of ten.
     void AddItems(HostScene& scene, int n);
-    // Runs the interpreter until its queue is empty (or a step limit).
+    // Runs the interpreter for five seconds in steps of a tenth, the scene's objects' tweens with it.
     void RunScripts();
+    // The top scene of the stack becomes an underwater one ("uw_cave"): the bar answers "underwater".
+    void GoUnderwater();
     void SetMode(uint8_t mode) { state->GetCurrentProfile().mode = mode; }
     std::vector<uint8_t> SavedList(int16_t game = 2) const;
     std::vector<uint8_t> SavedFound(int16_t game = 2) const;
 
-    std::vector<std::string> sounds;  // "play <name>" and "stop <name>"
-    std::vector<std::string> started; // recorded commands, "verb param1 param2 ..."
+    // The sounds started on the effects channel since the last ClearSounds, oldest first.
+    std::vector<std::string> Sounds() const;
+    void ClearSounds();
+    // The "move", "wait", "say" and "action" commands started, "verb param1 ...".
+    std::vector<std::string> Started() const;
+    void ClearStarted() { log.Clear(); }
 
     // First in, last out: the scene's particle objects give their particles back on deletion.
     struct Pool {
@@ -84,11 +83,14 @@ public:
     TestGameFolder folder;
     std::unique_ptr<CFileCache> cache;
     std::unique_ptr<CState> state;
+    InterpreterLog log;
     CEventLoop loop;
     CNodeInfo nodes;
     FakeTextures textures;
-    HogBar bar;
+    CAppInventory bar;
     HostScene scene;
+    std::unique_ptr<CAudioManager> audio;
+    std::unique_ptr<CSceneManager> scenes;
 
 private:
     std::map<std::string, PackWriter> m_packs;

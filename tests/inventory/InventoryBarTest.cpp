@@ -2,7 +2,6 @@
 // and putting back, scrolling and the bar's own buttons.
 #include "InventoryWorld.h"
 
-#include "core/CommandHooks.h"
 #include "scene/Obj.h"
 #include "scene/ObjParticles.h"
 #include "scene/SceneManager.h"
@@ -71,7 +70,7 @@ TEST_F(InventoryBarTest, TakeStartsItsFlightWhereTheScriptSays) {
         EXPECT_FLOAT_EQ(bar.GetFlightProgress(), 0.25f);
         EXPECT_EQ(key->state, 1);
         EXPECT_EQ(world.state->GetCurrentProfile().itemStates[key->index], 1);
-        EXPECT_EQ(world.sounds, std::vector<std::string>{"play sounds\\inv_take.ogg"});
+        EXPECT_EQ(world.Sounds(), std::vector<std::string>{"sounds\\inv_take.ogg"});
         EXPECT_TRUE(world.loop.IsBusy()) << "the take waits for the landing";
     }
 }
@@ -86,7 +85,7 @@ TEST_F(InventoryBarTest, TakeWithoutShowFliesNothingButStartsTheEffectAtTheOrigi
     Script("take key 300 400 noshow");
     EXPECT_EQ(key->state, 1);
     EXPECT_NE(key->icon, nullptr);
-    EXPECT_TRUE(world.sounds.empty());
+    EXPECT_TRUE(world.Sounds().empty());
     EXPECT_EQ(Bar().GetFlightItem(), nullptr);
     EXPECT_EQ(Bar().GetFlightState(), CAppInventory::FlightNone);
     EXPECT_FALSE(world.loop.IsBusy());
@@ -244,14 +243,9 @@ TEST_F(InventoryBarTest, PartsAssembleIntoAWholeItem) {
     std::strcpy(tag->name, "tut_set");
     world.nodes.m_tags.push_back(std::move(tag));
     world.state->GetCurrentProfile().tutorial = 1; // tips on
-    std::vector<std::string> tips;
-    g_CommandHooks.tutorial.show = [&tips](const char* key, bool) {
-        tips.push_back(key);
-        return false;
-    };
     Script("take map 1 noshow");
     Script("take map 2");
-    EXPECT_EQ(tips, std::vector<std::string>{"set"});
+    EXPECT_EQ(world.log.Started({"tutorial"}), std::vector<std::string>{"tutorial set"});
     EXPECT_NE(map->partIcon, nullptr);
     world.Run(4, 0.25f);
     EXPECT_EQ(map->partIcon, nullptr) << "the part's own icon goes once it has landed";

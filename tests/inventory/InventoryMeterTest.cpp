@@ -3,7 +3,6 @@
 #include "InventoryWorld.h"
 
 #include "scene/Obj.h"
-#include "ui/InterfaceHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -88,10 +87,10 @@ TEST_F(InventoryMeterTest, TheSkipMeterWaitsWhereASkipCannotBeUsed) {
     EXPECT_EQ(Bar().m_fHintCharge, 10.0f);
 
     // During a talk-mode conversation neither meter moves.
-    world.talkMode = true;
+    world.Talk(true);
     world.Run(5, 0.5f);
     EXPECT_EQ(Bar().m_fHintCharge, 10.0f);
-    world.talkMode = false;
+    world.Talk(false);
 
     // A scene that does not show the bar moves nothing.
     world.scene.SetShow(0);
@@ -109,10 +108,8 @@ TEST_F(InventoryMeterTest, TheMissPenaltyEmptiesTheHintMeterAndEndsAfterNineSeco
     ASSERT_NE(wheelFull, nullptr);
     ASSERT_TRUE(wheelFull->IsVisible());
 
-    // The cursor circles with the penalty's timer in the scene where it started.
-    float timer = 0;
-    ASSERT_TRUE(g_InterfaceHooks.inventory.missPenalty);
-    EXPECT_TRUE(g_InterfaceHooks.inventory.missPenalty(timer));
+    // The hidden-object game plays the penalty's sound; the bar stops it when the penalty ends.
+    world.audio->Play("sounds\\demon_short.ogg", AUDIO_CHANNEL_EFFECTS, false, true, false, 0.0f);
 
     world.Frame(0.5f);
     EXPECT_FALSE(wheelFull->IsVisible());
@@ -121,13 +118,12 @@ TEST_F(InventoryMeterTest, TheMissPenaltyEmptiesTheHintMeterAndEndsAfterNineSeco
     world.Run(8, 0.5f);
     EXPECT_EQ(Bar().m_fHintCharge, 5.0f);
     EXPECT_TRUE(Bar().m_bPenaltyActive);
-    EXPECT_TRUE(world.sounds.empty());
+    EXPECT_TRUE(world.audio->IsPlaying("sounds\\demon_short.ogg"));
     world.Frame(0.5f);
     EXPECT_EQ(Bar().m_fHintCharge, 0.0f);
     EXPECT_FALSE(Bar().m_bPenaltyActive);
-    EXPECT_EQ(world.sounds, std::vector<std::string>{"stop sounds\\demon_short.ogg"});
+    EXPECT_FALSE(world.audio->IsPlaying("sounds\\demon_short.ogg"));
     EXPECT_EQ(world.SavedProfile().at(675), 0);
-    EXPECT_FALSE(g_InterfaceHooks.inventory.missPenalty(timer));
     // Afterwards the meter charges again.
     world.Frame(0.5f);
     EXPECT_EQ(Bar().m_fHintCharge, 0.5f);

@@ -1,13 +1,13 @@
 #include "InventoryWorld.h"
 
-#include "core/CommandHooks.h"
-#include "core/EngineHooks.h"
+#include "core/NodeRowHolders.h"
 #include "core/ViewLayers.h"
 #include "scene/Obj.h"
-#include "scene/SceneHooks.h"
 #include "scene/SceneManager.h"
-#include "ui/InterfaceHooks.h"
 
+#include "support/AudioWorld.h"
+#include "support/BarScene.h"
+#include "support/HeadlessAudio.h"
 #include "support/ObjectWriter.h"
 #include "support/SceneWriter.h"
 
@@ -18,33 +18,6 @@
 #include <iterator>
 
 namespace {
-
-std::vector<uint8_t> BarScene() {
-    ObjectRecord art;
-    art.name = "interface\\uibar.png";
-    art.x = 308, art.y = 670;
-    art.left = 308, art.top = 670, art.right = 1058, art.bottom = 768;
-    ObjectRecord full;
-    full.name = "interface\\uibar_wheel_full.png";
-    full.x = 930, full.y = 680, full.z = 10;
-    full.visibleIf = "action inv hint";
-    ObjectRecord handle;
-    handle.name = "interface\\uibar_handle.png";
-    handle.label = "wheel_handle";
-    handle.x = 940, handle.y = 690, handle.z = 20;
-    ObjectRecord left;
-    left.name = "btn_scroll_left";
-    left.left = 260, left.top = 690, left.right = 300, left.bottom = 740, left.z = 30;
-    left.action = "action inv scroll_left";
-    return SceneWriter()
-        .Scrl(1)
-        .Object(ObjectWriter::Sprite(art))
-        .Object(ObjectWriter::Sprite(full))
-        .Object(ObjectWriter::Sprite(handle))
-        .Object(ObjectWriter::HotSpot(left))
-        .Done()
-        .Bytes();
-}
 
 // A short burst: half a second of emitting, then a long pause.
 std::vector<uint8_t> TakeEffect(const char* name) {
@@ -71,32 +44,42 @@ InventoryWorld::InventoryWorld() {
     g_MouseX = 0;
     g_MouseY = 0;
 
-    g_SceneHooks.audio.play = [this](const char* name, int, bool, bool, bool, float) {
-        sounds.push_back(std::string("play ") + name);
-    };
-    g_SceneHooks.audio.stopByName = [this](const char* name, float) {
-        sounds.push_back(std::string("stop ") + name);
-    };
-    g_Hooks.dialogueInTalkMode = [this] { return talkMode; };
-
-    for (const char* name :
-         {"interface\\uibar.png", "interface\\uibar_wheel_full.png", "interface\\uibar_handle.png",
-          "interface\\cur_back1.png", "interface\\uibar_hint_charge.png"})
-        textures.Add(name, 80, 80);
-    m_packs["interface.pak"].Add("interface\\uibar.kvi", BarScene());
+    audio = MakeHeadlessAudio();
+    AddInventoryBarArt(textures);
+    m_packs["interface.pak"].Add("interface\\uibar.kvi", InventoryBarScene());
     m_packs["scenes.pak"]
         .Add("scenes\\objects\\uw_take_item.kvo", TakeEffect("uw_take"))
         .Add("scenes\\objects\\fb_take_item.kvo", TakeEffect("fb_take"));
+    for (const char* sound : {"sounds\\inv_take.ogg", "sounds\\demon_short.ogg"})
+        m_packs["sounds.pak"].Add(sound, ToneOgg(AudioWorld::kRate / 10));
 }
 
 InventoryWorld::~InventoryWorld() {
+    loop.ClearEvents();
+    box.reset();
     bar.reset();
     g_pCurrentScene = nullptr;
-    g_SceneHooks = SceneHooks();
-    g_CommandHooks = CommandHooks();
-    g_Hooks = EngineHooks();
-    g_InterfaceHooks = InterfaceHooks();
     g_ViewLayerStack.clear();
+}
+
+std::vector<std::string> InventoryWorld::Sounds() const {
+    return TrackNames(*audio, AUDIO_CHANNEL_EFFECTS);
+}
+
+void InventoryWorld::Talk(bool on) {
+    box.reset();
+    if (!on)
+        return;
+    if (!FindNthRow(nodes.m_dialogue, "chat", 0,
+                    [](const DialogueLine& line) { return line.conversationId; })) {
+        auto line = std::make_unique<DialogueLine>();
+        std::strcpy(line->conversationId, "chat");
+        std::strcpy(line->character, "mate");
+        line->text = "Aye.";
+        nodes.m_dialogue.push_back(std::move(line));
+    }
+    box = std::make_unique<CDialogue>(false);
+    box->Start("chat", true, 0);
 }
 
 void InventoryWorld::Start(bool withBarScene, bool withTakeEffects) {

@@ -5,10 +5,13 @@
 #include "core/State.h"
 #include "core/ViewLayers.h"
 #include "game/AppInventory.h"
+#include "platform/AudioManager.h"
 #include "scene/Puzzle.h"
 #include "scene/Scene.h"
+#include "ui/Dialogue.h"
 
 #include "support/FakeTextures.h"
+#include "support/InterpreterLog.h"
 #include "support/PackWriter.h"
 #include "support/RecordingDevice.h"
 #include "support/TempDir.h"
@@ -58,8 +61,8 @@ struct IconDraw {
 // What the bar tests share: a game folder whose packs hold the bar scene (the bar art over the bar
 // rectangle, a wheel handle, a full-wheel picture, two buttons) and the take effects, fake pictures for
 // the item icons (256 by 260, as the game's), a named profile in a temporary save folder, the main
-// interpreter, the node data, a recording device, and a current scene that shows the bar. The sounds
-// and particle calls the bar makes are logged.
+// interpreter, the node data, a recording device, a current scene that shows the bar, and the audio
+// manager on the headless output with the bar's sounds in the packs.
 class InventoryWorld {
 public:
     InventoryWorld();
@@ -84,19 +87,24 @@ public:
     // The profile file's bytes as saved.
     std::vector<uint8_t> SavedProfile() const;
 
-    std::vector<std::string> sounds; // "play <name>" and "stop <name>"
-    bool talkMode = false;
+    // The sounds started on the effects channel, oldest first.
+    std::vector<std::string> Sounds() const;
+    // The main dialogue box plays a talk-mode conversation, or none.
+    void Talk(bool on);
 
     TempDir home;
     TestGameFolder folder;
     std::unique_ptr<CFileCache> cache;
     std::unique_ptr<CState> state;
+    InterpreterLog log;
     CEventLoop loop;
     CNodeInfo nodes;
     FakeTextures textures;
     RecordingDevice device;
     TestScene scene;
     std::unique_ptr<CAppInventory> bar;
+    std::unique_ptr<CAudioManager> audio;
+    std::unique_ptr<CDialogue> box;
 
 private:
     std::map<std::string, PackWriter> m_packs;

@@ -1,11 +1,12 @@
 #include "MenuWorld.h"
 
-#include "core/EngineHooks.h"
+#include "app/WinMain.h"
 #include "core/ViewLayers.h"
 #include "platform/AudioManager.h"
-#include "platform/WinMain.h"
+#include "platform/Display.h"
 #include "scene/Obj.h"
 #include "scene/SceneManager.h"
+#include "sys/HeadlessWindow.h"
 #include "ui/UiHelp.h"
 #include "ui/UiOk.h"
 #include "ui/UiOptions.h"
@@ -42,11 +43,9 @@ protected:
         world.AddBox("cur", "hs_cursor", RECT{100, 150, 140, 180});
         world.AddBox("side", "hs_offsetside", RECT{100, 200, 140, 230});
         options.Init("ui_options", &world.scene);
-        g_Hooks.toggleFullscreen = [this] { ++toggles; };
         g_nDesktopWidth = 1920;
         g_nDesktopHeight = 1080;
     }
-    ~OptionsTest() override { g_Hooks.toggleFullscreen = nullptr; }
 
     void MoveMouse(float x) {
         g_MouseX = x;
@@ -61,7 +60,6 @@ protected:
 
     MenuWorld world;
     CUiOptions options;
-    int toggles = 0;
 };
 
 TEST_F(OptionsTest, DraggingTheMusicKnobSetsTheLevelAsItMoves) {
@@ -109,7 +107,12 @@ TEST_F(OptionsTest, TheKnobsAndChecksAreDrawnWhereTheOptionsStand) {
     EXPECT_EQ(knobs, (std::vector<std::pair<float, float>>{{590, 300}, {490, 367}}));
 }
 
+// The switch needs the device: a headless window's. A switch flips the option and saves it.
 TEST_F(OptionsTest, TheFullScreenBoxSwitchesUnlessTheDesktopIsTooSmallToLeaveWindowed) {
+    sys::HeadlessWindow window({1920, 1080});
+    ASSERT_TRUE(window.Open(sys::WindowSettings{}));
+    g_hWnd = &window;
+    ASSERT_TRUE(CreateD3D(window));
     struct Case {
         uint8_t fullScreen;
         int width, height;
@@ -121,11 +124,15 @@ TEST_F(OptionsTest, TheFullScreenBoxSwitchesUnlessTheDesktopIsTooSmallToLeaveWin
         world.state.m_options.fullScreen = c.fullScreen;
         g_nDesktopWidth = c.width;
         g_nDesktopHeight = c.height;
-        toggles = 0;
         options.OnClick(110, 110);
-        EXPECT_EQ(toggles, c.toggles ? 1 : 0);
+        EXPECT_EQ(world.state.m_options.fullScreen != c.fullScreen, c.toggles);
+        OptionsBlock saved{};
+        EXPECT_EQ(MenuWorld::ReadOptionsFile(saved) && saved.fullScreen != c.fullScreen, c.toggles);
+        std::filesystem::remove(CState::GetOptionsPath());
         EXPECT_EQ(world.TakeCommands(), c.toggles ? Strings{} : Strings{"scene open ui_ok resolution1"});
     }
+    ReleaseD3D();
+    g_hWnd = nullptr;
 }
 
 TEST_F(OptionsTest, TheCursorBoxFlipsTheDrawnCursor) {
@@ -361,14 +368,17 @@ TEST_F(MessageTest, WithoutAnArgumentShowsNothingAndStillCloses) {
     EXPECT_EQ(world.TakeCommands(), Strings{"scene close"});
 }
 
+// Closed on its own, as the scene manager tells it, the message goes to the map; dropped, it goes nowhere.
 TEST_F(MessageTest, ClosingNothingLeftGoesToTheMapOfTheNode) {
     Open("nothingleft");
     world.state.SetNode(3);
     auto ok = std::make_unique<CUiOk>();
     ok->Init("ui_ok", &world.scene);
     EXPECT_TRUE(world.TakeCommands().empty());
-    ok.reset();
+    ok->OnClose();
     EXPECT_EQ(world.TakeCommands(), Strings{"scene change map_node3"});
+    ok.reset();
+    EXPECT_TRUE(world.TakeCommands().empty());
 }
 
 TEST_F(MessageTest, QuestionsAnswerByKeyWithTheScriptsOfTheirKey) {

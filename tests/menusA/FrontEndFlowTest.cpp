@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/App.h"
+#include "app/App.h"
+#include "app/WinMain.h"
 #include "core/PathResolver.h"
 #include "core/State.h"
-#include "platform/WinMain.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "sys/Clock.h"

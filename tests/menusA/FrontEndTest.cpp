@@ -82,9 +82,30 @@ TEST_F(SplashTest, AClickOrKeySkipsOnlyOnceTheFadeIsDone) {
     splash.OnClick(10, 10);
     splash.Update(0.0f);
     EXPECT_EQ(world.TakeCommands(), (Strings{"fade out", "action splash", "wait .1", "fade in"}));
+    // The change is on its way: a key now would skip the next logo before it is seen.
+    splash.OnChar(' ');
+    splash.Update(5.0f);
+    EXPECT_TRUE(world.TakeCommands().empty());
+    EXPECT_EQ(splash.GetLogoNumber(), 2);
+    splash.OnCommand("splash", ""); // the second logo is up
     splash.OnChar(' ');
     splash.Update(0.0f);
     EXPECT_EQ(splash.GetLogoNumber(), 3);
+}
+
+// Once the main menu is on its way, neither keys nor time queue a second change.
+TEST_F(SplashTest, NothingMoreHappensOnceTheMenuIsOnItsWay) {
+    std::filesystem::remove(world.audio.Folder().Path() / "logo2.jpg"); // the first logo is the last
+    CMenuSplash splash;
+    splash.Init("menu_splash", &world.scene);
+    splash.OnChar(' ');
+    splash.Update(0.0f);
+    EXPECT_EQ(world.TakeCommands(), (Strings{"scene change menu_main", "action profiles"}));
+    EXPECT_TRUE(splash.IsChangeQueued());
+    splash.OnChar(' ');
+    splash.OnClick(10, 10);
+    splash.Update(10.0f);
+    EXPECT_TRUE(world.TakeCommands().empty());
 }
 
 // ---- Main menu: the profile check ------------------------------------------------------------------

@@ -1,7 +1,5 @@
 #include "MenuWorld.h"
 
-#include "core/CommandRecord.h"
-#include "core/VerbTable.h"
 #include "core/ViewLayers.h"
 #include "scene/Obj.h"
 #include "scene/ObjectTable.h"
@@ -9,22 +7,15 @@
 
 #include "support/PackWriter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 namespace {
 
-const char* const kRecordedVerbs[] = {"scene", "fade", "action",   "wait",
-                                      "quit",  "skip", "tutorial", "options"};
-
-std::string Describe(const CommandRecord& command) {
-    std::string text = command.verb;
-    for (const char* word : {command.param1, command.param2, command.param3, command.param4})
-        if (word[0])
-            text += std::string(" ") + word;
-    return text;
-}
+constexpr float kFrame = 0.1f;
+constexpr int kFrameLimit = 100;
 
 } // namespace
 
@@ -34,11 +25,6 @@ MenuWorld::MenuWorld() {
     PushViewLayer(VIEW_LAYER_SCREEN);
     g_MouseX = 0;
     g_MouseY = 0;
-    for (const char* verb : kRecordedVerbs)
-        SetVerbHandler(verb, [this](CEventLoop& running, const CommandRecord& command) {
-            commands.push_back(Describe(command));
-            running.EventDone(command.verb, nullptr);
-        });
     textures.Add("scenes\\ui\\art\\slider.png", kKnobWidth, 30);
     textures.Add("scenes\\ui\\art\\check.png", 24, 24);
     fonts = std::make_unique<CFontManager>();
@@ -48,7 +34,7 @@ MenuWorld::MenuWorld() {
 }
 
 MenuWorld::~MenuWorld() {
-    ResetVerbTable();
+    loop.ClearEvents();
     g_ViewLayerStack.clear();
 }
 
@@ -90,14 +76,20 @@ CObj* MenuWorld::AddBox(const char* name, const char* label, RECT rect) {
 }
 
 void MenuWorld::RunScripts() {
-    for (int i = 0; i < 16 && loop.IsBusy(); ++i)
-        loop.Update(0);
+    for (int i = 0; i < kFrameLimit && loop.IsBusy(); ++i) {
+        loop.Update(kFrame);
+        if (ui)
+            ui->Update(kFrame);
+    }
 }
 
 std::vector<std::string> MenuWorld::TakeCommands() {
     RunScripts();
-    std::vector<std::string> taken;
-    taken.swap(commands);
+    const std::vector<std::string> started =
+        log.Started({"scene", "fade", "action", "wait", "quit", "skip", "tutorial", "options"});
+    std::vector<std::string> taken(started.begin() + std::ptrdiff_t(std::min(m_taken, started.size())),
+                                   started.end());
+    m_taken = started.size();
     return taken;
 }
 

@@ -7,6 +7,7 @@
 
 #include "support/AudioWorld.h"
 #include "support/FakeTextures.h"
+#include "support/InterpreterLog.h"
 #include "support/RecordingDevice.h"
 #include "support/TempDir.h"
 
@@ -19,8 +20,8 @@ class CObj;
 // What the menu and dialog tests share: a save folder, the state, the audio manager on the headless
 // output with the clank in its packs, a text pack whose tables a test writes before Start, fake art,
 // a table of eleven fixed 10 by 20 fonts (so one line of text is 20 pixels high), the interface layer
-// with the text table, one empty scene (the dialog's own) and the main interpreter, whose verbs that
-// dialogs run are recorded instead of carried out.
+// with the text table, one empty scene (the dialog's own) and the main interpreter, whose log shows the
+// commands the dialogs ran. There is no scene manager: scene commands complete at once and change nothing.
 class MenuWorld {
 public:
     static constexpr int kLineHeight = 20;
@@ -39,9 +40,11 @@ public:
     // An object of the scene with a hit rectangle, found by name or by its default label.
     CObj* AddBox(const char* name, const char* label, RECT rect);
 
-    // Runs what the interpreter has queued: each recorded command completes at once.
+    // Runs what the interpreter has queued, with the interface, in frames of a tenth of a second until it
+    // is idle (or ten seconds have passed).
     void RunScripts();
-    // The recorded commands since the last call, as "verb word1 word2 ...", then forgets them.
+    // After RunScripts, the "scene", "fade", "action", "wait", "quit", "skip", "tutorial" and "options"
+    // commands started since the last call, as "verb word1 word2 ...".
     std::vector<std::string> TakeCommands();
     // What a save file holds, read without a second state (which would take the global pointer); false
     // when there is no file of the record's size.
@@ -57,11 +60,12 @@ public:
     RecordingDevice device;
     std::unique_ptr<CFontManager> fonts;
     std::unique_ptr<CInterface> ui;
+    InterpreterLog log;
     CEventLoop loop;
     CScene scene;
-    std::vector<std::string> commands;
 
 private:
+    size_t m_taken = 0;
     std::vector<std::pair<std::string, std::string>> m_texts;
     std::vector<std::pair<std::string, std::vector<uint8_t>>> m_scenes;
 };

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <string>
 
-#include "core/App.h"
+#include "app/App.h"
+#include "app/WinMain.h"
 #include "core/PathResolver.h"
 #include "core/State.h"
 #include "platform/Display.h"
-#include "platform/WinMain.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "sys/Clock.h"

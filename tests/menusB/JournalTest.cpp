@@ -93,7 +93,8 @@ protected:
     }
 
     bool Ran(const std::string& command) const {
-        return std::find(world.ran.begin(), world.ran.end(), command) != world.ran.end();
+        const std::vector<std::string> ran = world.Ran();
+        return std::find(ran.begin(), ran.end(), command) != ran.end();
     }
 
     MenuWorld world;
@@ -307,17 +308,17 @@ TEST_F(JournalTest, MapTabPlacesTheMarkerByTheLocationAndSwitchingTabsFades) {
     EXPECT_EQ(marker->m_vPos.x, 625);
     EXPECT_EQ(marker->m_vPos.y, 444);
     world.Drain();
-    EXPECT_EQ(world.ran, std::vector<std::string>{"tutorial map"}); // opened silently
+    EXPECT_EQ(world.Ran(), std::vector<std::string>{"tutorial map"}); // opened silently
     EXPECT_EQ(world.Tag("tut_map"), 1);
 
-    world.ran.clear();
+    world.ClearRan();
     journal->OnCommand("tasks", "");
     world.Drain();
     EXPECT_TRUE(Ran("fadea out pulse"));
     EXPECT_TRUE(Ran("fadea in tasks_tabs"));
     EXPECT_TRUE(journal->TestCondition("tasks", ""));
 
-    world.ran.clear();
+    world.ClearRan();
     journal->OnCommand("map", "");
     world.Drain();
     EXPECT_TRUE(Ran("fadea out tasks_tabs"));

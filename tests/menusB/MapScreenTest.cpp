@@ -195,7 +195,8 @@ TEST_F(MapScreenTest, MapTutorialRunsOnlyTheFirstTime) {
     world.Drain();
     ASSERT_NE(OpenMap("town_square"), nullptr);
     world.Drain();
-    EXPECT_EQ(std::count(world.ran.begin(), world.ran.end(), "tutorial map"), 1);
+    const std::vector<std::string> ran = world.Ran();
+    EXPECT_EQ(std::count(ran.begin(), ran.end(), "tutorial map"), 1);
     EXPECT_EQ(world.Tag("tut_map"), 1);
 }
 

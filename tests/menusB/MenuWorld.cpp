@@ -1,10 +1,7 @@
 #include "MenuWorld.h"
 
-#include "core/CommandRecord.h"
-#include "core/VerbTable.h"
 #include "core/ViewLayers.h"
 #include "game/JournalMap.h"
-#include "scene/SceneHooks.h"
 #include "sys/FontFaceFixed.h"
 #include "ui/Journal.h"
 #include "ui/UiName.h"
@@ -14,8 +11,8 @@
 #include <cstring>
 
 namespace {
-const char* const kRecordedVerbs[] = {"scene", "fadea", "tutorial", "wait", "update"};
 constexpr int kFonts = 11;
+constexpr float kFrame = 0.1f;
 
 template <class T> CPuzzle* Make() {
     return new T();
@@ -27,20 +24,6 @@ MenuWorld::MenuWorld() {
     g_ViewLayerStack.clear();
     PushViewLayer(VIEW_LAYER_SCREEN);
     state.SetTutorialOff(false);
-    for (const char* verb : kRecordedVerbs)
-        SetVerbHandler(verb, [this](CEventLoop& running, const CommandRecord& command) {
-            std::string text = command.verb;
-            for (const char* word : {command.param1, command.param2})
-                if (*word)
-                    text += std::string(" ") + word;
-            ran.push_back(text);
-            // Closing is real, so the commands queued behind it reach the overlay below.
-            if (std::strcmp(command.verb, "scene") == 0 && std::strcmp(command.param1, "close") == 0 &&
-                scenes)
-                scenes->CloseScene();
-            running.EventDone(command.verb, nullptr);
-        });
-    g_SceneHooks.audio.play = [](const char*, int, bool, bool, bool, float) {};
     fonts = std::make_unique<CFontManager>();
     for (int i = 0; i < kFonts; ++i)
         fonts->AppendFont(
@@ -53,12 +36,12 @@ MenuWorld::MenuWorld() {
 }
 
 MenuWorld::~MenuWorld() {
+    loop.ClearEvents();
     scenes.reset();
     g_pCurrentScene = nullptr;
     for (const char* word : {"journal", "map", "ui_name", "ui_profiles"})
         CScene::RegisterPuzzle(word, nullptr);
-    g_SceneHooks = SceneHooks();
-    ResetVerbTable();
+    loop.ClearEvents();
     g_ViewLayerStack.clear();
 }
 
@@ -95,8 +78,38 @@ CScene* MenuWorld::Open(const std::string& name, const std::string& argument) {
 }
 
 void MenuWorld::Drain() {
-    for (int i = 0; i < 100 && loop.IsBusy(); ++i)
-        loop.Update(0);
+    for (int frame = 0; frame < 100 && loop.IsBusy(); ++frame) {
+        // The commands that need no time run first, one per update.
+        for (int i = 0; i < 16 && loop.IsBusy(); ++i)
+            loop.Update(0);
+        if (!loop.IsBusy())
+            return;
+        // The running command waits for time or for its target: a frame passes.
+        loop.Update(kFrame);
+        if (scenes)
+            scenes->Update(kFrame);
+    }
+}
+
+std::vector<std::string> MenuWorld::Ran() const {
+    std::vector<std::string> ran;
+    const std::vector<std::string> started = log.Started({"scene", "fadea", "tutorial", "wait", "update"});
+    for (size_t i = m_ranFrom; i < started.size(); ++i) {
+        // "verb param1 param2": the words after them do not matter here.
+        std::string text;
+        size_t at = 0;
+        for (int word = 0; word < 3 && at != std::string::npos; ++word) {
+            const size_t end = started[i].find(' ', at);
+            text += (word ? " " : "") + started[i].substr(at, end == std::string::npos ? end : end - at);
+            at = end == std::string::npos ? end : end + 1;
+        }
+        ran.push_back(text);
+    }
+    return ran;
+}
+
+void MenuWorld::ClearRan() {
+    m_ranFrom = log.Started({"scene", "fadea", "tutorial", "wait", "update"}).size();
 }
 
 void MenuWorld::AddTag(const char* name, int16_t value) {

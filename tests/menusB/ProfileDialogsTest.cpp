@@ -32,8 +32,8 @@ protected:
     ProfileDialogsTest() {
         world.AddScene("ui_profiles", DialogScene("ui_profiles", "profiles_back", 500, 200, 800, 230));
         // Six characters of the fixed font fit the narrow field.
-        world.AddScene("ui_name", DialogScene("ui_name", "name_back", 400, 300, 460, 340));
-        world.AddScene("ui_namewide", DialogScene("ui_name", "name_back", 400, 300, 900, 340));
+        world.AddScene("ui_namenarrow", DialogScene("ui_name", "name_back", 400, 300, 460, 340));
+        world.AddScene("ui_name", DialogScene("ui_name", "name_back", 400, 300, 900, 340));
         world.AddScene("menu_main", SceneWriter().Show(0).Done().Bytes());
         world.Mount();
         world.Open("menu_main");
@@ -54,7 +54,7 @@ protected:
         world.state.SaveOptions();
     }
 
-    CUiName* OpenName(const char* argument, const char* scene = "ui_namewide") {
+    CUiName* OpenName(const char* argument, const char* scene = "ui_name") {
         CScene* opened = world.Open(scene, argument);
         return opened ? dynamic_cast<CUiName*>(opened->GetPuzzle()) : nullptr;
     }
@@ -105,13 +105,13 @@ TEST_F(ProfileDialogsTest, NameEntryKeepsToLettersDigitsSingleSpacesAndTheField)
         const char* name;
     };
     const Case cases[] = {
-        {" ab", "ui_namewide", "ab"},                            // no leading space
-        {"ab  c", "ui_namewide", "ab c"},                        // no second space in a row
-        {"a-b_c!", "ui_namewide", "abc"},                        // only letters, digits and spaces
-        {"abcdefghijklmnopq", "ui_namewide", "abcdefghijklmno"}, // at most 15 characters
-        {"abcdefgh", "ui_name", "abcdef"},                       // no wider than the field in font 10
-        {"abc\b\bx", "ui_namewide", "ax"},                       // backspace removes the last character
-        {"\bab", "ui_namewide", "ab"},                           // backspace on nothing is harmless
+        {" ab", "ui_name", "ab"},                            // no leading space
+        {"ab  c", "ui_name", "ab c"},                        // no second space in a row
+        {"a-b_c!", "ui_name", "abc"},                        // only letters, digits and spaces
+        {"abcdefghijklmnopq", "ui_name", "abcdefghijklmno"}, // at most 15 characters
+        {"abcdefgh", "ui_namenarrow", "abcdef"},             // no wider than the field in font 10
+        {"abc\b\bx", "ui_name", "ax"},                       // backspace removes the last character
+        {"\bab", "ui_name", "ab"},                           // backspace on nothing is harmless
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -126,7 +126,7 @@ TEST_F(ProfileDialogsTest, NameEntryKeepsToLettersDigitsSingleSpacesAndTheField)
 
 TEST_F(ProfileDialogsTest, NameDialogDrawsTheNameAndABlinkingCaretBesideIt) {
     world.textures.Add("scenes\\ui\\art\\caret.png", 4, 20);
-    CUiName* dialog = OpenName("", "ui_name");
+    CUiName* dialog = OpenName("", "ui_namenarrow");
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->TestCondition("ok", ""));
     Type(*dialog, "ab ");
@@ -156,10 +156,10 @@ TEST_F(ProfileDialogsTest, FirstProfileIsCreatedByTheDialogAndEscapeCannotLeaveI
     dialog->OnChar(kEscape);
     dialog->OnCommand("cancel", ""); // nor does a cancel button
     world.Drain();
-    EXPECT_TRUE(world.ran.empty());
+    EXPECT_TRUE(world.Ran().empty());
     dialog->OnChar(kEnter); // nothing typed: nothing to create
     world.Drain();
-    EXPECT_TRUE(world.ran.empty());
+    EXPECT_TRUE(world.Ran().empty());
     EXPECT_FALSE(SlotFileExists(0));
 
     Type(*dialog, "Ada ");
@@ -168,7 +168,7 @@ TEST_F(ProfileDialogsTest, FirstProfileIsCreatedByTheDialogAndEscapeCannotLeaveI
     EXPECT_FALSE(dialog->TestCondition("casual", ""));
     dialog->OnChar(kEnter);
     world.Drain();
-    EXPECT_EQ(world.ran, std::vector<std::string>{"scene close"});
+    EXPECT_EQ(world.Ran(), std::vector<std::string>{"scene close"});
     const ProfileRecord saved = Saved(0);
     EXPECT_STREQ(saved.name, "Ada") << "the trailing space is cut";
     EXPECT_EQ(saved.mode, 1);
@@ -180,7 +180,7 @@ TEST_F(ProfileDialogsTest, EscapeCancelsTheDialogOpenedFromTheList) {
     Type(*dialog, "Bo");
     dialog->OnChar(kEscape);
     world.Drain();
-    EXPECT_EQ(world.ran, std::vector<std::string>{"scene close"});
+    EXPECT_EQ(world.Ran(), std::vector<std::string>{"scene close"});
     EXPECT_FALSE(SlotFileExists(0));
 }
 
@@ -191,9 +191,9 @@ TEST_F(ProfileDialogsTest, NewNameWithBlanksIsAddedToTheListAsOneWordWithItsMode
     EXPECT_EQ(list->GetCount(), 2);
     list->OnCommand("new", "");
     world.Drain();
-    EXPECT_EQ(world.ran.back(), "scene open ui_name");
+    EXPECT_EQ(world.Ran().back(), "scene open ui_name");
 
-    CUiName* dialog = OpenName("");
+    CUiName* dialog = dynamic_cast<CUiName*>(g_pCurrentScene->GetPuzzle());
     ASSERT_NE(dialog, nullptr);
     Type(*dialog, "Ann Lee ");
     dialog->OnCommand("expert", "");
@@ -221,7 +221,7 @@ TEST_F(ProfileDialogsTest, TakenNameSelectsThatProfileAndKeepsItsMode) {
     world.Drain();
     EXPECT_EQ(list->GetCount(), 2);
     EXPECT_EQ(world.state.m_options.currentProfile, 1);
-    EXPECT_EQ(world.ran.back(), "scene open ui_ok");
+    EXPECT_EQ(world.Ran().back(), "scene open ui_ok");
     EXPECT_EQ(Saved(1).mode, 1);
     EXPECT_EQ(world.state.GetCurrentProfile().mode, 1);
 }
@@ -274,7 +274,7 @@ TEST_F(ProfileDialogsTest, DeletingMovesTheLaterProfilesUpAndKeepsAValidCurrent)
     ASSERT_NE(list, nullptr);
     list->OnCommand("delete", "");
     world.Drain();
-    EXPECT_EQ(world.ran.back(), "scene open ui_yesno");
+    EXPECT_EQ(world.Ran().back(), "scene open ui_yesno");
 
     list->OnCommand("confirmdel", ""); // profile 1 of 3
     EXPECT_EQ(list->GetCount(), 2);
@@ -292,6 +292,27 @@ TEST_F(ProfileDialogsTest, DeletingMovesTheLaterProfilesUpAndKeepsAValidCurrent)
     EXPECT_EQ(world.state.m_options.currentProfile, 0);
     EXPECT_EQ(SavedCurrentProfile(), 0);
     EXPECT_FALSE(SlotFileExists(1));
+}
+
+// A script's "action mode" sets casual (0) or expert (1) and nothing else: any other number is saved as the
+// nearer of the two, and the profile still loads.
+TEST_F(ProfileDialogsTest, TheModeAScriptSetsIsCasualOrExpert) {
+    const struct {
+        const char* word;
+        int mode;
+    } cases[] = {{"0", 0}, {"1", 1}, {"7", 1}, {"255", 1}, {"-1", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        MakeProfiles({"Ada"});
+        ASSERT_NE(OpenProfiles(), nullptr);
+        world.loop.RunScript((std::string("action mode ") + c.word).c_str(), nullptr);
+        world.Drain();
+        EXPECT_EQ(world.state.GetCurrentProfile().mode, c.mode);
+        const ProfileRecord saved = Saved(0);
+        EXPECT_STREQ(saved.name, "Ada") << "the saved profile reads as damaged";
+        EXPECT_EQ(saved.mode, c.mode);
+        world.scenes->CloseScene();
+    }
 }
 
 TEST_F(ProfileDialogsTest, NewAndDeleteAreRefusedAtTheLimits) {

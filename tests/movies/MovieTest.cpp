@@ -10,18 +10,16 @@
 #include "core/CommandRecord.h"
 #include "core/EventLoop.h"
 #include "core/NodeInfo.h"
-#include "core/VerbTable.h"
 #include "core/ViewLayers.h"
 #include "platform/AudioManager.h"
 #include "platform/AudioTrack.h"
 #include "platform/DeviceRenderer.h"
 #include "platform/Display.h"
-#include "platform/Movie.h"
-#include "platform/MovieHooks.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "support/AudioWorld.h"
 #include "support/FakeTextures.h"
+#include "support/InterpreterLog.h"
 #include "support/OggMovieWriter.h"
 #include "support/OggWriter.h"
 #include "support/PackWriter.h"
@@ -29,24 +27,24 @@
 #include "sys/Device.h"
 #include "sys/TheoraVideoManager.h"
 #include "ui/Dialogue.h"
+#include "ui/Movie.h"
 
 namespace {
 
 const char* const kPath = "movies\\intro.ogg";
 
 // Full-screen movies over loose files, their sound through an audio manager on the headless output, the
-// skip art as fake images of 100 x 40 and the whole screen visible. A "movie" command waits until the
-// test reports it, as the scene does when the movie ends.
+// skip art as fake images of 100 x 40 and the whole screen visible. A "movie" command opens the movie in a
+// scene of its own through the scene manager, and waits until that scene reports the movie's end.
 class MovieTest : public ::testing::Test {
 protected:
     MovieTest() : m_savedVisible(g_rcVisible) {
         g_rcVisible = RECT{0, 0, 1366, 768};
         textures.Add("scenes\\ui\\art\\button_skip.png", 100, 40);
         textures.Add("scenes\\ui\\art\\button_skip_over.png", 100, 40);
-        SetVerbHandler("movie", [](CEventLoop&, const CommandRecord&) {});
     }
     ~MovieTest() override {
-        ResetVerbTable();
+        loop.ClearEvents();
         g_rcVisible = m_savedVisible;
         g_MouseX = g_MouseY = 0;
     }
@@ -58,11 +56,15 @@ protected:
         audio.WriteFile("movies/intro.ogg", bytes);
     }
 
-    // The main interpreter runs the command line, which waits.
+    // The main interpreter runs the command line, which waits; with no scene open the scene manager
+    // opens the movie's scene at once.
     void RunCommand(const char* line) {
         loop.RunScript(line, nullptr);
         loop.Update(0);
         ASSERT_TRUE(loop.IsCurrentCommand("movie"));
+    }
+    CMovie* SceneMovie() const {
+        return g_pCurrentScene ? static_cast<CMovie*>(g_pCurrentScene->GetMovie()) : nullptr;
     }
 
     // Game frames of step seconds until the movie reports its end; the seconds it took (or -1).
@@ -86,6 +88,7 @@ protected:
     CEventLoop loop;
     CNodeInfo node;
     FakeTextures textures;
+    std::unique_ptr<CSceneManager> scenes = std::make_unique<CSceneManager>();
 
 private:
     RECT m_savedVisible;
@@ -173,6 +176,8 @@ TEST_F(MovieTest, TheSkipButtonSitsInTheTopBarBesideTheRightEdge) {
 
 TEST_F(MovieTest, ANoskipMovieHasNoButton) {
     RunCommand("movie intro noskip");
+    ASSERT_NE(SceneMovie(), nullptr);
+    EXPECT_FALSE(SceneMovie()->HasSkipButton());
     CMovie movie;
     EXPECT_FALSE(movie.HasSkipButton());
     EXPECT_TRUE(IsRectEmpty(&movie.GetSkipRect()));
@@ -183,7 +188,6 @@ TEST_F(MovieTest, ANoskipMovieHasNoButton) {
 // command a quarter of a second later; a click beside it does nothing.
 TEST_F(MovieTest, AClickOnTheButtonOrEscapeSkipsAfterAQuarterSecond) {
     WriteMovieWithSound();
-    ConnectMovieHooks();
     struct Case {
         const char* command;
         float x, y;
@@ -192,31 +196,48 @@ TEST_F(MovieTest, AClickOnTheButtonOrEscapeSkipsAfterAQuarterSecond) {
     } cases[] = {
         {"movie intro", 1300, 30, 0, true},         {"movie intro", 1200, 30, 0, false},
         {"movie intro noskip", 1300, 30, 0, false}, {"movie intro noskip", 0, 0, 27, true},
-        {"movie intro", 0, 0, ' ', true},
+        {"movie intro", 0, 0, ' ', true},           {"movie intro", 0, 0, 'a', false},
     };
     for (const Case& c : cases) {
+        scenes = std::make_unique<CSceneManager>();
         RunCommand(c.command);
-        {
-            CScene scene;
-            CScene* saved = g_pCurrentScene;
-            g_pCurrentScene = &scene;
-            scene.PlayMovie("intro");
-            ASSERT_NE(scene.GetMovie(), nullptr);
-            g_MouseX = c.x;
-            g_MouseY = c.y;
-            if (c.key)
-                loop.OnChar(c.key);
-            else
-                loop.OnMouseDown(short(c.x), short(c.y));
-            loop.Update(0.2f);
-            EXPECT_TRUE(loop.IsCurrentCommand("movie")) << c.command << " " << c.x;
-            loop.Update(0.1f);
-            EXPECT_EQ(!loop.IsCurrentCommand("movie"), c.skips) << c.command << " " << c.x << " " << c.key;
-            g_pCurrentScene = saved;
-        }
+        ASSERT_NE(SceneMovie(), nullptr);
+        g_MouseX = c.x;
+        g_MouseY = c.y;
+        if (c.key)
+            loop.OnChar(c.key);
+        else
+            loop.OnMouseDown(short(c.x), short(c.y));
+        EXPECT_EQ(scenes->NeedsMusicRestart(), c.skips) << "a skip starts the music again at the next change";
+        loop.Update(0.2f);
+        EXPECT_TRUE(loop.IsCurrentCommand("movie")) << c.command << " " << c.x;
+        loop.Update(0.1f);
+        EXPECT_EQ(!loop.IsCurrentCommand("movie"), c.skips) << c.command << " " << c.x << " " << c.key;
         loop.ClearEvents();
     }
-    DisconnectMovieHooks();
+}
+
+// A second key does not start the skip over; the movie's own end may come before the skip runs out, and
+// the skip's countdown then must not complete the command after it.
+TEST_F(MovieTest, ASkipRunsOnceAndEndsWithTheMovie) {
+    WriteMovieWithSound();
+    InterpreterLog log;
+    RunCommand("movie intro, say next, wait 5");
+    loop.OnChar(27);
+    EXPECT_FLOAT_EQ(loop.GetTimer(), 0.25f);
+    loop.Update(0.1f);
+    loop.OnChar(' ');
+    EXPECT_FLOAT_EQ(loop.GetTimer(), 0.15f);
+    for (int frame = 0; frame < 40 && loop.IsCurrentCommand("movie"); ++frame) {
+        videos.update(0.05f);
+        scenes->Update(0.05f);
+    }
+    ASSERT_FALSE(loop.IsCurrentCommand("movie")) << "the movie scene reports the end";
+    EXPECT_EQ(loop.GetTimer(), 0.0f);
+    loop.Update(0.0f); // "say next" starts and ends
+    loop.Update(0.0f); // "wait 5" starts
+    loop.Update(0.3f);
+    EXPECT_TRUE(loop.IsCurrentCommand("wait", "5"));
 }
 
 TEST_F(MovieTest, SubtitlesRunInACaptionBoxWhenTheTableHasRowsForTheMovie) {

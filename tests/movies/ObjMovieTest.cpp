@@ -7,13 +7,12 @@
 #include "MovieFiles.h"
 #include "core/CommandRecord.h"
 #include "core/EventLoop.h"
-#include "core/VerbTable.h"
 #include "platform/DeviceRenderer.h"
-#include "platform/MovieHooks.h"
 #include "scene/ObjMovie.h"
 #include "scene/ObjectTable.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
+#include "support/InterpreterLog.h"
 #include "support/MemoryStream.h"
 #include "support/ObjectWriter.h"
 #include "support/RecordingDevice.h"
@@ -30,16 +29,12 @@ std::vector<uint8_t> LoopChunk(uint8_t loop) {
 }
 
 // Video objects over loose clips in a game folder, the video manager moved on by hand as the frame loop
-// does, and a main interpreter whose "note" command records the scripts it runs.
+// does, and the main interpreter. "note" is no verb of the game: the done actions' notes show in the
+// interpreter's log.
 class ObjMovieTest : public ::testing::Test {
 protected:
-    ObjMovieTest() {
-        SetVerbHandler("note", [this](CEventLoop& loop, const CommandRecord& command) {
-            notes.push_back(std::string(command.param1) + (loop.GetThisObject() ? " by this" : ""));
-            loop.EventDone("note", nullptr);
-        });
-    }
-    ~ObjMovieTest() override { ResetVerbTable(); }
+    ~ObjMovieTest() override { loop.ClearEvents(); }
+    std::vector<std::string> Notes() const { return log.Started({"note"}); }
 
     void WriteClip(const std::string& name, const std::vector<uint8_t>& bytes) {
         ASSERT_FALSE(bytes.empty());
@@ -82,8 +77,8 @@ protected:
 
     TestGameFolder folder;
     sys::TheoraVideoManager manager{2};
+    InterpreterLog log;
     CEventLoop loop;
-    std::vector<std::string> notes;
 };
 
 TEST_F(ObjMovieTest, ReadsTheLoopFlagAndSizesItselfToTheClip) {
@@ -117,24 +112,26 @@ TEST_F(ObjMovieTest, AClipMissingFromDiskIsNotOpenedAndTheObjectStaysInert) {
 
 TEST_F(ObjMovieTest, AClipEndingRunsItsDoneActionOnceCompletesTheWaitAndHoldsTheLastFrame) {
     WriteClip("once.ogg", GreyRamp(32, 32, 4, 1)); // 4 s
-    auto movie = Read("once.ogg", LoopChunk(0), {{"done", "note finished"}});
+    // The wait keeps the done action's queue busy, so its this object can be seen.
+    auto movie = Read("once.ogg", LoopChunk(0), {{"done", "note finished, wait 100"}});
     loop.RunScript("waitfor movieobj", nullptr);
     loop.Update(0);
     ASSERT_TRUE(loop.IsBusy());
 
     Run(*movie, 3.75f);
-    EXPECT_TRUE(notes.empty());
+    EXPECT_TRUE(Notes().empty());
     EXPECT_TRUE(loop.IsBusy());
     Run(*movie, 0.25f);
     loop.Update(0);
-    EXPECT_EQ(notes, std::vector<std::string>{"finished by this"});
+    EXPECT_EQ(Notes(), std::vector<std::string>{"note finished"});
+    EXPECT_EQ(loop.GetThisObject(), movie.get()) << "the done action runs with the object as this";
     EXPECT_FALSE(loop.IsCurrentCommand("waitfor"));
     EXPECT_TRUE(movie->IsPaused());
     EXPECT_EQ(movie->GetTime(), 0.0f);
     EXPECT_TRUE(Near(FirstPixel(*movie), 0x8C8C8C)) << std::hex << FirstPixel(*movie); // grey 136
 
     Run(*movie, 6.0f);
-    EXPECT_EQ(notes.size(), 1u);
+    EXPECT_EQ(Notes().size(), 1u);
     EXPECT_TRUE(Near(FirstPixel(*movie), 0x8C8C8C));
 }
 
@@ -145,14 +142,14 @@ TEST_F(ObjMovieTest, AFinishedClipStaysFinishedUntilPlayedAgainFromTheStart) {
     auto movie = Read("once.ogg", LoopChunk(0), {{"done", "note finished"}});
     Run(*movie, 4.0f);
     loop.Update(0);
-    ASSERT_EQ(notes.size(), 1u);
+    ASSERT_EQ(Notes().size(), 1u);
     ASSERT_TRUE(movie->IsFinished());
     movie->Hide();
     movie->Show();
     EXPECT_TRUE(movie->IsPaused());
     Run(*movie, 6.0f);
     loop.Update(0);
-    EXPECT_EQ(notes.size(), 1u);
+    EXPECT_EQ(Notes().size(), 1u);
     EXPECT_TRUE(Near(FirstPixel(*movie), 0x8C8C8C)) << std::hex << FirstPixel(*movie); // the last frame
 
     movie->Play();
@@ -161,7 +158,7 @@ TEST_F(ObjMovieTest, AFinishedClipStaysFinishedUntilPlayedAgainFromTheStart) {
     EXPECT_TRUE(Near(FirstPixel(*movie), 0x101010)) << std::hex << FirstPixel(*movie); // the first frame
     Run(*movie, 3.75f);
     loop.Update(0);
-    EXPECT_EQ(notes.size(), 2u);
+    EXPECT_EQ(Notes().size(), 2u);
 }
 
 // Four frames a second, one frame a step: every pass shows the first frame at its wrap and then the
@@ -193,12 +190,12 @@ TEST_F(ObjMovieTest, HiddenPausesTheClipAndItsTimeAndShowingContinues) {
     movie->Hide();
     Run(*movie, 5.0f);
     EXPECT_FLOAT_EQ(movie->GetTime(), 2.0f);
-    EXPECT_TRUE(notes.empty());
+    EXPECT_TRUE(Notes().empty());
     movie->Show();
     Run(*movie, 1.75f);
-    EXPECT_TRUE(notes.empty());
+    EXPECT_TRUE(Notes().empty());
     Run(*movie, 0.25f);
-    EXPECT_EQ(notes.size(), 1u);
+    EXPECT_EQ(Notes().size(), 1u);
 }
 
 TEST_F(ObjMovieTest, ADoneActionHideThisHidesTheObjectWithoutAScript) {
@@ -221,7 +218,7 @@ TEST_F(ObjMovieTest, ALoopingClipStartsOverAndNeverReportsItsEnd) {
     Run(*movie, 0.25f);
     EXPECT_TRUE(Near(FirstPixel(*movie), 0x000000)) << std::hex << FirstPixel(*movie); // first frame again
     Run(*movie, 5.0f);
-    EXPECT_TRUE(notes.empty());
+    EXPECT_TRUE(Notes().empty());
 }
 
 TEST_F(ObjMovieTest, HitsItsWholeRectangleAndOnlyWhenShownIfAsked) {
@@ -258,7 +255,6 @@ TEST_F(ObjMovieTest, ReleasingTheTextureClosesTheClipAndDestroyingAfterTheManage
 // The object table builds video objects for their tag, and the script verbs reach them by name.
 TEST_F(ObjMovieTest, ScriptsPauseAndResumeAVideoObjectOfTheCurrentScene) {
     WriteClip("fire.ogg", GreyRamp(32, 32, 4, 1));
-    ConnectMovieHooks();
     CScene scene;
     scene.Load(nullptr); // an empty object table
     CScene* saved = g_pCurrentScene;
@@ -282,7 +278,6 @@ TEST_F(ObjMovieTest, ScriptsPauseAndResumeAVideoObjectOfTheCurrentScene) {
     EXPECT_FLOAT_EQ(movie->GetTime(), 2.0f);
 
     g_pCurrentScene = saved;
-    DisconnectMovieHooks();
 }
 
 // ---- drawing ----------------------------------------------------------------------------------------

@@ -6,8 +6,6 @@
 #include "core/DebugLog.h"
 #include "core/EventLoop.h"
 #include "core/Random.h"
-#include "scene/ObjHooks.h"
-#include "scene/SceneHooks.h"
 #include "support/AudioWorld.h"
 #include "support/PackWriter.h"
 
@@ -322,32 +320,18 @@ TEST(AudioManager, WithoutASoundDeviceTheGameRunsSilent) {
 
 namespace {
 
-// Scenes and objects reach the manager through the scene hooks, which live exactly as long as it does.
-TEST_F(AudioManagerTest, ScenesPlayThroughTheManagerWhileItLives) {
-    ASSERT_TRUE(g_SceneHooks.audio.Exists());
-    g_SceneHooks.audio.play("sounds\\click.ogg", AUDIO_CHANNEL_EFFECTS, false, false, false, 0.0f);
-    g_SceneHooks.audio.play("streams\\ambient\\birds.ogg", AUDIO_CHANNEL_AMBIENT, true, true, false, 0.0f);
-    EXPECT_TRUE(Manager().IsPlaying("sounds\\click.ogg"));
-    EXPECT_TRUE(g_ObjHooks.isSoundPlaying("sounds\\click.ogg"));
-    EXPECT_EQ(g_SceneHooks.audio.trackNames(AUDIO_CHANNEL_AMBIENT),
-              std::vector<std::string>{"streams\\ambient\\birds.ogg"});
-    g_SceneHooks.audio.stopByName("click", 0.0f);
-    EXPECT_FALSE(Manager().IsPlaying("sounds\\click.ogg"));
-}
-
-TEST(AudioManagerHooks, DeletingTheManagerDisconnectsTheScenes) {
+// The top level clears the global pointer before it deletes; the manager leaves a pointer of another
+// manager alone.
+TEST(AudioManagerLifetime, TheGlobalPointerFollowsTheManager) {
     { AudioWorld world; }
-    EXPECT_FALSE(g_SceneHooks.audio.Exists());
-    EXPECT_FALSE(g_SceneHooks.audio.trackNames);
-    EXPECT_FALSE(g_ObjHooks.isSoundPlaying);
-
-    // The top level clears the global pointer first, then deletes.
-    auto* manager = new CAudioManager();
-    ASSERT_TRUE(g_SceneHooks.audio.Exists());
-    g_pAudioManager = nullptr;
-    delete manager;
-    EXPECT_FALSE(g_SceneHooks.audio.Exists());
-    EXPECT_FALSE(g_ObjHooks.isSoundPlaying);
+    EXPECT_EQ(g_pAudioManager, nullptr);
+    auto* first = new CAudioManager();
+    auto* second = new CAudioManager();
+    EXPECT_EQ(g_pAudioManager, second);
+    delete first;
+    EXPECT_EQ(g_pAudioManager, second);
+    delete second;
+    EXPECT_EQ(g_pAudioManager, nullptr);
 }
 
 } // namespace

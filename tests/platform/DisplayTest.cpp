@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/WinMain.h"
 #include "core/DebugLog.h"
 #include "core/State.h"
 #include "platform/Display.h"
 #include "platform/RenderDevice.h"
-#include "platform/WinMain.h"
 #include "scene/Obj.h"
 #include "support/RecordingDevice.h"
 #include "support/ScopedEnv.h"
@@ -240,6 +240,23 @@ TEST_F(DisplayWorld, ModeSwitchFlipsTheOptionAndRefitsTheView) {
     EXPECT_EQ(window.ClientSize().width, 1024);
     EXPECT_FALSE(window.CursorConfinement().has_value());
     EXPECT_TRUE((g_rcVisible == RECT{43, 0, 1323, 768}));
+}
+
+// Alt+Enter and the options dialog: the switch, the gamma level in full screen, and the options saved.
+TEST_F(DisplayWorld, ToggleFullscreenSavesTheOptionsAndAppliesTheGammaInFullScreen) {
+    Start({1920, 1080}, false, 7);
+    AppToggleFullscreen();
+    CState saved;
+    saved.LoadOptions();
+    EXPECT_EQ(saved.m_options.fullScreen, 1);
+    RenderFrame();
+    EXPECT_TRUE(window.Presents().back().gammaApplied);
+
+    AppToggleFullscreen();
+    saved.LoadOptions();
+    EXPECT_EQ(saved.m_options.fullScreen, 0);
+    RenderFrame();
+    EXPECT_FALSE(window.Presents().back().gammaApplied);
 }
 
 TEST_F(DisplayWorld, FailedResetOfAModeSwitchKeepsTheOldModeAndRecovers) {

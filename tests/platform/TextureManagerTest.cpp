@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/App.h"
+#include "app/App.h"
 #include "core/FileCache.h"
 #include "platform/TextureManager.h"
 #include "support/ImageWriter.h"

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/App.h"
+#include "app/App.h"
+#include "app/WinMain.h"
 #include "core/FileCache.h"
 #include "core/PathResolver.h"
 #include "core/State.h"
@@ -12,7 +13,6 @@
 #include "platform/Display.h"
 #include "platform/RenderDevice.h"
 #include "platform/TextureManager.h"
-#include "platform/WinMain.h"
 #include "support/PackWriter.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"

@@ -8,7 +8,7 @@
 #include "GameLooks.h"
 #include "PlayScript.h"
 
-#include "core/App.h"
+#include "app/App.h"
 #include "core/EventLoop.h"
 #include "core/InventoryItem.h"
 #include "core/NodeInfo.h"
@@ -17,8 +17,8 @@
 #include "game/AppInventory.h"
 #include "game/JournalMap.h"
 #include "platform/AudioManager.h"
-#include "platform/Movie.h"
-#include "platform/WinMain.h"
+#include "ui/Movie.h"
+#include "app/WinMain.h"
 #include "scene/Obj.h"
 #include "scene/ObjParticles.h"
 #include "scene/Scene.h"
@@ -238,7 +238,7 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
         .Then(
             "the opening movie with its subtitles",
             [&] {
-                CMovie* movie = g_pCurrentScene ? g_pCurrentScene->GetMovie() : nullptr;
+                auto* movie = g_pCurrentScene ? dynamic_cast<CMovie*>(g_pCurrentScene->GetMovie()) : nullptr;
                 if (!movie || !movie->GetSubtitles() || !movie->GetSubtitles()->GetCurrentLine() ||
                     movie->GetSubtitles()->GetTextFade() != 1)
                     return false;
@@ -248,7 +248,7 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
                 return true;
             },
             [](SteppedWindow& w) {
-                const RECT& skip = g_pCurrentScene->GetMovie()->GetSkipRect();
+                const RECT& skip = dynamic_cast<CMovie&>(*g_pCurrentScene->GetMovie()).GetSkipRect();
                 w.Click((skip.left + skip.right) / 2, (skip.top + skip.bottom) / 2);
             })
         .Then(

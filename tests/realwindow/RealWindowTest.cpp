@@ -12,7 +12,7 @@
 
 #include "XSession.h"
 
-#include "core/App.h"
+#include "app/App.h"
 #include "core/State.h"
 #include "support/ImageWriter.h"
 #include "support/ScopedEnv.h"

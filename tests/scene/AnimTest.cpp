@@ -9,7 +9,6 @@
 #include "core/CommandRecord.h"
 #include "core/EventLoop.h"
 #include "core/Random.h"
-#include "core/VerbTable.h"
 #include "platform/AudioManager.h"
 #include "scene/ObjAnim.h"
 #include "scene/ObjConcept.h"
@@ -20,6 +19,7 @@
 #include "scene/SceneManager.h"
 #include "support/AudioWorld.h"
 #include "support/FakeTextures.h"
+#include "support/InterpreterLog.h"
 #include "support/MemoryStream.h"
 #include "support/ObjectWriter.h"
 #include "support/PackWriter.h"
@@ -33,22 +33,20 @@ std::vector<uint8_t> Body(const std::vector<uint8_t>& record) {
     return std::vector<uint8_t>(record.begin() + 4, record.end());
 }
 
-// Frame animations over fake image sequences and a main interpreter whose "play" command waits for
-// the animation's report (as the script command does) and whose "note" command records the scripts
-// the main interpreter runs.
+// Frame animations over fake image sequences, a current scene and the main interpreter, whose "play"
+// starts an animation and waits for its report. "note" is no verb of the game: the done scripts' notes
+// show in the interpreter's log.
 class AnimTest : public ::testing::Test {
 protected:
     AnimTest() {
-        SetVerbHandler("play", [this](CEventLoop& loop, const CommandRecord&) {
-            played->Play();
-            played->m_pTweenLoop = &loop;
-        });
-        SetVerbHandler("note", [this](CEventLoop& loop, const CommandRecord& command) {
-            notes.push_back(std::string(command.param1) + (loop.GetThisObject() == played ? " by this" : ""));
-            loop.EventDone("note", nullptr);
-        });
+        room.Load(nullptr);
+        g_pCurrentScene = &room; // the verbs act only while a scene is current
     }
-    ~AnimTest() override { ResetVerbTable(); }
+    ~AnimTest() override {
+        loop.ClearEvents();
+        g_pCurrentScene = nullptr;
+    }
+    std::vector<std::string> Notes() const { return log.Started({"note"}); }
 
     // The first image of a sequence of exactly `frames` images ("fx\f4_00.png" ...), each a pixel
     // wider than the one before.
@@ -95,16 +93,15 @@ protected:
     }
 
     void StartPlay(CObjAnim& anim) {
-        played = &anim;
-        loop.RunScript("play fire", nullptr);
+        loop.RunScript("play this", &anim);
         loop.Update(0);
     }
 
     FakeTextures textures;
     std::set<int> declared;
+    InterpreterLog log;
     CEventLoop loop;
-    CObjAnim* played = nullptr;
-    std::vector<std::string> notes;
+    CScene room;
 };
 
 } // namespace
@@ -313,7 +310,7 @@ TEST_F(AnimTest, CountedLoopsEndAsTheFlagsSay) {
         int16_t frameAfter;
     } cases[] = {{0, 0, 0}, {Flags::ClearAtEnd, -1, -1}, {Flags::HoldAtEnd, 3, 3}};
     for (const Case& c : cases) {
-        notes.clear();
+        log.Clear();
         AnimChunk chunk;
         chunk.flags = c.flags | Flags::Clickable;
         chunk.loops = 3;
@@ -326,11 +323,12 @@ TEST_F(AnimTest, CountedLoopsEndAsTheFlagsSay) {
         EXPECT_EQ(anim->GetState(), CObjAnim::Forwards);
         anim->Update(0.1f);
         EXPECT_EQ(anim->GetState(), CObjAnim::Finished) << c.flags;
+        EXPECT_EQ(loop.GetThisObject(), anim.get()) << "the done script runs with the animation as this";
         EXPECT_EQ(Shown(*anim), c.shownAfter) << c.flags;
         EXPECT_EQ(anim->GetCurrentFrame(), c.frameAfter) << c.flags;
         loop.Update(0);
         loop.Update(0);
-        EXPECT_EQ(notes, std::vector<std::string>{"finished by this"}) << c.flags;
+        EXPECT_EQ(Notes(), std::vector<std::string>{"note finished"}) << c.flags;
         EXPECT_FALSE(loop.IsBusy()) << c.flags;
         EXPECT_EQ(anim->m_pTweenLoop, nullptr);
         // Finished animations stand still.
@@ -340,7 +338,6 @@ TEST_F(AnimTest, CountedLoopsEndAsTheFlagsSay) {
 
 TEST_F(AnimTest, DoneActionHideThisHides) {
     for (const char* text : {"hide this", "Hide This"}) {
-        notes.clear();
         AnimChunk chunk;
         chunk.loops = 1;
         auto anim = Read(chunk, 2, {{"DONE", text}});
@@ -524,7 +521,7 @@ TEST_F(AnimTest, WithoutImagesAPlayEndsAtOnce) {
     } cases[] = {{Flags::Clickable | Flags::BackAndForth, 2}, {Flags::Clickable, 0}, {Flags::Clickable, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.flags) + " loops " + std::to_string(c.loops));
-        notes.clear();
+        log.Clear();
         AnimChunk chunk;
         chunk.flags = c.flags;
         chunk.loops = c.loops;
@@ -536,7 +533,7 @@ TEST_F(AnimTest, WithoutImagesAPlayEndsAtOnce) {
         EXPECT_EQ(anim->GetState(), CObjAnim::Finished);
         loop.Update(0);
         loop.Update(0);
-        EXPECT_EQ(notes, std::vector<std::string>{"finished by this"});
+        EXPECT_EQ(Notes(), std::vector<std::string>{"note finished"});
         EXPECT_FALSE(loop.IsBusy());
     }
 
@@ -629,10 +626,7 @@ namespace {
 
 // With the scene manager in place, the script's own "play" starts the animation and waits for its end.
 TEST_F(AnimTest, TheScriptVerbPlaysTheAnimationWhileTheScenesExist) {
-    ResetVerbTable();
     CSceneManager scenes;
-    CScene room; // the verbs act only while a scene is current
-    g_pCurrentScene = &room;
     AnimChunk chunk;
     chunk.loops = 1;
     auto anim = Read(chunk, 4);
@@ -644,7 +638,6 @@ TEST_F(AnimTest, TheScriptVerbPlaysTheAnimationWhileTheScenesExist) {
     loop.Update(0);
     EXPECT_FALSE(loop.IsBusy());
     EXPECT_EQ(anim->GetState(), CObjAnim::Finished);
-    g_pCurrentScene = nullptr;
 }
 
 } // namespace

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/CommandRecord.h"
 #include "core/EventLoop.h"
-#include "core/VerbTable.h"
 #include "scene/ConceptFrame.h"
 #include "scene/ObjConcept.h"
+#include "scene/ObjectTable.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 #include "support/FakeTextures.h"
+#include "support/InterpreterLog.h"
 #include "support/MemoryStream.h"
 #include "support/ObjectWriter.h"
 #include "support/RecordingDevice.h"
@@ -29,20 +33,15 @@ KeyframeRecord Key(char letter, float offsetX, float duration = 1.0f, const char
     return key;
 }
 
-// Keyframe objects read from records, over fake images a to e, with a main interpreter and a "note"
-// verb that records which interpreter ran it.
+// Keyframe objects read from records, over fake images a to e, with a main interpreter. "note" is no verb
+// of the game: the interpreters' log shows which ones ran and on which interpreter.
 class KeyframeTest : public ::testing::Test {
 protected:
     KeyframeTest() {
         for (char letter : std::string("abcde"))
             textures.Add(std::string("kf\\") + letter + ".png", 10, 10);
-        SetVerbHandler("note", [this](CEventLoop& loop, const CommandRecord& command) {
-            notes.push_back(std::string(command.param1) + (&loop == &mainLoop ? " on main" : ""));
-            runners.push_back(&loop);
-            loop.EventDone("note", nullptr);
-        });
     }
-    ~KeyframeTest() override { ResetVerbTable(); }
+    std::vector<std::string> Notes() const { return log.Started({"note"}); }
 
     std::unique_ptr<CObjConcept> Read(const ConceptChunk& chunk, ObjectRecord base = {}) {
         base.x = 100;
@@ -79,9 +78,8 @@ protected:
 
     FakeTextures textures;
     RecordingDevice device;
+    InterpreterLog log;
     CEventLoop mainLoop;
-    std::vector<std::string> notes;
-    std::vector<CEventLoop*> runners;
 };
 
 } // namespace
@@ -269,15 +267,13 @@ TEST_F(KeyframeTest, KeyframeScriptsRunOnThePrivateInterpreter) {
     EXPECT_EQ(object->GetKeyInterpreter(), nullptr);
     object->Update(0.25f);
     ASSERT_NE(object->GetKeyInterpreter(), nullptr);
-    EXPECT_TRUE(notes.empty()); // queued; it starts at the interpreter's next update
-    object->Update(0.25f);      // b becomes current
+    EXPECT_TRUE(Notes().empty()); // queued; it starts at the interpreter's next update
+    object->Update(0.25f);        // b becomes current
     object->Update(0.25f);
-    EXPECT_EQ(notes, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Notes(), (std::vector<std::string>{"private note a", "private note b"}));
     object->Update(1.0f); // c (no script), then a
     object->Update(0.25f);
-    EXPECT_EQ(notes, (std::vector<std::string>{"a", "b", "a"}));
-    for (CEventLoop* runner : runners)
-        EXPECT_EQ(runner, object->GetKeyInterpreter());
+    EXPECT_EQ(Notes(), (std::vector<std::string>{"private note a", "private note b", "private note a"}));
     EXPECT_FALSE(mainLoop.IsBusy());
 
     // Hidden: the keys stand still and nothing is drawn, but a queued script still runs.
@@ -288,10 +284,41 @@ TEST_F(KeyframeTest, KeyframeScriptsRunOnThePrivateInterpreter) {
     object->Update(0.25f);
     object->Update(5.0f);
     EXPECT_EQ(Current(*object), 'b');
-    EXPECT_EQ(notes.back(), "b");
+    EXPECT_EQ(Notes().back(), "private note b");
     EXPECT_EQ(KeyAt(*object, 2).m_vPos.x, 300); // the keys follow the object
     object->Render();
     EXPECT_TRUE(device.Draws().empty());
+}
+
+// A keyframe script that moves another object leaves that object holding the keyframe object's own
+// interpreter, which goes with the keyframe object. The move's end then tells nobody: not the freed
+// interpreter, nor a new one made since.
+TEST_F(KeyframeTest, AMoveStartedByAKeyframeScriptOutlivesTheKeyframeObject) {
+    CScene room; // the verbs act on objects of the current scene
+    room.Load(nullptr);
+    g_pCurrentScene = &room;
+    CObj* door = room.GetObjects()->CreateObject(ObjTag::Sprite);
+    std::snprintf(door->m_szName, CObj::kNameSize, "door");
+    CObj* lamp = room.GetObjects()->CreateObject(ObjTag::Sprite);
+    std::snprintf(lamp->m_szName, CObj::kNameSize, "lamp");
+    ConceptChunk chunk;
+    chunk.keys = {Key('a', 0, 10.0f, "move door 10 20 1")};
+    auto object = Read(chunk);
+    object->Update(0.25f); // the script is queued
+    object->Update(0.25f); // and starts
+    ASSERT_TRUE(door->m_bMoveActive);
+    ASSERT_EQ(door->m_pTweenLoop, object->GetKeyInterpreter());
+    object.reset();
+    EXPECT_EQ(door->m_pTweenLoop, nullptr) << "the deleted interpreter is forgotten";
+
+    CEventLoop other; // waits for the lamp's move
+    other.RunScript("move lamp 5 5 10", nullptr);
+    other.Update(0);
+    ASSERT_TRUE(other.IsCurrentCommand("move"));
+    door->Update(2.0f);
+    EXPECT_FLOAT_EQ(door->m_vPos.x, 10);
+    EXPECT_TRUE(other.IsCurrentCommand("move")) << "the door's arrival is not the lamp's";
+    g_pCurrentScene = nullptr;
 }
 
 TEST_F(KeyframeTest, FrameTimeIsCutIntoSteps) {

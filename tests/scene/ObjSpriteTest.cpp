@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "platform/ObjSpriteOS.h"
 #include "scene/ObjItem.h"
 #include "scene/ObjPath.h"
 #include "scene/ObjSprite.h"
+#include "scene/ObjSpriteOS.h"
 #include "support/FakeTextures.h"
 #include "support/RecordingDevice.h"
 

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/AudioManager.h"
+#include "platform/AudioTrack.h"
 #include "scene/Obj.h"
-#include "scene/ObjHooks.h"
-#include "scene/SceneHooks.h"
+#include "support/AudioWorld.h"
 
 namespace {
 
@@ -195,34 +196,30 @@ TEST(ObjTexts, ActionsForHintsAndItems) {
 }
 
 TEST(ObjVisibility, ConditionShowsAndHidesWithTheTiedSound) {
-    std::vector<std::string> calls;
-    bool playing = false;
-    g_SceneHooks.audio.play = [&](const char* name, int channel, bool stream, bool loop, bool forceNew,
-                                  float) {
-        calls.push_back("play " + std::string(name) + " " + std::to_string(channel) + std::to_string(stream) +
-                        std::to_string(loop) + std::to_string(forceNew));
-    };
-    g_SceneHooks.audio.stopByName = [&](const char* name, float) {
-        calls.push_back("stop " + std::string(name));
-    };
-    g_ObjHooks.isSoundPlaying = [&](const char*) { return playing; };
-
     CObj object;
     object.m_sound = "fire.ogg";
-    object.m_nSoundFlag = 1;
-    object.RefreshVisibility();
-    EXPECT_TRUE(object.IsVisible());
-    object.m_visibleIf = kFalse;
-    object.RefreshVisibility();
-    EXPECT_FALSE(object.IsVisible());
-    playing = true;
-    object.Show(); // already playing: not started again
-    object.m_nSoundFlag = 0;
-    object.Hide();
-    EXPECT_EQ(calls, (std::vector<std::string>{"play fire.ogg 0100", "stop fire.ogg"}));
+    object.m_nSoundFlag = 1; // also the stream flag: a loose file
+    {
+        AudioWorld audio;
+        audio.WriteFile("fire.ogg", ToneOgg(AudioWorld::kRate));
+        object.RefreshVisibility();
+        EXPECT_TRUE(object.IsVisible());
+        const CAudioTrack* track = audio.Manager().GetTrack(AUDIO_CHANNEL_EFFECTS, 0);
+        ASSERT_NE(track, nullptr);
+        EXPECT_STREQ(track->GetName(), "fire.ogg");
+        EXPECT_FALSE(track->IsLooping());
+        object.Show(); // already playing: not started again
+        EXPECT_EQ(audio.Manager().GetTrack(AUDIO_CHANNEL_EFFECTS, 1), nullptr);
 
-    g_SceneHooks.audio = {};
-    g_ObjHooks = {};
+        object.m_visibleIf = kFalse;
+        object.RefreshVisibility();
+        EXPECT_FALSE(object.IsVisible());
+        EXPECT_FALSE(audio.Manager().IsPlaying("fire.ogg"));
+        object.m_nSoundFlag = 0;
+        object.Show(); // without the flag the sound is not tied to the object
+        EXPECT_FALSE(audio.Manager().IsPlaying("fire.ogg"));
+        object.Hide();
+    }
     object.m_nSoundFlag = 1;
     object.Show(); // no audio manager: only the visible byte changes
     EXPECT_TRUE(object.IsVisible());

@@ -5,6 +5,8 @@
 #include "scene/Puzzle.h"
 #include "scene/SceneManager.h"
 
+#include "support/AudioWorld.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,14 +25,13 @@ protected:
         world.AddFile("text\\puzzles.txt", Text("puzzles\npuz_clock\tclock\t0\t7\npuz_big\tbig\t0\t20\n"));
         world.AddFile("text\\events.txt", Text("events\npuz_clock\tsay solved\n"));
         world.AddFile("text\\tags.txt", Text("tags\n0\tpuz_clock\n0\tpuz_free\n"));
+        world.AddFile("sounds\\puzzle_win.ogg", ToneOgg(AudioWorld::kRate / 2));
         world.Mount();
+        world.StartAudio();
         for (const char* table : {"text\\events.txt", "text\\tags.txt", "text\\puzzles.txt"})
             node.LoadTable(table);
         scene.Load(nullptr);
         g_pCurrentScene = &scene;
-        g_SceneHooks.audio.play = [this](const char* name, int, bool, bool, bool, float) {
-            sounds.push_back(name);
-        };
         FillBlock(0);
         FillBlock(7);
     }
@@ -54,7 +55,6 @@ protected:
     CNodeInfo node;
     CScene scene;
     CPuzzle puzzle;
-    std::vector<std::string> sounds;
 };
 
 TEST_F(PuzzleTest, WinRecordsTheResult) {
@@ -64,10 +64,10 @@ TEST_F(PuzzleTest, WinRecordsTheResult) {
     RunScripts();
     EXPECT_TRUE(puzzle.IsSolved());
     EXPECT_EQ(node.GetNodeTag("puz_clock"), 1);
-    EXPECT_EQ(world.started, (std::vector<std::string>{"say solved", "skip reset"}));
+    EXPECT_EQ(world.Started(), (std::vector<std::string>{"say solved", "skip reset"}));
     EXPECT_FALSE(BlockHeld(7));
     EXPECT_TRUE(BlockHeld(0));
-    EXPECT_EQ(sounds, std::vector<std::string>{"sounds\\puzzle_win.ogg"});
+    EXPECT_EQ(world.Tracks(AUDIO_CHANNEL_EFFECTS), std::vector<std::string>{"sounds\\puzzle_win.ogg"});
 }
 
 // Without a row, or with a number outside the profile's blocks, a win must not wipe another game's block 0.
@@ -82,7 +82,7 @@ TEST_F(PuzzleTest, WinWithoutAPuzzleNumberClearsNoBlock) {
         EXPECT_TRUE(BlockHeld(7));
     }
     RunScripts();
-    EXPECT_EQ(world.started, (std::vector<std::string>{"skip reset", "skip reset"}));
+    EXPECT_EQ(world.Started(), (std::vector<std::string>{"skip reset", "skip reset"}));
     EXPECT_EQ(node.GetNodeTag("puz_free"), 1);
 }
 

@@ -1,7 +1,11 @@
 #include "support/SceneTestWorld.h"
 
+#include "platform/AudioTrack.h"
 #include "scene/Puzzle.h"
 #include "scene/SceneManager.h"
+#include "ui/Inventory.h"
+
+#include "support/AudioWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -23,23 +27,26 @@ protected:
         scene->Load(SceneTestWorld::ScenePath(name).c_str());
         return scene;
     }
-    void FakeAudio(std::vector<std::string> playing) {
-        tracks = std::move(playing);
-        g_SceneHooks.audio.play = [this](const char* name, int channel, bool stream, bool loop, bool, float) {
-            calls.push_back("play " + std::string(name) + " " + std::to_string(channel) +
-                            (stream ? " stream" : "") + (loop ? " loop" : ""));
-        };
-        g_SceneHooks.audio.stopByName = [this](const char* name, float) {
-            calls.push_back("stop " + std::string(name));
-        };
-        g_SceneHooks.audio.trackNames = [this](int channel) {
-            return channel == 4 ? tracks : std::vector<std::string>();
-        };
+    // The audio manager on the headless output, with ambient loops of these files (loose, streamed)
+    // playing; every sound file a scene may name lies beside them.
+    void StartAudio(std::vector<std::string> playing) {
+        for (const char* name : {"wind", "birds", "rain", "sea", "music_hall"}) {
+            const std::vector<uint8_t> ogg = ToneOgg(AudioWorld::kRate / 2);
+            world.folder.WriteFile(std::string("sounds/") + name + ".ogg",
+                                   std::string_view(reinterpret_cast<const char*>(ogg.data()), ogg.size()));
+        }
+        CAudioManager& audio = world.StartAudio();
+        for (const std::string& name : playing)
+            audio.Play(name.c_str(), AUDIO_CHANNEL_AMBIENT, true, true, false, 0.0f);
+    }
+    // The ambient channel's tracks once the fades of those that stop have run out.
+    std::vector<std::string> AmbienceAfterFades() {
+        world.audio->Update(1.5f); // the stopped tracks fade out
+        world.audio->Update(0.1f); // and go
+        return world.Tracks(AUDIO_CHANNEL_AMBIENT);
     }
 
     SceneTestWorld world;
-    std::vector<std::string> tracks;
-    std::vector<std::string> calls;
 
 private:
     int m_opened = 0;
@@ -50,7 +57,7 @@ TEST_F(SceneEnterTest, OnlyTheFirstTrueEntryScriptRuns) {
     scene->Enter(false, false);
     for (int i = 0; i < 3; ++i)
         world.Pump();
-    EXPECT_EQ(world.started, std::vector<std::string>{"say first"});
+    EXPECT_EQ(world.Started(), std::vector<std::string>{"say first"});
 }
 
 TEST_F(SceneEnterTest, FadeInReportsWhenItEnds) {
@@ -69,7 +76,7 @@ TEST_F(SceneEnterTest, FadeInReportsWhenItEnds) {
 }
 
 TEST_F(SceneEnterTest, UnderAFullScreenFadeTheSceneReportsAtOnce) {
-    g_SceneHooks.ui.isNotFading = [] { return false; };
+    world.StartInterface().m_nFadeMode = 1;
     auto scene = Open(SceneWriter().Done());
     scene->Enter(true, true);
     EXPECT_FALSE(scene->IsFadingIn());
@@ -98,7 +105,7 @@ TEST_F(SceneEnterTest, BottomSceneIsStoredAsTheLastScene) {
 }
 
 TEST_F(SceneEnterTest, AmbientLoopsFollowTheMusicList) {
-    FakeAudio({"sounds\\wind.ogg", "sounds\\birds.ogg"});
+    StartAudio({"sounds\\wind.ogg", "sounds\\birds.ogg"});
     auto scene = Open(SceneWriter()
                           .Musc({{"!1", "sounds\\WIND.ogg"}, // already playing: kept whatever its condition
                                  {"1", "sounds\\rain.ogg"},
@@ -106,16 +113,18 @@ TEST_F(SceneEnterTest, AmbientLoopsFollowTheMusicList) {
                                  {"!1", "sounds\\sea.ogg"}})
                           .Done());
     scene->Enter(false, false);
-    EXPECT_EQ(calls,
-              (std::vector<std::string>{"play sounds\\rain.ogg 4 stream loop", "stop sounds\\birds.ogg"}));
+    EXPECT_EQ(world.Tracks(AUDIO_CHANNEL_AMBIENT),
+              (std::vector<std::string>{"sounds\\wind.ogg", "sounds\\birds.ogg", "sounds\\rain.ogg"}));
+    EXPECT_EQ(AmbienceAfterFades(), (std::vector<std::string>{"sounds\\wind.ogg", "sounds\\rain.ogg"}));
+    EXPECT_TRUE(world.audio->GetTrack(AUDIO_CHANNEL_AMBIENT, 1)->IsLooping());
 }
 
 TEST_F(SceneEnterTest, ScenesAboveTheBottomLeaveTheAmbienceAlone) {
-    FakeAudio({"sounds\\birds.ogg"});
+    StartAudio({"sounds\\birds.ogg"});
     auto scene = Open(SceneWriter().Musc({{"1", "sounds\\rain.ogg"}}).Done(), 1);
     scene->Enter(false, false);
     scene->Reactivate();
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(AmbienceAfterFades(), std::vector<std::string>{"sounds\\birds.ogg"});
 }
 
 TEST_F(SceneEnterTest, ReactivationRefreshesObjectsUnlessTheOverlayKeepsState) {
@@ -139,25 +148,25 @@ TEST_F(SceneEnterTest, ReactivationRefreshesObjectsUnlessTheOverlayKeepsState) {
     CScene::RegisterPuzzle("puz_keep", nullptr);
 }
 
+// The inventory model's own scene is refreshed with the scene that shows the bar, which becomes the bar's
+// scene; a panel (a scene that scrolls) does neither.
 TEST_F(SceneEnterTest, RefreshReachesTheBarsSceneButNotFromAPanel) {
-    CScene barScene;
-    barScene.Load(nullptr);
-    CObjSprite* barArt = world.AddSprite(barScene, "bar", 0, 0, 0);
-    CScene* owner = nullptr;
-    g_SceneHooks.inventory.ownScene = [&] { return &barScene; };
-    g_SceneHooks.inventory.setOwnerScene = [&](CScene* scene) { owner = scene; };
+    CInventory bar;
+    bar.m_pBarScene = new CScene(); // owned by the bar
+    bar.m_pBarScene->Load(nullptr);
+    CObjSprite* barArt = world.AddSprite(*bar.m_pBarScene, "bar", 0, 0, 0);
 
     auto scene = Open(SceneWriter().Done());
     barArt->m_bVisible = 0;
     scene->RefreshObjects();
-    EXPECT_EQ(owner, scene.get());
+    EXPECT_EQ(bar.m_pCurrentScene, scene.get());
     EXPECT_TRUE(barArt->IsVisible());
 
     auto panel = Open(SceneWriter().Scrl(1).Done());
-    owner = nullptr;
+    bar.m_pCurrentScene = nullptr;
     barArt->m_bVisible = 0;
     panel->Enter(false, false);
-    EXPECT_EQ(owner, nullptr);
+    EXPECT_EQ(bar.m_pCurrentScene, nullptr);
     EXPECT_FALSE(barArt->IsVisible());
 }
 

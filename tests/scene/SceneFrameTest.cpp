@@ -5,10 +5,15 @@
 #include "scene/CircleEmitter.h"
 #include "scene/Puzzle.h"
 #include "scene/SceneManager.h"
+#include "ui/Dialogue.h"
+#include "ui/Inventory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,11 +42,12 @@ public:
     void SetSpec(const char* spec) { std::snprintf(m_szPuzzleSpec, sizeof m_szPuzzleSpec, "%s", spec); }
 };
 
+// A scene of the test's own as the current one, under the interface layer, which draws the dimming.
 class SceneFrameTest : public ::testing::Test {
 protected:
     SceneFrameTest() {
         g_pCurrentScene = &scene;
-        g_SceneHooks.ui.drawFade = [this](int alpha) { dimAlphas.push_back(alpha); };
+        world.StartInterface();
     }
     ~SceneFrameTest() override { g_pCurrentScene = nullptr; }
 
@@ -54,7 +60,8 @@ protected:
             else if (call.kind == DrawCall::Fill)
                 order.push_back(call.argb == kMidLayer      ? "mid"
                                 : call.argb == kRenderLayer ? "render"
-                                                            : "top");
+                                : call.argb == kTopLayer    ? "top"
+                                                            : "black");
         }
         return order;
     }
@@ -73,7 +80,6 @@ protected:
 
     SceneTestWorld world;
     TestScene scene;
-    std::vector<int> dimAlphas;
 };
 
 TEST_F(SceneFrameTest, DepthBandsAroundTheOverlayLayers) {
@@ -119,23 +125,40 @@ TEST_F(SceneFrameTest, CloseUpClipsItsArtInsideTheBorder) {
     EXPECT_EQ(g_CurrentViewLayer, VIEW_LAYER_SCREEN);
 }
 
+// The overlay draws its middle layer in the close-up's layer, the rest in the scene layer; the dialogue box
+// (here in text mode, over its dark band) comes between the overlay and its top layer.
 TEST_F(SceneFrameTest, LayersPushedWhileDrawing) {
     std::vector<int> layers;
     struct LayerSpy : CPuzzle {
         std::vector<int>* seen;
-        void RenderMidLayer() override { seen->push_back(g_CurrentViewLayer); }
-        void Render() override { seen->push_back(g_CurrentViewLayer); }
-        void RenderTop() override { seen->push_back(g_CurrentViewLayer); }
+        void RenderMidLayer() override { Seen(kMidLayer); }
+        void Render() override { Seen(kRenderLayer); }
+        void RenderTop() override { Seen(kTopLayer); }
+        void Seen(uint32_t mark) {
+            seen->push_back(g_CurrentViewLayer);
+            LayeredOverlay::Mark(mark);
+        }
     };
     auto* spy = new LayerSpy();
     spy->seen = &layers;
     scene.SetOverlay(spy);
     world.AddSprite(scene, "_border", 300, 100, 3000, 700, 500);
-    g_SceneHooks.overlays.renderDialogue = [&] { layers.push_back(g_CurrentViewLayer); };
+    auto line = std::make_unique<DialogueLine>();
+    std::strcpy(line->conversationId, "note");
+    line->text = "Locked.";
+    world.LoadNode().m_dialogue.push_back(std::move(line));
+    CDialogue box(false);
+    ASSERT_TRUE(box.Start("note", false, 0));
+    box.Update(1.0f);
     const size_t depth = g_ViewLayerStack.size();
     scene.Render();
-    EXPECT_EQ(layers, (std::vector<int>{VIEW_LAYER_CLOSEUP, VIEW_LAYER_SCENE, VIEW_LAYER_INVENTORY,
-                                        VIEW_LAYER_SCENE}));
+    EXPECT_EQ(layers, (std::vector<int>{VIEW_LAYER_CLOSEUP, VIEW_LAYER_SCENE, VIEW_LAYER_SCENE}));
+    const std::vector<std::string> order = DrawOrder();
+    std::vector<std::string> marks;
+    std::copy_if(order.begin(), order.end(), std::back_inserter(marks), [](const std::string& name) {
+        return name == "mid" || name == "render" || name == "top" || name == "black";
+    });
+    EXPECT_EQ(marks, (std::vector<std::string>{"mid", "render", "black", "top"}));
     EXPECT_EQ(g_ViewLayerStack.size(), depth);
 }
 
@@ -153,7 +176,7 @@ TEST_F(SceneFrameTest, CloseUpFadingInDrawsAtTheFadeAlpha) {
     ASSERT_TRUE(scene.IsFadingIn());
     ASSERT_EQ(scene.GetAlpha(), 100);
     scene.Render();
-    EXPECT_EQ(dimAlphas, std::vector<int>{62});
+    EXPECT_EQ(world.BlackQuadAlphas(), std::vector<int>{62});
     for (const char* name : {"art", "low", "high"}) {
         ASSERT_NE(DrawOf(name), nullptr) << name;
         EXPECT_EQ(DrawOf(name)->Alpha(), 100) << name;
@@ -174,7 +197,7 @@ TEST_F(SceneFrameTest, BottomSceneIsNotFadedAndKeepsItsAlphas) {
     scene.Render();
     EXPECT_EQ(DrawOf("low")->Alpha(), 40);
     EXPECT_EQ(DrawOf("high")->Alpha(), 200);
-    EXPECT_EQ(dimAlphas, std::vector<int>{int(75 * 160 / 256)});
+    EXPECT_EQ(world.BlackQuadAlphas(), std::vector<int>{int(75 * 160 / 256)});
 }
 
 TEST_F(SceneFrameTest, ShakeMovesTheArtForTheDrawOnly) {
@@ -235,16 +258,17 @@ TEST_F(SceneFrameTest, SceneBelowTheCurrentOneUpdatesOnlyItsFades) {
 
 TEST_F(SceneFrameTest, TimerDueWhileBusyWaitsForTheNextPeriod) {
     scene.AddTimer("interval 1 0", "say tick");
-    world.Await("scene");
+    world.loop.RunScript("waitfor movieobj", nullptr);
+    world.Pump();
     scene.Update(1.0f); // due, but a command runs
-    world.loop.EventDone("scene", nullptr);
+    world.loop.EventDone("waitfor", nullptr);
     world.Pump();
     scene.Update(0.5f);
     world.Pump();
-    EXPECT_TRUE(world.started.empty());
+    EXPECT_TRUE(world.Started().empty());
     scene.Update(0.5f);
     world.Pump();
-    EXPECT_EQ(world.started, std::vector<std::string>{"say tick"});
+    EXPECT_EQ(world.Started(), std::vector<std::string>{"say tick"});
     EXPECT_FLOAT_EQ(scene.GetTimers()[0].timeLeft, 1.0f);
 }
 
@@ -253,21 +277,19 @@ TEST_F(SceneFrameTest, NoTimersWhileFading) {
     scene.Enter(true, false);
     scene.Update(0.3f); // still fading in
     world.Pump();
-    EXPECT_TRUE(world.started.empty());
+    EXPECT_TRUE(world.Started().empty());
     scene.Update(0.1f); // the fade ends
     scene.Update(0.2f);
     world.Pump();
-    EXPECT_EQ(world.started, std::vector<std::string>{"say tick"});
+    EXPECT_EQ(world.Started(), std::vector<std::string>{"say tick"});
 }
 
+// A movie that is not on disk ends at its first update.
 TEST_F(SceneFrameTest, MovieEndReportsOnceAndNeedsNoInterpreter) {
-    bool ended = false;
-    g_SceneHooks.movie.play = [](const char*) { return reinterpret_cast<CMovie*>(1); };
-    g_SceneHooks.movie.update = [&](CMovie*, float) { return ended; };
     CSceneManager manager;
     scene.PlayMovie("intro");
+    ASSERT_NE(scene.GetMovie(), nullptr);
     scene.Update(0.1f);
-    ended = true;
     scene.Update(0.1f);
     scene.Update(0.1f);
     EXPECT_EQ(world.Reports("movie"), 1);
@@ -278,7 +300,6 @@ TEST_F(SceneFrameTest, MovieEndReportsOnceAndNeedsNoInterpreter) {
     scene.Update(0.1f);
     g_pEventLoop = main;
     EXPECT_EQ(world.Reports("movie"), 1);
-    g_SceneHooks.movie = SceneHooks::Movie();
 }
 
 // The idle glint and its candidates.
@@ -347,7 +368,8 @@ TEST_F(SceneGlintTest, OnlyInCasualPlayAndWithoutAnOverlay) {
     scene.SetSpec("puz_frog_1");
     scene.ShowIdleGlint();
     EXPECT_EQ(Glints().size(), 1u);
-    g_SceneHooks.ui.isInputAllowed = [] { return false; };
+    world.loop.RunScript("wait 5", nullptr); // a script runs: the input gate is closed
+    world.Pump();
     scene.ShowIdleGlint();
     EXPECT_EQ(Glints().size(), 1u);
 }
@@ -355,13 +377,15 @@ TEST_F(SceneGlintTest, OnlyInCasualPlayAndWithoutAnOverlay) {
 // Hints.
 class SceneHintTest : public SceneFrameTest {
 protected:
+    // The inventory model holds a key; the hint highlights it and empties the hint meter.
     SceneHintTest() {
         world.textures.Add("scenes\\effects\\particles\\magic02.tga", 16, 16);
-        g_SceneHooks.inventory.ownScene = [] { return nullptr; };
-        g_SceneHooks.inventory.setHighlight = [this](const char* item) { highlight = item; };
-        g_SceneHooks.inventory.clearHighlight = [this] { highlight.clear(); };
-        g_SceneHooks.inventory.setHintCharge = [this](float charge) { charges.push_back(charge); };
+        auto* key = new InventoryItem();
+        std::strcpy(key->name, "key");
+        key->state = 1;
+        bar.AddNodeItem(key);
     }
+    std::string Highlight() const { return bar.GetHighlightedItem() ? bar.GetHighlightedItem()->name : ""; }
     // The hint ring's screen centre, radius and particle count.
     std::vector<int> Ring() {
         const CCircleEmitter* ring = scene.GetHintSparkle();
@@ -376,8 +400,7 @@ protected:
             count += emitter->m_bActive ? 0 : 1;
         return count;
     }
-    std::string highlight;
-    std::vector<float> charges;
+    CInventory bar;
 };
 
 TEST_F(SceneHintTest, RingFitsTheTarget) {
@@ -406,7 +429,7 @@ TEST_F(SceneHintTest, GlowForAnItemShrinksAwayAndClears) {
     scene.ShowHint(target, "key");
     CObjSprite* glow = scene.GetHintGlow();
     ASSERT_NE(glow, nullptr);
-    EXPECT_EQ(highlight, "key");
+    EXPECT_EQ(Highlight(), "key");
     EXPECT_EQ(glow->m_nBlendMode, 1);
     EXPECT_FLOAT_EQ(glow->m_vPos.x, 130 - 25);
     EXPECT_FLOAT_EQ(glow->m_vPos.y, 250 - 10);
@@ -419,7 +442,7 @@ TEST_F(SceneHintTest, GlowForAnItemShrinksAwayAndClears) {
     scene.Update(0.5f);
     EXPECT_EQ(scene.GetHintGlow(), nullptr);
     EXPECT_EQ(scene.GetHintSparkle(), nullptr);
-    EXPECT_EQ(highlight, "");
+    EXPECT_EQ(Highlight(), "");
 }
 
 TEST_F(SceneHintTest, MissingGlowPictureIsNotScaled) {
@@ -436,22 +459,30 @@ TEST_F(SceneHintTest, UseHintRunsTheFirstHintOrAFallback) {
     struct Hog : CPuzzle {
         Hog() { m_bHiddenObjectGame = 1; }
     };
+    std::vector<float> charges; // the meter after each use, filled before it
     scene.AddHint("!1", "say wrong");
     scene.AddHint("1", "say right");
+    bar.m_fHintCharge = 90;
     scene.UseHint();
+    charges.push_back(bar.m_fHintCharge);
     world.Pump();
     TestScene plain;
     g_pCurrentScene = &plain;
+    bar.m_fHintCharge = 90;
     plain.UseHint();
+    charges.push_back(bar.m_fHintCharge);
     world.Pump();
     TestScene hog;
     hog.SetOverlay(new Hog());
+    bar.m_fHintCharge = 90;
     hog.UseHint(); // not the current scene
+    charges.push_back(bar.m_fHintCharge);
     g_pCurrentScene = &hog;
     hog.UseHint();
+    charges.push_back(bar.m_fHintCharge);
     world.Pump();
-    EXPECT_EQ(world.started, (std::vector<std::string>{"say right", "conv gen_nothing", "hint hog"}));
-    EXPECT_EQ(charges, (std::vector<float>{0, 0}));
+    EXPECT_EQ(world.Started(), (std::vector<std::string>{"say right", "conv gen_nothing", "hint hog"}));
+    EXPECT_EQ(charges, (std::vector<float>{0, 90, 90, 0}));
 }
 
 TEST_F(SceneHintTest, HintScriptsKeepTheirLength) {

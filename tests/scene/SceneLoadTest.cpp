@@ -1,6 +1,7 @@
 #include "support/SceneTestWorld.h"
 
 #include "core/FileStream.h"
+#include "game/AppInventory.h"
 #include "scene/Puzzle.h"
 #include "scene/SceneManager.h"
 #include "support/ObjectWriter.h"
@@ -183,7 +184,7 @@ TEST_F(SceneLoadTest, FullTableStopsReadingTheFile) {
     // Reading on would take the record's bytes for tags.
     EXPECT_TRUE(scene->ShowsInventory());
     bool logged = false;
-    for (const std::string& line : world.logLines)
+    for (const std::string& line : world.log.lines)
         logged = logged || line.find("object table full") != std::string::npos;
     EXPECT_TRUE(logged);
 }
@@ -252,9 +253,15 @@ TEST_F(SceneCentringTest, SmallArtIsCentredAboveTheBar) {
     EXPECT_EQ(lamp->m_rcHit.top, 2 + 84 - 62);
 }
 
+// The game's bar, whose background art is 100 pixels high: art above it is lifted by half of that.
 TEST_F(SceneCentringTest, BarArtSetsTheLift) {
-    g_SceneHooks.inventory.ownScene = [] { return nullptr; };
-    g_SceneHooks.inventory.backgroundHeight = [] { return 100; };
+    world.textures.Add("interface\\uibar.png", 750, 100);
+    world.AddFile(
+        "interface\\uibar.kvi",
+        SceneWriter().Scrl(1).Object(ObjectWriter::Sprite(Named("interface\\uibar.png"))).Done().Bytes());
+    world.Mount();
+    CAppInventory bar;
+    ASSERT_EQ(bar.GetBackgroundHeight(), 100);
     auto scene = LoadWithBackground(800, 600, 1);
     EXPECT_FLOAT_EQ(Lamp(*scene)->m_vPos.y, 6 + 84 - 50);
 }

@@ -1,8 +1,8 @@
 #include "support/SceneTestWorld.h"
 
-#include "core/App.h"
-#include "core/EngineHooks.h"
-#include "core/StateHooks.h"
+#include "core/AppGlobals.h"
+#include "core/Conditions.h"
+#include "core/CoreSeams.h"
 #include "core/StringUtil.h"
 #include "platform/FontManager.h"
 #include "platform/RenderDevice.h"
@@ -11,9 +11,14 @@
 #include "scene/SceneManager.h"
 #include "sys/Clock.h"
 #include "sys/FontFaceFixed.h"
+#include "ui/Movie.h"
+#include "ui/Tutorial.h"
+
+#include "support/AudioWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,19 +26,27 @@
 
 namespace {
 
+constexpr const char* kHallAmbience = "streams\\ambient\\hall.ogg";
+
+// The hall plays an ambient loop: every entry into it as the bottom scene, and every return to it, syncs
+// the ambience, which starts the loop when it does not play.
 class SceneManagerTest : public ::testing::Test {
 protected:
     SceneManagerTest() {
-        for (const char* name : {"room_hall", "room_yard", "room_cellar", "ui_ok"})
+        world.AddScene("room_hall", SceneWriter().Show(1).Musc({{"1", kHallAmbience}}).Done().Bytes());
+        for (const char* name : {"room_yard", "room_cellar", "ui_ok"})
             world.AddScene(name, SceneWriter().Show(1).Done().Bytes());
         world.AddScene("ui_panel", SceneWriter().Show(0).Done().Bytes());
+        WriteLoose("streams/ambient/hall.ogg", ToneOgg(AudioWorld::kRate));
         world.Mount();
-        // Every entry into a bottom scene syncs the ambience: counts entries and reactivations.
-        g_SceneHooks.audio.play = [](const char*, int, bool, bool, bool, float) {};
-        g_SceneHooks.audio.removeIdleTracks = [this](int) { ++ambientSyncs; };
+        world.StartAudio();
     }
     ~SceneManagerTest() override { g_pCurrentScene = nullptr; }
 
+    void WriteLoose(const std::string& path, const std::vector<uint8_t>& bytes) {
+        world.folder.WriteFile(path,
+                               std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
     void RunFrames(float seconds, int frames) {
         for (int i = 0; i < frames; ++i)
             manager.Update(seconds);
@@ -41,7 +54,6 @@ protected:
 
     SceneTestWorld world;
     CSceneManager manager;
-    int ambientSyncs = 0;
 };
 
 TEST_F(SceneManagerTest, OpenOverASceneAndCloseBack) {
@@ -58,10 +70,12 @@ TEST_F(SceneManagerTest, OpenOverASceneAndCloseBack) {
     EXPECT_FALSE(ok->IsFadingIn());
     EXPECT_EQ(world.Reports("scene"), 1);
 
-    const int syncs = ambientSyncs;
+    ASSERT_TRUE(world.Playing(kHallAmbience));
+    world.audio->StopByName(kHallAmbience, 0.0f);
+    ASSERT_FALSE(world.Playing(kHallAmbience));
     manager.CloseScene();
     EXPECT_EQ(g_pCurrentScene, hall);
-    EXPECT_EQ(ambientSyncs, syncs + 1); // reactivated at once
+    EXPECT_TRUE(world.Playing(kHallAmbience)) << "reactivated at once: the ambience is synced again";
     EXPECT_TRUE(ok->IsFadingOut());
     RunFrames(0.1f, 4);
     EXPECT_EQ(world.Reports("scene"), 2);
@@ -108,18 +122,12 @@ TEST_F(SceneManagerTest, ChangeReplacesTheStackBehindTheFade) {
     EXPECT_EQ(manager.GetSceneCount(), 1u);
 }
 
+// The movie is not on disk: it ends at its first update, and its scene reports that once. The movie
+// stopped the music playlist; the next change starts it again.
 TEST_F(SceneManagerTest, MovieOnlyChangeAndTheMusicRestart) {
-    std::vector<std::string> movies;
-    int playlistStarts = 0;
-    bool ended = false;
-    g_SceneHooks.movie.play = [&](const char* name) {
-        movies.push_back(name);
-        return reinterpret_cast<CMovie*>(&movies);
-    };
-    g_SceneHooks.movie.update = [&](CMovie*, float) { return ended; };
-    g_SceneHooks.movie.destroy = [](CMovie*) {};
-    g_SceneHooks.audio.startPlaylist = [&](int channel, float) { playlistStarts += channel == 1; };
-
+    WriteLoose("streams/music/track_1.ogg", ToneOgg(AudioWorld::kRate));
+    world.audio->AddToPlaylist("streams\\music\\track_1.ogg", AUDIO_CHANNEL_MUSIC);
+    world.audio->StartPlaylist(AUDIO_CHANNEL_MUSIC, 0.0f);
     manager.OpenScene("room_hall", "", false, false);
     manager.ChangeScene("", "intro");
     RunFrames(0.1f, 5);
@@ -128,28 +136,25 @@ TEST_F(SceneManagerTest, MovieOnlyChangeAndTheMusicRestart) {
     EXPECT_TRUE(movieScene->IsMovieOnly());
     EXPECT_STREQ(movieScene->GetPath(), "emptymoviescene");
     EXPECT_FALSE(movieScene->ShowsInventory());
-    EXPECT_EQ(movies, std::vector<std::string>{"intro"});
+    ASSERT_NE(movieScene->GetMovie(), nullptr);
+    EXPECT_STREQ(static_cast<CMovie*>(movieScene->GetMovie())->GetPath(), "movies\\intro.ogg");
+    EXPECT_TRUE(world.Tracks(AUDIO_CHANNEL_MUSIC).empty());
 
-    ended = true;
     RunFrames(0.1f, 3);
     EXPECT_EQ(world.Reports("movie"), 1);
     EXPECT_TRUE(manager.NeedsMusicRestart());
     manager.ChangeScene("room_yard", "");
-    EXPECT_EQ(playlistStarts, 1);
+    EXPECT_EQ(world.Tracks(AUDIO_CHANNEL_MUSIC), std::vector<std::string>{"streams\\music\\track_1.ogg"});
     EXPECT_FALSE(manager.NeedsMusicRestart());
 }
 
 TEST_F(SceneManagerTest, MovieChangeWithNoSceneOpensTheMovieSceneAtOnce) {
-    std::vector<std::string> movies;
-    g_SceneHooks.movie.play = [&](const char* name) {
-        movies.push_back(name);
-        return nullptr;
-    };
     manager.ChangeScene(nullptr, "intro");
     ASSERT_NE(g_pCurrentScene, nullptr);
     EXPECT_TRUE(g_pCurrentScene->IsMovieOnly());
     EXPECT_EQ(manager.GetFadeState(), CSceneManager::FadeIdle);
-    EXPECT_EQ(movies, std::vector<std::string>{"intro"});
+    ASSERT_NE(g_pCurrentScene->GetMovie(), nullptr);
+    EXPECT_STREQ(static_cast<CMovie*>(g_pCurrentScene->GetMovie())->GetPath(), "movies\\intro.ogg");
 }
 
 TEST_F(SceneManagerTest, ChangeWithNoSceneOpensDirectly) {
@@ -162,20 +167,24 @@ TEST_F(SceneManagerTest, ChangeWithNoSceneOpensDirectly) {
 // A "scene" command waiting on a scene that cannot open would keep the interpreter busy for good.
 TEST_F(SceneManagerTest, SceneThatCannotOpenCompletesTheCommand) {
     manager.OpenScene("room_hall", "", false, false);
-    CScene* hall = g_pCurrentScene;
     const char* const names[] = {"room_none", "nounderscore", "room_aaaaaaaaaaaaaaaaaaaaaaaaaaa", ""};
     int reports = 0;
     for (const char* name : names) {
         SCOPED_TRACE(name);
-        world.Await("scene");
+        // A "scene" command waits while the scene it opened fades in.
+        world.loop.RunScript("scene open room_yard", nullptr);
+        world.Pump();
+        ASSERT_TRUE(world.loop.IsCurrentCommand("scene"));
+        CScene* current = g_pCurrentScene;
+        const size_t count = manager.GetSceneCount();
         EXPECT_FALSE(manager.OpenScene(name, "", true, true));
         EXPECT_EQ(world.Reports("scene"), ++reports);
         EXPECT_FALSE(world.loop.IsBusy());
-        EXPECT_EQ(g_pCurrentScene, hall);
-        EXPECT_EQ(manager.GetSceneCount(), 1u);
+        EXPECT_EQ(g_pCurrentScene, current);
+        EXPECT_EQ(manager.GetSceneCount(), count);
     }
     EXPECT_FALSE(manager.OpenScene(nullptr, "", false, false));
-    EXPECT_EQ(world.logLines.empty(), false);
+    EXPECT_EQ(world.log.lines.empty(), false);
 }
 
 TEST_F(SceneManagerTest, ThirtyOneCharacterNameOpens) {
@@ -289,28 +298,17 @@ TEST_F(SceneManagerTest, ForgetEmitterClearsTheHintSparkle) {
 namespace {
 
 // The script conditions and the interpreter reach the scenes through the manager.
-TEST_F(SceneManagerTest, ConditionsSeeTheScenesAndTheirOverlay) {
-    struct Finder : CPuzzle {
-        bool TestCondition(const char* word, const char* argument) override {
-            return std::string(word) == "find" && std::string(argument) == "key";
-        }
-    };
-    CScene::RegisterPuzzle("puz_finder", [] { return static_cast<CPuzzle*>(new Finder()); });
-    world.AddScene("Room_Finder", SceneWriter().Scen("x").Puzz("puz_finder").Done().Bytes());
+TEST_F(SceneManagerTest, ConditionsAndTheInterpreterSeeTheScenes) {
+    world.AddScene("Room_Finder",
+                   SceneWriter().Scen("scenes\\Room\\Room_Finder.kvi").Puzz("puz_finder").Done().Bytes());
     world.Mount();
     manager.OpenScene("room_hall", "", false, false);
     manager.OpenScene("Room_Finder", "", false, false);
-    EXPECT_TRUE(g_StateHooks.overlayTestCondition("find", "key"));
-    EXPECT_FALSE(g_StateHooks.overlayTestCondition("find", "lamp"));
-    EXPECT_STREQ(g_StateHooks.currentScenePath(), "scenes\\Room\\Room_Finder.kvi");
-    EXPECT_STREQ(g_StateHooks.bottomActiveScenePath(), "");
-    char part[] = "finder";
-    EXPECT_NE(StrStrNoCase(g_StateHooks.currentScenePath(), part), nullptr);
+    EXPECT_TRUE(EvaluateCondition("action cursor")) << "the current scene's overlay answers";
+    EXPECT_TRUE(EvaluateCondition("scene FINDER"));
+    EXPECT_FALSE(EvaluateCondition("scene finder top")) << "the bottom active scene is the hall";
     EXPECT_STREQ(g_pCurrentScene->GetPath(), "scenes\\Room\\Room_Finder.kvi");
-
-    g_Hooks.restartMusic();
-    EXPECT_TRUE(manager.NeedsMusicRestart());
-    CScene::RegisterPuzzle("puz_finder", nullptr);
+    EXPECT_EQ(ScriptScenes(), &manager);
 }
 
 } // namespace
@@ -318,7 +316,6 @@ TEST_F(SceneManagerTest, ConditionsSeeTheScenesAndTheirOverlay) {
 namespace {
 
 TEST_F(SceneManagerTest, DrawsOpenScenesBottomFirstThenTheBlackFade) {
-    std::vector<int> fades;
     std::vector<std::string> order;
     // Each scene queues one glyph in a colour of its own; the device names the scene whose text it draws.
     struct TextOrder : IRenderDevice {
@@ -326,13 +323,21 @@ TEST_F(SceneManagerTest, DrawsOpenScenesBottomFirstThenTheBlackFade) {
             g_pRenderDevice = this;
         }
         ~TextOrder() override { g_pRenderDevice = previous; }
-        void DrawTexture(const TextureRecord&, const Affine2D&, uint32_t, BlendState) override {}
-        void FillRect(const RECT&, uint32_t) override {}
+        // The tutorial's tip bar; the black quads of the interface's fade.
+        void DrawTexture(const TextureRecord& texture, const Affine2D&, uint32_t, BlendState) override {
+            if (texture.name == "interface\\uibar_tutorial.png")
+                order.push_back("tutorial");
+        }
+        void FillRect(const RECT&, uint32_t argb) override {
+            if ((argb & 0xFFFFFFu) == 0)
+                fades.push_back(int(argb >> 24));
+        }
         void SetClip(const RECT&) override {}
         void DrawAlphaMask(const uint8_t*, int, int, int, int, int, uint32_t argb) override {
             order.push_back(names[argb]);
         }
         std::vector<std::string>& order;
+        std::vector<int> fades;
         std::map<uint32_t, std::string> names;
         IRenderDevice* previous;
     } device(order);
@@ -343,8 +348,16 @@ TEST_F(SceneManagerTest, DrawsOpenScenesBottomFirstThenTheBlackFade) {
         g_pCurrentScene->GetTextManager().AddTextAt(0, 0, 0, argb, "x", 255);
     };
 
-    g_SceneHooks.ui.drawFade = [&](int alpha) { fades.push_back(alpha); };
-    g_SceneHooks.overlays.renderTutorial = [&] { order.push_back("tutorial"); };
+    // The interface draws the fade; the tutorial shows a tip, drawn after every scene.
+    world.StartInterface();
+    world.textures.Add("interface\\uibar_tutorial.png", 200, 100);
+    auto page = std::make_unique<TutorialEntry>();
+    page->key = "tip";
+    page->text = "A tip";
+    world.LoadNode().m_tutorial.push_back(std::move(page));
+    CTutorial tutorial;
+    ASSERT_TRUE(tutorial.Show("tip", false));
+    tutorial.Update(1.0f);
     manager.OpenScene("room_hall", "hall", false, false);
     queueText("hall", 0xFF000001);
     manager.OpenScene("room_yard", "yard", false, false);
@@ -356,7 +369,7 @@ TEST_F(SceneManagerTest, DrawsOpenScenesBottomFirstThenTheBlackFade) {
     manager.Update(0.1f);
     manager.Render();
     EXPECT_EQ(order, (std::vector<std::string>{"hall", "ok", "tutorial"}));
-    EXPECT_EQ(fades, std::vector<int>{75});
+    EXPECT_EQ(device.fades, std::vector<int>{75});
 }
 
 } // namespace

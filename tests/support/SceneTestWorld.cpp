@@ -1,16 +1,12 @@
 #include "support/SceneTestWorld.h"
 
 #include "core/CommandRecord.h"
-#include "core/DebugLog.h"
-#include "core/VerbTable.h"
+#include "core/StringUtil.h"
 #include "core/ViewLayers.h"
+#include "support/HeadlessAudio.h"
 
+#include <algorithm>
 #include <cstdlib>
-
-namespace {
-const char* const kAwaitedVerbs[] = {"scene", "win", "movie", "shake"};
-const char* const kRecordedVerbs[] = {"say", "hint", "conv", "skip"};
-} // namespace
 
 SceneTestWorld::SceneTestWorld() {
     setenv("XDG_DATA_HOME", home.Str().c_str(), 1);
@@ -18,25 +14,49 @@ SceneTestWorld::SceneTestWorld() {
     g_ViewLayerStack.clear();
     PushViewLayer(VIEW_LAYER_SCREEN);
     state = std::make_unique<CState>();
-    for (const char* verb : kAwaitedVerbs)
-        SetVerbHandler(verb, [](CEventLoop&, const CommandRecord&) {}); // waits for its report
-    for (const char* verb : kRecordedVerbs)
-        SetVerbHandler(verb, [this](CEventLoop& loop, const CommandRecord& command) {
-            std::string text = command.verb;
-            for (const char* word : {command.param1, command.param2, command.param3})
-                if (*word)
-                    text += std::string(" ") + word;
-            started.push_back(text);
-            loop.EventDone(command.verb, nullptr);
-        });
-    SetDebugLogSink([this](const std::string& line) { logLines.push_back(line); });
 }
 
 SceneTestWorld::~SceneTestWorld() {
-    g_SceneHooks = SceneHooks();
-    ResetVerbTable();
+    loop.ClearEvents();
     g_ViewLayerStack.clear();
-    SetDebugLogSink(nullptr);
+}
+
+int SceneTestWorld::CountStarted(const std::string& command) const {
+    const std::vector<std::string> started = Started();
+    return int(std::count(started.begin(), started.end(), command));
+}
+
+CAudioManager& SceneTestWorld::StartAudio() {
+    audio = MakeHeadlessAudio();
+    return *audio;
+}
+
+bool SceneTestWorld::Playing(const char* name) const {
+    return audio && audio->IsPlaying(name);
+}
+
+std::vector<std::string> SceneTestWorld::Tracks(int channel) const {
+    return audio ? TrackNames(*audio, channel) : std::vector<std::string>();
+}
+
+CInterface& SceneTestWorld::StartInterface() {
+    ui = std::make_unique<CInterface>();
+    return *ui;
+}
+
+CNodeInfo& SceneTestWorld::LoadNode() {
+    if (!node)
+        node = std::make_unique<CNodeInfo>();
+    node->LoadNode();
+    return *node;
+}
+
+std::vector<int> SceneTestWorld::BlackQuadAlphas() const {
+    std::vector<int> alphas;
+    for (const DrawCall& call : device.calls)
+        if (call.kind == DrawCall::Fill && (call.argb & 0xFFFFFFu) == 0 && call.Alpha() > 0)
+            alphas.push_back(call.Alpha());
+    return alphas;
 }
 
 std::string SceneTestWorld::ScenePath(const std::string& name) {
@@ -59,21 +79,6 @@ void SceneTestWorld::Mount() {
     cache.reset();
     cache = std::make_unique<CFileCache>();
     cache->LoadPacks();
-}
-
-void SceneTestWorld::Await(const char* verb, int count) {
-    for (int i = 0; i < count; ++i)
-        loop.QueueCommand(verb);
-    Pump();
-}
-
-int SceneTestWorld::Reports(const char* verb) {
-    // The interpreter logs every report it receives, whether or not a command waits for it.
-    const std::string prefix = std::string("event done: ") + verb + " ";
-    int count = 0;
-    for (const std::string& line : logLines)
-        count += line.compare(0, prefix.size(), prefix) == 0;
-    return count;
 }
 
 CObjSprite* SceneTestWorld::AddSprite(CScene& scene, const char* name, float x, float y, float z, int width,

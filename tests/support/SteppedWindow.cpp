@@ -1,7 +1,9 @@
 #include "SteppedWindow.h"
 
+#include "app/WinMain.h"
 #include "platform/Display.h"
 #include "sys/Clock.h"
+#include "sys/SoundDevice.h"
 
 #include <utility>
 
@@ -33,4 +35,15 @@ void SteppedWindow::Click(int x, int y) {
     for (sys::EventType type :
          {sys::EventType::MouseMove, sys::EventType::LButtonDown, sys::EventType::LButtonUp})
         Push(MouseEvent(type, x, y));
+}
+
+int PlayThroughEntryPoint(SteppedWindow::Step step) {
+    sys::SetManualClock(true, 1000);
+    sys::SetHeadlessSound(true);
+    SteppedWindow window(std::move(step));
+    window.Script({sys::Event{sys::EventType::FocusGained}, sys::Event{sys::EventType::MouseMove, 683, 384}});
+    const int status = WinMain(window);
+    sys::SetHeadlessSound(false);
+    sys::SetManualClock(false);
+    return status;
 }

@@ -33,3 +33,7 @@ private:
     bool m_done = false;
     bool m_closing = false;
 };
+
+// Plays the game through WinMain on a stepped window with headless sound, on the manual clock; the exit
+// status. The game folder and the save folder are the caller's.
+int PlayThroughEntryPoint(SteppedWindow::Step step);

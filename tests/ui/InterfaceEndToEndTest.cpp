@@ -8,13 +8,13 @@
 #include <functional>
 #include <string>
 
-#include "core/App.h"
+#include "app/App.h"
+#include "app/WinMain.h"
 #include "core/EventLoop.h"
 #include "core/PathResolver.h"
 #include "core/State.h"
 #include "core/ViewLayers.h"
 #include "platform/Display.h"
-#include "platform/WinMain.h"
 #include "scene/Obj.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"

@@ -1,15 +1,15 @@
 #include "InterfaceWorld.h"
 
-#include "core/EngineHooks.h"
 #include "platform/AudioManager.h"
 #include "scene/ObjSprite.h"
 #include "scene/ObjectTable.h"
 #include "scene/SceneManager.h"
-#include "ui/InterfaceHooks.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,8 +39,8 @@ TEST(InterfaceGateTest, InputGate) {
         {"fading from black", [](InterfaceWorld& w) { w.ui->StartFade(2, nullptr, 750); }, false},
         {"scene fading in", [](InterfaceWorld& w) { w.scene.SetFading(true, false); }, false},
         {"scene fading out", [](InterfaceWorld& w) { w.scene.SetFading(false, true); }, false},
-        {"script running", [](InterfaceWorld& w) { w.loop.RunScript("conv talk line1", nullptr), w.Pump(); },
-         false},
+        {"talk-mode conversation", [](InterfaceWorld& w) { w.StartTalk(); }, false},
+        {"script running", [](InterfaceWorld& w) { w.loop.RunScript("wait 5", nullptr), w.Pump(); }, false},
         {"conversation waits for the player", [](InterfaceWorld& w) { w.StartWaitingConversation(); }, true},
         {"script queued, not started", [](InterfaceWorld& w) { w.loop.RunScript("act later", nullptr); },
          false},
@@ -59,67 +59,57 @@ TEST(InterfaceClickTest, ClickRouting) {
         const char* name;
         std::function<void(InterfaceWorld&, CObjHotSpot* door)> setUp;
         Log expected;
+        Log sounds = {};
+        bool held = false; // the item is on the cursor afterwards
     };
     const Case cases[] = {
         {"object action replaces the queue",
          [](InterfaceWorld& w, CObjHotSpot*) { w.StartWaitingConversation(); },
-         {"conv talk line1", "dialogue click 150,150", "act open"}},
+         {"conv talk", "act open"}},
         {"hot spot click sound, then its action",
          [](InterfaceWorld&, CObjHotSpot* door) { door->m_clickSound = "sounds\\creak.ogg"; },
-         {"sound sounds\\creak.ogg", "act open"}},
+         {"act open"},
+         {"sounds\\creak.ogg"}},
         {"empty action: the object's own click, then the overlay's",
          [](InterfaceWorld& w, CObjHotSpot* door) {
              door->m_defaultAction.reset();
              door->m_clickSound = "sounds\\creak.ogg";
              w.AddOverlay();
          },
-         {"sound sounds\\creak.ogg", "overlay click 150,150"}},
+         {"overlay click 150,150"},
+         {"sounds\\creak.ogg"}},
         {"an action keeps the overlay out",
          [](InterfaceWorld& w, CObjHotSpot*) { w.AddOverlay(); },
          {"act open"}},
-        {"overlay dragging: the object is passed over",
+        {"overlay dragging: the object and the bar pass the press to it",
          [](InterfaceWorld& w, CObjHotSpot*) { w.AddOverlay().dragging = true; },
          {"overlay click 150,150"}},
-        {"bar takes the click",
-         [](InterfaceWorld& w, CObjHotSpot*) { w.barTakes = true; },
-         {"bar took the click"}},
         {"held item on empty space goes back",
          [](InterfaceWorld& w, CObjHotSpot* door) {
-             w.itemHeld = true;
+             w.HoldItem();
              door->Hide();
          },
-         {"item back"}},
-        {"held item taken by the object: its using action, item kept",
+         {}},
+        {"held item taken by the object: its using action",
          [](InterfaceWorld& w, CObjHotSpot* door) {
-             w.itemHeld = true;
-             door->m_actions.push_back(ConditionPair("using key", "use key, act unlocked"));
+             w.HoldItem();
+             door->m_actions.push_back(ConditionPair("using key", "act unlocked"));
          },
-         {"use key", "act unlocked"}},
+         {"act unlocked"},
+         {},
+         true},
         {"held item refused by an object that takes other items",
          [](InterfaceWorld& w, CObjHotSpot* door) {
-             w.itemHeld = true;
+             w.HoldItem();
              door->m_actions.push_back(ConditionPair("using ring", "use ring"));
          },
-         {"item back", "conv inv_usewrong rand 4"}},
+         {"conv inv_usewrong rand 4"}},
         {"held item on an object that takes nothing goes back silently",
-         [](InterfaceWorld& w, CObjHotSpot*) { w.itemHeld = true; },
-         {"item back"}},
+         [](InterfaceWorld& w, CObjHotSpot*) { w.HoldItem(); },
+         {}},
         {"closed gate: only the interpreter's click hook",
-         [](InterfaceWorld& w, CObjHotSpot*) {
-             w.loop.RunScript("conv talk line1", nullptr);
-             w.Pump();
-         },
-         {"conv talk line1", "dialogue click 150,150"}},
-        {"a click that ends the running line is spent there",
-         [](InterfaceWorld& w, CObjHotSpot*) {
-             w.loop.RunScript("conv talk line1", nullptr);
-             w.Pump();
-             g_Hooks.dialogueClick = [&w](short, short) {
-                 w.log.push_back("line ends");
-                 w.loop.EventDone("conv", nullptr);
-             };
-         },
-         {"conv talk line1", "line ends"}},
+         [](InterfaceWorld& w, CObjHotSpot*) { w.StartTalk(); },
+         {"conv chat show"}},
         {"closed gate by a fade",
          [](InterfaceWorld& w, CObjHotSpot*) { w.ui->StartFade(1, nullptr, 750); },
          {}},
@@ -131,38 +121,76 @@ TEST(InterfaceClickTest, ClickRouting) {
         c.setUp(w, door);
         w.ui->OnClick(150, 150);
         w.Pump();
-        EXPECT_EQ(w.log, c.expected) << c.name;
+        EXPECT_EQ(w.Log(), c.expected) << c.name;
+        EXPECT_EQ(w.Sounds(), c.sounds) << c.name;
+        EXPECT_EQ(w.ItemHeld(), c.held) << c.name;
     }
 }
 
+// The interpreter hands the click to the dialogue box even while the gate is closed: a talk-mode line
+// moves on to the next.
+TEST(InterfaceClickTest, ABusyInterpreterHandsTheClickToTheDialogueBox) {
+    InterfaceWorld w;
+    w.Start();
+    auto next = std::make_unique<DialogueLine>();
+    std::strcpy(next->conversationId, "chat");
+    std::strcpy(next->character, "mate");
+    next->text = "Bye.";
+    w.node.m_dialogue.push_back(std::move(next));
+    w.AddSpot("door", RECT{100, 100, 200, 200}, "act open");
+    w.StartTalk();
+    ASSERT_EQ(w.box->GetLineIndex(), 0);
+    w.ui->OnClick(150, 150);
+    w.Pump();
+    EXPECT_EQ(w.box->GetLineIndex(), 1);
+    EXPECT_EQ(w.Log(), Log{"conv chat show"});
+}
+
+// Over the bar the bar takes the click: nothing below it hears it.
+TEST(InterfaceClickTest, TheBarTakesAClickOnIt) {
+    InterfaceWorld w;
+    w.Start();
+    w.AddSpot("floor", RECT{0, 600, 1366, 768}, "act walk");
+    w.ui->OnClick(1000, 750);
+    w.Pump();
+    EXPECT_TRUE(w.Log().empty());
+    w.ui->OnClick(100, 650);
+    w.Pump();
+    EXPECT_EQ(w.Log(), Log{"act walk"});
+}
+
 TEST_F(InterfaceInputTest, ObjectActionRunsWithTheObjectAsThis) {
-    CObjHotSpot* door = world.AddSpot("door", RECT{100, 100, 200, 200}, "conv door_line");
+    CObjHotSpot* door = world.AddSpot("door", RECT{100, 100, 200, 200}, "wait 5");
     world.ui->OnClick(150, 150);
     world.Pump();
     EXPECT_EQ(world.loop.GetThisObject(), door);
     EXPECT_EQ(world.ui->GetHoveredObject(), door);
 }
 
-// The using action is appended: a conversation that waits for the player runs on first.
+// The using action is appended: the conversation that waits for the player hears the click first, and
+// its line fades out; the item goes when the script uses it.
 TEST_F(InterfaceInputTest, HeldItemUseIsQueuedBehindTheRunningScriptWithItsSound) {
     CObjHotSpot* door = world.AddSpot("door", RECT{100, 100, 200, 200}, "act open");
     door->m_actions.push_back(ConditionPair("using key", "use key, act unlocked"));
-    world.itemHeld = true;
+    world.HoldItem();
     world.StartWaitingConversation();
     world.ui->OnClick(150, 150);
     world.Pump();
-    EXPECT_EQ(world.log, (Log{"conv talk line1", "dialogue click 150,150"}));
+    EXPECT_EQ(world.Log(), (Log{"conv talk"}));
+    EXPECT_EQ(world.box->GetTextFade(), CDialogue::FadingOut);
     EXPECT_TRUE(world.audio.Manager().IsPlaying("sounds\\inv_use.ogg"));
-    world.loop.EventDone("conv", nullptr);
+    EXPECT_TRUE(world.ItemHeld());
+    world.box->Update(1.0f); // the line has gone: "conv" reports
     world.Pump();
-    EXPECT_EQ(world.log, (Log{"conv talk line1", "dialogue click 150,150", "use key", "act unlocked"}));
-    EXPECT_TRUE(world.itemHeld);
+    EXPECT_EQ(world.Log(), (Log{"conv talk", "use key", "act unlocked"}));
+    EXPECT_FALSE(world.ItemHeld());
+    EXPECT_STREQ(world.bar->GetConsumedItem()->name, "key");
 }
 
 TEST_F(InterfaceInputTest, UsingActionWithoutUseWordPlaysNoSound) {
     CObjHotSpot* door = world.AddSpot("door", RECT{100, 100, 200, 200});
     door->m_actions.push_back(ConditionPair("using key", "act rattle"));
-    world.itemHeld = true;
+    world.HoldItem();
     world.ui->OnClick(150, 150);
     EXPECT_FALSE(world.audio.Manager().IsPlaying("sounds\\inv_use.ogg"));
 }
@@ -172,49 +200,47 @@ TEST_F(InterfaceInputTest, HeldItemIsUsedOncePerPress) {
     CObjHotSpot* door = world.AddSpot("door", RECT{100, 100, 200, 200});
     door->m_actions.push_back(ConditionPair("using key", "act unlocked"));
     world.AddOverlay().acceptsDrag = true;
-    world.itemHeld = true;
+    world.HoldItem();
 
     EXPECT_FALSE(world.ui->OnLButtonDown(150, 150)); // no drag while an item is held
     world.ui->OnClick(150, 150);
     world.Pump();
-    EXPECT_EQ(world.log, (Log{"act unlocked"}));
+    EXPECT_EQ(world.Log(), (Log{"act unlocked"}));
 
     // An item taken while a drag runs: the drop uses it and takes the press, so no click follows.
-    world.log.clear();
+    world.ClearLog();
     g_bDragging = true;
     EXPECT_TRUE(world.ui->OnDrop(150, 150));
     world.Pump();
-    EXPECT_EQ(world.log, (Log{"act unlocked"}));
+    EXPECT_EQ(world.Log(), (Log{"act unlocked"}));
 }
 
-TEST_F(InterfaceInputTest, DragStartsOnTheBarOrTheOverlay) {
+// The game's bar never starts a drag of its own: a press anywhere is offered to the overlay.
+TEST_F(InterfaceInputTest, DragStartsOnTheOverlay) {
     LoggingOverlay& overlay = world.AddOverlay();
     overlay.acceptsDrag = true;
-    world.overBar = true;
     EXPECT_TRUE(world.ui->OnLButtonDown(700, 740));
-    world.overBar = false;
     EXPECT_TRUE(world.ui->OnLButtonDown(300, 200));
     overlay.acceptsDrag = false;
     EXPECT_FALSE(world.ui->OnLButtonDown(300, 200));
-    EXPECT_EQ(world.log, (Log{"bar drag 700,740", "overlay drag 300,200", "overlay drag 300,200"}));
-
-    world.log.clear();
-    world.scene.SetShow(0); // a scene without the bar never offers it the press
-    world.overBar = true;
-    EXPECT_FALSE(world.ui->OnLButtonDown(700, 740));
-    EXPECT_EQ(world.log, (Log{"overlay drag 700,740"}));
+    EXPECT_EQ(world.Log(), (Log{"overlay drag 700,740", "overlay drag 300,200", "overlay drag 300,200"}));
 }
 
+// The drop is offered to both; the game's bar takes every drop, so with the bar the drag ends at any drop.
 TEST_F(InterfaceInputTest, DropIsOfferedToBothAndEndsWhenEitherTakesIt) {
     LoggingOverlay& overlay = world.AddOverlay();
+    EXPECT_TRUE(world.ui->OnDrop(10, 20));
+    EXPECT_EQ(world.Log(), (Log{"overlay drop 10,20"}));
+    world.bar.reset();
+    world.ClearLog();
     EXPECT_FALSE(world.ui->OnDrop(10, 20));
     overlay.acceptsDrop = true;
     EXPECT_TRUE(world.ui->OnDrop(10, 20));
-    EXPECT_EQ(world.log, (Log{"bar drop", "overlay drop 10,20", "bar drop", "overlay drop 10,20"}));
-    world.log.clear();
+    EXPECT_EQ(world.Log(), (Log{"overlay drop 10,20", "overlay drop 10,20"}));
+    world.ClearLog();
     world.ui->StartFade(1, nullptr, 750);
     EXPECT_FALSE(world.ui->OnDrop(10, 20)); // the drag goes on; the press becomes a click
-    EXPECT_TRUE(world.log.empty());
+    EXPECT_TRUE(world.Log().empty());
 }
 
 TEST_F(InterfaceInputTest, OtherHandlers) {
@@ -224,23 +250,21 @@ TEST_F(InterfaceInputTest, OtherHandlers) {
     world.ui->OnRButtonDown(7, 8);
     world.ui->OnRButtonUp(7, 8);
     world.ui->OnChar('a');
-    EXPECT_EQ(world.log, (Log{"overlay up 5,6", "overlay key 27", "overlay right 7,8", "overlay char 97",
-                              "bar char 97"}));
+    EXPECT_EQ(world.Log(), (Log{"overlay up 5,6", "overlay key 27", "overlay right 7,8", "overlay char 97"}));
 
     // A running script closes the gate: the right press goes nowhere unless the tutorial shows its tips,
-    // release and key still reach the overlay, the bar gets no characters.
-    world.log.clear();
-    world.loop.RunScript("conv talk line1", nullptr);
+    // release and key still reach the overlay.
+    world.loop.RunScript("wait 5", nullptr);
     world.Pump();
-    world.log.clear();
+    world.ClearLog();
     world.ui->OnLButtonUp(5, 6);
     world.ui->OnRButtonDown(7, 8);
     world.ui->OnChar('a');
-    world.tutorialTips = true;
+    world.ShowTips();
     world.ui->OnRButtonDown(7, 8);
     world.ui->OnChar('b');
-    EXPECT_EQ(world.log, (Log{"overlay up 5,6", "overlay char 97", "overlay right 7,8", "overlay char 98",
-                              "bar char 98"}));
+    EXPECT_EQ(world.Log(),
+              (Log{"overlay up 5,6", "overlay char 97", "overlay right 7,8", "overlay char 98"}));
 }
 
 namespace {
@@ -270,10 +294,10 @@ struct CloseUp {
         return sprite;
     }
     Log ClickAt(uint16_t x, uint16_t y) {
-        world.log.clear();
+        world.ClearLog();
         world.ui->OnClick(x, y);
         world.Pump();
-        return world.log;
+        return world.Log();
     }
     InterfaceWorld world;
     CObjSprite* back = nullptr;

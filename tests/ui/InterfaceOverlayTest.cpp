@@ -1,14 +1,13 @@
 #include "InterfaceWorld.h"
 
-#include "core/App.h"
+#include "app/App.h"
+#include "app/WinMain.h"
 #include "core/DebugLog.h"
 #include "core/ViewLayers.h"
 #include "platform/Display.h"
-#include "platform/WinMain.h"
 #include "scene/ObjSprite.h"
 #include "scene/ObjectTable.h"
 #include "scene/SceneManager.h"
-#include "ui/InterfaceHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +19,17 @@ namespace {
 
 class InterfaceOverlayTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetDebugLogSink([this](const std::string& line) {
-            if (line.rfind("event done: ", 0) == 0)
-                reports.push_back(line.substr(12, line.find(' ', 12) - 12));
-        });
-    }
-    void TearDown() override {
-        SetDebugLogSink(nullptr);
-        g_bPaused = 0;
+    void TearDown() override { g_bPaused = 0; }
+    // The completion reports the interpreters received since the last call.
+    int TakeReports() { return int(world.log.TakeReports().size()); }
+    // The scales at which the held item was drawn: its icon is drawn at half of it.
+    std::vector<float> HeldScales() const {
+        std::vector<float> scales;
+        for (const DrawCall& call : world.device.Draws())
+            if (call.texture == "inventory\\key.png")
+                scales.push_back(2 * std::sqrt(call.transform.m11 * call.transform.m11 +
+                                               call.transform.m12 * call.transform.m12));
+        return scales;
     }
     void Step(float dt, int times = 1) {
         for (int i = 0; i < times; ++i)
@@ -53,7 +54,6 @@ protected:
     }
 
     InterfaceWorld world;
-    std::vector<std::string> reports; // verbs of the completion reports the interpreter received
 };
 
 bool SameRect(const RECT& a, const RECT& b) {
@@ -114,12 +114,12 @@ TEST_F(InterfaceOverlayTest, FadesStepAndReport) {
         {2, 0.25f, 1, 67.5f, 2, 0},  {2, 0.25f, 2, 0, 0, 1},   {2, 0.1f, 10, 0, 0, 1},
     };
     for (const Case& c : cases) {
-        reports.clear();
+        TakeReports();
         world.ui->StartFade(c.mode, nullptr, 750);
         Step(c.dt, c.steps);
         EXPECT_FLOAT_EQ(world.ui->m_fFadeAlpha, c.alpha) << c.mode << " x" << c.steps;
         EXPECT_EQ(world.ui->m_nFadeMode, c.modeAfter) << c.mode << " x" << c.steps;
-        EXPECT_EQ(int(reports.size()), c.reported) << c.mode << " x" << c.steps;
+        EXPECT_EQ(TakeReports(), c.reported) << c.mode << " x" << c.steps;
     }
 }
 
@@ -133,11 +133,11 @@ TEST_F(InterfaceOverlayTest, BlackHoldRefusesClicksUntilAFadeInEnds) {
     Step(0.25f);
     world.ui->OnClick(150, 150);
     world.Pump();
-    EXPECT_TRUE(world.log.empty());
+    EXPECT_TRUE(world.Log().empty());
     Step(0.25f);
     world.ui->OnClick(150, 150);
     world.Pump();
-    EXPECT_EQ(world.log, std::vector<std::string>{"act open"});
+    EXPECT_EQ(world.Log(), std::vector<std::string>{"act open"});
 }
 
 TEST_F(InterfaceOverlayTest, FadeColourAndDrawing) {
@@ -181,16 +181,16 @@ TEST_F(InterfaceOverlayTest, LetterboxSlidesAndReports) {
         {"out", 3, 84, 4, 0, 0, 1},
     };
     for (const Case& c : cases) {
-        reports.clear();
+        TakeReports();
         world.ui->SetLetterbox(c.startHeight > 0 ? 2 : 0);
         world.ui->SetLetterboxListener(c.state, &world.loop);
         Step(0.1f, c.steps);
         EXPECT_NEAR(world.ui->GetLetterboxHeight(), c.height, 1e-3) << c.name;
         EXPECT_EQ(world.ui->GetLetterboxState(), c.stateAfter) << c.name;
-        EXPECT_EQ(int(reports.size()), c.reported) << c.name;
+        EXPECT_EQ(TakeReports(), c.reported) << c.name;
     }
     // "on" and "off" jump without a report.
-    reports.clear();
+    TakeReports();
     world.ui->SetLetterbox(2);
     Step(0.1f);
     EXPECT_EQ(world.ui->GetLetterboxHeight(), 84);
@@ -203,7 +203,7 @@ TEST_F(InterfaceOverlayTest, LetterboxSlidesAndReports) {
     world.ui->SetLetterbox(0);
     Step(0.1f);
     EXPECT_EQ(world.ui->GetLetterboxHeight(), 0);
-    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(TakeReports(), 0);
 }
 
 TEST_F(InterfaceOverlayTest, DrawnCursorFollowsTheHoveredObject) {
@@ -294,14 +294,11 @@ TEST_F(InterfaceOverlayTest, SystemCursorShapeIsHandedOverOnChange) {
 
     // With an item held the held item is drawn and the shape stays.
     spot->m_nDefaultCursor = 1;
-    world.itemHeld = true;
-    std::vector<float> heldScales;
-    g_InterfaceHooks.inventory.drawHeldItem = [&](int16_t, int16_t, float scale) {
-        heldScales.push_back(scale);
-    };
+    world.HoldItem();
+    world.device.Clear();
     world.ui->Render();
     EXPECT_EQ(g_hCursor, sys::CursorShape::Arrow);
-    EXPECT_EQ(heldScales, std::vector<float>{1.0f});
+    EXPECT_EQ(HeldScales(), std::vector<float>{1.0f});
     EXPECT_TRUE(world.Texts().empty()); // no tooltip beside a held item
 }
 
@@ -309,15 +306,13 @@ TEST_F(InterfaceOverlayTest, HeldItemPulsesOverAnObjectThatTakesIt) {
     world.Start();
     CObjHotSpot* spot = HoverObject("lamp", 0);
     spot->m_actions.push_back(ConditionPair("using key", "use key"));
-    world.itemHeld = true;
+    world.HoldItem();
     Step(0.1f);
-    std::vector<float> heldScales;
-    g_InterfaceHooks.inventory.drawHeldItem = [&](int16_t, int16_t, float scale) {
-        heldScales.push_back(scale);
-    };
+    world.device.Clear();
     world.ui->Render();
     spot->m_actions[0] = ConditionPair("using key, nopulse", "use key");
     world.ui->Render();
+    const std::vector<float> heldScales = HeldScales();
     ASSERT_EQ(heldScales.size(), 2u);
     EXPECT_NEAR(heldScales[0], world.ui->GetPulseScale(), 1e-5);
     EXPECT_EQ(heldScales[1], 1.0f);
@@ -364,16 +359,13 @@ TEST_F(InterfaceOverlayTest, HoverFollowsTheGateAndTheBar) {
     Step(0);
     EXPECT_EQ(world.ui->GetHoveredObject(), nullptr);
 
-    // Over the bar, the hovered object comes from the bar's scene.
+    // Over the bar, the hovered object comes from the bar's scene: its art.
     world.ui->m_nFadeMode = 0;
-    InterfaceTestScene barScene;
-    CObjHotSpot* slot = static_cast<CObjHotSpot*>(barScene.GetObjects()->CreateObject(ObjTag::HotSpot));
-    slot->m_rcHit = RECT{100, 100, 200, 200};
-    slot->Show();
-    g_InterfaceHooks.inventory.update = [](float, CScene*) { return true; };
-    g_InterfaceHooks.inventory.barScene = [&]() -> CScene* { return &barScene; };
+    g_MouseX = 700;
+    g_MouseY = 700;
     Step(0);
-    EXPECT_EQ(world.ui->GetHoveredObject(), slot);
+    ASSERT_NE(world.ui->GetHoveredObject(), nullptr);
+    EXPECT_EQ(world.ui->GetHoveredObject(), world.bar->m_pBarScene->FindObject("uibar.png"));
 }
 
 // A paused frame draws without an update: an object deleted since the last one must not be read.
@@ -398,5 +390,5 @@ TEST_F(InterfaceOverlayTest, ListenerDestroyedBeforeTheEndIsNotTold) {
     Step(0.5f);
     EXPECT_EQ(world.ui->m_fFadeAlpha, 255);
     EXPECT_EQ(world.ui->GetLetterboxState(), 2);
-    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(TakeReports(), 0);
 }

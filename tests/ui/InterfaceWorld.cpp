@@ -1,21 +1,20 @@
 #include "InterfaceWorld.h"
 
-#include "core/CommandRecord.h"
-#include "core/EngineHooks.h"
-#include "core/StateHooks.h"
-#include "core/VerbTable.h"
+#include "core/DebugLog.h"
 #include "core/ViewLayers.h"
-#include "platform/WinMain.h"
+#include "platform/AudioManager.h"
+#include "platform/GameWindow.h"
 #include "scene/ObjectTable.h"
-#include "scene/SceneHooks.h"
 #include "scene/SceneManager.h"
-#include "ui/InterfaceHooks.h"
 
+#include "support/BarScene.h"
+#include "support/HeadlessAudio.h"
 #include "support/PackWriter.h"
 #include "sys/FontFaceFixed.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 const std::string InterfaceWorld::kDefaultTable = "key\ttext\n"
                                                   "pause1\tPaused\n"
@@ -25,61 +24,27 @@ const std::string InterfaceWorld::kDefaultTable = "key\ttext\n"
 
 namespace {
 
-std::string Words(const CommandRecord& command) {
-    std::string text = command.verb;
-    for (const char* word : {command.param1, command.param2, command.param3})
-        if (*word)
-            text += std::string(" ") + word;
-    return text;
-}
+constexpr const char* kOverlayPrefix = "overlay ";
 
 } // namespace
+
+void LoggingOverlay::Log(const char* what, int16_t x, int16_t y) {
+    DebugLog("%s%s %d,%d", kOverlayPrefix, what, x, y);
+}
+
+void LoggingOverlay::OnChar(int ch) {
+    DebugLog("%schar %d", kOverlayPrefix, ch);
+}
+
+void LoggingOverlay::OnKeyUp(int key) {
+    DebugLog("%skey %d", kOverlayPrefix, key);
+}
 
 InterfaceWorld::InterfaceWorld() {
     setenv("XDG_DATA_HOME", home.Str().c_str(), 1);
     g_ViewLayerStack.clear();
     PushViewLayer(VIEW_LAYER_SCREEN);
     state = std::make_unique<CState>();
-    // "act" and "scene" end at once; "conv" waits for its report, as a conversation line does.
-    for (const char* verb : {"act", "scene", "use"})
-        SetVerbHandler(verb, [this](CEventLoop& running, const CommandRecord& command) {
-            log.push_back(Words(command));
-            running.EventDone(command.verb, nullptr);
-        });
-    SetVerbHandler("conv",
-                   [this](CEventLoop&, const CommandRecord& command) { log.push_back(Words(command)); });
-    g_Hooks.dialogueWaitsInTextMode = [this] { return dialogueWaitsInTextMode; };
-    g_SceneHooks.audio.play = [this](const char* name, int, bool, bool, bool, float) {
-        log.push_back(std::string("sound ") + name);
-    };
-
-    auto& bar = g_InterfaceHooks.inventory;
-    bar.hitTest = [this](int16_t, int16_t) { return overBar; };
-    bar.beginDrag = [this](int16_t x, int16_t y) {
-        log.push_back("bar drag " + std::to_string(x) + "," + std::to_string(y));
-        return true;
-    };
-    bar.drop = [this](int16_t, int16_t) {
-        log.push_back("bar drop");
-        return false;
-    };
-    bar.mouseDown = [this](int16_t, int16_t, CScene*) {
-        if (barTakes)
-            log.push_back("bar took the click");
-        return barTakes;
-    };
-    bar.onChar = [this](int ch) { log.push_back("bar char " + std::to_string(ch)); };
-    bar.dropHeldItem = [this] {
-        log.push_back("item back");
-        itemHeld = false;
-    };
-    bar.hasHeldItem = [this] { return itemHeld; };
-    g_StateHooks.heldItemName = [this]() -> const char* { return itemHeld ? "key" : nullptr; };
-    g_Hooks.dialogueClick = [this](short x, short y) {
-        log.push_back("dialogue click " + std::to_string(x) + "," + std::to_string(y));
-    };
-    g_InterfaceHooks.tutorialShowsTips = [this] { return tutorialTips; };
-
     g_pCurrentScene = &scene;
     g_MouseX = 0;
     g_MouseY = 0;
@@ -88,14 +53,13 @@ InterfaceWorld::InterfaceWorld() {
 }
 
 InterfaceWorld::~InterfaceWorld() {
+    loop.ClearEvents();
+    tutorial.reset();
+    box.reset();
+    bar.reset();
     ui.reset();
     fonts.reset();
     g_pCurrentScene = nullptr;
-    g_InterfaceHooks = InterfaceHooks();
-    g_SceneHooks = SceneHooks();
-    g_Hooks = EngineHooks();
-    g_StateHooks = StateHooks();
-    ResetVerbTable();
     g_ViewLayerStack.clear();
     g_bDragging = false;
     g_bMouseOutside = 0;
@@ -106,20 +70,48 @@ void InterfaceWorld::Start(const std::string& table) {
     text.Add("text\\interface.txt", table);
     audio.AddPack("text.pak", text);
     PackWriter sounds;
-    sounds.Add("sounds\\inv_use.ogg", ToneOgg(4410));
+    for (const char* name : {"sounds\\inv_use.ogg", "sounds\\creak.ogg"})
+        sounds.Add(name, ToneOgg(4410));
     audio.AddPack("sounds.pak", sounds);
+    PackWriter art;
+    art.Add("interface\\uibar.kvi", InventoryBarScene());
+    audio.AddPack("interface.pak", art);
     const char* const cursors[] = {"cursor01",       "cursor_look", "cursor_take",  "cursor_forward",
                                    "cursor_back",    "cursor_left", "cursor_right", "cursor_upleft",
                                    "cursor_upright", "cursor_use",  "cursor_puz",   "cursor_up",
                                    "cursor_down",    "cursor_talk", "cursor_app"};
     for (const char* name : cursors)
         textures.Add(std::string("interface\\") + name + ".png", 32, 32);
+    AddInventoryBarArt(textures);
     textures.Add("interface\\cur_back1.png", 117, 30);
+    textures.Add("inventory\\key.png", 256, 260);
     fonts = std::make_unique<CFontManager>();
     for (int i = 0; i < 5; ++i)
         fonts->AppendFont(std::make_unique<CD3DFont>(std::make_unique<sys::FontFaceFixed>(10, 20), 0), 0, 1,
                           0);
     ui = std::make_unique<CInterface>();
+
+    for (const auto& [id, character] : {std::pair{"talk", ""}, std::pair{"chat", "mate"}}) {
+        auto line = std::make_unique<DialogueLine>();
+        std::strcpy(line->conversationId, id);
+        std::strcpy(line->character, character);
+        line->text = "Hello.";
+        node.m_dialogue.push_back(std::move(line));
+    }
+    auto tips = std::make_unique<TutorialEntry>();
+    tips->key = "tips";
+    tips->text = "Right-click for tips";
+    node.m_tutorial.push_back(std::move(tips));
+    box = std::make_unique<CDialogue>(false);
+    tutorial = std::make_unique<CTutorial>();
+
+    bar = std::make_unique<CAppInventory>();
+    auto* key = new InventoryItem();
+    std::strcpy(key->name, "key");
+    key->state = 1;
+    key->partsMask = 1;
+    bar->AddNodeItem(key);
+    scene.RefreshObjects(); // the scene shows the bar: the bar draws in it
 }
 
 std::vector<TextItem> InterfaceWorld::Texts() const {
@@ -146,13 +138,44 @@ void InterfaceWorld::Pump() {
 }
 
 void InterfaceWorld::StartWaitingConversation() {
-    dialogueWaitsInTextMode = true;
-    loop.RunScript("conv talk line1", nullptr);
+    loop.RunScript("conv talk", nullptr);
     Pump();
+    box->Update(1.0f); // the line has faded in: a click may end it
+}
+
+void InterfaceWorld::StartTalk() {
+    loop.RunScript("conv chat show", nullptr);
+    Pump();
+    box->Update(1.0f);
+}
+
+void InterfaceWorld::HoldItem() {
+    bar->m_pHeldItem = bar->FindItem("key");
+}
+
+void InterfaceWorld::ShowTips() {
+    tutorial->Show("tips", false);
+}
+
+std::vector<std::string> InterfaceWorld::Log() const {
+    std::vector<std::string> events;
+    size_t started = 0;
+    const std::vector<std::string> commands = log.Started();
+    for (const std::string& line : log.lines) {
+        if (line.rfind("SpawnNextEvent", 0) == 0)
+            events.push_back(commands.at(started++));
+        else if (line.rfind(kOverlayPrefix, 0) == 0)
+            events.push_back(line);
+    }
+    return events;
+}
+
+std::vector<std::string> InterfaceWorld::Sounds() const {
+    return TrackNames(*g_pAudioManager, AUDIO_CHANNEL_EFFECTS);
 }
 
 LoggingOverlay& InterfaceWorld::AddOverlay() {
-    overlay = new LoggingOverlay(log);
+    overlay = new LoggingOverlay();
     scene.SetOverlay(overlay);
     return *overlay;
 }

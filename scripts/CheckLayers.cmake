@@ -1,0 +1,43 @@
+# Fails when a folder of src/ includes a header of a folder above it. The folders, lowest first; a folder
+# may include its own headers and those of the folders below it. Run as:
+#   cmake -DSOURCE_DIR=<repository>/src -P CheckLayers.cmake
+set(LAYERS sys core platform scene ui game app)
+
+if(NOT SOURCE_DIR)
+    message(FATAL_ERROR "SOURCE_DIR is not set")
+endif()
+
+set(violations "")
+list(LENGTH LAYERS layer_count)
+math(EXPR last "${layer_count} - 1")
+foreach(rank RANGE ${last})
+    list(GET LAYERS ${rank} folder)
+    file(GLOB sources ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.c)
+    foreach(source ${sources})
+        file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z]+/")
+        foreach(line ${includes})
+            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z]+)/.*" "\\1" target "${line}")
+            list(FIND LAYERS ${target} target_rank)
+            if(target_rank GREATER rank)
+                file(RELATIVE_PATH shown ${SOURCE_DIR} ${source})
+                string(APPEND violations "  ${shown} (${folder}) includes ${target}: ${line}\n")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+file(GLOB folders LIST_DIRECTORIES true ${SOURCE_DIR}/*)
+foreach(path ${folders})
+    if(IS_DIRECTORY ${path})
+        get_filename_component(name ${path} NAME)
+        list(FIND LAYERS ${name} known)
+        if(known EQUAL -1)
+            string(APPEND violations "  src/${name}/ is not in the list of layers\n")
+        endif()
+    endif()
+endforeach()
+
+if(violations)
+    message(FATAL_ERROR "Includes that go up the layers (${LAYERS}):\n${violations}")
+endif()
+message(STATUS "Layers kept: ${LAYERS}")

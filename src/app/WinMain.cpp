@@ -1,0 +1,366 @@
+#include "app/WinMain.h"
+
+#include "app/App.h"
+#include "core/DebugLog.h"
+#include "core/EventLoop.h"
+#include "core/FileCache.h"
+#include "core/MathUtil.h"
+#include "core/PathResolver.h"
+#include "core/State.h"
+#include "core/StringUtil.h"
+#include "core/TextFile.h"
+#include "core/ViewLayers.h"
+#include "platform/AudioManager.h"
+#include "platform/Display.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
+#include "sys/Clock.h"
+#include "sys/Device.h"
+#include "sys/InstanceLock.h"
+#include "sys/SystemMemory.h"
+#include "sys/Window.h"
+#include "ui/Interface.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kIdleSleepMs = 20;
+// Windowed mode needs a desktop larger than this in both directions.
+constexpr int kSmallDesktopWidth = 1024;
+constexpr int kSmallDesktopHeight = 768;
+constexpr char kInterfaceTable[] = "text\\interface.txt";
+
+float ClockSeconds() {
+    return static_cast<float>(GetMilliseconds() * 0.001);
+}
+
+bool FullscreenOption() {
+    return g_pState && g_pState->m_options.fullScreen != 0;
+}
+
+// Takes the window position of the pointer into the virtual screen: the visible rectangle is
+// scaled over the whole client area, in either mode. The result is whole and on the screen, since
+// the handlers take it as unsigned 16-bit values and a captured pointer may lie outside.
+void MapPointer(int x, int y) {
+    sys::Size client = g_hWnd ? g_hWnd->ClientSize() : sys::Size{};
+    if (client.width <= 0 || client.height <= 0)
+        return;
+    float mappedX =
+        MapRange(0.0f, float(x), float(client.width), float(g_rcVisible.left), float(g_rcVisible.right));
+    float mappedY =
+        MapRange(0.0f, float(y), float(client.height), float(g_rcVisible.top), float(g_rcVisible.bottom));
+    g_MouseX = float(std::clamp(int(mappedX), 0, sys::Device::kWidth - 1));
+    g_MouseY = float(std::clamp(int(mappedY), 0, sys::Device::kHeight - 1));
+    UpdateMouseLayers();
+}
+
+uint16_t MouseX() {
+    return uint16_t(g_MouseX);
+}
+
+uint16_t MouseY() {
+    return uint16_t(g_MouseY);
+}
+
+void OnActivate() {
+    g_bActive = 1;
+    if (FullscreenOption() || !g_bPaused) {
+        AppResume();
+        UpdateCursorClip();
+    }
+    AppResetTimer();
+    UpdateCursor();
+}
+
+void OnDeactivate() {
+    g_bActive = 0;
+    AppPause();
+    if (g_hWnd && !g_hWnd->IsMinimized() && !FullscreenOption()) {
+        g_bPaused = 1;
+        // The paused picture (with its overlay) replaces the last frame at once.
+        RenderFrame();
+    }
+    if (g_hWnd)
+        g_hWnd->ConfineCursor(nullptr);
+}
+
+void OnExpose() {
+    if (g_pD3DDevice && !g_bActive && !FullscreenOption())
+        RenderFrame();
+}
+
+bool SceneShowsMessage(CScene* scene, const char* argument) {
+    return scene->GetPuzzle() && EqualNoCase(scene->GetArgument(), argument);
+}
+
+void OnAltEnter() {
+    bool desktopLargeEnough = g_nDesktopWidth > kSmallDesktopWidth && g_nDesktopHeight > kSmallDesktopHeight;
+    if (!FullscreenOption() || desktopLargeEnough) {
+        AppToggleFullscreen();
+        return;
+    }
+    if (g_pCurrentScene && !SceneShowsMessage(g_pCurrentScene, "resolution1") && g_pEventLoop)
+        g_pEventLoop->RunScript("scene open ui_ok resolution1", nullptr);
+}
+
+void OnMouseMove(const sys::Event& event) {
+    MapPointer(event.x, event.y);
+    UpdateCursor();
+    if (g_pInterface && g_bActive && g_bDragging)
+        g_pInterface->OnDragMove(MouseX(), MouseY());
+}
+
+void OnLButtonDown(const sys::Event& event) {
+    MapPointer(event.x, event.y);
+    if (g_bActive && g_bPaused) {
+        // Only resumes: the clocks keep the paused time, and the press goes nowhere.
+        AppResume();
+        UpdateCursorClip();
+        return;
+    }
+    if (!g_pInterface || !g_bActive)
+        return;
+    if (!g_bDragging) {
+        g_bDragging = g_pInterface->OnLButtonDown(MouseX(), MouseY());
+        if (g_bDragging)
+            return;
+    } else if (g_pInterface->OnDrop(MouseX(), MouseY())) {
+        g_bDragging = false;
+        return;
+    }
+    g_pInterface->OnClick(MouseX(), MouseY());
+}
+
+void OnButton(const sys::Event& event) {
+    MapPointer(event.x, event.y);
+    if (!g_pInterface)
+        return;
+    switch (event.type) {
+        case sys::EventType::LButtonUp:
+            if (g_bActive)
+                g_pInterface->OnLButtonUp(MouseX(), MouseY());
+            break;
+        case sys::EventType::RButtonDown:
+            g_pInterface->OnRButtonDown(MouseX(), MouseY());
+            break;
+        case sys::EventType::RButtonUp:
+            g_pInterface->OnRButtonUp(MouseX(), MouseY());
+            break;
+        default:
+            break;
+    }
+}
+
+// One pass of the game: update unless paused, then the loss check and the frame.
+void RunFrame() {
+    if (!g_bPaused) {
+        g_fCurrentTime = ClockSeconds();
+        AppUpdate(g_fCurrentTime - g_fLastFrameTime);
+        g_fLastFrameTime = g_fCurrentTime;
+    }
+    if (g_bDeviceLost)
+        CheckLostDevice();
+    RenderFrame();
+}
+
+void RunLoop() {
+    while (g_bRunning) {
+        if (MainWindowDestroyed() || !g_hWnd) {
+            g_bRunning = 0;
+            break;
+        }
+        sys::Event event;
+        bool taken = g_bActive ? g_hWnd->PollEvent(event) : g_hWnd->WaitEvent(event, -1);
+        if (taken) {
+            HandleWindowEvent(event);
+            if (!g_bActive || g_bPaused)
+                sys::SleepMilliseconds(kIdleSleepMs);
+        } else if (g_bActive && g_bRunning && g_hWnd) {
+            RunFrame();
+        }
+    }
+}
+
+bool InterfaceTableExists() {
+    FileStream* table = OpenTextFile(kInterfaceTable);
+    if (!table)
+        return false;
+    FileClose(table);
+    return true;
+}
+
+// The lock file lives in the save folder. Only a lock that another copy holds stops the start: a
+// folder that cannot be written takes no lock and is not an error.
+bool AnotherCopyRuns(sys::InstanceLock& lock) {
+    std::string folder = CState::GetSaveFolder();
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    if (lock.Acquire(folder, g_szGameTitle))
+        return false;
+    std::string path = folder + "/" + sys::InstanceLock::FileNameFor(g_szGameTitle);
+    return std::filesystem::exists(path, ignored);
+}
+
+bool MemoryReported() {
+    sys::MemoryStatus status;
+    return sys::QueryMemoryStatus(status) && sys::IsMemoryReported(status);
+}
+
+void CheckDesktop(sys::Size desktop) {
+    g_nDesktopWidth = desktop.width;
+    g_nDesktopHeight = desktop.height;
+    OptionsBlock& options = g_pState->m_options;
+    if (desktop.width < desktop.height) {
+        options.fullScreen = 0;
+        g_pState->SaveOptions();
+    }
+    if (!options.fullScreen &&
+        (desktop.width <= kSmallDesktopWidth || desktop.height <= kSmallDesktopHeight)) {
+        ErrorMessageBox("error1", "resolution2");
+        options.fullScreen = 1;
+        g_pState->SaveOptions();
+    }
+}
+
+bool OpenGameWindow(sys::Window& window) {
+    bool fullscreen = FullscreenOption();
+    sys::Size client = BackBufferSize(window.DesktopSize(), fullscreen);
+    sys::WindowSettings settings;
+    settings.title = g_szGameTitle;
+    settings.clientWidth = client.width;
+    settings.clientHeight = client.height;
+    settings.fullscreen = fullscreen;
+    if (!window.Open(settings))
+        return false;
+    g_hWnd = &window;
+    return true;
+}
+
+// Deletes whatever start-up made when the game cannot run.
+int EndStartUp(sys::InstanceLock& lock) {
+    lock.Release();
+    AppShutDown();
+    if (g_hWnd)
+        DestroyMainWindow();
+    SetStartUpWindow(nullptr);
+    return 1;
+}
+
+} // namespace
+
+void HandleWindowEvent(const sys::Event& event) {
+    switch (event.type) {
+        case sys::EventType::FocusGained:
+            OnActivate();
+            break;
+        case sys::EventType::FocusLost:
+            OnDeactivate();
+            break;
+        case sys::EventType::Expose:
+            OnExpose();
+            break;
+        case sys::EventType::Close:
+            DestroyMainWindow();
+            break;
+        case sys::EventType::KeyUp:
+            if (g_pInterface)
+                g_pInterface->OnKeyUp(event.key);
+            break;
+        case sys::EventType::Char:
+            if (g_pInterface)
+                g_pInterface->OnChar(event.key);
+            break;
+        case sys::EventType::AltEnter:
+            OnAltEnter();
+            break;
+        case sys::EventType::MouseMove:
+            OnMouseMove(event);
+            break;
+        case sys::EventType::LButtonDown:
+            OnLButtonDown(event);
+            break;
+        case sys::EventType::LButtonUp:
+        case sys::EventType::RButtonDown:
+        case sys::EventType::RButtonUp:
+            OnButton(event);
+            break;
+        case sys::EventType::Minimized:
+        case sys::EventType::Restored:
+            break;
+    }
+}
+
+int WinMain() {
+    std::unique_ptr<sys::Window> window = sys::Window::CreateDesktop();
+    if (!window) {
+        std::fprintf(stderr, "The game cannot open a window: no display could be reached.\n");
+        return 1;
+    }
+    return WinMain(*window);
+}
+
+int WinMain(sys::Window& window) {
+    DebugLog("Startup - Enter WinMain");
+    SetStartUpWindow(&window);
+    g_bRunning = 1;
+    g_bActive = 0;
+    g_bPaused = 0;
+    sys::InstanceLock lock;
+
+    new (std::nothrow) CFileCache();
+    if (g_pFileCache)
+        g_pFileCache->LoadPacks();
+    if (!InterfaceTableExists()) {
+        std::string dataFolder = GetGameFolder() + "/data";
+        ShowMessageBox("Error", "The game's data is missing: " + dataFolder +
+                                    " must hold the packs with the interface table (text\\interface.txt).");
+        return EndStartUp(lock);
+    }
+    AppGetWindowTitle(g_szGameTitle, sizeof g_szGameTitle);
+    new (std::nothrow) CState();
+    if (!g_pState)
+        return EndStartUp(lock);
+    g_pState->LoadOptions();
+
+    if (AnotherCopyRuns(lock)) {
+        ErrorMessageBox("error1", "error2");
+        return EndStartUp(lock);
+    }
+    if (!MemoryReported()) {
+        ErrorMessageBox("error1", "error5");
+        return EndStartUp(lock);
+    }
+    CheckDesktop(window.DesktopSize());
+
+    if (!OpenGameWindow(window))
+        return EndStartUp(lock);
+    if (!CreateD3D(window)) {
+        ErrorMessageBox("error1", "error6");
+        return EndStartUp(lock);
+    }
+    if (!AppStartUp()) {
+        ReleaseD3D();
+        return EndStartUp(lock);
+    }
+    UpdateCursor();
+    UpdateCursorClip();
+    g_fLastFrameTime = ClockSeconds();
+
+    RunLoop();
+
+    if (g_hWnd)
+        g_hWnd->ConfineCursor(nullptr);
+    lock.Release();
+    AppShutDown();
+    ReleaseD3D();
+    DestroyMainWindow();
+    SetStartUpWindow(nullptr);
+    return 0;
+}

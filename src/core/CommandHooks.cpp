@@ -1,3 +1,0 @@
-#include "core/CommandHooks.h"
-
-CommandHooks g_CommandHooks;

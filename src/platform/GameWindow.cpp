@@ -1,0 +1,81 @@
+#include "platform/GameWindow.h"
+
+#include "core/StringUtil.h"
+#include "core/TextFile.h"
+#include "sys/Clock.h"
+#include "sys/Window.h"
+
+#include <cstdio>
+#include <cstring>
+
+sys::Window* g_hWnd = nullptr;
+uint8_t g_bRunning = 1;
+uint8_t g_bActive = 0;
+int g_nDesktopWidth = 0;
+int g_nDesktopHeight = 0;
+uint8_t g_bMouseOutside = 0;
+
+namespace {
+
+// The interface-style tables end at the first line of 4 characters or fewer.
+constexpr char kInterfaceTable[] = "text\\interface.txt";
+
+sys::Window* s_window = nullptr;
+bool s_quitPosted = false;
+
+} // namespace
+
+void SetStartUpWindow(sys::Window* window) {
+    s_window = window;
+    s_quitPosted = false;
+}
+
+bool MainWindowDestroyed() {
+    return s_quitPosted;
+}
+
+uint32_t GetMilliseconds() {
+    return sys::Milliseconds();
+}
+
+void DestroyMainWindow() {
+    if (!g_hWnd)
+        return;
+    g_hWnd->Close();
+    g_hWnd = nullptr;
+    s_quitPosted = true;
+}
+
+void ShowMessageBox(const std::string& caption, const std::string& text) {
+    sys::Window* owner = g_hWnd ? g_hWnd : s_window;
+    if (owner)
+        owner->ShowMessageBox(caption, text);
+    else
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
+void ErrorMessageBox(const char* captionKey, const char* textKey) {
+    // A key the table lacks shows an empty line rather than whatever a buffer held.
+    std::string caption;
+    std::string text;
+    const bool read = VisitTableRows(kInterfaceTable, [&](const char* row) {
+        char key[1024];
+        char second[1024];
+        char third[1024];
+        SplitFields(row, "\t\n", key, second, third);
+        std::string* target = EqualNoCase(key, textKey)      ? &text
+                              : EqualNoCase(key, captionKey) ? &caption
+                                                             : nullptr;
+        if (target) {
+            char value[1024];
+            UnquoteField(value, sizeof value, std::strlen(third) > 1 ? third : second);
+            *target = value;
+        }
+        return true;
+    });
+    if (!read) {
+        ShowMessageBox("Error", "Invalid error message");
+        return;
+    }
+    ShowMessageBox(caption, text);
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace sys {
+class Window;
+}
+
+// The game's one window as every layer sees it: the window itself, the frame loop's running and focus
+// flags, the desktop size, message boxes and closing. The entry point (app/WinMain.cpp) opens the window
+// and runs the loop.
+
+// The game window; null before it opens and after it is destroyed.
+extern sys::Window* g_hWnd;
+// The frame loop runs while it is set.
+extern uint8_t g_bRunning;
+// The game window has the focus.
+extern uint8_t g_bActive;
+extern int g_nDesktopWidth;
+extern int g_nDesktopHeight;
+// Windowed and the pointer lies outside the client area (written by UpdateCursor).
+extern uint8_t g_bMouseOutside;
+
+// The window the entry point was given, before it opens (null once the game has ended): message boxes
+// of the start-up checks show through it. Also forgets an earlier close.
+void SetStartUpWindow(sys::Window* window);
+// DestroyMainWindow ran since SetStartUpWindow: the frame loop ends at its next pass.
+bool MainWindowDestroyed();
+
+// The clock in milliseconds since program start.
+uint32_t GetMilliseconds();
+// Closes the game window; the frame loop then ends.
+void DestroyMainWindow();
+// A message box over the game window (or the start-up window); on stderr when there is neither.
+void ShowMessageBox(const std::string& caption, const std::string& text);
+// A message box whose caption and text are rows of the interface text table.
+void ErrorMessageBox(const char* captionKey, const char* textKey);

@@ -1,3 +1,0 @@
-#include "scene/SceneHooks.h"
-
-SceneHooks g_SceneHooks;

@@ -1,0 +1,76 @@
+#include "LuggageRoom.h"
+
+#include "core/ProfileRecord.h"
+
+#include "support/SteppedWindow.h"
+#include "support/TestGame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+
+using namespace luggage;
+
+// A saved player packs a piece of the stacking game and closes the window with the game still open. The
+// profile keeps the game's block, and the next time the game starts the piece is on the board.
+TEST(QuitEndToEnd, AMiniGameOpenAtQuitIsSavedAndFoundAgain) {
+    TestGame game("room_luggage");
+    AddRoom(game);
+    game.AddPlayer("Ann");
+
+    enum Stage { Entering, PickedUp, OverBoard, PutDown, Done } stage = Entering;
+    size_t placedAtQuit = 0;
+    game.Run([&](SteppedWindow& w) {
+        CAppPuzzleStack* stack = ReadyStack();
+        switch (stage) {
+            case Entering:
+                if (!stack)
+                    return false;
+                ClickPiece(w, 2);
+                stage = PickedUp;
+                return false;
+            case PickedUp:
+                CarryOver(w, 2, 1, 1);
+                stage = OverBoard;
+                return false;
+            case OverBoard:
+                ClickCell(w, 2, 1, 1);
+                stage = PutDown;
+                return false;
+            case PutDown:
+                placedAtQuit = stack->GetGrid().placed.size();
+                stage = Done;
+                return true; // the window closes
+            case Done:
+                return true;
+        }
+        return true;
+    });
+    ASSERT_EQ(stage, Done) << "the room never opened";
+    ASSERT_EQ(placedAtQuit, 1u);
+
+    const ProfileRecord saved = game.SavedProfile();
+    EXPECT_STREQ(saved.name, "Ann");
+    const uint8_t* block = saved.puzzleBlocks[kBlock];
+    EXPECT_TRUE(std::any_of(block, block + kPuzzleBlockSize, [](uint8_t b) { return b != 0; }))
+        << "the open game's block was not saved";
+
+    bool found = false, placed = false;
+    float x = 0, y = 0;
+    game.Run([&](SteppedWindow&) {
+        CAppPuzzleStack* stack = ReadyStack();
+        if (!stack)
+            return false;
+        found = true;
+        const auto& onBoard = stack->GetGrid().placed;
+        placed = std::find(onBoard.begin(), onBoard.end(), &stack->GetPiece(2)) != onBoard.end();
+        x = stack->GetPiece(2).image->m_vPos.x;
+        y = stack->GetPiece(2).image->m_vPos.y;
+        return true;
+    });
+    ASSERT_TRUE(found) << "the room never opened again";
+    EXPECT_TRUE(placed);
+    EXPECT_EQ(x, kBoardX + kCell);
+    EXPECT_EQ(y, kBoardY + kCell);
+}

@@ -1,0 +1,59 @@
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
+#include "ui/Interface.h"
+
+#include "support/SampleGame.h"
+#include "support/SteppedWindow.h"
+#include "support/TestGame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The scenes open, bottom first, by the name in their path.
+std::vector<std::string> Stack() {
+    std::vector<std::string> names;
+    for (size_t i = 0; g_pSceneManager && i < g_pSceneManager->GetSceneCount(); ++i) {
+        const std::string path = g_pSceneManager->GetScene(i)->GetPath();
+        const size_t slash = path.rfind('\\');
+        names.push_back(path.substr(slash + 1, path.rfind('.') - slash - 1));
+    }
+    return names;
+}
+
+} // namespace
+
+// On the sample game without a profile, a player impatient at the splash presses key after key: the first
+// moves on to the main menu, the others fall on a splash that is already leaving. The menu asks for the
+// first player's name once.
+TEST(SplashEndToEnd, KeysWhileTheSplashLeavesOpenTheFirstNameFormOnce) {
+    SampleGame game;
+    int keys = 0, settled = 0;
+    std::vector<std::string> stack;
+    EXPECT_EQ(game.Run([&](SteppedWindow& w) {
+        if (InScene("menu_splash")) {
+            if (SceneReady("menu_splash") && g_pInterface->IsNotFading())
+                keys = std::max(keys, 1);
+            if (keys > 0 && w.Frames() % 5 == 0) {
+                w.Push(sys::Event{sys::EventType::Char, 0, 0, ' '});
+                ++keys;
+            }
+            return false;
+        }
+        if (!SceneReady("ui_name"))
+            return false;
+        // A second form would open within these two seconds.
+        if (++settled < 120)
+            return false;
+        stack = Stack();
+        return true;
+    }),
+              0);
+
+    EXPECT_GT(keys, 2) << "keys pressed while the splash was leaving";
+    EXPECT_EQ(stack, (std::vector<std::string>{"menu_main", "ui_name"}));
+}
