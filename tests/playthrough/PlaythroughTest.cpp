@@ -9,6 +9,7 @@
 #include "PlayScript.h"
 
 #include "app/App.h"
+#include "app/WinMain.h"
 #include "core/EventLoop.h"
 #include "core/InventoryItem.h"
 #include "core/NodeInfo.h"
@@ -17,8 +18,6 @@
 #include "game/AppInventory.h"
 #include "game/JournalMap.h"
 #include "platform/AudioManager.h"
-#include "ui/Movie.h"
-#include "app/WinMain.h"
 #include "scene/Obj.h"
 #include "scene/ObjParticles.h"
 #include "scene/Scene.h"
@@ -30,6 +29,7 @@
 #include "sys/SoundDevice.h"
 #include "ui/Dialogue.h"
 #include "ui/Interface.h"
+#include "ui/Movie.h"
 #include "ui/PuzzleHog.h"
 #include "ui/Tutorial.h"
 
@@ -42,11 +42,6 @@ constexpr int kSessionFrames = 40000;
 // Thirty frames a second of game time; waits for the meters take longer frames.
 constexpr int kFrameMilliseconds = 33;
 constexpr int kWaitingFrameMilliseconds = 500;
-
-// Checks that wait for a fault to be mended elsewhere first. The game scene's hint services (pausing the
-// sparkle when a hint ends; the hint's mark on the bar) are only ever connected by tests today; turn this on
-// once the game connects them itself.
-constexpr bool kHintServicesConnected = false;
 
 void Key(SteppedWindow& w, int key) {
     Event event{EventType::Char};
@@ -452,12 +447,12 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
             "the hint sparkles over something on the list",
             [&] {
                 // The lamp is emptied, and starts filling again at once.
-                hintShown = Find("star.png") != nullptr && g_pInventory->m_fHintCharge < 1.0f;
+                hintShown = Find("hint_spark.png") != nullptr && g_pInventory->m_fHintCharge < 1.0f;
                 return hintShown;
             },
             [](SteppedWindow& w) { w.Click(700, 120); }) // a click anywhere ends the hint
         .Then("the sparkle stops", [&] {
-            auto* sparkle = dynamic_cast<CObjParticles*>(Find("star.png"));
+            auto* sparkle = dynamic_cast<CObjParticles*>(Find("hint_spark.png"));
             hintPaused = sparkle && sparkle->IsPaused();
             return true;
         });
@@ -480,7 +475,15 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
                 return Ready("room_hall") && FlightOver() && g_pInventory->HasItem("amulet", 0) &&
                        g_pInventory->HasItem("shell", 0);
             },
-            [](SteppedWindow& w) { w.SetFrameMilliseconds(kWaitingFrameMilliseconds); }, 3000)
+            [](SteppedWindow& w) { w.Click(283, 719); },
+            3000) // the bar's left arrow: the shell came in ninth
+        .Then(
+            "the bar scrolls back, the whole amulet in view",
+            [&] {
+                scrolled = Bar()->GetFirstVisibleSlot() == 0;
+                return scrolled;
+            },
+            [](SteppedWindow& w) { w.SetFrameMilliseconds(kWaitingFrameMilliseconds); })
         .Then(
             "the hint lamp fills again", [] { return Idle() && g_pInventory->m_fHintCharge >= 90.0f; },
             [](SteppedWindow& w) {
@@ -491,22 +494,18 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
         .Then(
             "the hint points at the sealed door, and at the amulet in the bar",
             [&] {
-                CObj* sparkle = Find("star.png");
+                CObj* sparkle = Find("hint_spark.png");
                 if (!Idle() || !sparkle)
                     return false;
                 ScreenPoint door = CentreOf(Find("hs_sealed_door"));
                 hallHintOnDoor = int(sparkle->m_vPos.x) == door.x && int(sparkle->m_vPos.y) == door.y;
-                std::string star = "star.png";
+                std::string star = "hint_spark.png";
                 barHintShown = g_pInventory->m_pBarScene->FindObject(star.data()) != nullptr;
                 return true;
             },
             [](SteppedWindow& w) { w.Click(1085, 719); }) // the bar's right arrow: nine things
         .Then(
-            "the bar scrolls",
-            [&] {
-                scrolled = Bar()->GetFirstVisibleSlot() == 1;
-                return scrolled;
-            },
+            "the bar scrolls to the shell", [] { return Bar()->GetFirstVisibleSlot() == 1; },
             [](SteppedWindow& w) { w.Click(1150, 720); })
         .Then(
             "the journal opens at its newest pages",
@@ -583,16 +582,9 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
     EXPECT_TRUE(barAsLeft);
     EXPECT_TRUE(penaltySeen);
     EXPECT_TRUE(hintShown);
-    // Needs the game scene's hint services connected by the game itself (the wiring work): until then the
-    // sparkle's pause reaches nobody and it sparkles on after the click.
-    if (kHintServicesConnected) {
-        EXPECT_TRUE(hintPaused);
-    }
+    EXPECT_TRUE(hintPaused) << "the sparkle stops at the next press";
     EXPECT_TRUE(hallHintOnDoor);
-    // Also waits for the hint services: the bar's mark over the hinted amulet.
-    if (kHintServicesConnected) {
-        EXPECT_TRUE(barHintShown);
-    }
+    EXPECT_TRUE(barHintShown) << "the bar's mark over the hinted amulet";
     EXPECT_TRUE(scrolled);
     EXPECT_TRUE(journalPages);
     EXPECT_TRUE(tasksShown);
