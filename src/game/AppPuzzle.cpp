@@ -88,6 +88,11 @@ void SavePuzzleBlock(const CPuzzle& puzzle, const uint8_t* layout, size_t size) 
     g_pState->SetPuzzleState(puzzle.GetPuzzleNumber(), block);
 }
 
+void SavePuzzleProgress() {
+    if (g_pState)
+        g_pState->SaveProfile();
+}
+
 void RefusePuzzleScene(const CPuzzle& puzzle, const char* reason) {
     DebugLog("%s: %s; the game stays idle", puzzle.GetName(), reason);
 }

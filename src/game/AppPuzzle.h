@@ -44,6 +44,11 @@ bool LoadPuzzleBlock(const CPuzzle& puzzle, PuzzleBlock& block);
 // there is no state (at shutdown the state goes before the scenes).
 void SavePuzzleBlock(const CPuzzle& puzzle, const uint8_t* layout, size_t size);
 
+// Writes the player's profile to disk now, when there is a state. A mini-game stores its block after every
+// move and then calls this: quitting the program deletes the state before the scenes, so the block its
+// destructor would store has nowhere to go, and the game must already be on disk as the player left it.
+void SavePuzzleProgress();
+
 // Bad scene data: logs why the scene cannot hold the game. The game then stays idle (it takes no input,
 // runs no model and saves no block), so a board that is not there leaves the player's saved progress alone.
 void RefusePuzzleScene(const CPuzzle& puzzle, const char* reason);

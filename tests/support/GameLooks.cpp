@@ -1,5 +1,7 @@
 #include "GameLooks.h"
 
+#include "SteppedWindow.h"
+
 #include "core/InventoryItem.h"
 #include "game/AppInventory.h"
 #include "platform/AudioManager.h"
@@ -26,6 +28,11 @@ bool InScene(const char* name) {
 
 bool Ready(const char* name) {
     return InScene(name) && g_pInterface && g_pInterface->IsInputAllowed() && !g_pCurrentScene->IsFadingIn();
+}
+
+bool Idle() {
+    return g_pInterface && g_pInterface->IsInputAllowed() && g_pCurrentScene &&
+           !g_pCurrentScene->IsFadingIn();
 }
 
 std::vector<std::string> Texts(const CTextManager& queue) {
@@ -64,6 +71,10 @@ ScreenPoint PictureCentreOf(CObj* object) {
         return ScreenPoint{};
     return ScreenPoint{int(object->m_vPos.x) + object->m_nWidth / 2,
                        int(object->m_vPos.y) + object->m_nHeight / 2};
+}
+
+void ClickAt(SteppedWindow& window, ScreenPoint point) {
+    window.Click(point.x, point.y);
 }
 
 InventoryItem* BarItem(const char* name) {
