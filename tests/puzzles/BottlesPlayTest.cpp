@@ -189,10 +189,14 @@ TEST_F(BottlesInTheHall, SolvedByThePlayersClicksWinsOnce) {
         .Then(
             "the journal", [] { return Ready("journal_base"); },
             [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("tab_tasks"))); })
-        .Then("its tasks count the puzzles solved", [&] {
-            tasksCount = Idle() && Shows(g_pCurrentScene->GetTextManager(), "1 of sixteen solved");
-            return tasksCount;
-        });
+        .Then(
+            "its tasks count the puzzles solved",
+            [&] {
+                tasksCount = Idle() && Shows(g_pCurrentScene->GetTextManager(), "1 of sixteen solved");
+                return tasksCount;
+            },
+            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("journal_close"))); })
+        .Then("back in the hall", [] { return Ready("hall_puzzles"); });
 
     ASSERT_TRUE(Run(script));
     EXPECT_TRUE(IsArrangement(scrambled));
