@@ -3,7 +3,6 @@
 #include "game/AppInventory.h"
 #include "scene/Obj.h"
 #include "support/SteppedWindow.h"
-#include "ui/Interface.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -109,14 +108,13 @@ void SolveByHand(PlayScript& script, std::shared_ptr<Solver> solver) {
         3000);
 }
 
+// A click on the list reads it out; a click on the shelves' title, where nothing lies, ends the line.
 void ReadTheList(PlayScript& script) {
     script
         .Then("reads the barkeeper's list", InBottles,
               [](SteppedWindow& w) { ClickAt(w, CentreOf(Find("hs_bottle_list"))); })
-        .Then(
-            "the list is read out", [] { return Tag("doc_menu") == 1 && g_pInterface; },
-            [](SteppedWindow& w) { w.Click(683, 300); })
-        .Then("the shelves again", InBottles);
+        .Then("the list is read out", DialogueShown, [](SteppedWindow& w) { w.Click(300, 60); })
+        .Then("the shelves again, the list read", [] { return InBottles() && Tag("doc_menu") == 1; });
 }
 
 class BottlesInTheHall : public PuzzleHall {};
@@ -125,14 +123,14 @@ class BottlesInTheHall : public PuzzleHall {};
 
 // Solved from its scramble by the player's own clicks, with the bar shown: the win comes once (its sound,
 // its tag, its node event counting the solved puzzles), and stays once while the player takes the last move
-// back and makes it again, goes on picking bottles, and uses a full skip meter afterwards. The hall then
+// back and makes it again, goes on picking bottles, and presses the skip with a full meter. The hall then
 // shows the cabinet sealed and the journal's tasks count one puzzle solved.
 TEST_F(BottlesInTheHall, SolvedByThePlayersClicksWinsOnce) {
     PlayScript script;
     std::vector<int> scrambled;
     int winsAfterSolving = -1, tagAfterSolving = -1, countAfterSolving = -1;
     bool bannerShown = false, sealShown = false, tasksCount = false;
-    float skipAfterSkip = -1;
+    float skipChargeAfterPress = -1;
     int countAtEnd = -1;
     auto solver = std::make_shared<Solver>();
     ReachHall(script);
@@ -172,7 +170,7 @@ TEST_F(BottlesInTheHall, SolvedByThePlayersClicksWinsOnce) {
         .Then(
             "a solved game has nothing to skip",
             [&] {
-                skipAfterSkip = g_pInventory->m_fSkipCharge;
+                skipChargeAfterPress = g_pInventory->m_fSkipCharge;
                 countAtEnd = Tag("puzzles_solved");
                 return InBottles() && InOrder(ShelfOrder());
             },
@@ -207,7 +205,7 @@ TEST_F(BottlesInTheHall, SolvedByThePlayersClicksWinsOnce) {
     EXPECT_TRUE(bannerShown);
     EXPECT_EQ(Plays(kWinSound), 1) << "after the move back, the redo, the clicks and the skip";
     EXPECT_GT(Plays(kSwapSound), 0);
-    EXPECT_GE(skipAfterSkip, 90.0f) << "the skip is not spent on a solved game";
+    EXPECT_GE(skipChargeAfterPress, 90.0f) << "the skip is not spent on a solved game";
     EXPECT_EQ(countAtEnd, 1) << "the node event ran once";
     EXPECT_TRUE(sealShown);
     EXPECT_TRUE(tasksCount);

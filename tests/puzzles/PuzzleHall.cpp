@@ -14,7 +14,6 @@
 #include "sys/Clock.h"
 #include "sys/SoundDevice.h"
 #include "sys/SoundDeviceHeadless.h"
-#include "ui/Dialogue.h"
 #include "ui/Interface.h"
 
 #include <cstdio>
@@ -55,10 +54,6 @@ bool MovieSkipShown() {
 void ClickMovieSkip(SteppedWindow& w) {
     const RECT& skip = g_pCurrentScene->GetMovie()->GetSkipRect();
     w.Click((skip.left + skip.right) / 2, (skip.top + skip.bottom) / 2);
-}
-
-bool DialogueLineShown() {
-    return g_pDialogue && g_pDialogue->IsActive() && g_pDialogue->GetTextFade() == 1;
 }
 
 CObj* BarButton(const char* label) {
@@ -155,7 +150,7 @@ void PuzzleHall::ReachHall(PlayScript& script) const {
             .Then("the opening movie", MovieSkipShown, ClickMovieSkip)
             .Then(
                 "the keeper's hall, and its first words",
-                [] { return InScene("room_hall") && DialogueLineShown(); },
+                [] { return InScene("room_hall") && DialogueShown(); },
                 [](SteppedWindow& w) { w.Click(683, 300); })
             .Then(
                 "the question about tips", [] { return Ready("ui_yesno"); },

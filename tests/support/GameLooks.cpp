@@ -9,6 +9,7 @@
 #include "scene/Obj.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
+#include "ui/Dialogue.h"
 #include "ui/Interface.h"
 
 #include <cstring>
@@ -91,6 +92,10 @@ bool SlotOf(const char* name, ScreenPoint& point) {
         return false;
     point = ScreenPoint{kBarLeft + kSlotPitch * position + kSlotHalfWidth, kSlotCentreY};
     return true;
+}
+
+bool DialogueShown() {
+    return g_pDialogue && g_pDialogue->IsActive() && g_pDialogue->GetTextFade() == 1;
 }
 
 bool Playing(const char* sound) {

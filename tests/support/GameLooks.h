@@ -34,5 +34,7 @@ void ClickAt(SteppedWindow& window, ScreenPoint point);
 InventoryItem* BarItem(const char* name);
 // The centre of the bar slot that shows the item; false when the item is not in a visible slot.
 bool SlotOf(const char* name, ScreenPoint& point);
+// A line of the main dialogue box is fully shown.
+bool DialogueShown();
 // A sound of that name is playing.
 bool Playing(const char* sound);
