@@ -271,46 +271,63 @@ TEST_F(BottlesInTheHall, SkippedWithAFullMeterEndsSolved) {
     EXPECT_FALSE(InOrder(reopened));
 }
 
-// The player swaps a few bottles, picks one more, and quits the whole program with the shelves open. The
-// profile on disk holds the shelves as they were left; started again, the game shows them so, the picked
-// bottle back at its size.
+// The player quits the whole program with the shelves open: once at once, once after a few swaps with one
+// more bottle picked. The profile on disk holds the shelves as they were left; started again, the game shows
+// them so, a picked bottle back at its size.
 TEST_F(BottlesInTheHall, QuitWithTheShelvesOpenAndFindThemAsLeft) {
-    PlayScript script;
-    std::vector<int> left;
-    float scaleWhenLeft = 0;
-    ReachHall(script);
-    OpenPuzzle(script, "bottles");
-    SwapPlaces(script, "two bottles", 0, 7);
-    SwapPlaces(script, "two more", 12, 5);
-    SwapPlaces(script, "two more", 16, 2);
-    script
-        .Then("the shelves as the player leaves them",
-              [&] {
-                  left = ShelfOrder();
-                  return InBottles();
-              })
-        .Then("picks one more bottle", InBottles, [](SteppedWindow& w) { ClickPlace(w, 9); })
-        .After(10, "and quits", [&](SteppedWindow&) { scaleWhenLeft = Bottle(left[9])->m_vScale[0].x; });
+    struct Visit {
+        const char* what;
+        std::vector<std::pair<int, int>> swaps;
+        int pickedLast; // a place, or -1
+    };
+    const Visit visits[] = {
+        {"left as soon as opened", {}, -1},
+        {"three swaps and a bottle picked", {{0, 7}, {12, 5}, {16, 2}}, 9},
+    };
+    for (const Visit& visit : visits) {
+        SCOPED_TRACE(visit.what);
+        PlayScript script;
+        std::vector<int> left;
+        float pickedScaleWhenLeft = 1;
+        ReachHall(script);
+        OpenPuzzle(script, "bottles");
+        for (auto [a, b] : visit.swaps)
+            SwapPlaces(script, "two bottles", a, b);
+        script.Then("the shelves as the player leaves them", [&] {
+            left = ShelfOrder();
+            return InBottles();
+        });
+        if (visit.pickedLast >= 0)
+            script
+                .Then("picks one more bottle", InBottles,
+                      [&](SteppedWindow& w) { ClickPlace(w, visit.pickedLast); })
+                .After(10, "and quits", [&](SteppedWindow&) {
+                    pickedScaleWhenLeft = Bottle(left[visit.pickedLast])->m_vScale[0].x;
+                });
 
-    ASSERT_TRUE(Run(script));
-    ASSERT_TRUE(IsArrangement(left));
-    EXPECT_GT(scaleWhenLeft, 1.1f) << "the picked bottle stands out";
-    std::vector<uint8_t> block = SavedBlock();
-    EXPECT_EQ(std::vector<int>(block.begin(), block.begin() + kBottles), left);
+        ASSERT_TRUE(Run(script));
+        ASSERT_TRUE(IsArrangement(left));
+        if (visit.pickedLast >= 0) {
+            EXPECT_GT(pickedScaleWhenLeft, 1.1f) << "the picked bottle stands out";
+        }
+        std::vector<uint8_t> block = SavedBlock();
+        EXPECT_EQ(std::vector<int>(block.begin(), block.begin() + kBottles), left);
 
-    PlayScript again;
-    std::vector<int> found;
-    float pickedScale = 0;
-    ReachHall(again);
-    OpenPuzzle(again, "bottles");
-    again.Then("the shelves", [&] {
-        found = ShelfOrder();
-        pickedScale = Bottle(left[9])->m_vScale[0].x;
-        return true;
-    });
-    ASSERT_TRUE(Run(again));
-    EXPECT_EQ(found, left);
-    EXPECT_EQ(pickedScale, 1.0f);
+        PlayScript again;
+        std::vector<int> found;
+        std::vector<float> scales;
+        ReachHall(again);
+        OpenPuzzle(again, "bottles");
+        again.Then("the shelves", [&] {
+            found = ShelfOrder();
+            for (int id = 0; id < kBottles; ++id)
+                scales.push_back(Bottle(id)->m_vScale[0].x);
+            return true;
+        });
+        ASSERT_TRUE(Run(again));
+        EXPECT_EQ(found, left);
+        EXPECT_EQ(scales, std::vector<float>(kBottles, 1.0f));
+    }
 }
 
 // Every start seeds the random numbers from the clock. Over many seeds the shelves never start in order,
