@@ -94,8 +94,6 @@ void RefusePuzzleScene(const CPuzzle& puzzle, const char* reason) {
 void PlayPuzzleSound(const char* name) {
     if (g_pAudioManager)
         g_pAudioManager->Play(name, AUDIO_CHANNEL_EFFECTS, false, false, false, 0.0f);
-    else if (g_pAudioManager)
-        g_pAudioManager->Play(name, AUDIO_CHANNEL_EFFECTS, false, false, false, 0.0f);
 }
 
 void RunPuzzleScript(const char* line) {

@@ -41,7 +41,7 @@ bool IsPuzzleCommand(const char* command, const char* word);
 // zeros (no saved state).
 bool LoadPuzzleBlock(const CPuzzle& puzzle, PuzzleBlock& block);
 // Stores the layout's bytes (the rest of the block zero) unless the puzzle is solved, has no block or
-// there is no state (at shutdown the state goes before the scenes).
+// there is no state.
 void SavePuzzleBlock(const CPuzzle& puzzle, const uint8_t* layout, size_t size);
 
 // Bad scene data: logs why the scene cannot hold the game. The game then stays idle (it takes no input,

@@ -63,6 +63,8 @@ void CAppPuzzleBar::LoadOrScramble() {
     if (RestoreFromBlock())
         return;
     ScrambleUntilUnsolved([this] { Scramble(); }, [this] { return IsSolved(); });
+    // A fresh scramble is the player's board from now on, also when the program ends before a move.
+    SaveState();
 }
 
 // A block that is not an order of the eighteen bottles (an id out of range, or one bottle twice) would
@@ -161,6 +163,7 @@ void CAppPuzzleBar::OnCommand(const char* command, const char* argument) {
     }
     Swap(m_nSelectedPlace, place, false);
     m_nSelectedPlace = -1;
+    SaveState();
 }
 
 void CAppPuzzleBar::Update(float seconds) {

@@ -72,7 +72,7 @@ TEST(HintEndToEnd, TheHintRingsTheTargetAndTheItemStopsAtThePressAndGlintsComeAn
         CAppScene* hall = Hall();
         switch (stage) {
             case Entering:
-                if (!SceneReady("room_hall") || !g_pInventory || !g_pInventory->HasItem("key", 0))
+                if (!Ready("room_hall") || !g_pInventory || !g_pInventory->HasItem("key", 0))
                     return false;
                 w.Click(1025, 715);
                 stage = Asked;

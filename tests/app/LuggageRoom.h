@@ -60,7 +60,7 @@ inline CAppPuzzleStack* Stack() {
 
 // The stacking game once its room has faded in and takes the player's input; null before.
 inline CAppPuzzleStack* ReadyStack() {
-    return SceneReady("room_luggage") ? Stack() : nullptr;
+    return Ready("room_luggage") ? Stack() : nullptr;
 }
 
 // A click in the middle of a piece at home: the player picks it up.

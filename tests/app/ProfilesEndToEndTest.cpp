@@ -53,32 +53,32 @@ TEST(ProfilesEndToEnd, DeletingTheCurrentPlayerLoadsTheNextOne) {
     EXPECT_EQ(game.Run([&](SteppedWindow& w) {
         switch (stage) {
             case Splash:
-                if (!SceneReady("menu_splash") || !g_pInterface->IsNotFading())
+                if (!Ready("menu_splash") || !g_pInterface->IsNotFading())
                     return false;
                 w.Push(sys::Event{sys::EventType::Char, 0, 0, ' '});
                 stage = Menu;
                 return false;
             case Menu:
-                if (!SceneReady("menu_main") || g_pEventLoop->IsBusy())
+                if (!Ready("menu_main") || g_pEventLoop->IsBusy())
                     return false;
                 // The sample's menu has no button for the list; the test opens it as a button would.
                 g_pEventLoop->RunScript("scene open ui_profiles", nullptr);
                 stage = List;
                 return false;
             case List:
-                if (!SceneReady("ui_profiles"))
+                if (!Ready("ui_profiles"))
                     return false;
                 w.Click(833, 525); // delete
                 stage = Question;
                 return false;
             case Question:
-                if (!SceneReady("ui_yesno"))
+                if (!Ready("ui_yesno"))
                     return false;
                 w.Click(533, 525); // yes
                 stage = Deleted;
                 return false;
             case Deleted: {
-                if (!SceneReady("ui_profiles") || g_pEventLoop->IsBusy())
+                if (!Ready("ui_profiles") || g_pEventLoop->IsBusy())
                     return false;
                 currentName = g_pState->GetCurrentProfile().name;
                 float skip = 0;

@@ -36,7 +36,7 @@ TEST(SplashEndToEnd, KeysWhileTheSplashLeavesOpenTheFirstNameFormOnce) {
     std::vector<std::string> stack;
     EXPECT_EQ(game.Run([&](SteppedWindow& w) {
         if (InScene("menu_splash")) {
-            if (SceneReady("menu_splash") && g_pInterface->IsNotFading())
+            if (Ready("menu_splash") && g_pInterface->IsNotFading())
                 keys = std::max(keys, 1);
             if (keys > 0 && w.Frames() % 5 == 0) {
                 w.Push(sys::Event{sys::EventType::Char, 0, 0, ' '});
@@ -44,7 +44,7 @@ TEST(SplashEndToEnd, KeysWhileTheSplashLeavesOpenTheFirstNameFormOnce) {
             }
             return false;
         }
-        if (!SceneReady("ui_name"))
+        if (!Ready("ui_name"))
             return false;
         // A second form would open within these two seconds.
         if (++settled < 120)

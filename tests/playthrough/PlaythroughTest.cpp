@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "GameLooks.h"
-#include "PlayScript.h"
+#include "support/GameLooks.h"
+#include "support/PlayScript.h"
 
 #include "app/App.h"
 #include "app/WinMain.h"
@@ -54,10 +54,6 @@ void Type(SteppedWindow& w, const std::string& text) {
         Key(w, static_cast<unsigned char>(c));
 }
 
-void ClickAt(SteppedWindow& w, ScreenPoint point) {
-    w.Click(point.x, point.y);
-}
-
 bool Tip(const char* key) {
     return g_pTutorial && g_pTutorial->IsActive() && g_pTutorial->GetCurrentPage() &&
            std::string(g_pTutorial->GetCurrentPage()->key) == key && g_pTutorial->GetAlpha() >= 255.0f;
@@ -75,11 +71,6 @@ bool Talking(const char* conversation, int line) {
     const DialogueLine* current = g_pDialogue->GetCurrentLine();
     return current && std::string(current->conversationId) == conversation &&
            g_pDialogue->GetLineIndex() == line;
-}
-
-bool Idle() {
-    return g_pInterface && g_pInterface->IsInputAllowed() && g_pCurrentScene &&
-           !g_pCurrentScene->IsFadingIn();
 }
 
 CAppInventory* Bar() {
@@ -375,7 +366,7 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
     std::vector<std::string> listedAgain;
     bool hintPaused = false, hallHintOnDoor = false, barHintShown = false;
     bool barAsLeft = false, foundHidden = false, penaltySeen = false, hintShown = false;
-    bool journalPages = false, tasksShown = false, markerOnHall = false, puzzleHallLocked = false;
+    bool journalPages = false, tasksShown = false, markerOnHall = false, puzzleHallOpen = false;
     bool scrolled = false, doorOpened = false, creditsShown = false;
     again
         .Then(
@@ -538,7 +529,7 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
                 ScreenPoint marker = PictureCentreOf(Find("pulse_marker"));
                 markerOnHall = marker.x == 683 && marker.y == 330;
                 auto* map = dynamic_cast<CJournalMap*>(g_pCurrentScene->GetPuzzle());
-                puzzleHallLocked = map && map->IsLocked("hall_puzzles") && !map->IsLocked("uw_pond");
+                puzzleHallOpen = map && !map->IsLocked("hall_puzzles") && !map->IsLocked("uw_pond");
                 return true;
             },
             [](SteppedWindow& w) { ClickAt(w, CentreOf(Find("hs_map_library"))); })
@@ -589,7 +580,7 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
     EXPECT_TRUE(journalPages);
     EXPECT_TRUE(tasksShown);
     EXPECT_TRUE(markerOnHall);
-    EXPECT_TRUE(puzzleHallLocked);
+    EXPECT_TRUE(puzzleHallOpen);
     EXPECT_TRUE(doorOpened);
     EXPECT_TRUE(creditsShown);
     ProfileRecord end = SavedProfile();

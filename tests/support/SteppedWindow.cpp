@@ -37,6 +37,25 @@ void SteppedWindow::Click(int x, int y) {
         Push(MouseEvent(type, x, y));
 }
 
+void SteppedWindow::MoveInSteps(int fromX, int fromY, int toX, int toY, int steps) {
+    for (int i = 1; i <= steps; ++i)
+        Push(MouseEvent(sys::EventType::MouseMove, fromX + (toX - fromX) * i / steps,
+                        fromY + (toY - fromY) * i / steps));
+}
+
+void SteppedWindow::Drag(int fromX, int fromY, int toX, int toY, int steps) {
+    Push(MouseEvent(sys::EventType::MouseMove, fromX, fromY));
+    Push(MouseEvent(sys::EventType::LButtonDown, fromX, fromY));
+    MoveInSteps(fromX, fromY, toX, toY, steps);
+    Push(MouseEvent(sys::EventType::LButtonUp, toX, toY));
+}
+
+void SteppedWindow::Carry(int fromX, int fromY, int toX, int toY, int steps) {
+    Click(fromX, fromY);
+    MoveInSteps(fromX, fromY, toX, toY, steps);
+    Click(toX, toY);
+}
+
 int PlayThroughEntryPoint(SteppedWindow::Step step) {
     sys::SetManualClock(true, 1000);
     sys::SetHeadlessSound(true);

@@ -19,13 +19,22 @@ public:
     int Frames() const { return m_frames; }
     // The clock's step for each frame from now on (16 ms unless changed), for waits of minutes of game time.
     void SetFrameMilliseconds(int milliseconds) { m_frameMilliseconds = milliseconds; }
+    int FrameMilliseconds() const { return m_frameMilliseconds; }
 
     // A press and release at a point of the virtual screen, the mouse moving there first.
     void Click(int x, int y);
+    // The button pressed at one point, held while the mouse moves to the other in steps, released there.
+    void Drag(int fromX, int fromY, int toX, int toY, int steps = 8);
+    // A click at one point, the mouse moving to the other in steps with the button up, a click there: how a
+    // piece is picked up, carried and put down where a press starts the carrying and the next one ends it.
+    void Carry(int fromX, int fromY, int toX, int toY, int steps = 8);
     // An event at a point of the virtual screen, in the window's client units.
     sys::Event MouseEvent(sys::EventType type, int x, int y) const;
 
 private:
+    // Moves from one point towards the other: `steps` events, the last one on the target.
+    void MoveInSteps(int fromX, int fromY, int toX, int toY, int steps);
+
     Step m_step;
     int m_frameLimit;
     int m_frameMilliseconds = 16;

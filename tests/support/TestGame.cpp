@@ -33,14 +33,6 @@ std::string ScenePathOf(const std::string& name) {
     return "scenes\\" + name.substr(0, name.find('_')) + "\\" + name + ".kvi";
 }
 
-bool InScene(const char* name) {
-    return g_pCurrentScene && std::string(g_pCurrentScene->GetPath()).find(name) != std::string::npos;
-}
-
-bool SceneReady(const char* name) {
-    return InScene(name) && !g_pCurrentScene->IsFadingIn() && g_pInterface && g_pInterface->IsInputAllowed();
-}
-
 TestGame::TestGame(const std::string& firstRoom) : m_firstRoom(firstRoom) {
     AddTable("interface", kInterfaceTable);
 }

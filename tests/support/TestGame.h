@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ProfileRecord.h"
+#include "support/GameLooks.h"
 #include "support/ScopedEnv.h"
 #include "support/SteppedWindow.h"
 #include "support/TempDir.h"
@@ -64,8 +65,3 @@ private:
 
 // The scene's file name (and its path as the scene stores it): "scenes\<prefix>\<name>.kvi".
 std::string ScenePathOf(const std::string& name);
-
-// The current scene's path holds the name.
-bool InScene(const char* name);
-// The current scene's path holds the name, it has faded in, and the interface takes the player's input.
-bool SceneReady(const char* name);

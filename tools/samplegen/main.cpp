@@ -69,14 +69,38 @@ std::vector<fs::path> FilesIn(const fs::path& folder, const std::string& extensi
     return files;
 }
 
-// Every text/*.txt as "text\<name>".
+// A listing's own file and the files of the folder of the same name, in name order: "art.txt", then
+// "art/*.txt". Each part of the sample (the chapter, the hall of puzzles, each puzzle) keeps its pictures,
+// sounds and table rows in files of its own.
+std::vector<fs::path> ListingFiles(const fs::path& sample, const std::string& listing) {
+    std::vector<fs::path> files{sample / (listing + ".txt")};
+    for (const fs::path& part : FilesIn(sample / listing, ".txt"))
+        files.push_back(part);
+    return files;
+}
+
+// The text without the blank lines at its end, closed by one line feed: an empty line ends a table.
+std::string WithoutTrailingBlankLines(std::string text) {
+    while (!text.empty() &&
+           (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
+        text.pop_back();
+    return text.empty() ? text : text + "\n";
+}
+
+// Every text/*.txt as "text\<name>", followed by the rows of text/<name>/*.txt (rows only, no header); a
+// table without such rows is packed as it stands.
 bool AddTables(const fs::path& sample, Packs& packs) {
     for (const fs::path& file : FilesIn(sample / "text", ".txt")) {
-        std::string text;
-        if (!ReadFile(file, text))
-            return Fail("cannot read " + file.string());
+        const std::vector<fs::path> parts = ListingFiles(sample / "text", file.stem().string());
+        std::string table;
+        for (const fs::path& part : parts) {
+            std::string rows;
+            if (!ReadFile(part, rows))
+                return Fail("cannot read " + part.string());
+            table += parts.size() == 1 ? rows : WithoutTrailingBlankLines(rows);
+        }
         if (!AddToPack(packs, "text\\" + file.filename().string(),
-                       std::vector<uint8_t>(text.begin(), text.end())))
+                       std::vector<uint8_t>(table.begin(), table.end())))
             return false;
     }
     return true;
@@ -89,8 +113,18 @@ bool ForEachStatement(const fs::path& listing,
     std::string text;
     if (!ReadFile(listing, text))
         return true;
+    const std::string name = listing.parent_path().filename().string() + "/" + listing.filename().string();
     for (const SourceStatement& statement : ReadStatements(text))
-        if (!each(statement, listing.filename().string() + " line " + std::to_string(statement.line)))
+        if (!each(statement, name + " line " + std::to_string(statement.line)))
+            return false;
+    return true;
+}
+
+// The statements of a listing and of the files of its folder (ListingFiles).
+bool ForEachListedStatement(const fs::path& sample, const std::string& listing,
+                            const std::function<bool(const SourceStatement&, const std::string&)>& each) {
+    for (const fs::path& file : ListingFiles(sample, listing))
+        if (!ForEachStatement(file, each))
             return false;
     return true;
 }
@@ -100,8 +134,8 @@ bool ForEachStatement(const fs::path& listing,
 // .jpg paths are written as JPEG, others PNG.
 bool AddArt(const fs::path& sample, const fs::path& game, Packs& packs,
             std::map<std::string, sys::Image>& pictures) {
-    return ForEachStatement(
-        sample / "art.txt", [&](const SourceStatement& statement, const std::string& where) {
+    return ForEachListedStatement(
+        sample, "art", [&](const SourceStatement& statement, const std::string& where) {
             std::vector<std::string> words = statement.words;
             std::string placement = words[0] == "loose" || words[0] == "frame" ? words[0] : "pack";
             if (placement != "pack")
@@ -204,14 +238,14 @@ bool AddSounds(const fs::path& sample, const fs::path& game, Packs& packs) {
     for (SampleSound& sound : MakeSampleSounds())
         if (!PlaceSound(sound.path, sound.loose, std::move(sound.ogg), game, packs))
             return false;
-    return ForEachStatement(sample / "sounds.txt",
-                            [&](const SourceStatement& statement, const std::string& where) {
-                                SoundFile sound;
-                                std::string error;
-                                if (!MakeSound(statement, sound, error))
-                                    return Fail(where + ": " + error);
-                                return PlaceSound(sound.path, sound.loose, std::move(sound.ogg), game, packs);
-                            });
+    return ForEachListedStatement(
+        sample, "sounds", [&](const SourceStatement& statement, const std::string& where) {
+            SoundFile sound;
+            std::string error;
+            if (!MakeSound(statement, sound, error))
+                return Fail(where + ": " + error);
+            return PlaceSound(sound.path, sound.loose, std::move(sound.ogg), game, packs);
+        });
 }
 
 // Each movie of movies.txt, a loose file in the game folder: the game opens movies from disk.

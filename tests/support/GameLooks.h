@@ -8,10 +8,14 @@ struct InventoryItem;
 
 // What the player sees of the running game, read between frames by the play-through.
 
+class SteppedWindow;
+
 // The current scene was loaded from a file whose path holds the name.
 bool InScene(const char* name);
 // ...and it has faded in and takes input.
 bool Ready(const char* name);
+// Whatever the scene, it has faded in and takes input.
+bool Idle();
 // The texts a queue draws this frame.
 std::vector<std::string> Texts(const CTextManager& queue);
 // Some text of the queue holds the part.
@@ -25,9 +29,12 @@ struct ScreenPoint {
 };
 ScreenPoint CentreOf(CObj* object);
 ScreenPoint PictureCentreOf(CObj* object);
+void ClickAt(SteppedWindow& window, ScreenPoint point);
 // The bar's item of that name, null when the node has none.
 InventoryItem* BarItem(const char* name);
 // The centre of the bar slot that shows the item; false when the item is not in a visible slot.
 bool SlotOf(const char* name, ScreenPoint& point);
+// A line of the main dialogue box is fully shown.
+bool DialogueShown();
 // A sound of that name is playing.
 bool Playing(const char* sound);

@@ -1,5 +1,7 @@
 #include "GameLooks.h"
 
+#include "SteppedWindow.h"
+
 #include "core/InventoryItem.h"
 #include "game/AppInventory.h"
 #include "platform/AudioManager.h"
@@ -7,6 +9,7 @@
 #include "scene/Obj.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
+#include "ui/Dialogue.h"
 #include "ui/Interface.h"
 
 #include <cstring>
@@ -26,6 +29,11 @@ bool InScene(const char* name) {
 
 bool Ready(const char* name) {
     return InScene(name) && g_pInterface && g_pInterface->IsInputAllowed() && !g_pCurrentScene->IsFadingIn();
+}
+
+bool Idle() {
+    return g_pInterface && g_pInterface->IsInputAllowed() && g_pCurrentScene &&
+           !g_pCurrentScene->IsFadingIn();
 }
 
 std::vector<std::string> Texts(const CTextManager& queue) {
@@ -66,6 +74,10 @@ ScreenPoint PictureCentreOf(CObj* object) {
                        int(object->m_vPos.y) + object->m_nHeight / 2};
 }
 
+void ClickAt(SteppedWindow& window, ScreenPoint point) {
+    window.Click(point.x, point.y);
+}
+
 InventoryItem* BarItem(const char* name) {
     return g_pInventory ? g_pInventory->FindItem(name) : nullptr;
 }
@@ -80,6 +92,10 @@ bool SlotOf(const char* name, ScreenPoint& point) {
         return false;
     point = ScreenPoint{kBarLeft + kSlotPitch * position + kSlotHalfWidth, kSlotCentreY};
     return true;
+}
+
+bool DialogueShown() {
+    return g_pDialogue && g_pDialogue->IsActive() && g_pDialogue->GetTextFade() == 1;
 }
 
 bool Playing(const char* sound) {

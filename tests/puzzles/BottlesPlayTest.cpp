@@ -1,0 +1,359 @@
+#include "PuzzleHall.h"
+
+#include "game/AppInventory.h"
+#include "scene/Obj.h"
+#include "support/SteppedWindow.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <numeric>
+#include <set>
+#include <string>
+#include <vector>
+
+// The bottles on the bar shelves, played in the hall of puzzles: a click on a place picks its bottle, a click
+// on another place swaps the two; bottle N belongs on place N.
+namespace {
+
+constexpr int kBottles = 18;
+constexpr int kNoBottle = -1, kTwoBottles = -2;
+const char kSwapSound[] = "sounds\\bottlepuzzle.ogg";
+
+CObj* Place(int place) {
+    char name[32];
+    std::snprintf(name, sizeof name, "hs_place_%02d", place + 1);
+    return Find(name);
+}
+
+CObj* Bottle(int id) {
+    return FindLabelled(std::to_string(id + 1) + "_bottle");
+}
+
+// The bottle the player sees on each place: the one whose bottom middle stands in the place.
+std::vector<int> ShelfOrder() {
+    std::vector<int> order(kBottles, kNoBottle);
+    for (int id = 0; id < kBottles; ++id) {
+        CObj* bottle = Bottle(id);
+        if (!bottle || !bottle->IsVisible())
+            continue;
+        const int x = int(bottle->m_vPos.x) + bottle->m_nWidth / 2;
+        const int y = int(bottle->m_vPos.y) + bottle->m_nHeight;
+        for (int place = 0; place < kBottles; ++place) {
+            const RECT& area = Place(place)->m_rcHit;
+            if (x >= area.left && x < area.right && y >= area.top && y <= area.bottom)
+                order[place] = order[place] == kNoBottle ? id : kTwoBottles;
+        }
+    }
+    return order;
+}
+
+bool InOrder(const std::vector<int>& order) {
+    for (int place = 0; place < kBottles; ++place)
+        if (order[place] != place)
+            return false;
+    return true;
+}
+
+// Every bottle stands on exactly one place: some order of the eighteen.
+bool IsArrangement(std::vector<int> order) {
+    std::sort(order.begin(), order.end());
+    std::vector<int> all(kBottles);
+    std::iota(all.begin(), all.end(), 0);
+    return order == all;
+}
+
+bool InBottles() {
+    return Ready("puzzle_bottles");
+}
+
+void ClickPlace(SteppedWindow& w, int place) {
+    ClickAt(w, CentreOf(Place(place)));
+}
+
+// Two clicks the player makes, a place and then another, each once the shelves take input again.
+void SwapPlaces(PlayScript& script, const std::string& what, int a, int b) {
+    script.Then("picks " + what, InBottles, [a](SteppedWindow& w) { ClickPlace(w, a); })
+        .Then("and swaps it", InBottles, [b](SteppedWindow& w) { ClickPlace(w, b); });
+}
+
+// The player puts the bottles back one by one: the first place that holds a stranger gets its own bottle
+// from wherever it stands. Remembers the last two places swapped.
+struct Solver {
+    int picked = -1;
+    int lastA = -1, lastB = -1;
+};
+
+void SolveByHand(PlayScript& script, std::shared_ptr<Solver> solver) {
+    script.Until(
+        "puts every bottle back on its place", [] { return InBottles() && InOrder(ShelfOrder()); }, InBottles,
+        [solver](SteppedWindow& w) {
+            std::vector<int> order = ShelfOrder();
+            if (solver->picked < 0) {
+                for (int place = 0; place < kBottles; ++place)
+                    if (order[place] != place) {
+                        solver->picked = place;
+                        break;
+                    }
+                ClickPlace(w, solver->picked);
+                return;
+            }
+            const int home = solver->picked;
+            const int where = int(std::find(order.begin(), order.end(), home) - order.begin());
+            solver->lastA = home;
+            solver->lastB = where;
+            solver->picked = -1;
+            ClickPlace(w, where);
+        },
+        3000);
+}
+
+// A click on the list reads it out; a click on the shelves' title, where nothing lies, ends the line.
+void ReadTheList(PlayScript& script) {
+    script
+        .Then("reads the barkeeper's list", InBottles,
+              [](SteppedWindow& w) { ClickAt(w, CentreOf(Find("hs_bottle_list"))); })
+        .Then("the list is read out", DialogueShown, [](SteppedWindow& w) { w.Click(300, 60); })
+        .Then("the shelves again, the list read", [] { return InBottles() && Tag("doc_menu") == 1; });
+}
+
+class BottlesInTheHall : public PuzzleHall {};
+
+} // namespace
+
+// Solved from its scramble by the player's own clicks, with the bar shown: the win comes once (its sound,
+// its tag, its node event counting the solved puzzles), and stays once while the player takes the last move
+// back and makes it again, goes on picking bottles, and presses the skip with a full meter. The hall then
+// shows the cabinet sealed and the journal's tasks count one puzzle solved.
+TEST_F(BottlesInTheHall, SolvedByThePlayersClicksWinsOnce) {
+    PlayScript script;
+    std::vector<int> scrambled;
+    int winsAfterSolving = -1, tagAfterSolving = -1, countAfterSolving = -1;
+    bool bannerShown = false, sealShown = false, tasksCount = false;
+    float skipChargeAfterPress = -1;
+    int countAtEnd = -1;
+    auto solver = std::make_shared<Solver>();
+    ReachHall(script);
+    OpenPuzzle(script, "bottles");
+    script.Then("the scrambled shelves", [&] {
+        scrambled = ShelfOrder();
+        return true;
+    });
+    ReadTheList(script);
+    SolveByHand(script, solver);
+    script.Then("the win", [&] {
+        if (!InBottles())
+            return false;
+        winsAfterSolving = Plays(kWinSound);
+        tagAfterSolving = Tag("puz_bar");
+        countAfterSolving = Tag("puzzles_solved");
+        bannerShown = Find("solved_banner")->IsVisible();
+        return true;
+    });
+    // The last move taken back and made again.
+    script
+        .Then("takes the last move back", InBottles,
+              [solver](SteppedWindow& w) { ClickPlace(w, solver->lastA); })
+        .Then("...", InBottles, [solver](SteppedWindow& w) { ClickPlace(w, solver->lastB); })
+        .Then(
+            "the shelves are out of order", [] { return InBottles() && !InOrder(ShelfOrder()); },
+            [solver](SteppedWindow& w) { ClickPlace(w, solver->lastB); })
+        .Then("makes it again", InBottles, [solver](SteppedWindow& w) { ClickPlace(w, solver->lastA); })
+        .Then("in order again", [] { return InBottles() && InOrder(ShelfOrder()); });
+    // Goes on clicking: a bottle picked and put back, two bottles swapped and swapped back.
+    SwapPlaces(script, "a bottle and puts it back", 4, 4);
+    SwapPlaces(script, "two bottles", 0, 17);
+    SwapPlaces(script, "them back", 17, 0);
+    ChargeSkip(script);
+    PressSkip(script);
+    script
+        .Then(
+            "a solved game has nothing to skip",
+            [&] {
+                skipChargeAfterPress = g_pInventory->m_fSkipCharge;
+                countAtEnd = Tag("puzzles_solved");
+                return InBottles() && InOrder(ShelfOrder());
+            },
+            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("puzzle_leave"))); })
+        .Then(
+            "the hall shows the bottles solved",
+            [&] {
+                sealShown = Ready("hall_puzzles") && Find("seal_bottles")->IsVisible();
+                return sealShown;
+            },
+            [](SteppedWindow& w) {
+                ClickAt(w, CentreOf(g_pInventory->m_pBarScene->FindObjectByLabel("bar_journal")));
+            })
+        .Then(
+            "the journal", [] { return Ready("journal_base"); },
+            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("tab_tasks"))); })
+        .Then(
+            "its tasks count the puzzles solved",
+            [&] {
+                tasksCount = Idle() && Shows(g_pCurrentScene->GetTextManager(), "1 of sixteen solved");
+                return tasksCount;
+            },
+            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("journal_close"))); })
+        .Then("back in the hall", [] { return Ready("hall_puzzles"); });
+
+    ASSERT_TRUE(Run(script));
+    EXPECT_TRUE(IsArrangement(scrambled));
+    EXPECT_FALSE(InOrder(scrambled));
+    EXPECT_EQ(winsAfterSolving, 1);
+    EXPECT_EQ(tagAfterSolving, 1);
+    EXPECT_EQ(countAfterSolving, 1);
+    EXPECT_TRUE(bannerShown);
+    EXPECT_EQ(Plays(kWinSound), 1) << "after the move back, the redo, the clicks and the skip";
+    EXPECT_GT(Plays(kSwapSound), 0);
+    EXPECT_GE(skipChargeAfterPress, 90.0f) << "the skip is not spent on a solved game";
+    EXPECT_EQ(countAtEnd, 1) << "the node event ran once";
+    EXPECT_TRUE(sealShown);
+    EXPECT_TRUE(tasksCount);
+    std::vector<uint8_t> block = SavedBlock();
+    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; }))
+        << "a won game keeps no block";
+}
+
+// The skip is withheld until the player has read the list; then a full meter skips the game, which ends
+// solved wherever its bottles stand. The hall keeps it solved across a restart, and the bottles, opened
+// again, are scrambled afresh.
+TEST_F(BottlesInTheHall, SkippedWithAFullMeterEndsSolved) {
+    PlayScript script;
+    float chargeBeforeReading = -1;
+    int tagAfterSkip = -1, countAfterSkip = -1;
+    bool bannerShown = false;
+    ReachHall(script);
+    OpenPuzzle(script, "bottles");
+    script
+        .Then("waits a minute and a half before reading the list", InBottles,
+              [](SteppedWindow& w) { w.SetFrameMilliseconds(500); })
+        .After(200, "the time has passed", [&](SteppedWindow& w) {
+            chargeBeforeReading = g_pInventory->m_fSkipCharge;
+            w.SetFrameMilliseconds(kFrameMilliseconds);
+        });
+    ReadTheList(script);
+    ChargeSkip(script);
+    PressSkip(script);
+    script.Then("the game is won", [&] {
+        if (!InBottles() || Tag("puz_bar") != 1)
+            return false;
+        tagAfterSkip = Tag("puz_bar");
+        countAfterSkip = Tag("puzzles_solved");
+        bannerShown = Find("solved_banner")->IsVisible();
+        return true;
+    });
+
+    ASSERT_TRUE(Run(script));
+    EXPECT_EQ(chargeBeforeReading, 0.0f) << "no skip before the list is read";
+    EXPECT_EQ(tagAfterSkip, 1);
+    EXPECT_EQ(countAfterSkip, 1);
+    EXPECT_TRUE(bannerShown);
+    EXPECT_EQ(Plays(kWinSound), 1);
+    std::vector<uint8_t> block = SavedBlock();
+    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; }));
+
+    PlayScript again;
+    bool sealShown = false;
+    std::vector<int> reopened;
+    ReachHall(again);
+    again.Then("the hall shows the bottles solved", [&] {
+        sealShown = Find("seal_bottles")->IsVisible();
+        return true;
+    });
+    OpenPuzzle(again, "bottles");
+    again.Then("the shelves, scrambled afresh", [&] {
+        reopened = ShelfOrder();
+        return true;
+    });
+    ASSERT_TRUE(Run(again));
+    EXPECT_TRUE(sealShown);
+    EXPECT_TRUE(IsArrangement(reopened));
+    EXPECT_FALSE(InOrder(reopened));
+}
+
+// The player quits the whole program with the shelves open: once at once, once after a few swaps with one
+// more bottle picked. The profile on disk holds the shelves as they were left; started again, the game shows
+// them so, a picked bottle back at its size.
+TEST_F(BottlesInTheHall, QuitWithTheShelvesOpenAndFindThemAsLeft) {
+    struct Visit {
+        const char* what;
+        std::vector<std::pair<int, int>> swaps;
+        int pickedLast; // a place, or -1
+    };
+    const Visit visits[] = {
+        {"left as soon as opened", {}, -1},
+        {"three swaps and a bottle picked", {{0, 7}, {12, 5}, {16, 2}}, 9},
+    };
+    for (const Visit& visit : visits) {
+        SCOPED_TRACE(visit.what);
+        PlayScript script;
+        std::vector<int> left;
+        float pickedScaleWhenLeft = 1;
+        ReachHall(script);
+        OpenPuzzle(script, "bottles");
+        for (auto [a, b] : visit.swaps)
+            SwapPlaces(script, "two bottles", a, b);
+        script.Then("the shelves as the player leaves them", [&] {
+            left = ShelfOrder();
+            return InBottles();
+        });
+        if (visit.pickedLast >= 0)
+            script
+                .Then("picks one more bottle", InBottles,
+                      [&](SteppedWindow& w) { ClickPlace(w, visit.pickedLast); })
+                .After(10, "and quits", [&](SteppedWindow&) {
+                    pickedScaleWhenLeft = Bottle(left[visit.pickedLast])->m_vScale[0].x;
+                });
+
+        ASSERT_TRUE(Run(script));
+        ASSERT_TRUE(IsArrangement(left));
+        if (visit.pickedLast >= 0) {
+            EXPECT_GT(pickedScaleWhenLeft, 1.1f) << "the picked bottle stands out";
+        }
+        std::vector<uint8_t> block = SavedBlock();
+        EXPECT_EQ(std::vector<int>(block.begin(), block.begin() + kBottles), left);
+
+        PlayScript again;
+        std::vector<int> found;
+        std::vector<float> scales;
+        ReachHall(again);
+        OpenPuzzle(again, "bottles");
+        again.Then("the shelves", [&] {
+            found = ShelfOrder();
+            for (int id = 0; id < kBottles; ++id)
+                scales.push_back(Bottle(id)->m_vScale[0].x);
+            return true;
+        });
+        ASSERT_TRUE(Run(again));
+        EXPECT_EQ(found, left);
+        EXPECT_EQ(scales, std::vector<float>(kBottles, 1.0f));
+    }
+}
+
+// Every start seeds the random numbers from the clock. Over many seeds the shelves never start in order,
+// and always hold each of the eighteen bottles on a place of its own: an arrangement that the player's
+// swaps can always sort (one swap puts at least one bottle home).
+TEST_F(BottlesInTheHall, OverManySeedsTheShelvesStartScrambledAndSortable) {
+    PlayScript first;
+    ReachHall(first);
+    ASSERT_TRUE(Run(first));
+    KeepSaves();
+    std::set<std::vector<int>> seen;
+    for (uint32_t seed = 0; seed < 16; ++seed) {
+        SCOPED_TRACE(seed);
+        RestoreSaves();
+        PlayScript script;
+        std::vector<int> shelves;
+        ReachHall(script);
+        OpenPuzzle(script, "bottles");
+        script.Then("the scrambled shelves", [&] {
+            shelves = ShelfOrder();
+            return true;
+        });
+        ASSERT_TRUE(Run(script, kStartClock + 7919 * seed));
+        EXPECT_TRUE(IsArrangement(shelves));
+        EXPECT_FALSE(InOrder(shelves));
+        seen.insert(shelves);
+    }
+    EXPECT_EQ(seen.size(), 16u) << "each seed scrambles its own way";
+}

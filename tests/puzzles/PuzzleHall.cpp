@@ -1,0 +1,222 @@
+#include "PuzzleHall.h"
+
+#include "app/App.h"
+#include "app/WinMain.h"
+#include "core/NodeInfo.h"
+#include "core/PathResolver.h"
+#include "core/State.h"
+#include "game/AppInventory.h"
+#include "platform/AudioManager.h"
+#include "scene/Obj.h"
+#include "scene/Puzzle.h"
+#include "support/SteppedWindow.h"
+#include "sys/Clock.h"
+#include "sys/SoundDevice.h"
+#include "sys/SoundDeviceHeadless.h"
+#include "ui/Interface.h"
+#include "ui/Movie.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+using sys::Event;
+using sys::EventType;
+
+// A whole session, the way in included, fits in this many frames.
+constexpr int kSessionFrames = 40000;
+// Frames while the skip meter fills: 90 seconds of game time in 180 frames.
+constexpr int kChargingFrameMilliseconds = 500;
+constexpr float kFullMeter = 90.0f;
+
+void Key(SteppedWindow& w, int key) {
+    Event event{EventType::Char};
+    event.key = key;
+    w.Push(event);
+}
+
+bool SplashShown() {
+    return InScene("menu_splash") && g_pInterface && g_pInterface->IsNotFading();
+}
+
+// The second logo is the loose picture beside the game, as wide as the screen.
+bool SecondLogoShown() {
+    CObj* logo = SplashShown() ? Find("logo") : nullptr;
+    return logo && logo->m_nWidth == 1366;
+}
+
+bool MovieSkipShown() {
+    auto* movie = g_pCurrentScene ? dynamic_cast<CMovie*>(g_pCurrentScene->GetMovie()) : nullptr;
+    return movie && movie->GetSkipRect().right > movie->GetSkipRect().left;
+}
+
+void ClickMovieSkip(SteppedWindow& w) {
+    const RECT& skip = dynamic_cast<CMovie&>(*g_pCurrentScene->GetMovie()).GetSkipRect();
+    w.Click((skip.left + skip.right) / 2, (skip.top + skip.bottom) / 2);
+}
+
+CObj* BarButton(const char* label) {
+    return g_pInventory && g_pInventory->m_pBarScene ? g_pInventory->m_pBarScene->FindObjectByLabel(label)
+                                                     : nullptr;
+}
+
+void CopyFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::filesystem::remove_all(to);
+    std::filesystem::create_directories(to);
+    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+}
+
+} // namespace
+
+bool BarShowsSkip() {
+    CObj* skip = BarButton("bar_skip");
+    return g_pCurrentScene && g_pCurrentScene->ShowsInventory() && skip && skip->IsVisible();
+}
+
+int Tag(const char* name) {
+    return g_pNodeInfo ? g_pNodeInfo->GetNodeTag(name) : -1;
+}
+
+PuzzleHall::PuzzleHall() : m_previousFolder(GetGameFolder()) {
+    sys::SetHeadlessSound(true);
+    std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", "Tavrinel 2");
+    SetGameFolder(SAMPLE_GAME_DIR);
+}
+
+PuzzleHall::~PuzzleHall() {
+    sys::SetManualClock(false);
+    sys::SetHeadlessSound(false);
+    SetGameFolder(m_previousFolder);
+}
+
+bool PuzzleHall::Run(PlayScript& script, uint32_t startClock) {
+    sys::SetManualClock(true, startClock);
+    m_playing.clear();
+    SteppedWindow window(
+        [&](SteppedWindow& w) {
+            PlayOnSounds(w.FrameMilliseconds());
+            CountPlays();
+            return script(w);
+        },
+        {1920, 1080}, kSessionFrames);
+    window.Script({Event{EventType::FocusGained}, Event{EventType::MouseMove, 683, 384}});
+    window.SetFrameMilliseconds(kFrameMilliseconds);
+    EXPECT_EQ(WinMain(window), 0);
+    EXPECT_EQ(script.Stalled(), "") << "the player got stuck; the last step done was: " << script.Last();
+    return script.Finished();
+}
+
+void PuzzleHall::PlayOnSounds(int milliseconds) {
+    auto* device =
+        g_pAudioManager ? dynamic_cast<sys::SoundDeviceHeadless*>(g_pAudioManager->GetDevice()) : nullptr;
+    if (device)
+        device->Advance(uint32_t(milliseconds));
+}
+
+// A sound counts as started when more of it plays on the effects channel than at the last frame.
+void PuzzleHall::CountPlays() {
+    std::map<std::string, int> playing;
+    if (g_pAudioManager)
+        for (int i = 0; const char* name = g_pAudioManager->GetTrackName(AUDIO_CHANNEL_EFFECTS, i); ++i)
+            ++playing[name];
+    for (const auto& [name, count] : playing)
+        if (count > m_playing[name])
+            m_plays[name] += count - m_playing[name];
+    m_playing = playing;
+}
+
+int PuzzleHall::Plays(const std::string& sound) const {
+    auto found = m_plays.find(sound);
+    return found == m_plays.end() ? 0 : found->second;
+}
+
+void PuzzleHall::ReachHall(PlayScript& script) const {
+    const bool saved = std::filesystem::exists(CState::GetProfilePath(0));
+    script.Then("the splash fades in", SplashShown, [](SteppedWindow& w) { Key(w, ' '); })
+        .Then("the second logo", SecondLogoShown, [](SteppedWindow& w) { Key(w, ' '); });
+    if (!saved)
+        script
+            .Then(
+                "the first player's name", [] { return Ready("ui_name"); },
+                [](SteppedWindow& w) {
+                    for (char c : std::string("Ada"))
+                        Key(w, c);
+                    Key(w, '\r');
+                })
+            .Then(
+                "the main menu", [] { return Ready("menu_main"); },
+                [](SteppedWindow& w) { w.Click(683, 328); }) // Play
+            .Then("the opening movie", MovieSkipShown, ClickMovieSkip)
+            .Then(
+                "the keeper's hall, and its first words",
+                [] { return InScene("room_hall") && DialogueShown(); },
+                [](SteppedWindow& w) { w.Click(683, 300); })
+            .Then(
+                "the question about tips", [] { return Ready("ui_yesno"); },
+                [](SteppedWindow& w) { w.Click(833, 525); }); // No
+    else
+        script.Then(
+            "the main menu", [] { return Ready("menu_main"); },
+            [](SteppedWindow& w) { w.Click(683, 328); }); // Play: back where the player left
+    script.Until(
+        "the hall of puzzles", [] { return Ready("hall_puzzles"); }, [] { return Ready("room_hall"); },
+        [](SteppedWindow& w) { ClickAt(w, CentreOf(Find("hs_puzzle_hall"))); });
+}
+
+void PuzzleHall::OpenPuzzle(PlayScript& script, const std::string& game) {
+    const std::string scene = "puzzle_" + game;
+    script
+        .Then(
+            "the " + game + " cabinet", [] { return Ready("hall_puzzles"); },
+            [game](SteppedWindow& w) { ClickAt(w, CentreOf(Find("hs_place_" + game))); })
+        .Then("the " + game + " close-up, with the bar", [this, scene] {
+            CPuzzle* puzzle = g_pCurrentScene ? g_pCurrentScene->GetPuzzle() : nullptr;
+            if (!Ready(scene.c_str()) || !puzzle || !BarShowsSkip())
+                return false;
+            m_puzzleNumber = puzzle->GetPuzzleNumber();
+            return true;
+        });
+}
+
+void PuzzleHall::ChargeSkip(PlayScript& script) const {
+    script
+        .Then(
+            "time passes", [] { return Idle(); },
+            [](SteppedWindow& w) { w.SetFrameMilliseconds(kChargingFrameMilliseconds); })
+        .Then(
+            "the skip meter is full",
+            [] { return Idle() && g_pInventory->m_fSkipCharge >= kFullMeter && BarShowsSkip(); },
+            [](SteppedWindow& w) { w.SetFrameMilliseconds(kFrameMilliseconds); }, 400);
+}
+
+void PuzzleHall::PressSkip(PlayScript& script) const {
+    script.Then(
+        "presses the skip", [] { return Idle() && BarShowsSkip(); },
+        [](SteppedWindow& w) { ClickAt(w, CentreOf(BarButton("bar_skip"))); });
+}
+
+ProfileRecord PuzzleHall::SavedProfile() const {
+    CState saved;
+    saved.m_options.currentProfile = 0;
+    EXPECT_EQ(saved.LoadProfile(), 0);
+    return saved.GetCurrentProfile();
+}
+
+std::vector<uint8_t> PuzzleHall::SavedBlock() const {
+    if (m_puzzleNumber < 0 || m_puzzleNumber >= kPuzzleBlocks) {
+        ADD_FAILURE() << "no game with a saved block was opened";
+        return {};
+    }
+    ProfileRecord profile = SavedProfile();
+    const uint8_t* block = profile.puzzleBlocks[m_puzzleNumber];
+    return std::vector<uint8_t>(block, block + kPuzzleBlockSize);
+}
+
+void PuzzleHall::KeepSaves() {
+    CopyFolder(m_saves.Path(), m_keptSaves.Path());
+}
+
+void PuzzleHall::RestoreSaves() {
+    CopyFolder(m_keptSaves.Path(), m_saves.Path());
+}
