@@ -8,7 +8,7 @@
 namespace sys {
 
 TheoraVideoClip::TheoraVideoClip(std::unique_ptr<TheoraStream> stream, Rgb32Order order)
-    : m_stream(std::move(stream)), m_order(order), m_frame(m_stream->Width(), m_stream->Height()),
+    : m_stream(std::move(stream)), m_frame(*m_stream, order, m_stream->Width(), m_stream->Height()),
       m_frameCount(m_stream->AnnouncedFrameCount()) {}
 
 TheoraVideoClip::~TheoraVideoClip() = default;
@@ -66,7 +66,7 @@ TheoraVideoFrame* TheoraVideoClip::getNextFrame() {
         if (reached < due)
             m_frameCount = reached + 1;
         if (reached > m_shownFrame) {
-            m_stream->ConvertCurrent(m_order, m_frame.getBuffer());
+            m_frame.Replace();
             m_shownFrame = reached;
             m_frameWaiting = true;
         }
