@@ -46,8 +46,8 @@ void Composite(pixman_image_t* src, pixman_image_t* mask, pixman_image_t* dst, i
 
 class BandComposer {
 public:
-    BandComposer(const DrawList& list, const ComposeTarget& target, const Rect& band)
-        : m_list(list), m_target(target), m_band(band) {}
+    BandComposer(const DrawList& list, const ComposeTarget& target, const Rect& band, RasterLoops loops)
+        : m_list(list), m_target(target), m_band(band), m_loops(loops) {}
     ~BandComposer() {
         if (m_image)
             pixman_image_unref(m_image);
@@ -134,7 +134,7 @@ private:
                              op.source.left,
                          store.width, op.source.Width(), op.source.Height(),
                          store.format == PixelFormat::X8R8G8B8 ? 0xFF000000u : 0u};
-        RasterizeTexture(target, src, op.transform, op.argb, op.blend);
+        RasterizeTexture(target, src, op.transform, op.argb, op.blend, m_loops);
     }
 
     void Mask(const DrawOp& op, const Rect& area) {
@@ -149,13 +149,14 @@ private:
     const DrawList& m_list;
     const ComposeTarget& m_target;
     Rect m_band;
+    RasterLoops m_loops;
     pixman_image_t* m_image = nullptr;
 };
 
 } // namespace
 
-void ComposeBand(const DrawList& list, const ComposeTarget& target, const Rect& band) {
-    BandComposer composer(list, target, band);
+void ComposeBand(const DrawList& list, const ComposeTarget& target, const Rect& band, RasterLoops loops) {
+    BandComposer composer(list, target, band, loops);
     for (const DrawOp& op : list.Ops())
         composer.Compose(op);
 }

@@ -98,14 +98,14 @@ ComposeTarget Device::Target() {
 void Device::ComposeNow(const DrawList& list, bool banded) {
     ComposeTarget target = Target();
     if (!banded || !m_composeInBands) {
-        ComposeBand(list, target, kScreen);
+        ComposeBand(list, target, kScreen, m_rasterLoops);
         return;
     }
     // Bands go to the threads as they come free, so uneven bands even out.
     int bands = (kHeight + kBandRows - 1) / kBandRows;
     ThreadPool::Shared().Run(bands, [&](int band) {
         Rect rows{0, band * kBandRows, kWidth, std::min(kHeight, (band + 1) * kBandRows)};
-        ComposeBand(list, target, rows);
+        ComposeBand(list, target, rows, m_rasterLoops);
     });
 }
 

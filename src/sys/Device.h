@@ -4,6 +4,7 @@
 #include "sys/DrawList.h"
 #include "sys/Geometry.h"
 #include "sys/Presenter.h"
+#include "sys/Rasterizer.h"
 #include "sys/Texture.h"
 #include "sys/Transform2D.h"
 
@@ -68,6 +69,9 @@ public:
     // Whether frames are composed in bands on every core (the default) or in one pass on the calling
     // thread; the pictures are the same.
     void SetComposeInBands(bool banded) { m_composeInBands = banded; }
+    // The rasterizer's pixel loops: the widest the processor has (the default), or narrower ones that
+    // give the same pixels.
+    void SetRasterLoops(RasterLoops loops) { m_rasterLoops = loops; }
 
     // Every drawing call below stays inside the clip rectangle (kept inside the target).
     void SetClipRect(const Rect& rect);
@@ -135,6 +139,7 @@ private:
     bool m_lastFrameShown = false; // the target holds m_lastFrame's picture and nothing else
     bool m_changedSincePresent = true;
     bool m_composeInBands = true;
+    RasterLoops m_rasterLoops = RasterLoops::Widest;
     std::array<uint8_t, 256> m_gamma{};
     bool m_gammaIsIdentity = true;
     bool m_lost = false;

@@ -36,11 +36,13 @@ bool Ready(const char* name) {
            g_pInterface->IsNotFading();
 }
 
-// The sample game run through the frame loop, its frames composed in bands or in one pass, from a fresh
-// save folder whose options ask for the game's own cursor.
+// The sample game run through the frame loop, its frames composed in bands or in one pass, with the
+// widest pixel loops or narrower ones, from a fresh save folder whose options ask for the game's own
+// cursor.
 class SampleRun {
 public:
-    explicit SampleRun(bool inBands) : m_inBands(inBands) {
+    explicit SampleRun(bool inBands, sys::RasterLoops loops = sys::RasterLoops::Widest)
+        : m_inBands(inBands), m_loops(loops) {
         sys::SetManualClock(true, 1000);
         sys::SetHeadlessSound(true);
         std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", "Tavrinel 2");
@@ -61,8 +63,10 @@ public:
     // Runs the game; `step` acts between frames as SteppedWindow's step does.
     int Play(const SteppedWindow::Step& step) {
         SteppedWindow window([&](SteppedWindow& w) {
-            if (g_pD3DDevice)
+            if (g_pD3DDevice) {
                 g_pD3DDevice->SetComposeInBands(m_inBands);
+                g_pD3DDevice->SetRasterLoops(m_loops);
+            }
             return step(w);
         });
         window.Script({Event{EventType::FocusGained}, window.MouseEvent(EventType::MouseMove, 100, 100)});
@@ -81,6 +85,7 @@ private:
     ScopedEnv m_dataHome{"XDG_DATA_HOME", m_saves.Str()};
     std::string m_previousFolder = GetGameFolder();
     bool m_inBands;
+    sys::RasterLoops m_loops;
     SteppedWindow* m_window = nullptr;
     std::vector<sys::HeadlessWindow::PresentRecord> m_presents;
 };
@@ -88,9 +93,9 @@ private:
 // A fixed course through the sample by frame numbers, so two runs see the same frames: the splash fades
 // in, the game is taken to the gallery (the test says it where the player would first pass the front end),
 // the pointer rests on the tile and its tooltip shows, and a click slides the tile. Returns a digest of every
-// frame's picture.
-std::vector<uint64_t> FrameDigests(bool inBands) {
-    SampleRun run(inBands);
+// frame's picture. The hint meter charges meanwhile, turning and stretching the bar's dial hand.
+std::vector<uint64_t> FrameDigests(bool inBands, sys::RasterLoops loops) {
+    SampleRun run(inBands, loops);
     std::vector<uint64_t> digests;
     int frame = 0;
     run.Play([&](SteppedWindow& w) {
@@ -120,10 +125,11 @@ std::vector<uint64_t> FrameDigests(bool inBands) {
 
 } // namespace
 
-// The sample's frames composed in bands on every core are the ones composed on one core, bit for bit.
-TEST(StillFrames, FramesComposedInBandsAreTheOnesComposedOnOneCore) {
-    const std::vector<uint64_t> banded = FrameDigests(true);
-    const std::vector<uint64_t> oneCore = FrameDigests(false);
+// The sample's frames composed in bands on every core with the widest pixel loops are, bit for bit, the
+// ones composed in one pass with the one-pixel loop.
+TEST(StillFrames, FramesComposedInBandsWithWideLoopsAreTheOnesOfOnePassWithTheOnePixelLoop) {
+    const std::vector<uint64_t> banded = FrameDigests(true, sys::RasterLoops::Widest);
+    const std::vector<uint64_t> oneCore = FrameDigests(false, sys::RasterLoops::OnePixel);
     ASSERT_GE(banded.size(), 290u);
     ASSERT_EQ(banded.size(), oneCore.size());
     EXPECT_GE(std::set<uint64_t>(banded.begin(), banded.end()).size(), 40u) << "fades, a tooltip and a slide";
@@ -132,11 +138,11 @@ TEST(StillFrames, FramesComposedInBandsAreTheOnesComposedOnOneCore) {
 }
 
 // Every frame of the splash and the gallery shows exactly what the game draws at that moment: the
-// splash's fade-in, a device reset, a scene change, the tile's tooltip and the tile sliding across the
-// gallery are each composed and shown on the next frame, while the frames of a still scene are presented
-// unchanged.
+// splash's fade-in, a device reset, a scene change, the tile's tooltip with the pointer pulsing over it,
+// the tile sliding across the gallery and the pointer leaving it are each composed and shown on the next
+// frame, while the frames of a still scene are presented unchanged.
 TEST(StillFrames, EachChangeShowsOnTheNextFrameAndAStillSceneIsNotComposedAgain) {
-    enum Stage { FadeIn, StillSplash, Reset, ToGallery, StillGallery, Tooltip, Sliding, Done };
+    enum Stage { FadeIn, StillSplash, Reset, ToGallery, StillGallery, Tooltip, Sliding, Resting, Done };
     SampleRun run(true);
     Stage stage = FadeIn;
     size_t checked = 0, stageStart = 0;
@@ -186,8 +192,11 @@ TEST(StillFrames, EachChangeShowsOnTheNextFrameAndAStillSceneIsNotComposedAgain)
                     stillFrames += changed ? 0 : 1;
                 if (inStage < 4)
                     return false;
-                // The player would pass the front end first; the test takes the game there at once.
-                g_pEventLoop->RunScript("scene change room_gallery", nullptr);
+                // The player would pass the front end first and start a game, which fills the hint meter;
+                // the test does both at once. A charging meter turns the bar's dial every frame, and the bar
+                // sets the dial's hand after drawing it, so a drawing made after the frame would show the
+                // hand a frame further on.
+                g_pEventLoop->RunScript("node set 1, scene change room_gallery", nullptr);
                 next(ToGallery);
                 return false;
             case ToGallery:
@@ -202,9 +211,9 @@ TEST(StillFrames, EachChangeShowsOnTheNextFrameAndAStillSceneIsNotComposedAgain)
                 next(Tooltip);
                 return false;
             case Tooltip:
-                if (inStage == 1 && !changed)
-                    unchangedWhileMoving.push_back("tooltip");
-                stillFrames += inStage > 2 && !changed ? 1 : 0;
+                // The pointer over the tile pulses, so no frame here is still.
+                if (!changed)
+                    unchangedWhileMoving.push_back("tooltip frame " + std::to_string(inStage));
                 if (inStage < 5)
                     return false;
                 w.Click(370, 370); // the tile slides 400 pixels right in half a second
@@ -221,10 +230,19 @@ TEST(StillFrames, EachChangeShowsOnTheNextFrameAndAStillSceneIsNotComposedAgain)
                 tileX = x;
                 if (inStage <= 40)
                     return false;
-                stillFrames += changed ? 0 : 1; // come to rest
+                w.Push(w.MouseEvent(EventType::MouseMove, 1000, 150)); // off the tile's place, over the sky
+                next(Resting);
+                return false;
+            }
+            case Resting:
+                // The tooltip goes and the arrow comes back on the next frame; then nothing moves.
+                if (inStage == 1 && !changed)
+                    unchangedWhileMoving.push_back("pointer leaving the tile");
+                stillFrames += inStage > 2 && !changed ? 1 : 0;
+                if (inStage < 5)
+                    return false;
                 next(Done);
                 return true;
-            }
             case Done:
                 return true;
         }
@@ -235,7 +253,7 @@ TEST(StillFrames, EachChangeShowsOnTheNextFrameAndAStillSceneIsNotComposedAgain)
     EXPECT_TRUE(stale.empty()) << stale.size() << " stale frames, the first: " << stale.front();
     EXPECT_TRUE(unchangedWhileMoving.empty()) << unchangedWhileMoving.front();
     EXPECT_GE(fadeFrames, 5);
-    EXPECT_EQ(stillFrames, 8 + 3 + 1 + 3 + 1) << "still frames are presented unchanged";
+    EXPECT_EQ(stillFrames, 8 + 3 + 1 + 3) << "still frames are presented unchanged";
     EXPECT_TRUE(resetComposed) << "the frame after the reset is composed";
     EXPECT_GE(slideFrames, 25) << "half a second of sliding";
     EXPECT_EQ(tileX, 700.0f);
