@@ -14,6 +14,10 @@ constexpr Rect kScreen{0, 0, Device::kWidth, Device::kHeight};
 // Rows of one band of a frame composed on several threads: few enough that the bands even out the
 // threads' work, enough that each op is set up in few bands.
 constexpr int kBandRows = 32;
+// Rows of one band of a frame composed on one thread: the band's pixels stay in the core's own cache
+// while every op that crosses it draws, where one pass over the whole target would fetch them again
+// from the shared cache for each op.
+constexpr int kPassRows = 192;
 
 bool IsIntegerShift(const Transform2D& m) {
     return m.m11 == 1.0f && m.m22 == 1.0f && m.m12 == 0.0f && m.m21 == 0.0f && m.dx == std::floor(m.dx) &&
@@ -95,10 +99,16 @@ ComposeTarget Device::Target() {
     return ComposeTarget{m_pixels.data(), kWidth, kWidth, kHeight};
 }
 
-void Device::ComposeNow(const DrawList& list, bool banded) {
+void Device::ComposeNow(const DrawList& list, bool wholeFrame) {
     ComposeTarget target = Target();
-    if (!banded || !m_composeInBands) {
+    if (!wholeFrame) {
         ComposeBand(list, target, kScreen, m_rasterLoops);
+        return;
+    }
+    if (!m_composeInBands) {
+        for (int top = 0; top < kHeight; top += kPassRows)
+            ComposeBand(list, target, Rect{0, top, kWidth, std::min(kHeight, top + kPassRows)},
+                        m_rasterLoops);
         return;
     }
     // Bands go to the threads as they come free, so uneven bands even out.

@@ -66,8 +66,8 @@ public:
     // Composes the recorded frame, unless it is the same as the frame before; true when it was
     // composed. The picture is the one drawing each call at once gives, pixel for pixel.
     bool EndFrame();
-    // Whether frames are composed in bands on every core (the default) or in one pass on the calling
-    // thread; the pictures are the same.
+    // Whether frames are composed in bands on every core (the default) or on the calling thread alone;
+    // the pictures are the same.
     void SetComposeInBands(bool banded) { m_composeInBands = banded; }
     // The rasterizer's pixel loops: the widest the processor has (the default), or narrower ones that
     // give the same pixels.
@@ -127,7 +127,8 @@ private:
     void RecordMask(const DrawOp& op, const uint8_t* alpha, int pitch);
     // Outside a frame, the op just recorded is composed at once and forgotten.
     void ComposeOutsideFrame();
-    void ComposeNow(const DrawList& list, bool banded);
+    // A whole frame is composed in bands; a call drawn outside a frame in one pass.
+    void ComposeNow(const DrawList& list, bool wholeFrame);
     ComposeTarget Target();
 
     std::unique_ptr<Presenter> m_presenter;

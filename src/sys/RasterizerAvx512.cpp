@@ -46,13 +46,13 @@ inline __m512i Weight(__m512i position) {
     return _mm512_shuffle_epi8(position, byteOne);
 }
 
-inline __m512i Clamp(__m512i v, __m512i high) {
-    return _mm512_min_epi32(_mm512_max_epi32(v, _mm512_setzero_si512()), high);
-}
-
-// Four texels of sixteen samples, split into channels.
-inline Channels Texels(const int* texels, __m512i index, __m512i alphaOr) {
-    return Split(_mm512_or_si512(_mm512_i32gather_epi32(index, texels, 4), alphaOr));
+// Texels of sixteen samples, split into channels; lanes outside `live` are not read and come out 0.
+// `Opaque` marks every texel opaque, for images whose alpha bytes mean nothing.
+template <bool Opaque> inline Channels Texels(const int* texels, __m512i index, __mmask16 live) {
+    __m512i p = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), live, index, texels, 4);
+    if constexpr (Opaque)
+        p = _mm512_or_si512(p, _mm512_set1_epi32(static_cast<int>(0xFF000000u)));
+    return Split(p);
 }
 
 // The one-pixel loop's blend of the samples over the pixels at dst, for the pixels in `live`. A
@@ -92,7 +92,7 @@ inline void BlendStore(uint32_t* dst, Channels s, const Channels& tint, __mmask1
     _mm512_mask_storeu_epi32(dst, drawn, Join(out));
 }
 
-template <Blend B, bool Tinted>
+template <Blend B, bool Tinted, bool Opaque>
 void SampleRowsAs(const WideRow* rows, int rowCount, const RasterSource& source, int32_t stepX, int32_t stepY,
                   uint32_t diffuse) {
     const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
@@ -104,8 +104,7 @@ void SampleRowsAs(const WideRow* rows, int rowCount, const RasterSource& source,
     const __m512i maxX = _mm512_set1_epi32(source.width - 1), maxY = _mm512_set1_epi32(source.height - 1);
     // Rows are below 2^14 and so is the stride: one 16-bit multiply-add gives a row's offset.
     const __m512i stride = _mm512_set1_epi32(source.stride);
-    const __m512i one = _mm512_set1_epi32(1);
-    const __m512i alphaOr = _mm512_set1_epi32(static_cast<int>(source.alphaOr));
+    const __m512i one = _mm512_set1_epi32(1), zero = _mm512_setzero_si512();
     const __m512i whole = _mm512_set1_epi16(256);
     const __m512i half = _mm512_set1_epi32(0x8000);
     const Channels tint = Split(_mm512_set1_epi32(static_cast<int>(diffuse)));
@@ -124,17 +123,19 @@ void SampleRowsAs(const WideRow* rows, int rowCount, const RasterSource& source,
                              _mm512_cmplt_epu32_mask(_mm512_add_epi32(fy, half), limitY);
             if (count - k < 16)
                 live &= static_cast<__mmask16>((1u << (count - k)) - 1);
-            // Lanes outside the image compute nonsense positions: clamping keeps their reads inside the
-            // source, and they are not stored.
+            // Lanes outside the image compute nonsense positions; they read nothing and are not stored.
+            // Inside, a sample's upper-left texel lies from -1 to the last one on each axis, so one side
+            // of each clamp is enough.
             if (live) {
                 __m512i ix = _mm512_srai_epi32(fx, 16), iy = _mm512_srai_epi32(fy, 16);
-                __m512i x0 = Clamp(ix, maxX), x1 = Clamp(_mm512_add_epi32(ix, one), maxX);
-                __m512i row0 = _mm512_madd_epi16(Clamp(iy, maxY), stride);
-                __m512i row1 = _mm512_madd_epi16(Clamp(_mm512_add_epi32(iy, one), maxY), stride);
-                Channels p00 = Texels(texels, _mm512_add_epi32(row0, x0), alphaOr);
-                Channels p01 = Texels(texels, _mm512_add_epi32(row0, x1), alphaOr);
-                Channels p10 = Texels(texels, _mm512_add_epi32(row1, x0), alphaOr);
-                Channels p11 = Texels(texels, _mm512_add_epi32(row1, x1), alphaOr);
+                __m512i x0 = _mm512_max_epi32(ix, zero),
+                        x1 = _mm512_min_epi32(_mm512_add_epi32(ix, one), maxX);
+                __m512i row0 = _mm512_madd_epi16(_mm512_max_epi32(iy, zero), stride);
+                __m512i row1 = _mm512_madd_epi16(_mm512_min_epi32(_mm512_add_epi32(iy, one), maxY), stride);
+                Channels p00 = Texels<Opaque>(texels, _mm512_add_epi32(row0, x0), live);
+                Channels p01 = Texels<Opaque>(texels, _mm512_add_epi32(row0, x1), live);
+                Channels p10 = Texels<Opaque>(texels, _mm512_add_epi32(row1, x0), live);
+                Channels p11 = Texels<Opaque>(texels, _mm512_add_epi32(row1, x1), live);
                 __m512i wx = Weight(fx), wy = Weight(fy);
                 __m512i ix16 = _mm512_sub_epi16(whole, wx), iy16 = _mm512_sub_epi16(whole, wy);
                 // Down each column first, then across: the order the one-pixel loop rounds in.
@@ -152,10 +153,15 @@ void SampleRowsAs(const WideRow* rows, int rowCount, const RasterSource& source,
 template <Blend B>
 void SampleRows(const WideRow* rows, int rowCount, const RasterSource& source, int32_t stepX, int32_t stepY,
                 uint32_t diffuse) {
-    if (diffuse == 0xFFFFFFFFu)
-        SampleRowsAs<B, false>(rows, rowCount, source, stepX, stepY, diffuse);
+    const bool tinted = diffuse != 0xFFFFFFFFu, opaque = source.alphaOr != 0;
+    if (!tinted && !opaque)
+        SampleRowsAs<B, false, false>(rows, rowCount, source, stepX, stepY, diffuse);
+    else if (!tinted)
+        SampleRowsAs<B, false, true>(rows, rowCount, source, stepX, stepY, diffuse);
+    else if (!opaque)
+        SampleRowsAs<B, true, false>(rows, rowCount, source, stepX, stepY, diffuse);
     else
-        SampleRowsAs<B, true>(rows, rowCount, source, stepX, stepY, diffuse);
+        SampleRowsAs<B, true, true>(rows, rowCount, source, stepX, stepY, diffuse);
 }
 
 } // namespace

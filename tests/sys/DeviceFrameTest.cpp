@@ -57,7 +57,7 @@ std::vector<uint8_t> RampMask() {
     return mask;
 }
 
-// The frame recorded and composed on a device, in bands on every core or in one pass.
+// The frame recorded and composed on a device, in bands on every core or on the calling thread alone.
 std::vector<uint32_t> ComposedFrame(bool inBands, const std::function<void(Device&)>& draw) {
     Device device(nullptr);
     device.SetComposeInBands(inBands);
