@@ -6,6 +6,7 @@
 #include "core/FileCache.h"
 #include "core/MathUtil.h"
 #include "core/PathResolver.h"
+#include "core/SaveFile.h"
 #include "core/State.h"
 #include "core/StringUtil.h"
 #include "core/TextFile.h"
@@ -50,6 +51,8 @@ constexpr char kInterfaceTable[] = "text\\interface.txt";
 sys::Window* s_window = nullptr;
 // The window was destroyed: the loop ends at its next pass.
 bool s_quitPosted = false;
+// What WinMain returns once its loop has ended.
+int s_exitStatus = 0;
 
 float ClockSeconds() {
     return static_cast<float>(GetMilliseconds() * 0.001);
@@ -224,10 +227,18 @@ bool AnotherCopyRuns(sys::InstanceLock& lock) {
     std::string folder = CState::GetSaveFolder();
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    if (lock.Acquire(folder, g_szGameTitle))
-        return false;
-    std::string path = folder + "/" + sys::InstanceLock::FileNameFor(g_szGameTitle);
-    return std::filesystem::exists(path, ignored);
+    return !lock.Acquire(folder, g_szGameTitle) && lock.HeldElsewhere();
+}
+
+// A save folder that takes no file (read-only, or not a folder at all) would lose every save without a
+// word: the player is told once, and the game runs without saving.
+void CheckSaveFolder() {
+    const std::string folder = CState::GetSaveFolder();
+    if (FolderAcceptsFiles(folder))
+        return;
+    LogFailure("save - the folder %s cannot be written: nothing will be saved", folder.c_str());
+    g_pState->SetSavingEnabled(false);
+    PlayerMessageBox("The save folder " + folder + " cannot be written: the game runs without saving.");
 }
 
 bool MemoryReported() {
@@ -293,11 +304,31 @@ void ErrorMessageBox(const char* captionKey, const char* textKey) {
     // A key the table lacks shows an empty line rather than whatever a buffer held.
     std::string caption;
     std::string text;
-    FileStream* table = OpenTextFile(kInterfaceTable);
-    if (!table) {
+    if (!LookUpMessage(captionKey, textKey, caption, text)) {
         ShowBox("Error", "Invalid error message");
         return;
     }
+    ShowBox(caption, text);
+}
+
+void PlayerMessageBox(const std::string& text) {
+    std::string caption;
+    std::string unused;
+    if (!LookUpMessage("error1", "", caption, unused) || caption.empty())
+        caption = g_szGameTitle[0] ? g_szGameTitle : "Error";
+    ShowBox(caption, text);
+}
+
+void EndGameOnFailure() {
+    s_exitStatus = 1;
+    g_bRunning = 0;
+    DestroyMainWindow();
+}
+
+bool LookUpMessage(const char* captionKey, const char* textKey, std::string& caption, std::string& text) {
+    FileStream* table = OpenTextFile(kInterfaceTable);
+    if (!table)
+        return false;
     char line[1024];
     if (ReadTextLine(line, sizeof line, table)) { // the header row
         while (ReadTextLine(line, sizeof line, table) && std::strlen(line) > kTableEndLength) {
@@ -316,7 +347,7 @@ void ErrorMessageBox(const char* captionKey, const char* textKey) {
         }
     }
     FileClose(table);
-    ShowBox(caption, text);
+    return true;
 }
 
 void HandleWindowEvent(const sys::Event& event) {
@@ -374,6 +405,7 @@ int WinMain(sys::Window& window) {
     DebugLog("Startup - Enter WinMain");
     s_window = &window;
     s_quitPosted = false;
+    s_exitStatus = 0;
     g_bRunning = 1;
     g_bActive = 0;
     g_bPaused = 0;
@@ -398,6 +430,7 @@ int WinMain(sys::Window& window) {
         ErrorMessageBox("error1", "error2");
         return EndStartUp(lock);
     }
+    CheckSaveFolder();
     if (!MemoryReported()) {
         ErrorMessageBox("error1", "error5");
         return EndStartUp(lock);
@@ -427,5 +460,5 @@ int WinMain(sys::Window& window) {
     ReleaseD3D();
     DestroyMainWindow();
     s_window = nullptr;
-    return 0;
+    return s_exitStatus;
 }
