@@ -125,8 +125,7 @@ std::unique_ptr<Device> Device::Create(Window& window) {
 }
 
 void Device::Clear(uint32_t argb) {
-    uint32_t value = 0xFF000000u | argb;
-    std::fill(m_pixels.begin(), m_pixels.end(), value);
+    pixman_fill(m_pixels.data(), kWidth, 32, 0, 0, kWidth, kHeight, 0xFF000000u | argb);
 }
 
 void Device::SetClipRect(const Rect& rect) {
