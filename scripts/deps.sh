@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
     build-essential cmake pkg-config
     libsdl2-dev libpixman-1-dev libfreetype-dev libfontconfig-dev
-    libogg-dev libtheora-dev
+    libogg-dev libtheora-dev libstb-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     dpkg-dev patch
     clang libclang-rt-14-dev

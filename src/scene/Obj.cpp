@@ -8,6 +8,7 @@
 #include "core/Conditions.h"
 #include "core/EventLoop.h"
 #include "core/FileStream.h"
+#include "core/MathUtil.h"
 #include "core/StringUtil.h"
 #include "scene/ObjHooks.h"
 #include "scene/RecordReader.h"
@@ -409,12 +410,18 @@ void CObj::GetCenter(short* x, short* y) {
     if (!m_points.empty()) {
         GetPolygonBounds(&area);
     } else if (m_rcHit.right - m_rcHit.left <= 0) {
-        *x = short(int(m_nWidth / 2 + m_vPos.x));
-        *y = short(int(m_nHeight / 2 + m_vPos.y));
+        *x = short(TruncateTo<int>(m_nWidth / 2 + m_vPos.x));
+        *y = short(TruncateTo<int>(m_nHeight / 2 + m_vPos.y));
         return;
     }
     *x = short((area.right - area.left) / 2 + area.left);
     *y = short((area.bottom - area.top) / 2 + area.top);
+}
+
+RECT CObj::PictureRect() const {
+    return RECT{TruncateTo<int32_t>(m_vPos.x), TruncateTo<int32_t>(m_vPos.y),
+                TruncateTo<int32_t>(double(m_vPos.x) + m_nWidth),
+                TruncateTo<int32_t>(double(m_vPos.y) + m_nHeight)};
 }
 
 void CObj::GetPolygonBounds(RECT* out) {

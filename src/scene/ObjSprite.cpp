@@ -109,8 +109,7 @@ void CObjSprite::Scroll(float seconds) {
 bool CObjSprite::HitTestImage(short x, short y, bool pixelExact, bool requireVisible) {
     if (requireVisible && !IsVisible())
         return false;
-    RECT picture{int32_t(m_vPos.x), int32_t(m_vPos.y), int32_t(m_vPos.x + m_nWidth),
-                 int32_t(m_vPos.y + m_nHeight)};
+    const RECT picture = PictureRect();
     if (!m_pTexture || !PtInRect(&picture, POINT{x, y}))
         return false;
     if (m_nScrollMode != ScrollNone || !pixelExact)

@@ -2,6 +2,7 @@
 #include "scene/Scene.h"
 
 #include "core/EventLoop.h"
+#include "core/MathUtil.h"
 #include "core/NodeInfo.h"
 #include "core/Random.h"
 #include "core/State.h"
@@ -284,10 +285,10 @@ void CScene::Render() {
     if (CObj* border = FindBorder()) {
         PushViewLayer(VIEW_LAYER_CLOSEUP);
         RECT clip;
-        clip.left = int32_t(border->m_vPos.x) + kBorderInset;
-        clip.top = int32_t(border->m_vPos.y) + kBorderInset;
-        clip.right = int32_t(border->m_vPos.x + border->m_nWidth) - kBorderInset;
-        clip.bottom = int32_t(border->m_vPos.y + border->m_nHeight) - kBorderInset;
+        clip.left = TruncateTo<int32_t>(double(border->m_vPos.x) + kBorderInset);
+        clip.top = TruncateTo<int32_t>(double(border->m_vPos.y) + kBorderInset);
+        clip.right = TruncateTo<int32_t>(double(border->m_vPos.x) + border->m_nWidth - kBorderInset);
+        clip.bottom = TruncateTo<int32_t>(double(border->m_vPos.y) + border->m_nHeight - kBorderInset);
         SetClipRect(clip);
     } else {
         PushViewLayer(m_nScroll ? VIEW_LAYER_INVENTORY : VIEW_LAYER_SCENE);
@@ -411,10 +412,7 @@ void CScene::ShowHint(CObj* object, const char* itemName) {
     if (object->HasPolygon()) {
         object->GetPolygonBounds(&box);
     } else if (IsRectEmpty(&object->m_rcHit)) {
-        box.left = int32_t(object->m_vPos.x);
-        box.top = int32_t(object->m_vPos.y);
-        box.right = int32_t(object->m_vPos.x + object->m_nWidth);
-        box.bottom = int32_t(object->m_vPos.y + object->m_nHeight);
+        box = object->PictureRect();
     } else {
         box = object->m_rcHit;
     }

@@ -172,13 +172,15 @@ void FuzzGame::Start(const std::vector<FuzzFile>& files,
         g_pEventLoop->ClearEvents();
 }
 
-void FuzzGame::Run(int frames, float step) {
+void FuzzGame::Run(int frames, float step, Draw draw) {
     for (int i = 0; i < frames && g_pD3DDevice; ++i) {
         AppUpdate(step);
         // The headless output plays only what is mixed: mixing moves the sounds on, and streams refill.
         if (g_pAudioManager)
             if (auto* output = dynamic_cast<sys::SoundDeviceHeadless*>(g_pAudioManager->GetDevice()))
                 output->Mix(static_cast<uint32_t>(step * float(output->OutputRate())));
+        if (draw == Draw::No)
+            continue;
         if (g_bDeviceLost)
             CheckLostDevice();
         RenderFrame();

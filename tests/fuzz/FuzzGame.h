@@ -37,8 +37,10 @@ public:
     // The splash's start-up script is dropped, so only what the target asks for runs.
     void Start(const std::vector<FuzzFile>& files,
                const std::map<std::string, std::vector<uint8_t>>& saves = {});
-    // Frames of the frame loop: the update by step seconds, then the frame drawn and presented.
-    void Run(int frames, float step);
+    // Frames of the frame loop: the update by step seconds, then (unless only updates are asked for) the
+    // frame drawn and presented.
+    enum class Draw { Yes, No };
+    void Run(int frames, float step, Draw draw = Draw::Yes);
     // Shuts the game down as the entry point does (the window and the device stay for the next Start).
     void Stop();
 

@@ -1,6 +1,8 @@
-// fuzz_seeds FOLDER: writes the seed corpora of the fuzz targets into FOLDER/<target>/, from the sample
-// game's files and the test writers of each format. The corpora in tests/fuzz/corpus were made with it; run
-// it again after a format changes, and keep what the targets need small.
+// fuzz_seeds CORPORA REPRODUCERS: writes the seed corpora of the fuzz targets into CORPORA/<target>/, from
+// the sample game's files and the test writers of each format, and the inputs made by hand that once failed
+// into REPRODUCERS/<target>/. tests/fuzz/corpus and tests/fuzz/reproducers were made with it (the
+// reproducers the fuzzers found themselves are kept there as they were found); run it again after a format
+// changes, and keep what the targets need small.
 #include "FuzzGame.h"
 
 #include "core/ProfileRecord.h"
@@ -11,12 +13,13 @@
 #include "support/OggMovieWriter.h"
 #include "support/OggWriter.h"
 #include "support/PackWriter.h"
+#include "support/SampleGameCopy.h"
 #include "support/SceneWriter.h"
 #include "support/TheoraWriter.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,13 +27,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path g_out;
+fs::path g_corpora;
+fs::path g_reproducers;
 
 void Seed(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes) {
-    const fs::path path = g_out / target / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    WriteFileBytes(g_corpora / target / name, bytes);
+}
+
+void Reproducer(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes) {
+    WriteFileBytes(g_reproducers / target / name, bytes);
 }
 
 std::vector<uint8_t> Text(const std::string& text) {
@@ -199,14 +204,66 @@ void PackSeeds(FuzzGame& game) {
     Seed("pack", "text.pak", pack.Bytes());
 }
 
+// A turned sprite placed beyond the int range: its drawing bounds once reached INT_MIN and one frame took
+// 2^31 rows.
+void FarSpriteReproducer() {
+    ObjectRecord record = Record("scenes\\ui\\art\\button.png", 100, 3e9f, "far");
+    record.rotZ = 30;
+    record.actions.clear();
+    Reproducer("scene", "turned-sprite-beyond-the-int-range.kvi",
+               SceneWriter().Show(0).Object(ObjectWriter::Sprite(record)).Done().Bytes());
+}
+
+// Values from damaged object records that once reached a float-to-int conversion out of range (undefined)
+// or an integer overflow: a scroll speed of 10^30, and particles spawned over a box as wide as the int range.
+void ObjectReproducers() {
+    const char* art = "scenes\\ui\\art\\button.png";
+    SpriteChunk racing;
+    racing.scrollMode = 1;
+    racing.scrollSpeed = 1e30f;
+    Reproducer("objects", "scroll-speed-beyond-the-int-range.kvo",
+               ObjectWriter::Sprite(Record(art, 10, 10, "racing"), racing));
+    ObjectRecord wide = Record(art, 0, 0, "wide");
+    wide.left = INT32_MIN;
+    wide.top = INT32_MIN;
+    wide.right = INT32_MAX;
+    wide.bottom = INT32_MAX;
+    ParticleChunk sparks;
+    sparks.spawnShape = 2; // an ellipse in the box
+    Reproducer("objects", "particles-over-the-whole-int-range.kvo", ObjectWriter::Particles(wide, sparks));
+}
+
+void MovieReproducers() {
+    TheoraClipSpec spec;
+    spec.frames = 3;
+    auto grey = [](int, int, int) { return YCbCr{128, 128, 128}; };
+    auto packets = VideoPackets(EncodeOggTheora(spec, grey));
+    // A first frame the decoder refuses (its reserved bits set): its planes were converted all the same.
+    const std::vector<uint8_t> refused = {0x00, 0x70, 0x00, 0x00};
+    auto undecodable = packets;
+    undecodable.insert(undecodable.begin() + 3, refused);
+    Reproducer("theora", "first-frame-that-does-not-decode.ogv", OggOfVideoPackets(undecodable));
+    // A picture of 32 by 32 in a coded frame of 65535 by 65535 blocks: the decoder allocated for the frame.
+    auto huge = packets;
+    for (int at : {10, 12})
+        huge[0][at] = huge[0][at + 1] = 0xFF;
+    Reproducer("theora", "coded-frame-of-gigabytes.ogv", OggOfVideoPackets(huge));
+}
+
+// A JPEG whose Huffman table lists 257 symbols: the decoder wrote past its tables while reading the header.
+void JpegReproducer() {
+    Reproducer("image", "huffman-table-of-257-symbols.jpg", JpegHeaderWithHuffmanTable(257));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: fuzz_seeds CORPORA REPRODUCERS\n");
         return 2;
     }
-    g_out = argv[1];
+    g_corpora = argv[1];
+    g_reproducers = argv[2];
     FuzzGame game(FuzzGame::Art::AsSampled);
     SceneSeeds(game);
     ObjectSeeds();
@@ -218,5 +275,9 @@ int main(int argc, char** argv) {
     SoundSeeds(game);
     MovieSeeds();
     PackSeeds(game);
+    FarSpriteReproducer();
+    ObjectReproducers();
+    MovieReproducers();
+    JpegReproducer();
     return 0;
 }

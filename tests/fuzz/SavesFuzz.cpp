@@ -104,10 +104,10 @@ std::map<std::string, std::vector<uint8_t>> SaveFiles(const uint8_t* data, size_
 void Visit(FuzzGame& game, const std::string& scene) {
     if (!g_pSceneManager || !g_pSceneManager->OpenScene(scene.c_str(), "", false, false))
         return;
+    // One frame drawn; the update of the next visit deletes it, and leaving saves the mini-game's block
+    // again.
     game.Run(1, 0.1f);
-    // Leaving saves the mini-game's block again.
     g_pSceneManager->CloseScene();
-    game.Run(1, 0.1f);
 }
 
 } // namespace
@@ -124,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     game.Run(2, 0.1f);
     for (const MiniGame& miniGame : MiniGames())
         Visit(game, std::string("fuzz_") + miniGame.word);
+    game.Run(1, 0.1f, FuzzGame::Draw::No);
     game.Stop();
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "sys/Image.h"
+#include "support/ImageWriter.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -131,30 +132,15 @@ TEST(Image, ColourKeyedPngDecodesWithAlpha) {
     EXPECT_EQ(image.pixels[1] >> 24, 0u);
 }
 
-// A JPEG whose Huffman table lists `symbols` codes (255 of 9 bits, the rest of 10), then a frame header of
-// 16 by 16 pixels: all a header probe reads.
-std::vector<uint8_t> JpegHeaderWithTable(int symbols) {
-    std::vector<uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC4};
-    const int length = 2 + 1 + 16 + symbols;
-    jpeg.insert(jpeg.end(), {uint8_t(length >> 8), uint8_t(length), 0x13}); // AC table 3
-    for (int bits = 1; bits <= 16; ++bits)
-        jpeg.push_back(bits == 9 ? 255 : bits == 10 ? uint8_t(symbols - 255) : 0);
-    for (int i = 0; i < symbols; ++i)
-        jpeg.push_back(uint8_t(i));
-    jpeg.insert(jpeg.end(),
-                {0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x10, 0x00, 0x10, 0x01, 0x01, 0x11, 0x00, 0xFF, 0xD9});
-    return jpeg;
-}
-
 // A table holds at most 256 symbols. The decoder's released version wrote a longer list past its tables
 // while only the header was being read; it is refused before anything is written.
 TEST(Image, AHuffmanTableOfMoreThan256SymbolsIsRefused) {
     sys::ImageInfo info;
-    const std::vector<uint8_t> full = JpegHeaderWithTable(256);
+    const std::vector<uint8_t> full = JpegHeaderWithHuffmanTable(256);
     ASSERT_TRUE(sys::ReadImageInfo(full.data(), full.size(), info));
     EXPECT_EQ(info.width, 16);
     for (int symbols : {257, 300, 400}) {
-        const std::vector<uint8_t> overfull = JpegHeaderWithTable(symbols);
+        const std::vector<uint8_t> overfull = JpegHeaderWithHuffmanTable(symbols);
         sys::Image image;
         EXPECT_FALSE(sys::ReadImageInfo(overfull.data(), overfull.size(), info)) << symbols;
         EXPECT_FALSE(sys::DecodeImage(overfull.data(), overfull.size(), image)) << symbols;

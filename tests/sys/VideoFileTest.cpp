@@ -78,52 +78,6 @@ struct BrokenCase {
     std::vector<uint8_t> (*make)();
 };
 
-// The packets of the video stream of an Ogg file, in order (headers first).
-std::vector<std::vector<uint8_t>> VideoPackets(const std::vector<uint8_t>& ogg) {
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    std::memcpy(ogg_sync_buffer(&sync, static_cast<long>(ogg.size())), ogg.data(), ogg.size());
-    ogg_sync_wrote(&sync, static_cast<long>(ogg.size()));
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, kTheoraWriterSerial);
-    std::vector<std::vector<uint8_t>> packets;
-    ogg_page page;
-    ogg_packet packet;
-    while (ogg_sync_pageout(&sync, &page) == 1) {
-        ogg_stream_pagein(&stream, &page);
-        while (ogg_stream_packetout(&stream, &packet) == 1)
-            packets.emplace_back(packet.packet, packet.packet + packet.bytes);
-    }
-    ogg_stream_clear(&stream);
-    ogg_sync_clear(&sync);
-    return packets;
-}
-
-// An Ogg file of one video stream holding the packets, a page each; frame k (from 0) is marked as the
-// keyframe k + 1 in the writer's granule layout (shift 6).
-std::vector<uint8_t> OggOfPackets(std::vector<std::vector<uint8_t>> packets, int headers = 3) {
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, kTheoraWriterSerial);
-    std::vector<uint8_t> out;
-    for (size_t i = 0; i < packets.size(); ++i) {
-        ogg_packet packet{};
-        packet.packet = packets[i].data();
-        packet.bytes = static_cast<long>(packets[i].size());
-        packet.b_o_s = i == 0;
-        packet.e_o_s = i + 1 == packets.size();
-        packet.granulepos = int(i) < headers ? 0 : static_cast<ogg_int64_t>(i + 1 - headers) << 6;
-        packet.packetno = static_cast<ogg_int64_t>(i);
-        ogg_stream_packetin(&stream, &packet);
-        ogg_page page;
-        while (ogg_stream_flush(&stream, &page)) {
-            out.insert(out.end(), page.header, page.header + page.header_len);
-            out.insert(out.end(), page.body, page.body + page.body_len);
-        }
-    }
-    ogg_stream_clear(&stream);
-    return out;
-}
-
 // A picture of 16 by 16 in a coded frame of blocks x blocks 16-pixel blocks: the size the decoder's
 // buffers follow.
 std::vector<uint8_t> CodedFrameOfBlocks(uint16_t blocks) {
@@ -134,7 +88,7 @@ std::vector<uint8_t> CodedFrameOfBlocks(uint16_t blocks) {
         packets[0][at] = static_cast<uint8_t>(blocks >> 8);
         packets[0][at + 1] = static_cast<uint8_t>(blocks);
     }
-    return OggOfPackets(packets);
+    return OggOfVideoPackets(packets);
 }
 
 std::vector<uint8_t> CodedFrameOfGigabytes() {
@@ -198,7 +152,7 @@ TEST(VideoFile, FramesThatDoNotDecodeShowNothingUntilOneDoes) {
     const std::vector<uint8_t> refused = {0x00, 0x70, 0x00, 0x00};
     packets.insert(packets.begin() + 3, {refused, refused});
     TheoraVideoManager manager(2);
-    TheoraVideoClip* clip = manager.createVideoClipFromMemory(OggOfPackets(packets), sys::TH_RGBA);
+    TheoraVideoClip* clip = manager.createVideoClipFromMemory(OggOfVideoPackets(packets), sys::TH_RGBA);
     ASSERT_NE(clip, nullptr);
     EXPECT_FLOAT_EQ(clip->getDuration(), 0.5f);
     EXPECT_EQ(PlayThrough(manager, clip), (std::vector<int>{-1, -1, 0, 1, 2}));
