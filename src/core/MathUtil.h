@@ -30,6 +30,10 @@ void Rotate2D(float v[2], float degrees);
 // True when the interiors intersect: rectangles that only share an edge do not overlap.
 bool RectsOverlap(const RECT& a, const RECT& b);
 
+// A rectangle from the data with each edge held within 2^24 pixels of the origin: still far off the screen
+// either way, and small enough that a layout adding text heights and gaps to it cannot overflow.
+RECT HeldRect(const RECT& rect);
+
 // A float as a whole number of the integer type: truncated toward zero, held to the type's range, NaN
 // giving 0. Positions, sizes and colours read from the data go through it before they become pixels,
 // bytes or counts, since converting a float outside the range is undefined.

@@ -409,13 +409,14 @@ void CObj::GetCenter(short* x, short* y) {
     RECT area = m_rcHit;
     if (!m_points.empty()) {
         GetPolygonBounds(&area);
-    } else if (m_rcHit.right - m_rcHit.left <= 0) {
+    } else if (m_rcHit.right <= m_rcHit.left) {
         *x = short(TruncateTo<int>(m_nWidth / 2 + m_vPos.x));
         *y = short(TruncateTo<int>(m_nHeight / 2 + m_vPos.y));
         return;
     }
-    *x = short((area.right - area.left) / 2 + area.left);
-    *y = short((area.bottom - area.top) / 2 + area.top);
+    // In 64 bits: a rectangle from the data may span more than an int holds. Cut to 16 bits as before.
+    *x = short((int64_t{area.right} - area.left) / 2 + area.left);
+    *y = short((int64_t{area.bottom} - area.top) / 2 + area.top);
 }
 
 RECT CObj::PictureRect() const {

@@ -416,10 +416,11 @@ void CScene::ShowHint(CObj* object, const char* itemName) {
     } else {
         box = object->m_rcHit;
     }
-    const int width = box.right - box.left;
-    const int height = box.bottom - box.top;
-    const int cx = box.left + width / 2;
-    const int cy = box.top + height / 2;
+    // A box from the data may span more than an int holds.
+    const int width = TruncateTo<int>(double(box.right) - box.left);
+    const int height = TruncateTo<int>(double(box.bottom) - box.top);
+    const int cx = TruncateTo<int>(double(box.left) + width / 2);
+    const int cy = TruncateTo<int>(double(box.top) + height / 2);
     const int radius = std::clamp(std::max(width / 2, height), 35, 100);
     const int particles = std::clamp(radius / 3, 12, 50);
 
@@ -445,8 +446,8 @@ void CScene::ShowHint(CObj* object, const char* itemName) {
     m_pHintGlow->m_nBlendMode = 1;
     const int glowWidth = m_pHintGlow->m_nWidth;
     const int glowHeight = m_pHintGlow->m_nHeight;
-    m_pHintGlow->m_vPos.x = float(cx - glowWidth / 2);
-    m_pHintGlow->m_vPos.y = float(cy - glowHeight / 2);
+    m_pHintGlow->m_vPos.x = float(double(cx) - glowWidth / 2);
+    m_pHintGlow->m_vPos.y = float(double(cy) - glowHeight / 2);
     // A missing picture has no size to scale by; it draws nothing anyway.
     if (glowWidth > 0 && glowHeight > 0) {
         const float scale = float(radius + 25) / float(glowWidth > glowHeight ? glowWidth : glowHeight);

@@ -241,7 +241,11 @@ void Device::DrawWithRasterizer(const Texture& texture, const Transform2D& trans
 void Device::DrawQuads(const Texture& texture, const Quad* quads, size_t count, Blend blend) {
     if (!quads)
         return;
-    for (size_t i = 0; i < count; ++i) {
+    // Thousands of particles each grown over the whole screen (a scale from damaged data) would take
+    // seconds a frame: a batch covers at most kMaxBatchScreens screens' worth of pixels, far more than
+    // any picture needs, and the quads past that are dropped.
+    int64_t budget = int64_t{kMaxBatchScreens} * kWidth * kHeight;
+    for (size_t i = 0; i < count && budget > 0; ++i) {
         const Quad& q = quads[i];
         Transform2D texelToScreen;
         if (!QuadTransform(q, texture.Width(), texture.Height(), texelToScreen))
@@ -252,6 +256,8 @@ void Device::DrawQuads(const Texture& texture, const Quad* quads, size_t count, 
         Transform2D placed =
             Transform2D::Translation(static_cast<float>(source.left), static_cast<float>(source.top)) *
             texelToScreen;
+        const Rect covered = TransformedBounds(source.Width(), source.Height(), placed, m_clip);
+        budget -= int64_t{covered.Width()} * covered.Height();
         DrawTexture(texture, placed, q.argb, blend, &source);
     }
 }

@@ -69,8 +69,10 @@ public:
     void DrawTexture(const Texture& texture, const Transform2D& transform, uint32_t diffuse, Blend blend,
                      const Rect* source = nullptr);
 
-    // A batch of quads sharing a texture and a blend state (particles).
+    // A batch of quads sharing a texture and a blend state (particles), in order, until the quads drawn
+    // have covered kMaxBatchScreens screens' worth of pixels.
     void DrawQuads(const Texture& texture, const Quad* quads, size_t count, Blend blend);
+    static constexpr int kMaxBatchScreens = 32;
 
     // An 8-bit coverage mask (a glyph) with its top-left corner at (x, y), in one colour.
     void DrawAlphaMask(const uint8_t* alpha, int width, int height, int pitch, int x, int y, uint32_t argb);

@@ -257,6 +257,27 @@ TEST(DeviceQuads, EachQuadMapsItsTextureCoordinatesToItsCorners) {
     EXPECT_EQ(device.ReadPixel(308, 302), 0xFF000000u);
 }
 
+// Particles grown over the whole screen by damaged data: a batch stops once its quads have covered
+// kMaxBatchScreens screens, so a frame cannot take seconds. Each quad here adds 1 to every channel of
+// every pixel, and the screen's centre counts the quads drawn.
+TEST(DeviceQuads, ABatchCoversAtMostItsBudgetOfScreens) {
+    Texture white = MakeTexture(2, 2, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
+    sys::Quad screen;
+    screen.corner[0] = {-1e6f, -1e6f, 0, 0};
+    screen.corner[1] = {1e6f, -1e6f, 1, 0};
+    screen.corner[2] = {1e6f, 1e6f, 1, 1};
+    screen.corner[3] = {-1e6f, 1e6f, 0, 1};
+    screen.argb = 0xFF010101;
+    for (int count : {10, Device::kMaxBatchScreens, 200}) {
+        Device device(nullptr);
+        device.Clear(0xFF000000);
+        const std::vector<sys::Quad> quads(size_t(count), screen);
+        device.DrawQuads(white, quads.data(), quads.size(), Blend::Additive);
+        const uint32_t drawn = std::min(count, Device::kMaxBatchScreens);
+        EXPECT_EQ(device.ReadPixel(683, 384), 0xFF000000u | drawn << 16 | drawn << 8 | drawn) << count;
+    }
+}
+
 TEST(DeviceQuads, DegenerateQuadDrawsNothing) {
     Device device(nullptr);
     device.Clear(0xFF000000);
