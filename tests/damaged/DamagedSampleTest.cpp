@@ -39,6 +39,10 @@ using sys::EventType;
 
 constexpr char kTitle[] = "Tavrinel 2";
 
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 bool Ready(const char* name) {
     return g_pCurrentScene && std::string(g_pCurrentScene->GetPath()).find(name) != std::string::npos &&
            g_pInterface && g_pInterface->IsInputAllowed() && !g_pCurrentScene->IsFadingIn();
@@ -124,10 +128,6 @@ protected:
     std::string saveFolder;
 };
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 } // namespace
 
 // Without its first scene the window would stay black for ever: the player is told which scene could not
@@ -179,15 +179,22 @@ TEST_F(DamagedSample, ADamagedProfileIsMovedAsideAndReported) {
         Save("slot0.kvi", c.bytes);
         Save("slot0.kvi.damaged", {'o', 'l', 'd'}); // set aside by an earlier run: kept too
         bool told = false;
+        bool askedForName = false;
         SplashSkip skip;
         SteppedWindow window([&](SteppedWindow& w) {
             skip(w);
-            told = told || ShowsMessage("corrupt2");
+            if (!told && ShowsMessage("corrupt2")) {
+                told = true;
+                for (size_t i = 0; i < g_pSceneManager->GetSceneCount(); ++i)
+                    askedForName =
+                        askedForName || Contains(g_pSceneManager->GetScene(i)->GetPath(), "ui_name");
+            }
             return told;
         });
         window.Script({Event{EventType::FocusGained}});
         EXPECT_EQ(WinMain(window), 0);
         EXPECT_TRUE(told);
+        EXPECT_TRUE(askedForName);
         EXPECT_FALSE(fs::exists(fs::path(saveFolder) / "slot0.kvi"));
         EXPECT_EQ(ReadFileBytes(fs::path(saveFolder) / "slot0.kvi.damaged"),
                   (std::vector<uint8_t>{'o', 'l', 'd'}));
