@@ -125,6 +125,7 @@ std::unique_ptr<Device> Device::Create(Window& window) {
 }
 
 void Device::Clear(uint32_t argb) {
+    m_quadPixelsLeft = kQuadPixelsPerFrame;
     pixman_fill(m_pixels.data(), kWidth, 32, 0, 0, kWidth, kHeight, 0xFF000000u | argb);
 }
 
@@ -242,10 +243,9 @@ void Device::DrawQuads(const Texture& texture, const Quad* quads, size_t count, 
     if (!quads)
         return;
     // Thousands of particles each grown over the whole screen (a scale from damaged data) would take
-    // seconds a frame: a batch covers at most kMaxBatchScreens screens' worth of pixels, far more than
-    // any picture needs, and the quads past that are dropped.
-    int64_t budget = int64_t{kMaxBatchScreens} * kWidth * kHeight;
-    for (size_t i = 0; i < count && budget > 0; ++i) {
+    // seconds a frame: the quads of a frame cover at most kMaxQuadScreens screens' worth of pixels, far
+    // more than any picture needs, and the quads past that are dropped.
+    for (size_t i = 0; i < count && m_quadPixelsLeft > 0; ++i) {
         const Quad& q = quads[i];
         Transform2D texelToScreen;
         if (!QuadTransform(q, texture.Width(), texture.Height(), texelToScreen))
@@ -257,7 +257,7 @@ void Device::DrawQuads(const Texture& texture, const Quad* quads, size_t count, 
             Transform2D::Translation(static_cast<float>(source.left), static_cast<float>(source.top)) *
             texelToScreen;
         const Rect covered = TransformedBounds(source.Width(), source.Height(), placed, m_clip);
-        budget -= int64_t{covered.Width()} * covered.Height();
+        m_quadPixelsLeft -= int64_t{covered.Width()} * covered.Height();
         DrawTexture(texture, placed, q.argb, blend, &source);
     }
 }

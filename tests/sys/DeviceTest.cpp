@@ -257,10 +257,10 @@ TEST(DeviceQuads, EachQuadMapsItsTextureCoordinatesToItsCorners) {
     EXPECT_EQ(device.ReadPixel(308, 302), 0xFF000000u);
 }
 
-// Particles grown over the whole screen by damaged data: a batch stops once its quads have covered
-// kMaxBatchScreens screens, so a frame cannot take seconds. Each quad here adds 1 to every channel of
-// every pixel, and the screen's centre counts the quads drawn.
-TEST(DeviceQuads, ABatchCoversAtMostItsBudgetOfScreens) {
+// Particles grown over the whole screen by damaged data: the quads of a frame stop once they have covered
+// kMaxQuadScreens screens, so a frame cannot take seconds. Each quad here adds 1 to every channel of every
+// pixel, and the screen's centre counts the quads drawn; clearing starts a frame and the count afresh.
+TEST(DeviceQuads, TheQuadsOfAFrameCoverAtMostItsBudgetOfScreens) {
     Texture white = MakeTexture(2, 2, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
     sys::Quad screen;
     screen.corner[0] = {-1e6f, -1e6f, 0, 0};
@@ -268,14 +268,20 @@ TEST(DeviceQuads, ABatchCoversAtMostItsBudgetOfScreens) {
     screen.corner[2] = {1e6f, 1e6f, 1, 1};
     screen.corner[3] = {-1e6f, 1e6f, 0, 1};
     screen.argb = 0xFF010101;
-    for (int count : {10, Device::kMaxBatchScreens, 200}) {
-        Device device(nullptr);
+    auto centre = [](uint32_t drawn) { return 0xFF000000u | drawn << 16 | drawn << 8 | drawn; };
+    Device device(nullptr);
+    for (int count : {10, Device::kMaxQuadScreens, 200}) {
         device.Clear(0xFF000000);
         const std::vector<sys::Quad> quads(size_t(count), screen);
         device.DrawQuads(white, quads.data(), quads.size(), Blend::Additive);
-        const uint32_t drawn = std::min(count, Device::kMaxBatchScreens);
-        EXPECT_EQ(device.ReadPixel(683, 384), 0xFF000000u | drawn << 16 | drawn << 8 | drawn) << count;
+        EXPECT_EQ(device.ReadPixel(683, 384), centre(std::min(count, Device::kMaxQuadScreens))) << count;
     }
+    // Two batches of one frame share the budget.
+    device.Clear(0xFF000000);
+    const std::vector<sys::Quad> ten(10, screen);
+    device.DrawQuads(white, ten.data(), ten.size(), Blend::Additive);
+    device.DrawQuads(white, ten.data(), ten.size(), Blend::Additive);
+    EXPECT_EQ(device.ReadPixel(683, 384), centre(Device::kMaxQuadScreens));
 }
 
 TEST(DeviceQuads, DegenerateQuadDrawsNothing) {

@@ -1,6 +1,7 @@
 #include "sys/Image.h"
 #include "support/ImageWriter.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -145,6 +146,21 @@ TEST(Image, AHuffmanTableOfMoreThan256SymbolsIsRefused) {
         EXPECT_FALSE(sys::ReadImageInfo(overfull.data(), overfull.size(), info)) << symbols;
         EXPECT_FALSE(sys::DecodeImage(overfull.data(), overfull.size(), image)) << symbols;
     }
+}
+
+// An empty data chunk before the first one that holds data adds nothing; the decoder once copied it into
+// a buffer it had not made yet.
+TEST(Image, AnEmptyFirstDataChunkOfAPngAddsNothing) {
+    const std::vector<uint8_t> png = Encode(Kind::Png, 4);
+    std::vector<uint8_t> withEmpty = png;
+    const std::string idat = "IDAT";
+    const auto first = std::search(withEmpty.begin(), withEmpty.end(), idat.begin(), idat.end()) - 4;
+    const uint8_t empty[12] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+    withEmpty.insert(first, std::begin(empty), std::end(empty));
+    sys::Image expected, image;
+    ASSERT_TRUE(sys::DecodeImage(png.data(), png.size(), expected));
+    ASSERT_TRUE(sys::DecodeImage(withEmpty.data(), withEmpty.size(), image));
+    EXPECT_EQ(image.pixels, expected.pixels);
 }
 
 TEST(Image, BadDataIsRefused) {
