@@ -3,7 +3,9 @@
 #include "sys/Rasterizer.h"
 #include "sys/Window.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <pixman.h>
 
@@ -26,6 +28,14 @@ pixman_color_t PixmanColor(uint32_t argb) {
 bool IsIntegerShift(const Transform2D& m) {
     return m.m11 == 1.0f && m.m22 == 1.0f && m.m12 == 0.0f && m.m21 == 0.0f && m.dx == std::floor(m.dx) &&
            m.dy == std::floor(m.dy) && std::fabs(m.dx) < 1e6f && std::fabs(m.dy) < 1e6f;
+}
+
+bool FitsFixed(const Transform2D& m) {
+    constexpr float kLimit = 32767.0f;
+    for (float v : {m.m11, m.m12, m.m21, m.m22, m.dx, m.dy})
+        if (!(std::fabs(v) < kLimit))
+            return false;
+    return true;
 }
 
 // Pixels whose centres fall inside a rectangle scaled and moved (but not turned) onto the target.
@@ -115,8 +125,8 @@ std::unique_ptr<Device> Device::Create(Window& window) {
 }
 
 void Device::Clear(uint32_t argb) {
-    uint32_t value = 0xFF000000u | argb;
-    std::fill(m_pixels.begin(), m_pixels.end(), value);
+    m_quadPixelsLeft = kQuadPixelsPerFrame;
+    pixman_fill(m_pixels.data(), kWidth, 32, 0, 0, kWidth, kHeight, 0xFF000000u | argb);
 }
 
 void Device::SetClipRect(const Rect& rect) {
@@ -149,10 +159,12 @@ void Device::DrawTexture(const Texture& texture, const Transform2D& transform, u
     if (part.IsEmpty() || (diffuse >> 24) == 0 || m_clip.IsEmpty())
         return;
     // A part clipped on its left or top keeps its place on the screen.
-    Transform2D placed = source ? Transform2D::Translation(static_cast<float>(part.left - source->left),
-                                                           static_cast<float>(part.top - source->top)) *
-                                      transform
-                                : transform;
+    // In 64 bits: a source rectangle from the data may start anywhere.
+    Transform2D placed = source
+                             ? Transform2D::Translation(static_cast<float>(int64_t{part.left} - source->left),
+                                                        static_cast<float>(int64_t{part.top} - source->top)) *
+                                   transform
+                             : transform;
     // pixman's blending is premultiplied OVER: it matches ours only for alpha blending without a
     // tint. Its filtered paths are fast only for sprites that are not turned; our loop beats its
     // general path on turned ones.
@@ -165,6 +177,12 @@ void Device::DrawTexture(const Texture& texture, const Transform2D& transform, u
 
 bool Device::DrawWithPixman(const Texture& texture, const Transform2D& transform, uint32_t diffuse,
                             const Rect& source) {
+    const bool shift = IsIntegerShift(transform);
+    Transform2D inv;
+    // pixman's 16.16 matrix holds magnitudes below 32768; a picture shrunk beyond that (or not at all
+    // invertible) is left to our own loop.
+    if (!shift && (!transform.Inverse(inv) || !FitsFixed(inv)))
+        return false;
     pixman_image_t* whole = texture.DrawImage();
     if (!whole)
         return false;
@@ -178,7 +196,7 @@ bool Device::DrawWithPixman(const Texture& texture, const Transform2D& transform
     }
     Rect area;
     int srcX = 0, srcY = 0;
-    if (IsIntegerShift(transform)) {
+    if (shift) {
         int ox = static_cast<int>(transform.dx), oy = static_cast<int>(transform.dy);
         area = Rect{ox, oy, ox + source.Width(), oy + source.Height()}.Intersect(m_clip);
         srcX = area.left - ox;
@@ -189,11 +207,8 @@ bool Device::DrawWithPixman(const Texture& texture, const Transform2D& transform
     } else {
         // Scaled: the pixels whose centres fall inside, samples clamped to the edge, exactly as our
         // own loop draws.
-        Transform2D inv;
         area = AxisAlignedCover(source.Width(), source.Height(), transform).Intersect(m_clip);
         pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
-        if (!transform.Inverse(inv))
-            area = Rect{};
         // pixman maps target positions to source positions with column vectors.
         pixman_transform_t matrix = {{{pixman_double_to_fixed(inv.m11), pixman_double_to_fixed(inv.m21),
                                        pixman_double_to_fixed(inv.dx)},
@@ -227,7 +242,10 @@ void Device::DrawWithRasterizer(const Texture& texture, const Transform2D& trans
 void Device::DrawQuads(const Texture& texture, const Quad* quads, size_t count, Blend blend) {
     if (!quads)
         return;
-    for (size_t i = 0; i < count; ++i) {
+    // Thousands of particles each grown over the whole screen (a scale from damaged data) would take
+    // seconds a frame: the quads of a frame cover at most kMaxQuadScreens screens' worth of pixels, far
+    // more than any picture needs, and the quads past that are dropped.
+    for (size_t i = 0; i < count && m_quadPixelsLeft > 0; ++i) {
         const Quad& q = quads[i];
         Transform2D texelToScreen;
         if (!QuadTransform(q, texture.Width(), texture.Height(), texelToScreen))
@@ -238,6 +256,8 @@ void Device::DrawQuads(const Texture& texture, const Quad* quads, size_t count, 
         Transform2D placed =
             Transform2D::Translation(static_cast<float>(source.left), static_cast<float>(source.top)) *
             texelToScreen;
+        const Rect covered = TransformedBounds(source.Width(), source.Height(), placed, m_clip);
+        m_quadPixelsLeft -= int64_t{covered.Width()} * covered.Height();
         DrawTexture(texture, placed, q.argb, blend, &source);
     }
 }
@@ -246,7 +266,11 @@ void Device::DrawAlphaMask(const uint8_t* alpha, int width, int height, int pitc
                            uint32_t argb) {
     if (!alpha || width <= 0 || height <= 0 || pitch < width || (argb >> 24) == 0)
         return;
-    Rect area = Rect{x, y, x + width, y + height}.Intersect(m_clip);
+    // The far edges in 64 bits, held to the int range: a text may be placed anywhere.
+    auto farEdge = [](int from, int extent) {
+        return static_cast<int>(std::min<int64_t>(int64_t{from} + extent, INT32_MAX));
+    };
+    Rect area = Rect{x, y, farEdge(x, width), farEdge(y, height)}.Intersect(m_clip);
     if (area.IsEmpty())
         return;
     // pixman wants rows of whole 32-bit words; other masks are copied into a scratch buffer.

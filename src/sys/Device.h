@@ -69,8 +69,10 @@ public:
     void DrawTexture(const Texture& texture, const Transform2D& transform, uint32_t diffuse, Blend blend,
                      const Rect* source = nullptr);
 
-    // A batch of quads sharing a texture and a blend state (particles).
+    // A batch of quads sharing a texture and a blend state (particles), in order, until the quads drawn
+    // since the last Clear (one frame) have covered kMaxQuadScreens screens' worth of pixels.
     void DrawQuads(const Texture& texture, const Quad* quads, size_t count, Blend blend);
+    static constexpr int kMaxQuadScreens = 16;
 
     // An 8-bit coverage mask (a glyph) with its top-left corner at (x, y), in one colour.
     void DrawAlphaMask(const uint8_t* alpha, int width, int height, int pitch, int x, int y, uint32_t argb);
@@ -115,6 +117,8 @@ private:
     int m_lostPolls = 0;
     int m_resetFailures = 0;
     std::vector<uint8_t> m_maskScratch;
+    static constexpr int64_t kQuadPixelsPerFrame = int64_t{kMaxQuadScreens} * kWidth * kHeight;
+    int64_t m_quadPixelsLeft = kQuadPixelsPerFrame;
 };
 
 } // namespace sys
