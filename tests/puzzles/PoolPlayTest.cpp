@@ -170,8 +170,9 @@ TEST_F(PoolInTheHall, PocketedToThePlatesSumsItWinsOnce) {
     std::vector<std::string> sumsAtStart, sumsWithFirst, sumsWhileCarrying, sumsAfterSolving, sumsAtTheEnd;
     Table afterStranger{}, solved{}, atTheEnd{};
     int dropsBeforeStranger = -1, dropsAfterStranger = -1, pickUpsAfterSolving = -1;
-    int winsAfterSolving = -1, tagAfterSolving = -1, countAfterSolving = -1, countAtTheEnd = -1;
-    bool bannerShown = false, followsTheMouse = false;
+    int countAtTheEnd = -1;
+    WinSeen won;
+    bool followsTheMouse = false;
     float skipChargeAfterPress = -1;
     ReachHall(script);
     OpenPuzzle(script, "pool");
@@ -212,10 +213,7 @@ TEST_F(PoolInTheHall, PocketedToThePlatesSumsItWinsOnce) {
             return false;
         solved = Lying(rack);
         sumsAfterSolving = ShownSums();
-        winsAfterSolving = Plays(kWinSound);
-        tagAfterSolving = Tag("puz_pool");
-        countAfterSolving = Tag("puzzles_solved");
-        bannerShown = Find("solved_banner")->IsVisible();
+        won = SeeWin("puz_pool");
         pickUpsAfterSolving = Plays(kPickUpSound);
         return true;
     });
@@ -243,19 +241,14 @@ TEST_F(PoolInTheHall, PocketedToThePlatesSumsItWinsOnce) {
         for (size_t s = 0; s < plan[size_t(p)].size(); ++s)
             EXPECT_EQ(solved[size_t(plan[size_t(p)][s])], 10 * p + int(s)) << "ball " << plan[size_t(p)][s];
     EXPECT_EQ(sumsAfterSolving, Sums(kNeeds));
-    EXPECT_EQ(winsAfterSolving, 1);
-    EXPECT_EQ(tagAfterSolving, 1);
-    EXPECT_EQ(countAfterSolving, 1);
-    EXPECT_TRUE(bannerShown);
+    EXPECT_EQ(won, kWonOnce);
     EXPECT_EQ(Plays(kPickUpSound), pickUpsAfterSolving) << "no ball is picked up once the table is solved";
     EXPECT_EQ(atTheEnd, solved);
     EXPECT_EQ(sumsAtTheEnd, Sums(kNeeds));
     EXPECT_EQ(Plays(kWinSound), 1) << "after the clicks and the skip";
     EXPECT_GE(skipChargeAfterPress, 90.0f) << "the skip is not spent on a solved table";
     EXPECT_EQ(countAtTheEnd, 1) << "the node event ran once";
-    std::vector<uint8_t> block = SavedBlock();
-    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; }))
-        << "a solved table keeps no block";
+    EXPECT_TRUE(BlockCleared()) << "a solved table keeps no block";
 }
 
 // A full meter skips the table with two balls pocketed: it ends solved and takes no more balls. Across a
@@ -264,8 +257,8 @@ TEST_F(PoolInTheHall, SkippedWithAFullMeterEndsSolved) {
     const Plan plan = PlanPockets();
     PlayScript script;
     std::map<int, std::pair<float, float>> rack;
-    int tagAfterSkip = -1, countAfterSkip = -1, pickUps = -1;
-    bool bannerShown = false;
+    int pickUps = -1;
+    WinSeen skipped;
     Table afterTheClick{};
     ReachHall(script);
     OpenPuzzle(script, "pool");
@@ -280,9 +273,7 @@ TEST_F(PoolInTheHall, SkippedWithAFullMeterEndsSolved) {
     script.Then("the table is won", [&] {
         if (!AtRest() || Tag("puz_pool") != 1)
             return false;
-        tagAfterSkip = Tag("puz_pool");
-        countAfterSkip = Tag("puzzles_solved");
-        bannerShown = Find("solved_banner")->IsVisible();
+        skipped = SeeWin("puz_pool");
         pickUps = Plays(kPickUpSound);
         return true;
     });
@@ -292,10 +283,7 @@ TEST_F(PoolInTheHall, SkippedWithAFullMeterEndsSolved) {
         return AtRest();
     });
     ASSERT_TRUE(Run(script));
-    EXPECT_EQ(tagAfterSkip, 1);
-    EXPECT_EQ(countAfterSkip, 1);
-    EXPECT_TRUE(bannerShown);
-    EXPECT_EQ(Plays(kWinSound), 1);
+    EXPECT_EQ(skipped, kWonOnce);
     EXPECT_EQ(Plays(kPickUpSound), pickUps);
     EXPECT_EQ(afterTheClick[size_t(plan[0][0])], kRack);
 

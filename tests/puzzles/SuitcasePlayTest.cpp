@@ -112,8 +112,8 @@ TEST_F(SuitcaseInTheHall, RolledToTheCombinationItOpensOnce) {
     PlayScript script;
     Dials atStart{}, afterSolving{}, atTheEnd{};
     std::vector<float> drumBefore, drumAfterTenRolls;
-    int winsAfterSolving = -1, tagAfterSolving = -1, countAfterSolving = -1, countAtTheEnd = -1;
-    bool bannerShown = false;
+    int countAtTheEnd = -1;
+    WinSeen won;
     float skipChargeAfterPress = -1;
     ReachHall(script);
     OpenPuzzle(script, "suitcase");
@@ -127,10 +127,7 @@ TEST_F(SuitcaseInTheHall, RolledToTheCombinationItOpensOnce) {
         if (!Still())
             return false;
         afterSolving = Shown();
-        winsAfterSolving = Plays(kWinSound);
-        tagAfterSolving = Tag("puz_suitcase");
-        countAfterSolving = Tag("puzzles_solved");
-        bannerShown = Find("solved_banner")->IsVisible();
+        won = SeeWin("puz_suitcase");
         drumBefore = Drum(2);
         return true;
     });
@@ -153,19 +150,14 @@ TEST_F(SuitcaseInTheHall, RolledToTheCombinationItOpensOnce) {
     ASSERT_TRUE(Run(script));
     EXPECT_EQ(atStart, (Dials{0, 0, 0}));
     EXPECT_EQ(afterSolving, TagCode());
-    EXPECT_EQ(winsAfterSolving, 1);
-    EXPECT_EQ(tagAfterSolving, 1);
-    EXPECT_EQ(countAfterSolving, 1);
-    EXPECT_TRUE(bannerShown);
+    EXPECT_EQ(won, kWonOnce);
     EXPECT_EQ(drumAfterTenRolls, drumBefore);
     EXPECT_EQ(atTheEnd, TagCode());
     EXPECT_EQ(Plays(kWinSound), 1) << "after the whole turn, the rolls back and forth and the skip";
     EXPECT_EQ(Plays(kRollSound), TagCode()[0] + TagCode()[1] + TagCode()[2] + 2 * kDigits);
     EXPECT_GE(skipChargeAfterPress, 90.0f) << "the skip is not spent on an open lock";
     EXPECT_EQ(countAtTheEnd, 1) << "the node event ran once";
-    std::vector<uint8_t> block = SavedBlock();
-    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; }))
-        << "an open lock keeps no block";
+    EXPECT_TRUE(BlockCleared()) << "an open lock keeps no block";
 }
 
 // The skip is withheld until the player has read the tag; then a full meter skips the lock, which ends open
@@ -174,8 +166,8 @@ TEST_F(SuitcaseInTheHall, RolledToTheCombinationItOpensOnce) {
 TEST_F(SuitcaseInTheHall, SkippedWithAFullMeterOnceTheTagIsRead) {
     PlayScript script;
     float chargeBeforeReading = -1;
-    int tagAfterSkip = -1, countAfterSkip = -1;
-    bool bannerShown = false;
+    ;
+    WinSeen skipped;
     ReachHall(script);
     OpenPuzzle(script, "suitcase");
     Roll(script, 1, 4);
@@ -192,17 +184,12 @@ TEST_F(SuitcaseInTheHall, SkippedWithAFullMeterOnceTheTagIsRead) {
     script.Then("the lock is open", [&] {
         if (!InSuitcase() || Tag("puz_suitcase") != 1)
             return false;
-        tagAfterSkip = Tag("puz_suitcase");
-        countAfterSkip = Tag("puzzles_solved");
-        bannerShown = Find("solved_banner")->IsVisible();
+        skipped = SeeWin("puz_suitcase");
         return true;
     });
     ASSERT_TRUE(Run(script));
     EXPECT_EQ(chargeBeforeReading, 0.0f) << "no skip before the tag is read";
-    EXPECT_EQ(tagAfterSkip, 1);
-    EXPECT_EQ(countAfterSkip, 1);
-    EXPECT_TRUE(bannerShown);
-    EXPECT_EQ(Plays(kWinSound), 1);
+    EXPECT_EQ(skipped, kWonOnce);
 
     PlayScript again;
     bool sealShown = false;

@@ -224,9 +224,9 @@ TEST_F(WatchInTheHall, BroughtToTwelveByTheLeversItWinsOnce) {
     PlayScript script;
     auto player = std::make_shared<Player>();
     Hands scrambled{}, atTheEnd{};
-    int winsAfterSolving = -1, tagAfterSolving = -1, countAfterSolving = -1, countAtTheEnd = -1;
+    int countAtTheEnd = -1;
     int ticksAfterSolving = -1;
-    bool bannerShown = false;
+    WinSeen won;
     float skipChargeAfterPress = -1;
     ReachHall(script);
     OpenPuzzle(script, "watch");
@@ -236,10 +236,7 @@ TEST_F(WatchInTheHall, BroughtToTwelveByTheLeversItWinsOnce) {
     });
     SolveByHand(script, player);
     script.Then("the win", [&] {
-        winsAfterSolving = Plays(kWinSound);
-        tagAfterSolving = Tag("puz_watch");
-        countAfterSolving = Tag("puzzles_solved");
-        bannerShown = Find("solved_banner")->IsVisible();
+        won = SeeWin("puz_watch");
         ticksAfterSolving = Plays(kTickSound);
         return true;
     });
@@ -257,26 +254,21 @@ TEST_F(WatchInTheHall, BroughtToTwelveByTheLeversItWinsOnce) {
     ASSERT_TRUE(Run(script));
     EXPECT_FALSE(AllAtTwelve(scrambled));
     EXPECT_GT(player->widestSwing, 25.0f) << "the levers swing out as they are thrown";
-    EXPECT_EQ(winsAfterSolving, 1);
-    EXPECT_EQ(tagAfterSolving, 1);
-    EXPECT_EQ(countAfterSolving, 1);
-    EXPECT_TRUE(bannerShown);
+    EXPECT_EQ(won, kWonOnce);
     EXPECT_EQ(ticksAfterSolving, player->throws) << "the works tick at every throw";
     EXPECT_TRUE(AllAtTwelve(atTheEnd));
     EXPECT_EQ(Plays(kWinSound), 1) << "after the throw taken back and made again, and the skip";
     EXPECT_GE(skipChargeAfterPress, 90.0f) << "the skip is not spent on a solved watch";
     EXPECT_EQ(countAtTheEnd, 1) << "the node event ran once";
-    std::vector<uint8_t> block = SavedBlock();
-    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; }))
-        << "a solved watch keeps no block";
+    EXPECT_TRUE(BlockCleared()) << "a solved watch keeps no block";
 }
 
 // A full meter skips the watch wherever its hands point: it ends solved. Across a restart the hall keeps it
 // solved, and the watch, opened again, is scrambled afresh.
 TEST_F(WatchInTheHall, SkippedWithAFullMeterEndsSolved) {
     PlayScript script;
-    int tagAfterSkip = -1, countAfterSkip = -1;
-    bool bannerShown = false;
+    ;
+    WinSeen skipped;
     ReachHall(script);
     OpenPuzzle(script, "watch");
     LightLamp(script, 5);
@@ -286,16 +278,11 @@ TEST_F(WatchInTheHall, SkippedWithAFullMeterEndsSolved) {
     script.Then("the watch is won", [&] {
         if (!Settled() || Tag("puz_watch") != 1)
             return false;
-        tagAfterSkip = Tag("puz_watch");
-        countAfterSkip = Tag("puzzles_solved");
-        bannerShown = Find("solved_banner")->IsVisible();
+        skipped = SeeWin("puz_watch");
         return true;
     });
     ASSERT_TRUE(Run(script));
-    EXPECT_EQ(tagAfterSkip, 1);
-    EXPECT_EQ(countAfterSkip, 1);
-    EXPECT_TRUE(bannerShown);
-    EXPECT_EQ(Plays(kWinSound), 1);
+    EXPECT_EQ(skipped, kWonOnce);
 
     PlayScript again;
     bool sealShown = false;

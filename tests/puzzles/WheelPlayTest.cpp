@@ -239,8 +239,8 @@ TEST_F(WheelInTheHall, BroughtHomeByThePlayersMovesItWinsOnce) {
     PlayScript script;
     auto player = std::make_shared<Player>();
     Board shuffled, atTheEnd;
-    int winsAfterSolving = -1, tagAfterSolving = -1, countAfterSolving = -1, countAtTheEnd = -1;
-    bool bannerShown = false;
+    int countAtTheEnd = -1;
+    WinSeen won;
     std::set<int> litWhenPicked;
     float skipChargeAfterPress = -1;
     bool discShown = false;
@@ -250,10 +250,7 @@ TEST_F(WheelInTheHall, BroughtHomeByThePlayersMovesItWinsOnce) {
     PutTheDiscIn(script, discShown);
     SolveByHand(script, player);
     script.Then("the win", [&] {
-        winsAfterSolving = Plays(kWinSound);
-        tagAfterSolving = Tag("puz_wheel");
-        countAfterSolving = Tag("puzzles_solved");
-        bannerShown = Find("solved_banner")->IsVisible();
+        won = SeeWin("puz_wheel");
         return true;
     });
     script.Then("takes the last move back", Settled,
@@ -283,17 +280,12 @@ TEST_F(WheelInTheHall, BroughtHomeByThePlayersMovesItWinsOnce) {
     EXPECT_TRUE(discShown);
     EXPECT_GT(player->moves, 0);
     EXPECT_EQ(litWhenPicked, (std::set<int>{kHub, kSiding})) << "its neighbours on the rim are taken";
-    EXPECT_EQ(winsAfterSolving, 1);
-    EXPECT_EQ(tagAfterSolving, 1);
-    EXPECT_EQ(countAfterSolving, 1);
-    EXPECT_TRUE(bannerShown);
+    EXPECT_EQ(won, kWonOnce);
     EXPECT_EQ(atTheEnd, player->layout.home);
     EXPECT_EQ(Plays(kWinSound), 1) << "after the move back and again, the pick and the skip";
     EXPECT_GE(skipChargeAfterPress, 90.0f) << "the skip is not spent on a solved wheel";
     EXPECT_EQ(countAtTheEnd, 1) << "the node event ran once";
-    std::vector<uint8_t> block = SavedBlock();
-    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; }))
-        << "a solved wheel keeps no block";
+    EXPECT_TRUE(BlockCleared()) << "a solved wheel keeps no block";
 }
 
 // The skip is withheld until the wooden disc is in its socket: the player takes the disc from beside the
@@ -303,8 +295,9 @@ TEST_F(WheelInTheHall, BroughtHomeByThePlayersMovesItWinsOnce) {
 TEST_F(WheelInTheHall, SkippedWithAFullMeterOnceTheDiscIsIn) {
     PlayScript script;
     float chargeBeforeTheDisc = -1;
-    int tagAfterSkip = -1, countAfterSkip = -1;
-    bool bannerShown = false, discShown = false;
+    ;
+    WinSeen skipped;
+    bool discShown = false;
     ReachHall(script);
     OpenPuzzle(script, "wheel");
     script
@@ -320,18 +313,13 @@ TEST_F(WheelInTheHall, SkippedWithAFullMeterOnceTheDiscIsIn) {
     script.Then("the wheel is won", [&] {
         if (!AtWheel() || Tag("puz_wheel") != 1)
             return false;
-        tagAfterSkip = Tag("puz_wheel");
-        countAfterSkip = Tag("puzzles_solved");
-        bannerShown = Find("solved_banner")->IsVisible();
+        skipped = SeeWin("puz_wheel");
         return true;
     });
     ASSERT_TRUE(Run(script));
     EXPECT_EQ(chargeBeforeTheDisc, 0.0f) << "no skip before the disc is in";
     EXPECT_TRUE(discShown);
-    EXPECT_EQ(tagAfterSkip, 1);
-    EXPECT_EQ(countAfterSkip, 1);
-    EXPECT_TRUE(bannerShown);
-    EXPECT_EQ(Plays(kWinSound), 1);
+    EXPECT_EQ(skipped, kWonOnce);
 
     PlayScript again;
     bool sealShown = false, discStillIn = false, discLyingAbout = true;

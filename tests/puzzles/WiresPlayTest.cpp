@@ -134,8 +134,9 @@ TEST_F(WiresInTheHall, ThrownInTheOrderOfTheLampsItWinsOnce) {
     PlayScript script;
     std::vector<int> litBeforeTheSlip, onBeforeTheSlip, litAfterTheSlip, onAfterTheSlip;
     int dropsBeforeTheSlip = -1, dropsAfterTheSlip = -1;
-    int winsAfterSolving = -1, tagAfterSolving = -1, countAfterSolving = -1;
-    bool bannerShown = false, sealShown = false;
+    ;
+    WinSeen won;
+    bool sealShown = false;
     std::vector<int> litAtTheEnd, onAtTheEnd;
     float skipChargeAfterPress = -1;
     Wiring wiring;
@@ -165,10 +166,7 @@ TEST_F(WiresInTheHall, ThrownInTheOrderOfTheLampsItWinsOnce) {
     script.Then("the win", [&] {
         if (!Settled())
             return false;
-        winsAfterSolving = Plays(kWinSound);
-        tagAfterSolving = Tag("puz_wires");
-        countAfterSolving = Tag("puzzles_solved");
-        bannerShown = Find("solved_banner")->IsVisible();
+        won = SeeWin("puz_wires");
         return true;
     });
     for (int lamp : {3, 8, 1})
@@ -200,10 +198,7 @@ TEST_F(WiresInTheHall, ThrownInTheOrderOfTheLampsItWinsOnce) {
     EXPECT_EQ(onBeforeTheSlip, SwitchesFor(wiring, Lamps(1, 3)));
     EXPECT_EQ(dropsBeforeTheSlip, 0);
     EXPECT_EQ(dropsAfterTheSlip, 4) << "the three lit switches and the one thrown out of turn";
-    EXPECT_EQ(winsAfterSolving, 1);
-    EXPECT_EQ(tagAfterSolving, 1);
-    EXPECT_EQ(countAfterSolving, 1);
-    EXPECT_TRUE(bannerShown);
+    EXPECT_EQ(won, kWonOnce);
     EXPECT_EQ(Plays(kWinSound), 1) << "after the throws and the skip";
     EXPECT_EQ(Plays(kDropSound), 4) << "no throw after the win drops anything";
     EXPECT_EQ(litAtTheEnd, Lamps(1, kSwitches));
@@ -211,17 +206,15 @@ TEST_F(WiresInTheHall, ThrownInTheOrderOfTheLampsItWinsOnce) {
     EXPECT_GE(skipChargeAfterPress, 90.0f) << "the skip is not spent on a solved board";
     EXPECT_EQ(countAtTheEnd, 1) << "the node event ran once";
     EXPECT_TRUE(sealShown);
-    std::vector<uint8_t> block = SavedBlock();
-    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; }))
-        << "a won board keeps no block";
+    EXPECT_TRUE(BlockCleared()) << "a won board keeps no block";
 }
 
 // A full meter skips the board with two lamps lit: it ends solved. Across a restart the hall keeps it
 // solved, and the board, opened again, starts with every switch off.
 TEST_F(WiresInTheHall, SkippedWithAFullMeterEndsSolved) {
     PlayScript script;
-    int tagAfterSkip = -1, countAfterSkip = -1;
-    bool bannerShown = false;
+    ;
+    WinSeen skipped;
     ReachHall(script);
     OpenPuzzle(script, "wires");
     ThrowInOrder(script, 1, 2);
@@ -230,16 +223,11 @@ TEST_F(WiresInTheHall, SkippedWithAFullMeterEndsSolved) {
     script.Then("the board is won", [&] {
         if (!InWires() || Tag("puz_wires") != 1)
             return false;
-        tagAfterSkip = Tag("puz_wires");
-        countAfterSkip = Tag("puzzles_solved");
-        bannerShown = Find("solved_banner")->IsVisible();
+        skipped = SeeWin("puz_wires");
         return true;
     });
     ASSERT_TRUE(Run(script));
-    EXPECT_EQ(tagAfterSkip, 1);
-    EXPECT_EQ(countAfterSkip, 1);
-    EXPECT_TRUE(bannerShown);
-    EXPECT_EQ(Plays(kWinSound), 1);
+    EXPECT_EQ(skipped, kWonOnce);
 
     PlayScript again;
     bool sealShown = false;
