@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: in the normal build and in a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero when anything fails.
+# AddressSanitizer and UndefinedBehaviorSanitizer; then builds the fuzz targets and runs
+# each over its corpus and reproducers and for a few seconds. Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -16,3 +17,6 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 echo "== sanitizer build"
 scripts/build.sh asan -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON
 ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+echo "== fuzzing build"
+scripts/fuzz.sh check 3

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the game need, if any is missing.
+# Installs the Debian packages the build, the tests and the game need, if any is missing, then fetches and
+# patches the sources of the libraries the tree builds itself (scripts/third_party.sh).
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 packages=(
     build-essential cmake pkg-config
     libsdl2-dev libpixman-1-dev libfreetype-dev libfontconfig-dev
-    libvorbis-dev libogg-dev libtheora-dev libstb-dev
+    libogg-dev libtheora-dev libstb-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    dpkg-dev patch
+    clang libclang-rt-14-dev
     fonts-dejavu-core fonts-liberation2
     xvfb xauth xdotool imagemagick openbox x11-utils
 )
@@ -17,11 +21,13 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing missing packages: ${missing[*]}"
+    sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
-echo "Installing missing packages: ${missing[*]}"
-sudo=()
-[ "$(id -u)" -ne 0 ] && sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+scripts/third_party.sh

@@ -63,6 +63,9 @@ Ends Scene(CEventLoop& loop, const CommandRecord& c) {
     SceneName(c.param2, name);
     if (!SceneFileExists(name)) {
         DebugLog("scene %s %s: no such scene, done at once", c.param1, name);
+        // A named scene the packs lack means damaged data (an empty last location is a new profile's).
+        if (name[0])
+            g_pSceneManager->ReportUnreadableScene(name);
         return Ends::Now;
     }
     const char* argument = IsGiven(c.param3) ? c.param3 : "";

@@ -2,6 +2,7 @@
 
 #include "core/CoreSeams.h"
 #include "game/AppScene.h"
+#include "platform/GameWindow.h"
 #include "scene/SceneManager.h"
 #include "scene/SceneSeams.h"
 #include "ui/Dialogue.h"
@@ -26,6 +27,10 @@ IScriptTutorial* ScriptTutorial() {
 
 IScriptScenes* ScriptScenes() {
     return g_pSceneManager;
+}
+
+void TellPlayer(const std::string& text) {
+    PlayerMessageBox(text);
 }
 
 // ---- what the scenes reach -----------------------------------------------------------------------------

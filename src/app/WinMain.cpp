@@ -6,6 +6,7 @@
 #include "core/FileCache.h"
 #include "core/MathUtil.h"
 #include "core/PathResolver.h"
+#include "core/SaveFile.h"
 #include "core/State.h"
 #include "core/StringUtil.h"
 #include "core/TextFile.h"
@@ -202,10 +203,18 @@ bool AnotherCopyRuns(sys::InstanceLock& lock) {
     std::string folder = CState::GetSaveFolder();
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    if (lock.Acquire(folder, g_szGameTitle))
-        return false;
-    std::string path = folder + "/" + sys::InstanceLock::FileNameFor(g_szGameTitle);
-    return std::filesystem::exists(path, ignored);
+    return !lock.Acquire(folder, g_szGameTitle) && lock.HeldElsewhere();
+}
+
+// A save folder that takes no file (read-only, or not a folder at all) would lose every save without a
+// word: the player is told once, and the game runs without saving.
+void CheckSaveFolder() {
+    const std::string folder = CState::GetSaveFolder();
+    if (FolderAcceptsFiles(folder))
+        return;
+    LogFailure("save - the folder %s cannot be written: nothing will be saved", folder.c_str());
+    g_pState->SetSavingEnabled(false);
+    PlayerMessageBox("The save folder " + folder + " cannot be written: the game runs without saving.");
 }
 
 bool MemoryReported() {
@@ -333,6 +342,7 @@ int WinMain(sys::Window& window) {
         ErrorMessageBox("error1", "error2");
         return EndStartUp(lock);
     }
+    CheckSaveFolder();
     if (!MemoryReported()) {
         ErrorMessageBox("error1", "error5");
         return EndStartUp(lock);
@@ -362,5 +372,5 @@ int WinMain(sys::Window& window) {
     ReleaseD3D();
     DestroyMainWindow();
     SetStartUpWindow(nullptr);
-    return 0;
+    return GameExitStatus();
 }

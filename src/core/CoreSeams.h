@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 struct InventoryItem;
 
@@ -66,3 +67,7 @@ protected:
     ~IScriptScenes() = default;
 };
 IScriptScenes* ScriptScenes();
+
+// Tells the player of a failure the data does not describe (a save that cannot be written), in a message
+// box over the game's window, or on standard error while there is none.
+void TellPlayer(const std::string& text);

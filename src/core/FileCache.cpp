@@ -49,13 +49,13 @@ const PackEntry* FindEntry(const std::string& lowerPath, const PackRecord* pack)
 uint8_t* ReadEntry(const PackRecord* pack, const PackEntry* entry, int32_t* outSize) {
     const uint64_t end = uint64_t(entry->offset) + entry->size;
     if (entry->size > uint32_t(INT32_MAX) || end > uint64_t(pack->fileLength)) {
-        DebugLog("pack %s: entry %s lies outside the file", pack->fileName.c_str(), entry->name);
+        LogFailure("pack %s: entry %s lies outside the file", pack->fileName.c_str(), entry->name);
         return nullptr;
     }
     // At least one byte, so that an empty file still opens as a valid buffer.
     auto* data = new uint8_t[std::max<uint32_t>(entry->size, 1)];
     if (!ReadAt(pack->fd, data, entry->size, entry->offset)) {
-        DebugLog("pack %s: short read of %s", pack->fileName.c_str(), entry->name);
+        LogFailure("pack %s: short read of %s", pack->fileName.c_str(), entry->name);
         delete[] data;
         return nullptr;
     }
@@ -113,7 +113,7 @@ PackRecord* CFileCache::AddPack(const char* fileName) {
     const std::string path = ResolveLoosePath(("data/" + name).c_str());
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        DebugLog("pack %s cannot be opened", name.c_str());
+        LogFailure("pack %s cannot be opened", name.c_str());
         return nullptr;
     }
     auto pack = std::make_unique<PackRecord>();
@@ -122,7 +122,7 @@ PackRecord* CFileCache::AddPack(const char* fileName) {
 
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        DebugLog("pack %s is not a regular file", name.c_str());
+        LogFailure("pack %s is not a regular file", name.c_str());
         close(fd);
         return nullptr;
     }
@@ -132,15 +132,15 @@ PackRecord* CFileCache::AddPack(const char* fileName) {
     pack->entryCount = ReadAt(fd, countBytes, 4, 0) ? int32_t(ReadLE32(countBytes)) : 0;
     const int64_t directoryEnd = kPackHeaderSize + int64_t(pack->entryCount) * kPackEntrySize;
     if (pack->entryCount < 0 || (pack->entryCount > 0 && directoryEnd > pack->fileLength)) {
-        DebugLog("pack %s: %d entries do not fit its %lld bytes", name.c_str(), pack->entryCount,
-                 (long long)pack->fileLength);
+        LogFailure("pack %s: %d entries do not fit its %lld bytes", name.c_str(), pack->entryCount,
+                   (long long)pack->fileLength);
         close(fd);
         return nullptr;
     }
 
     std::vector<uint8_t> directory(size_t(pack->entryCount) * kPackEntrySize);
     if (!directory.empty() && !ReadAt(fd, directory.data(), directory.size(), kPackHeaderSize)) {
-        DebugLog("pack %s: short read of its directory", name.c_str());
+        LogFailure("pack %s: short read of its directory", name.c_str());
         close(fd);
         return nullptr;
     }

@@ -1,5 +1,7 @@
 #include "core/MathUtil.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 float MapRange(float inMin, float value, float inMax, float outMin, float outMax) {
@@ -52,4 +54,10 @@ void Rotate2D(float v[2], float degrees) {
 
 bool RectsOverlap(const RECT& a, const RECT& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+RECT HeldRect(const RECT& rect) {
+    static constexpr int32_t kFar = 1 << 24;
+    auto held = [](int32_t edge) { return std::clamp(edge, -kFar, kFar); };
+    return RECT{held(rect.left), held(rect.top), held(rect.right), held(rect.bottom)};
 }

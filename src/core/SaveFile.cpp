@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <unistd.h>
 
 namespace {
@@ -38,16 +39,28 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
     std::string temporary = path + ".tmp";
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        DebugLog("save - cannot create %s: %s", temporary.c_str(), std::strerror(errno));
+        LogFailure("save - cannot create %s: %s", temporary.c_str(), std::strerror(errno));
         return false;
     }
     bool written = WriteAll(fd, static_cast<const unsigned char*>(data), size) && fsync(fd) == 0;
     written = close(fd) == 0 && written;
     if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-        DebugLog("save - cannot write %s: %s", path.c_str(), std::strerror(errno));
+        LogFailure("save - cannot write %s: %s", path.c_str(), std::strerror(errno));
         unlink(temporary.c_str());
         return false;
     }
     SyncFolderOf(path);
+    return true;
+}
+
+bool FolderAcceptsFiles(const std::string& folder) {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    const std::string probe = folder + "/.write-test-" + std::to_string(getpid());
+    int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    close(fd);
+    unlink(probe.c_str());
     return true;
 }

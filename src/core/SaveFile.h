@@ -7,3 +7,7 @@
 // After a crash at any point the target holds either its old or its new contents, never a mix.
 // Returns false (and leaves the target untouched) when any step fails.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
+
+// Whether a file can be created in the folder (it is made when missing): a probe file is created and
+// removed again. False for a read-only folder, one that cannot be made, or a path that is no folder.
+bool FolderAcceptsFiles(const std::string& folder);

@@ -8,6 +8,7 @@
 #include "core/StringUtil.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,7 @@ void CreateSaveFolder() {
     std::error_code error;
     std::filesystem::create_directories(CState::GetSaveFolder(), error);
     if (error)
-        DebugLog("save - cannot create %s: %s", CState::GetSaveFolder().c_str(), error.message().c_str());
+        LogFailure("save - cannot create %s: %s", CState::GetSaveFolder().c_str(), error.message().c_str());
 }
 
 // The meters are floats; the profile keeps whole units.
@@ -130,8 +131,20 @@ void CState::LoadOptions() {
 void CState::SaveOptions() {
     uint8_t bytes[OptionsBlock::kFileSize];
     m_options.Encode(bytes);
+    WriteSaveFile(GetOptionsPath(), bytes, sizeof bytes);
+}
+
+// A full disk or a folder gone read-only must not lose progress in silence: the old file stays (the write is
+// atomic) and the player hears of it once a run, not at every later save.
+void CState::WriteSaveFile(const std::string& path, const uint8_t* bytes, size_t size) {
+    if (!m_bSavingEnabled)
+        return;
     CreateSaveFolder();
-    WriteFileAtomically(GetOptionsPath(), bytes, sizeof bytes);
+    if (WriteFileAtomically(path, bytes, size) || m_bSaveFailureTold)
+        return;
+    m_bSaveFailureTold = true;
+    TellPlayer("The game could not save your progress (the disk may be full): " + path +
+               " keeps what was saved before.");
 }
 
 void CState::SaveProfile() {
@@ -149,8 +162,7 @@ void CState::SaveProfile() {
     profile.sceneName[sizeof profile.sceneName - 1] = 0;
     uint8_t bytes[ProfileRecord::kFileSize];
     profile.Encode(bytes);
-    CreateSaveFolder();
-    WriteFileAtomically(GetProfilePath(CurrentIndex()), bytes, sizeof bytes);
+    WriteSaveFile(GetProfilePath(CurrentIndex()), bytes, sizeof bytes);
 }
 
 int CState::LoadProfile() {
@@ -197,6 +209,28 @@ void CState::DeleteProfile() {
     std::string path = GetProfilePath(CurrentIndex());
     if (DiskFileExists(path.c_str()))
         std::remove(path.c_str());
+}
+
+void CState::SetAsideDamagedProfile() {
+    GetCurrentProfile().Clear();
+    const std::string path = GetProfilePath(CurrentIndex());
+    if (!DiskFileExists(path.c_str()))
+        return;
+    constexpr int kAsideNames = 100;
+    int failure = EEXIST; // every name taken
+    std::error_code error;
+    for (int k = 0; k < kAsideNames; ++k) {
+        const std::string aside = path + ".damaged" + (k == 0 ? std::string() : std::to_string(k));
+        if (std::filesystem::exists(aside, error))
+            continue;
+        if (std::rename(path.c_str(), aside.c_str()) == 0) {
+            LogFailure("profile - %s is damaged: moved aside to %s", path.c_str(), aside.c_str());
+            return;
+        }
+        failure = errno;
+        break;
+    }
+    LogFailure("profile - %s is damaged and cannot be moved aside: %s", path.c_str(), std::strerror(failure));
 }
 
 void CState::NewGame() {

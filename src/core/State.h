@@ -24,6 +24,8 @@ public:
     static std::string GetProfilePath(int profile);
 
     void LoadOptions();
+    // Both saves keep the old file when the new one cannot be written whole; the first such failure of a
+    // run is told to the player.
     void SaveOptions();
     // Writes the current profile, with the inventory bar's meters, unless it has no name.
     void SaveProfile();
@@ -31,10 +33,18 @@ public:
     int LoadProfile();
     void MoveProfile(int16_t from, int16_t to);
     void DeleteProfile();
+    // For a profile file that loaded as damaged: zeroes the current record, as DeleteProfile does, but
+    // renames the slot file to "slot<n>.kvi.damaged" (or ".damaged<k>" when that name is taken) instead of
+    // removing it, so nothing is lost for good.
+    void SetAsideDamagedProfile();
     void NewGame();
     void ResetProgress();
     bool OptionsInvalid() const;
     bool ProfileInvalid() const;
+
+    // Off when the save folder cannot be written: the saves then write nothing (and report nothing).
+    void SetSavingEnabled(bool enabled) { m_bSavingEnabled = enabled; }
+    bool IsSavingEnabled() const { return m_bSavingEnabled; }
 
     ProfileRecord& GetProfile(int profile);
     ProfileRecord& GetCurrentProfile() { return m_profiles[CurrentIndex()]; }
@@ -76,8 +86,11 @@ public:
 private:
     int CurrentIndex() const;
     void SetInventoryMeters(float hint, float skip);
+    void WriteSaveFile(const std::string& path, const uint8_t* bytes, size_t size);
 
     ProfileRecord m_profiles[kProfileCount];
+    bool m_bSavingEnabled = true;
+    bool m_bSaveFailureTold = false;
 };
 
 extern CState* g_pState;

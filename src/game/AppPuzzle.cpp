@@ -96,9 +96,9 @@ void PlayPuzzleSound(const char* name) {
         g_pAudioManager->Play(name, AUDIO_CHANNEL_EFFECTS, false, false, false, 0.0f);
 }
 
-void RunPuzzleScript(const char* line) {
+void RunPuzzleScript(const char* line, CObj* thisObject) {
     if (g_pEventLoop)
-        g_pEventLoop->RunScript(line, nullptr);
+        g_pEventLoop->RunScript(line, thisObject);
 }
 
 bool PuzzleConditionHolds(const char* list) {

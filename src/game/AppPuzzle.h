@@ -55,8 +55,10 @@ void RefusePuzzleScene(const CPuzzle& puzzle, const char* reason);
 // Plays an effect on channel 0, once, without a fade: through the audio manager, or without one through the
 // scene's sound hook as the rest of the scene code does.
 void PlayPuzzleSound(const char* name);
-// Runs a line on the main interpreter with no "this" object; nothing without one.
-void RunPuzzleScript(const char* line);
+// Runs a line on the main interpreter; nothing without one. A line that moves, turns or scales one of the
+// game's pieces names it "this" and passes it here: a name would find the first object whose picture's
+// name holds it, which need not be the piece.
+void RunPuzzleScript(const char* line, CObj* thisObject = nullptr);
 // A script condition list, as the skip tests of the mini-games are written.
 bool PuzzleConditionHolds(const char* list);
 

@@ -29,12 +29,10 @@ void RotateAboutPivot(CObj* sprite, bool clockwise, float degrees, float seconds
                      static_cast<short>(sprite->m_vPivot[0].y), seconds);
 }
 
-void RunLeverLine(const char* format, CObj* sprite) {
-    if (!sprite || !sprite->GetDefaultLabel())
-        return;
-    char line[160];
-    std::snprintf(line, sizeof line, format, sprite->GetDefaultLabel());
-    RunPuzzleScript(line);
+// The lever's swing waits on the interpreter, which holds the player's input back while the hands turn.
+void RunLeverLine(const char* line, CObj* lever) {
+    if (lever)
+        RunPuzzleScript(line, lever);
 }
 
 float ReadLEFloat(const uint8_t* p) {
@@ -84,10 +82,10 @@ void WatchLight::Toggle() {
 }
 
 void WatchSwitch::Throw(bool clockwise) {
-    RunLeverLine(clockwise ? "rotate %s cw 30.0 0.2" : "rotate %s ccw -30.0 0.2", sprite);
+    RunLeverLine(clockwise ? "rotate this cw 30.0 0.2" : "rotate this ccw -30.0 0.2", sprite);
     if (hand)
         hand->Turn(clockwise);
-    RunLeverLine(clockwise ? "rotate %s ccw 0.0 0.2" : "rotate %s cw 0.0 0.2", sprite);
+    RunLeverLine(clockwise ? "rotate this ccw 0.0 0.2" : "rotate this cw 0.0 0.2", sprite);
 }
 
 CAppPuzzleWatch::~CAppPuzzleWatch() {

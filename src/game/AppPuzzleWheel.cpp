@@ -29,14 +29,6 @@ void ScaleAboutCentre(CObj* sprite, float scale) {
                         static_cast<short>(sprite->m_nHeight / 2), kLiftSeconds);
 }
 
-void RunWithLabel(const char* format, CObj* sprite) {
-    if (!sprite || !sprite->GetDefaultLabel())
-        return;
-    char line[160];
-    std::snprintf(line, sizeof line, format, sprite->GetDefaultLabel());
-    RunPuzzleScript(line);
-}
-
 // A hop to the next number bends one way, to the previous number the other; a hop across the wrap
 // (highest to lowest or back) bends like the step it continues.
 float HopBend(const WheelAnchor& from, const WheelAnchor& to) {
@@ -220,8 +212,8 @@ void CAppPuzzleWheel::SelectSource(WheelAnchor* anchor) {
     ShowReachable(m_highlighted, m_pSource);
     CObj* sprite = m_pSource->piece->sprite;
     if (m_highlighted.empty()) {
-        RunWithLabel("scale %s 1.2 1.2 0.1", sprite);
-        RunWithLabel("scale %s 1.0 1.0 0.1", sprite);
+        if (sprite)
+            RunPuzzleScript("scale this 1.2 1.2 0.1, scale this 1.0 1.0 0.1", sprite);
         m_pSource = nullptr;
         ClearHighlights();
         return;
@@ -238,15 +230,14 @@ void CAppPuzzleWheel::MoveTo(WheelAnchor* target) {
     if (!path.empty()) {
         path.insert(path.begin(), m_pSource);
         CObj* sprite = m_pSource->piece->sprite;
-        const char* label = sprite ? sprite->GetDefaultLabel() : nullptr;
-        for (size_t hop = 1; label && hop < path.size(); ++hop) {
+        for (size_t hop = 1; sprite && hop < path.size(); ++hop) {
             const WheelAnchor& from = *path[hop - 1];
             const WheelAnchor& to = *path[hop];
             const float x = to.object ? to.object->m_vPos.x : 0.0f,
                         y = to.object ? to.object->m_vPos.y : 0.0f;
             char line[192];
-            std::snprintf(line, sizeof line, "move %s %f %f 0.3 %f", label, x, y, HopBend(from, to));
-            RunPuzzleScript(line);
+            std::snprintf(line, sizeof line, "move this %f %f 0.3 %f", x, y, HopBend(from, to));
+            RunPuzzleScript(line, sprite);
         }
         std::swap(m_pSource->piece, m_pTarget->piece);
     }

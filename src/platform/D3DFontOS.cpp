@@ -1,5 +1,6 @@
 #include "platform/D3DFontOS.h"
 
+#include "core/DebugLog.h"
 #include "core/StringUtil.h"
 #include "platform/RenderDevice.h"
 #include "platform/TextItem.h"
@@ -20,6 +21,11 @@ constexpr long long kMaxLineMaskPixels = 4096LL * 256;
 
 bool IsBitmapFontPath(const char* path) {
     return path && LowerCopy(path).find(".fnt") != std::string::npos;
+}
+
+bool AllPagesRead(const BMFontData& font) {
+    return std::none_of(font.pages.begin(), font.pages.end(),
+                        [](const sys::Image& page) { return page.pixels.empty(); });
 }
 
 // Copies the part of one glyph that lies on its page into the line image, whose top-left pixel is
@@ -53,8 +59,12 @@ int EmPixelsForPoints(int points) {
 CD3DFontOS::CD3DFontOS(sys::FontRegistry& registry, const char* face, const char* path, int points, int flags)
     : m_flags(flags) {
     if (IsBitmapFontPath(path)) {
-        LoadBMFont(path, m_bitmap);
-        return;
+        if (LoadBMFont(path, m_bitmap) && AllPagesRead(m_bitmap))
+            return;
+        // Without its file or a page, every text of the font would be invisible, messages included:
+        // the row's face (or the system's fallback for it) draws them instead.
+        LogFailure("font - the bitmap font %s cannot be read: its texts use a system face", path);
+        m_bitmap = BMFontData();
     }
     m_face = registry.CreateFace(face ? face : "", EmPixelsForPoints(points), (flags & FONT_BOLD) != 0,
                                  (flags & FONT_ITALIC) != 0);

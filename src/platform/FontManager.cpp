@@ -77,6 +77,15 @@ int ReadRow(const char* line, FontRow& row, FontRow& previous) {
     return count;
 }
 
+// A rectangle's width or height as the layout takes it: cut to 16 bits, as the game's own layout did.
+int Extent16(int32_t from, int32_t to) {
+    return int16_t(int64_t{to} - from);
+}
+
+int ToInt(int64_t value) {
+    return int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
 std::string UnderscoresAsSpaces(std::string text) {
     std::replace(text.begin(), text.end(), '_', ' ');
     return text;
@@ -235,8 +244,13 @@ void CFontManager::DrawText(const TextItem& item) {
     main.text = UnderscoresAsSpaces(item.text);
     main.colour = ScaleAlpha(item.colour, alpha);
 
-    const int x = item.rect.left;
-    const int y = item.rect.top;
+    // Far off the screen a position need only stay far off: held within 2^30, no line reaches the screen
+    // that did not before, and the effect copies' offsets cannot overflow.
+    constexpr int32_t kFarAway = 1 << 30;
+    const int x = std::clamp<int32_t>(item.rect.left, -kFarAway, kFarAway);
+    const int y = std::clamp<int32_t>(item.rect.top, -kFarAway, kFarAway);
+    main.rect.left = x;
+    main.rect.top = y;
     if (entry->flags & (FONT_SHADOW | FONT_STROKE)) {
         TextItem effect = main;
         effect.colour = ScaleAlpha(entry->effectColour, alpha);
@@ -297,7 +311,7 @@ int CFontManager::MeasureTextWrapped(int font, const RECT& rect, const char* tex
     CD3DFont* target = FontAt(font);
     if (!target || !text)
         return 0;
-    const int width = int16_t(rect.right - rect.left);
+    const int width = Extent16(rect.left, rect.right);
     MeasureLine(target, text, size);
     if (size.cx <= width)
         return 1;
@@ -336,21 +350,22 @@ int CFontManager::DrawTextWrapped(const TextItem& item) {
     if (!font)
         return 0;
     const RECT& rect = item.rect;
-    const int width = int16_t(rect.right - rect.left);
-    const int height = int16_t(rect.bottom - rect.top);
+    const int width = Extent16(rect.left, rect.right);
+    const int height = Extent16(rect.top, rect.bottom);
+    // In 64 bits, held to the int range: a rectangle from the data may lie anywhere.
     auto lineX = [&](int lineWidth) {
         if (item.format & TEXT_RIGHT)
-            return rect.right - lineWidth;
+            return ToInt(int64_t{rect.right} - lineWidth);
         if (item.format & TEXT_CENTER)
-            return rect.left + (width - lineWidth) / 2;
-        return rect.left;
+            return ToInt(rect.left + (int64_t{width} - lineWidth) / 2);
+        return int(rect.left);
     };
     auto blockY = [&](int blockHeight) {
         if (item.format & TEXT_BOTTOM)
-            return rect.bottom - blockHeight;
+            return ToInt(int64_t{rect.bottom} - blockHeight);
         if (item.format & TEXT_VCENTER)
-            return rect.top + (height - blockHeight) / 2;
-        return rect.top;
+            return ToInt(rect.top + (int64_t{height} - blockHeight) / 2);
+        return int(rect.top);
     };
 
     SIZE whole;
@@ -362,7 +377,7 @@ int CFontManager::DrawTextWrapped(const TextItem& item) {
 
     SIZE block;
     MeasureTextWrapped(item.font, rect, item.text.c_str(), block, item.format);
-    int y = blockY(block.cy);
+    int64_t y = blockY(block.cy);
     int lines = 0;
     ForEachWrappedLine(
         item.text, width,
@@ -374,7 +389,7 @@ int CFontManager::DrawTextWrapped(const TextItem& item) {
         [&](const std::string& line) {
             SIZE lineSize;
             MeasureLine(font, line, lineSize);
-            DrawLine(item, line, lineX(lineSize.cx), y);
+            DrawLine(item, line, lineX(lineSize.cx), ToInt(y));
             y += (item.format & TEXT_TIGHT) ? int(lineSize.cy * 0.75) : lineSize.cy;
             ++lines;
         });

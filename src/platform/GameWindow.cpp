@@ -1,5 +1,6 @@
 #include "platform/GameWindow.h"
 
+#include "core/AppGlobals.h"
 #include "core/StringUtil.h"
 #include "core/TextFile.h"
 #include "sys/Clock.h"
@@ -22,16 +23,23 @@ constexpr char kInterfaceTable[] = "text\\interface.txt";
 
 sys::Window* s_window = nullptr;
 bool s_quitPosted = false;
+int s_exitStatus = 0;
 
 } // namespace
 
 void SetStartUpWindow(sys::Window* window) {
     s_window = window;
     s_quitPosted = false;
+    if (window)
+        s_exitStatus = 0;
 }
 
 bool MainWindowDestroyed() {
     return s_quitPosted;
+}
+
+int GameExitStatus() {
+    return s_exitStatus;
 }
 
 uint32_t GetMilliseconds() {
@@ -54,11 +62,8 @@ void ShowMessageBox(const std::string& caption, const std::string& text) {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
-void ErrorMessageBox(const char* captionKey, const char* textKey) {
-    // A key the table lacks shows an empty line rather than whatever a buffer held.
-    std::string caption;
-    std::string text;
-    const bool read = VisitTableRows(kInterfaceTable, [&](const char* row) {
+bool LookUpMessage(const char* captionKey, const char* textKey, std::string& caption, std::string& text) {
+    return VisitTableRows(kInterfaceTable, [&](const char* row) {
         char key[1024];
         char second[1024];
         char third[1024];
@@ -73,9 +78,29 @@ void ErrorMessageBox(const char* captionKey, const char* textKey) {
         }
         return true;
     });
-    if (!read) {
+}
+
+void ErrorMessageBox(const char* captionKey, const char* textKey) {
+    // A key the table lacks shows an empty line rather than whatever a buffer held.
+    std::string caption;
+    std::string text;
+    if (!LookUpMessage(captionKey, textKey, caption, text)) {
         ShowMessageBox("Error", "Invalid error message");
         return;
     }
     ShowMessageBox(caption, text);
+}
+
+void PlayerMessageBox(const std::string& text) {
+    std::string caption;
+    std::string unused;
+    if (!LookUpMessage("error1", "", caption, unused) || caption.empty())
+        caption = g_szGameTitle[0] ? g_szGameTitle : "Error";
+    ShowMessageBox(caption, text);
+}
+
+void EndGameOnFailure() {
+    s_exitStatus = 1;
+    g_bRunning = 0;
+    DestroyMainWindow();
 }

@@ -26,6 +26,8 @@ extern uint8_t g_bMouseOutside;
 void SetStartUpWindow(sys::Window* window);
 // DestroyMainWindow ran since SetStartUpWindow: the frame loop ends at its next pass.
 bool MainWindowDestroyed();
+// What the entry point returns once its loop has ended: 1 after EndGameOnFailure, else 0.
+int GameExitStatus();
 
 // The clock in milliseconds since program start.
 uint32_t GetMilliseconds();
@@ -35,3 +37,12 @@ void DestroyMainWindow();
 void ShowMessageBox(const std::string& caption, const std::string& text);
 // A message box whose caption and text are rows of the interface text table.
 void ErrorMessageBox(const char* captionKey, const char* textKey);
+// Reads the two rows of the interface text table (a key it lacks leaves its text empty); false when there
+// is no table.
+bool LookUpMessage(const char* captionKey, const char* textKey, std::string& caption, std::string& text);
+// A message box with a text of the game's own about a failure the data does not describe (a scene that
+// cannot be read, a save that cannot be written), under the caption of every error box; on standard error
+// while there is no window.
+void PlayerMessageBox(const std::string& text);
+// Ends the game after a failure it cannot go on from: the frame loop stops and WinMain returns 1.
+void EndGameOnFailure();

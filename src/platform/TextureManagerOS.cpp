@@ -11,18 +11,25 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
 
-// The bytes of a loose file; false when it cannot be opened or read whole.
+// Larger loose files are no picture the game can show (the decoder refuses more than 8192 pixels a side).
+constexpr long kMaxLooseImageBytes = 256L << 20;
+
+// The bytes of a loose file; false when it cannot be opened or read whole, or is no regular file (a
+// folder opens too, and reports a size of its own).
 bool ReadLooseFile(const char* path, std::vector<uint8_t>& bytes) {
     std::FILE* file = OpenLooseFile(path, "rb");
     if (!file)
         return false;
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
+    struct stat status {};
+    bool ok = fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) &&
+              status.st_size <= kMaxLooseImageBytes && std::fseek(file, 0, SEEK_END) == 0;
     long size = ok ? std::ftell(file) : -1;
-    ok = size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+    ok = ok && size >= 0 && size <= kMaxLooseImageBytes && std::fseek(file, 0, SEEK_SET) == 0;
     if (ok) {
         bytes.resize(size_t(size));
         ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/MathUtil.h"
 #include "core/Random.h"
 #include "platform/TextureSource.h"
 
@@ -95,8 +96,8 @@ void CBaseEmitter::Clear() {
 }
 
 int CBaseEmitter::EmitCount() const {
-    int n = int(m_fCountBase + RandSigned() * m_fCountRandom);
-    if (m_nLiveCount + n > kMaxParticles)
+    int n = TruncateTo<int>(m_fCountBase + RandSigned() * m_fCountRandom);
+    if (n > kMaxParticles - m_nLiveCount)
         n = kMaxParticles - m_nLiveCount;
     return n;
 }

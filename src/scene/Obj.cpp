@@ -10,6 +10,7 @@
 #include "core/Conditions.h"
 #include "core/EventLoop.h"
 #include "core/FileStream.h"
+#include "core/MathUtil.h"
 #include "core/StringUtil.h"
 #include "scene/RecordReader.h"
 
@@ -407,13 +408,20 @@ void CObj::GetCenter(short* x, short* y) {
     RECT area = m_rcHit;
     if (!m_points.empty()) {
         GetPolygonBounds(&area);
-    } else if (m_rcHit.right - m_rcHit.left <= 0) {
-        *x = short(int(m_nWidth / 2 + m_vPos.x));
-        *y = short(int(m_nHeight / 2 + m_vPos.y));
+    } else if (m_rcHit.right <= m_rcHit.left) {
+        *x = short(TruncateTo<int>(m_nWidth / 2 + m_vPos.x));
+        *y = short(TruncateTo<int>(m_nHeight / 2 + m_vPos.y));
         return;
     }
-    *x = short((area.right - area.left) / 2 + area.left);
-    *y = short((area.bottom - area.top) / 2 + area.top);
+    // In 64 bits: a rectangle from the data may span more than an int holds. Cut to 16 bits as before.
+    *x = short((int64_t{area.right} - area.left) / 2 + area.left);
+    *y = short((int64_t{area.bottom} - area.top) / 2 + area.top);
+}
+
+RECT CObj::PictureRect() const {
+    return RECT{TruncateTo<int32_t>(m_vPos.x), TruncateTo<int32_t>(m_vPos.y),
+                TruncateTo<int32_t>(double(m_vPos.x) + m_nWidth),
+                TruncateTo<int32_t>(double(m_vPos.y) + m_nHeight)};
 }
 
 void CObj::GetPolygonBounds(RECT* out) {

@@ -112,6 +112,8 @@ public:
     void GetCenter(short* x, short* y);
     // The bounds of the polygon points; an empty rectangle at 0 when there are none.
     void GetPolygonBounds(RECT* out);
+    // The rectangle the picture covers at the position (whole pixels, held to the int range).
+    RECT PictureRect() const;
     bool PointInPolygon(short x, short y);
 
     const char* GetName() const { return m_szName; }

@@ -116,8 +116,8 @@ void CObjMovie::Render() {
 bool CObjMovie::HitTestImage(short x, short y, bool, bool requireVisible) {
     if (requireVisible && !IsVisible())
         return false;
-    const int left = int(m_vPos.x), top = int(m_vPos.y);
-    return x >= left && y >= top && x < left + m_nWidth && y < top + m_nHeight;
+    const RECT picture = PictureRect();
+    return x >= picture.left && y >= picture.top && x < picture.right && y < picture.bottom;
 }
 
 void CObjMovie::Update(float seconds) {

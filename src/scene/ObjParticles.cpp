@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/MathUtil.h"
 #include "core/Random.h"
 #include "platform/AudioManager.h"
 #include "platform/TextureSource.h"
@@ -419,14 +420,16 @@ void CObjParticles::PlaceOrigin(CPoolParticle& particle) {
 }
 
 void CObjParticles::PlaceInBox(CPoolParticle& particle, const RECT& box, bool polygon, bool truncateEllipse) {
-    const int width = box.right - box.left, height = box.bottom - box.top;
+    // A box from the data may span more than an int holds.
+    const int width = TruncateTo<int>(double(box.right) - box.left);
+    const int height = TruncateTo<int>(double(box.bottom) - box.top);
     if (m_nSpawnShape == ShapeEllipse) {
         const float angle = RandomFloat(0, kTwoPi);
-        float x = float(box.left + width / 2) + std::cos(angle) * float(width / 2);
-        float y = float(box.top + height / 2) + std::sin(angle) * float(height / 2);
+        float x = float(int64_t{box.left} + width / 2) + std::cos(angle) * float(width / 2);
+        float y = float(int64_t{box.top} + height / 2) + std::sin(angle) * float(height / 2);
         if (truncateEllipse) {
-            x = float(int(x));
-            y = float(int(y));
+            x = float(TruncateTo<int>(x));
+            y = float(TruncateTo<int>(y));
         }
         particle.originX = x;
         particle.originY = y;

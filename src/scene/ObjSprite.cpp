@@ -3,9 +3,28 @@
 #include "platform/TextureSource.h"
 #include "scene/RecordReader.h"
 
+#include <cmath>
+
 namespace {
+
 constexpr int kScreenWidth = 1366;
 constexpr int kScreenHeight = 768;
+
+// A scrolled picture's edge moves on by whole periods (its size) until it lies past `low`, or below
+// `high`: the result of adding the period until it does, in one step, so that a huge step from the data
+// neither loops for ever nor gets lost in float rounding.
+double WrapAbove(double value, double low, double period) {
+    if (value > low)
+        return value;
+    return low + (period - std::fmod(low - value, period));
+}
+
+double WrapBelow(double value, double high, double period) {
+    if (value < high)
+        return value;
+    return high - period + std::fmod(value - high, period);
+}
+
 } // namespace
 
 CObjSprite::CObjSprite() {
@@ -60,41 +79,37 @@ void CObjSprite::Scroll(float seconds) {
     if (m_nWidth <= 0 || m_nHeight <= 0)
         return;
     m_fScrollRemainder += seconds * m_fScrollSpeed * 0.05f;
-    int step = int(m_fScrollRemainder);
+    if (!std::isfinite(m_fScrollRemainder)) { // a speed from the data beyond any use
+        m_fScrollRemainder = 0.0f;
+        return;
+    }
+    // Whole pixels move; the rest waits for the next frame.
+    const double step = std::floor(m_fScrollRemainder);
     if (step <= 0)
         return;
     switch (m_nScrollMode) {
         case ScrollLeft:
-            m_vBase.x -= step;
-            while (m_vBase.x <= -m_nWidth)
-                m_vBase.x += m_nWidth;
+            m_vBase.x = float(WrapAbove(double(m_vBase.x) - step, -m_nWidth, m_nWidth));
             break;
         case ScrollRight:
-            m_vBase.x += step;
-            while (m_vBase.x >= kScreenWidth)
-                m_vBase.x -= m_nWidth;
+            m_vBase.x = float(WrapBelow(double(m_vBase.x) + step, kScreenWidth, m_nWidth));
             break;
         case ScrollUp:
-            m_vBase.y -= step;
-            while (m_vBase.y <= -m_nHeight)
-                m_vBase.y += m_nHeight;
+            m_vBase.y = float(WrapAbove(double(m_vBase.y) - step, -m_nHeight, m_nHeight));
             break;
         case ScrollDown:
-            m_vBase.y += step;
-            while (m_vBase.y >= kScreenHeight)
-                m_vBase.y -= m_nHeight;
+            m_vBase.y = float(WrapBelow(double(m_vBase.y) + step, kScreenHeight, m_nHeight));
             break;
         default:
             break;
     }
-    m_fScrollRemainder -= step;
+    m_fScrollRemainder -= float(step);
 }
 
 bool CObjSprite::HitTestImage(short x, short y, bool pixelExact, bool requireVisible) {
     if (requireVisible && !IsVisible())
         return false;
-    RECT picture{int32_t(m_vPos.x), int32_t(m_vPos.y), int32_t(m_vPos.x + m_nWidth),
-                 int32_t(m_vPos.y + m_nHeight)};
+    const RECT picture = PictureRect();
     if (!m_pTexture || !PtInRect(&picture, POINT{x, y}))
         return false;
     if (m_nScrollMode != ScrollNone || !pixelExact)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/MathUtil.h"
 #include "platform/RenderDevice.h"
 #include "platform/TextureSource.h"
 #include "scene/ObjSprite.h"
@@ -9,7 +10,7 @@
 namespace {
 
 uint32_t Channel(float value) {
-    return uint32_t(std::clamp(int(value), 0, 255));
+    return uint32_t(std::clamp(TruncateTo<int>(value), 0, 255));
 }
 
 // Whether the row (or column) of the locked image holds an opaque pixel in [from, to).
@@ -114,8 +115,8 @@ bool CObjSpriteOS::HitTestPixel(CObjSprite* sprite, short x, short y, bool, bool
         return false;
     if (texture->format != TextureFormat::A8R8G8B8)
         return true;
-    int u = int(float(x) - sprite->m_vPos.x);
-    int v = int(float(y) - sprite->m_vPos.y);
+    int u = TruncateTo<int>(float(x) - sprite->m_vPos.x);
+    int v = TruncateTo<int>(float(y) - sprite->m_vPos.y);
     int width = texture->width, height = texture->height;
     if (u < 0 || v < 0 || u >= width || v >= height || !g_pTextureSource)
         return false;

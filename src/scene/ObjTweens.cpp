@@ -297,7 +297,7 @@ bool CObj::UpdateFade(float seconds) {
     m_fFadeTimeLeft -= seconds;
     if (m_fFadeTimeLeft <= 0) {
         m_fAlpha = m_fFadeTarget;
-        m_nAlpha = int16_t(MapRange(0.0f, m_fFadeTarget, 1.0f, 0.0f, 255.0f));
+        m_nAlpha = TruncateTo<int16_t>(MapRange(0.0f, m_fFadeTarget, 1.0f, 0.0f, 255.0f));
         m_bFadeActive = 0;
         m_fFadeTimeLeft = 0;
         if (m_nAlpha == 0)
@@ -306,7 +306,7 @@ bool CObj::UpdateFade(float seconds) {
         return true;
     }
     m_fAlpha = Progress(m_fFadeDuration, m_fFadeTimeLeft, m_fFadeStart, m_fFadeTarget);
-    m_nAlpha = int16_t(m_fAlpha * 255.0f);
+    m_nAlpha = TruncateTo<int16_t>(m_fAlpha * 255.0f);
     return false;
 }
 

@@ -2,6 +2,7 @@
 #include "scene/Scene.h"
 
 #include "core/EventLoop.h"
+#include "core/MathUtil.h"
 #include "core/NodeInfo.h"
 #include "core/Random.h"
 #include "core/State.h"
@@ -285,10 +286,10 @@ void CScene::Render() {
     if (CObj* border = FindBorder()) {
         PushViewLayer(VIEW_LAYER_CLOSEUP);
         RECT clip;
-        clip.left = int32_t(border->m_vPos.x) + kBorderInset;
-        clip.top = int32_t(border->m_vPos.y) + kBorderInset;
-        clip.right = int32_t(border->m_vPos.x + border->m_nWidth) - kBorderInset;
-        clip.bottom = int32_t(border->m_vPos.y + border->m_nHeight) - kBorderInset;
+        clip.left = TruncateTo<int32_t>(double(border->m_vPos.x) + kBorderInset);
+        clip.top = TruncateTo<int32_t>(double(border->m_vPos.y) + kBorderInset);
+        clip.right = TruncateTo<int32_t>(double(border->m_vPos.x) + border->m_nWidth - kBorderInset);
+        clip.bottom = TruncateTo<int32_t>(double(border->m_vPos.y) + border->m_nHeight - kBorderInset);
         SetClipRect(clip);
     } else {
         PushViewLayer(m_nScroll ? VIEW_LAYER_INVENTORY : VIEW_LAYER_SCENE);
@@ -412,17 +413,15 @@ void CScene::ShowHint(CObj* object, const char* itemName) {
     if (object->HasPolygon()) {
         object->GetPolygonBounds(&box);
     } else if (IsRectEmpty(&object->m_rcHit)) {
-        box.left = int32_t(object->m_vPos.x);
-        box.top = int32_t(object->m_vPos.y);
-        box.right = int32_t(object->m_vPos.x + object->m_nWidth);
-        box.bottom = int32_t(object->m_vPos.y + object->m_nHeight);
+        box = object->PictureRect();
     } else {
         box = object->m_rcHit;
     }
-    const int width = box.right - box.left;
-    const int height = box.bottom - box.top;
-    const int cx = box.left + width / 2;
-    const int cy = box.top + height / 2;
+    // A box from the data may span more than an int holds.
+    const int width = TruncateTo<int>(double(box.right) - box.left);
+    const int height = TruncateTo<int>(double(box.bottom) - box.top);
+    const int cx = TruncateTo<int>(double(box.left) + width / 2);
+    const int cy = TruncateTo<int>(double(box.top) + height / 2);
     const int radius = std::clamp(std::max(width / 2, height), 35, 100);
     const int particles = std::clamp(radius / 3, 12, 50);
 
@@ -448,8 +447,8 @@ void CScene::ShowHint(CObj* object, const char* itemName) {
     m_pHintGlow->m_nBlendMode = 1;
     const int glowWidth = m_pHintGlow->m_nWidth;
     const int glowHeight = m_pHintGlow->m_nHeight;
-    m_pHintGlow->m_vPos.x = float(cx - glowWidth / 2);
-    m_pHintGlow->m_vPos.y = float(cy - glowHeight / 2);
+    m_pHintGlow->m_vPos.x = float(double(cx) - glowWidth / 2);
+    m_pHintGlow->m_vPos.y = float(double(cy) - glowHeight / 2);
     // A missing picture has no size to scale by; it draws nothing anyway.
     if (glowWidth > 0 && glowHeight > 0) {
         const float scale = float(radius + 25) / float(glowWidth > glowHeight ? glowWidth : glowHeight);

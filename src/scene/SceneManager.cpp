@@ -6,6 +6,7 @@
 #include "core/FileCache.h"
 #include "core/StringUtil.h"
 #include "platform/AudioManager.h"
+#include "platform/GameWindow.h"
 #include "scene/Puzzle.h"
 #include "scene/Scene.h"
 #include "scene/SceneSeams.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 CSceneManager* g_pSceneManager = nullptr;
 CScene* g_pCurrentScene = nullptr;
@@ -70,16 +72,16 @@ bool CSceneManager::OpenScene(const char* name, const char* argument, bool fade,
             ReportScene();
         return false;
     }
-    if (!g_pFileCache || !g_pFileCache->FileExists(path)) {
-        DebugLog("OpenScene - SCENE FILE NOT FOUND - %s", path);
+    CScene* scene = g_pFileCache && g_pFileCache->FileExists(path) ? CreateScene() : nullptr;
+    if (!scene || !scene->Load(path)) {
+        delete scene;
+        ReportUnreadableScene(name);
         // A "scene" command waits for this report; without it the interpreter and the input stay locked.
         if (report)
             ReportScene();
         return false;
     }
-    CScene* scene = CreateScene();
     scene->SetDepth(g_pCurrentScene ? static_cast<int16_t>(g_pCurrentScene->GetDepth() + 1) : 0);
-    scene->Load(path);
     scene->SetArgument(argument);
     m_Scenes.push_back(scene);
     g_pCurrentScene = scene;
@@ -87,6 +89,23 @@ bool CSceneManager::OpenScene(const char* name, const char* argument, bool fade,
     AppResetTimer();
     scene->Enter(fade, report);
     return true;
+}
+
+// The packs lack the scene or cannot give its bytes: the data is damaged or incomplete. The player hears
+// of it; with no scene left to show, nothing could ever be seen again, so the game ends.
+void CSceneManager::ReportUnreadableScene(const char* name) {
+    LogFailure("OpenScene - the scene %s cannot be read from the packs", name);
+    PlayerMessageBox(std::string("The scene \"") + name +
+                     "\" could not be opened: the game's data is damaged or incomplete.");
+    if (!GetTopShownScene())
+        EndGameOnFailure();
+}
+
+CScene* CSceneManager::GetTopShownScene() const {
+    for (size_t i = m_Scenes.size(); i > 0; --i)
+        if (!m_Scenes[i - 1]->IsLeaving())
+            return m_Scenes[i - 1];
+    return nullptr;
 }
 
 void CSceneManager::CloseScene() {

@@ -33,6 +33,11 @@ public:
     void ForgetEmitter(const CBaseEmitter* emitter);
     CScene* GetTopActiveScene() const;
     CScene* GetBottomActiveScene() const;
+    // The top scene of the stack that is not leaving; null when none is left.
+    CScene* GetTopShownScene() const;
+    // A scene the packs lack or cannot give: the player is told which, and with no scene left to show the
+    // game ends.
+    void ReportUnreadableScene(const char* name);
     // Copies the path of the first scene whose path contains "nav_"; out is left alone when none does.
     void GetNavScene(char* out, size_t outSize) const;
     void SwitchAtBlack();

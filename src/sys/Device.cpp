@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace sys {
 namespace {
@@ -22,6 +23,14 @@ constexpr int kPassRows = 192;
 bool IsIntegerShift(const Transform2D& m) {
     return m.m11 == 1.0f && m.m22 == 1.0f && m.m12 == 0.0f && m.m21 == 0.0f && m.dx == std::floor(m.dx) &&
            m.dy == std::floor(m.dy) && std::fabs(m.dx) < 1e6f && std::fabs(m.dy) < 1e6f;
+}
+
+bool FitsFixed(const Transform2D& m) {
+    constexpr float kLimit = 32767.0f;
+    for (float v : {m.m11, m.m12, m.m21, m.m22, m.dx, m.dy})
+        if (!(std::fabs(v) < kLimit))
+            return false;
+    return true;
 }
 
 // Pixels whose centres fall inside a rectangle scaled and moved (but not turned) onto the target.
@@ -148,6 +157,7 @@ void Device::ComposeOutsideFrame() {
 }
 
 void Device::Clear(uint32_t argb) {
+    m_quadPixelsLeft = kQuadPixelsPerFrame;
     DrawOp op;
     op.kind = DrawOp::Kind::Clear;
     op.argb = 0xFF000000u | argb;
@@ -201,15 +211,22 @@ void Device::FillRect(const Rect& rect, uint32_t argb) {
 
 void Device::DrawTexture(const Texture& texture, const Transform2D& transform, uint32_t diffuse, Blend blend,
                          const Rect* source) {
+    DrawPart(texture, transform, diffuse, blend, source);
+}
+
+Rect Device::DrawPart(const Texture& texture, const Transform2D& transform, uint32_t diffuse, Blend blend,
+                      const Rect* source) {
     Rect whole{0, 0, texture.Width(), texture.Height()};
     Rect part = source ? source->Intersect(whole) : whole;
     if (part.IsEmpty() || (diffuse >> 24) == 0 || m_clip.IsEmpty())
-        return;
-    // A part clipped on its left or top keeps its place on the screen.
-    Transform2D placed = source ? Transform2D::Translation(static_cast<float>(part.left - source->left),
-                                                           static_cast<float>(part.top - source->top)) *
-                                      transform
-                                : transform;
+        return Rect{};
+    // A part clipped on its left or top keeps its place on the screen. In 64 bits: a source rectangle
+    // from the data may start anywhere.
+    Transform2D placed = source
+                             ? Transform2D::Translation(static_cast<float>(int64_t{part.left} - source->left),
+                                                        static_cast<float>(int64_t{part.top} - source->top)) *
+                                   transform
+                             : transform;
     DrawOp op;
     op.blend = blend;
     op.argb = diffuse;
@@ -218,40 +235,45 @@ void Device::DrawTexture(const Texture& texture, const Transform2D& transform, u
     op.source = part;
     // pixman's blending is premultiplied OVER: it matches ours only for alpha blending without a
     // tint. Its filtered paths are fast only for sprites that are not turned; our loop beats its
-    // general path on turned ones.
+    // general path on turned ones. Its 16.16 matrix holds magnitudes below 32768: a picture shrunk
+    // beyond that is left to our own loop too.
     bool upright = placed.m12 == 0.0f && placed.m21 == 0.0f;
-    if (blend == Blend::Alpha && (diffuse & 0xFFFFFF) == 0xFFFFFF && upright) {
-        Transform2D inverse;
-        if (IsIntegerShift(placed)) {
+    Transform2D inverse;
+    bool shift = IsIntegerShift(placed);
+    if (blend == Blend::Alpha && (diffuse & 0xFFFFFF) == 0xFFFFFF && upright &&
+        (shift || (placed.Inverse(inverse) && FitsFixed(inverse)))) {
+        if (shift) {
             int ox = static_cast<int>(placed.dx), oy = static_cast<int>(placed.dy);
             op.kind = DrawOp::Kind::Copy;
             op.bounds = Rect{ox, oy, ox + part.Width(), oy + part.Height()}.Intersect(m_clip);
         } else {
             op.kind = DrawOp::Kind::Scaled;
-            op.bounds = placed.Inverse(inverse)
-                            ? AxisAlignedCover(part.Width(), part.Height(), placed).Intersect(m_clip)
-                            : Rect{};
+            op.bounds = AxisAlignedCover(part.Width(), part.Height(), placed).Intersect(m_clip);
         }
         if (op.bounds.IsEmpty())
-            return;
+            return Rect{};
         TexelStore& store = *texture.Store();
         store.PrepareCopy();
         bool covers = op.kind == DrawOp::Kind::Copy && op.bounds == kScreen && diffuse == 0xFFFFFFFFu &&
                       store.IsOpaque();
         Record(op, texture, covers);
-        return;
+        return op.bounds;
     }
     op.kind = DrawOp::Kind::Rasterized;
     op.bounds = TransformedBounds(part.Width(), part.Height(), placed, m_clip);
     if (op.bounds.IsEmpty())
-        return;
+        return Rect{};
     Record(op, texture, false);
+    return op.bounds;
 }
 
 void Device::DrawQuads(const Texture& texture, const Quad* quads, size_t count, Blend blend) {
     if (!quads)
         return;
-    for (size_t i = 0; i < count; ++i) {
+    // Thousands of particles each grown over the whole screen (a scale from damaged data) would take
+    // seconds a frame: the quads of a frame cover at most kMaxQuadScreens screens' worth of pixels, far
+    // more than any picture needs, and the quads past that are dropped.
+    for (size_t i = 0; i < count && m_quadPixelsLeft > 0; ++i) {
         const Quad& q = quads[i];
         Transform2D texelToScreen;
         if (!QuadTransform(q, texture.Width(), texture.Height(), texelToScreen))
@@ -262,7 +284,8 @@ void Device::DrawQuads(const Texture& texture, const Quad* quads, size_t count, 
         Transform2D placed =
             Transform2D::Translation(static_cast<float>(source.left), static_cast<float>(source.top)) *
             texelToScreen;
-        DrawTexture(texture, placed, q.argb, blend, &source);
+        const Rect covered = DrawPart(texture, placed, q.argb, blend, &source);
+        m_quadPixelsLeft -= int64_t{covered.Width()} * covered.Height();
     }
 }
 
@@ -270,7 +293,11 @@ void Device::DrawAlphaMask(const uint8_t* alpha, int width, int height, int pitc
                            uint32_t argb) {
     if (!alpha || width <= 0 || height <= 0 || pitch < width || (argb >> 24) == 0)
         return;
-    Rect area = Rect{x, y, x + width, y + height}.Intersect(m_clip);
+    // The far edges in 64 bits, held to the int range: a text may be placed anywhere.
+    auto farEdge = [](int from, int extent) {
+        return static_cast<int>(std::min<int64_t>(int64_t{from} + extent, INT32_MAX));
+    };
+    Rect area = Rect{x, y, farEdge(x, width), farEdge(y, height)}.Intersect(m_clip);
     if (area.IsEmpty())
         return;
     DrawOp op;

@@ -87,8 +87,10 @@ public:
     void DrawTexture(const Texture& texture, const Transform2D& transform, uint32_t diffuse, Blend blend,
                      const Rect* source = nullptr);
 
-    // A batch of quads sharing a texture and a blend state (particles).
+    // A batch of quads sharing a texture and a blend state (particles), in order, until the quads drawn
+    // since the last Clear (one frame) have covered kMaxQuadScreens screens' worth of pixels.
     void DrawQuads(const Texture& texture, const Quad* quads, size_t count, Blend blend);
+    static constexpr int kMaxQuadScreens = 16;
 
     // An 8-bit coverage mask (a glyph) with its top-left corner at (x, y), in one colour.
     void DrawAlphaMask(const uint8_t* alpha, int width, int height, int pitch, int x, int y, uint32_t argb);
@@ -130,6 +132,9 @@ private:
     // A whole frame is composed in bands; a call drawn outside a frame in one pass.
     void ComposeNow(const DrawList& list, bool wholeFrame);
     ComposeTarget Target();
+    // DrawTexture's work; the pixels the call was recorded to cover, empty when it draws nothing.
+    Rect DrawPart(const Texture& texture, const Transform2D& transform, uint32_t diffuse, Blend blend,
+                  const Rect* source);
 
     std::unique_ptr<Presenter> m_presenter;
     std::vector<uint32_t> m_pixels;
@@ -146,6 +151,8 @@ private:
     bool m_lost = false;
     int m_lostPolls = 0;
     int m_resetFailures = 0;
+    static constexpr int64_t kQuadPixelsPerFrame = int64_t{kMaxQuadScreens} * kWidth * kHeight;
+    int64_t m_quadPixelsLeft = kQuadPixelsPerFrame;
 };
 
 } // namespace sys

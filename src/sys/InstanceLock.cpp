@@ -1,5 +1,6 @@
 #include "sys/InstanceLock.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -31,12 +32,18 @@ std::string InstanceLock::FileNameFor(std::string_view title) {
 
 bool InstanceLock::Acquire(const std::string& folder, std::string_view title) {
     Release();
+    m_heldElsewhere = false;
     std::string path = folder + "/" + FileNameFor(title);
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // A lock left in a folder that has since become read-only still tells whether another copy runs:
+    // flock needs no write access.
+    if (fd < 0)
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     // flock belongs to the open file description, so a second open in this process conflicts too.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        m_heldElsewhere = errno == EWOULDBLOCK;
         ::close(fd);
         return false;
     }

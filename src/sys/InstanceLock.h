@@ -14,10 +14,13 @@ public:
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // False when another holder has the lock, or the lock file cannot be opened.
+    // False when another holder has the lock, or the lock file can neither be created nor opened. A lock
+    // file that exists in a folder that cannot be written is locked through a read-only descriptor.
     bool Acquire(const std::string& folder, std::string_view title);
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
+    // The last Acquire failed because another holder has the lock (rather than for want of a lock file).
+    bool HeldElsewhere() const { return m_heldElsewhere; }
 
     // $XDG_RUNTIME_DIR when set, else /tmp.
     static std::string DefaultFolder();
@@ -26,6 +29,7 @@ public:
 
 private:
     int m_fd = -1;
+    bool m_heldElsewhere = false;
 };
 
 } // namespace sys

@@ -45,9 +45,12 @@ inline void NarrowSpan(int64_t f0, int64_t step, double perStep, int64_t lo, int
         end = to <= first ? first : static_cast<int>(to);
 }
 
-// Nearest 16.16 fixed-point value (std::llround is a library call; this runs per row).
+// Nearest 16.16 fixed-point value (std::llround is a library call; this runs per row), kept within
+// +-2^24 texels: a coordinate or step that large misses every texture, and the row's sums stay far
+// from overflowing 64 bits.
 inline int64_t ToFixed(double v) {
-    v *= 65536.0;
+    constexpr double kLimit = 1099511627776.0; // 2^40
+    v = std::isnan(v) ? kLimit : std::clamp(v * 65536.0, -kLimit, kLimit);
     return static_cast<int64_t>(v < 0 ? v - 0.5 : v + 0.5);
 }
 
@@ -324,7 +327,8 @@ template <Blend B>
 void Rasterize(const RasterTarget& target, const RasterSource& source, const Transform2D& m, const Rect& area,
                const Diffuse& d) {
     bool integerShift = m.m11 == 1.0f && m.m22 == 1.0f && m.m12 == 0.0f && m.m21 == 0.0f &&
-                        m.dx == std::floor(m.dx) && m.dy == std::floor(m.dy);
+                        m.dx == std::floor(m.dx) && m.dy == std::floor(m.dy) && std::fabs(m.dx) < 1e6f &&
+                        std::fabs(m.dy) < 1e6f;
     if (integerShift) {
         int ox = static_cast<int>(m.dx), oy = static_cast<int>(m.dy);
         Rect covered = area.Intersect(Rect{ox, oy, ox + source.width, oy + source.height});
@@ -349,11 +353,16 @@ Rect TransformedBounds(int width, int height, const Transform2D& m, const Rect& 
     float minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
     if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY))
         return Rect{};
-    // One pixel of margin for the half-texel fringe of bilinear sampling.
-    auto lo = [](float v, int bound) { return std::max(static_cast<double>(bound), std::floor(v) - 1.0); };
-    auto hi = [](float v, int bound) { return std::min(static_cast<double>(bound), std::ceil(v) + 1.0); };
-    Rect r{static_cast<int>(lo(minX, clip.left)), static_cast<int>(lo(minY, clip.top)),
-           static_cast<int>(hi(maxX, clip.right)), static_cast<int>(hi(maxY, clip.bottom))};
+    // One pixel of margin for the half-texel fringe of bilinear sampling. Each edge is held inside the
+    // clip on both sides before it becomes an int: a sprite far off screen must give an empty area, not a
+    // bound of INT_MIN and rows without end.
+    auto edge = [](double v, int low, int high) {
+        return static_cast<int>(std::clamp(v, static_cast<double>(low), static_cast<double>(high)));
+    };
+    Rect r{edge(std::floor(minX) - 1.0, clip.left, clip.right),
+           edge(std::floor(minY) - 1.0, clip.top, clip.bottom),
+           edge(std::ceil(maxX) + 1.0, clip.left, clip.right),
+           edge(std::ceil(maxY) + 1.0, clip.top, clip.bottom)};
     return r.IsEmpty() ? Rect{} : r;
 }
 

@@ -110,8 +110,9 @@ bool TheoraStream::HasUsablePicture() const {
     const th_info& info = m_info;
     return info.pic_width > 0 && info.pic_height > 0 && info.pic_width <= kMaxSide &&
            info.pic_height <= kMaxSide && info.pic_x + info.pic_width <= info.frame_width &&
-           info.pic_y + info.pic_height <= info.frame_height && info.fps_numerator > 0 &&
-           info.fps_denominator > 0 && info.pixel_fmt != TH_PF_RSVD;
+           info.pic_y + info.pic_height <= info.frame_height && info.frame_width <= kMaxFrameSide &&
+           info.frame_height <= kMaxFrameSide && info.fps_numerator > 0 && info.fps_denominator > 0 &&
+           info.pixel_fmt != TH_PF_RSVD;
 }
 
 bool TheoraStream::ReadPage(ogg_sync_state& sync, ogg_page& page) {
@@ -161,6 +162,7 @@ bool TheoraStream::Rewind() {
     th_decode_free(m_decoder);
     m_decoder = th_decode_alloc(&m_info, m_setup);
     m_current = -1;
+    m_hasPicture = false;
     return m_decoder != nullptr;
 }
 
@@ -183,17 +185,33 @@ int64_t TheoraStream::DecodeTo(int64_t index) {
         return m_current;
     ogg_packet packet;
     while (m_current < index && NextVideoPacket(packet)) {
-        // A damaged packet leaves the previous picture in place; it still takes its frame's time.
-        th_decode_packetin(m_decoder, &packet, nullptr);
+        // A damaged packet leaves the previous picture in place; it still takes its frame's time. A frame
+        // repeated (TH_DUPFRAME) shows a picture only when one was decoded before it.
+        const int result = th_decode_packetin(m_decoder, &packet, nullptr);
+        if (result == 0)
+            m_hasPicture = true;
         ++m_current;
     }
     return m_current;
 }
 
-void TheoraStream::ConvertCurrent(Rgb32Order order, unsigned char* destination) {
+bool TheoraStream::CurrentPlanes(th_ycbcr_buffer planes) {
+    if (!m_decoder || !m_hasPicture || th_decode_ycbcr_out(m_decoder, planes) != 0)
+        return false;
+    // The planes cover the coded frame; anything else is no picture of this stream.
+    return planes[0].data && planes[1].data && planes[2].data && planes[0].width == int(m_info.frame_width) &&
+           planes[0].height == int(m_info.frame_height);
+}
+
+bool TheoraStream::HasPicture() {
     th_ycbcr_buffer planes;
-    if (!m_decoder || m_current < 0 || th_decode_ycbcr_out(m_decoder, planes) != 0)
-        return;
+    return CurrentPlanes(planes);
+}
+
+bool TheoraStream::ConvertCurrent(Rgb32Order order, unsigned char* destination) {
+    th_ycbcr_buffer planes;
+    if (!CurrentPlanes(planes))
+        return false;
     VideoPicture picture;
     picture.luma = {planes[0].data, planes[0].stride};
     picture.blue = {planes[1].data, planes[1].stride};
@@ -205,6 +223,7 @@ void TheoraStream::ConvertCurrent(Rgb32Order order, unsigned char* destination) 
     picture.width = Width();
     picture.height = Height();
     ConvertPictureToRgb32(picture, order, destination);
+    return true;
 }
 
 } // namespace sys

@@ -65,10 +65,13 @@ TheoraVideoFrame* TheoraVideoClip::getNextFrame() {
         const int64_t reached = m_frameCount > 0 ? m_stream->DecodeTo(due) : -1;
         if (reached < due)
             m_frameCount = reached + 1;
+        // Only a picture that was decoded is handed out; frames that came to nothing still pass.
         if (reached > m_shownFrame) {
-            m_frame.Replace();
             m_shownFrame = reached;
-            m_frameWaiting = true;
+            if (m_stream->HasPicture()) {
+                m_frame.Replace();
+                m_frameWaiting = true;
+            }
         }
     }
     return m_frameWaiting ? &m_frame : nullptr;

@@ -70,6 +70,8 @@ int TextWidth(int font, const std::string& text) {
 
 CInterface::CInterface() {
     g_pInterface = this;
+    // A game that ended while a piece was carried must not leave the next one waiting for its drop.
+    g_bDragging = false;
     LoadInterfaceText();
     LoadCursors();
 }

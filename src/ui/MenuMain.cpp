@@ -86,7 +86,7 @@ void CMenuMain::CheckProfiles() {
             continue;
         foundBad = true;
         current = uint8_t(k);
-        g_pState->DeleteProfile();
+        g_pState->SetAsideDamagedProfile();
         status[k] = kMissing;
     }
 

@@ -1,6 +1,7 @@
 #include "ui/UiHelp.h"
 
 #include "core/EventLoop.h"
+#include "core/MathUtil.h"
 #include "core/StringUtil.h"
 #include "core/TextFile.h"
 #include "platform/FontManager.h"
@@ -41,7 +42,7 @@ CUiHelp::~CUiHelp() {
 void CUiHelp::Init(const char* name, CScene* scene) {
     CPuzzle::Init(name, scene);
     CObj* back = scene ? scene->FindObject("help_back") : nullptr;
-    m_rcHelp = back ? back->m_rcHit : RECT{};
+    m_rcHelp = back ? HeldRect(back->m_rcHit) : RECT{};
     ChooseSection();
     if (scene)
         scene->RefreshObjects();

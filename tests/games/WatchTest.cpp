@@ -108,6 +108,22 @@ TEST_F(WatchTest, AThrowTurnsItsHandAndEveryHandCoupledThroughLitLights) {
     }
 }
 
+// The lever swings itself, whatever other pictures are named like its label: here the plate it stands on,
+// whose picture's name holds "1_switch" (a name is looked for in the pictures' names before the labels).
+TEST_F(WatchTest, TheLeverThatSwingsIsTheSwitchNotAPictureNamedLikeIt) {
+    const char kPlate[] = "levers\\1_switch_plate.png";
+    world.AddImage(kPlate, 30, 30);
+    world.Enter(MiniGameScenes::Watch(world).Object(GameTestWorld::Sprite(kPlate, "", 50, 300, 90)).Done());
+    CObj* plate = world.Scene()->FindObject(kPlate);
+    ASSERT_NE(plate, nullptr);
+    world.Script("action switch_up 1");
+    world.Run(0.1f);
+    EXPECT_GT(Object("1_switch")->m_vRot[0].z * kDegrees, 5.0f) << "halfway out";
+    EXPECT_EQ(plate->m_vRot[0].z, 0.0f);
+    world.Run(0.7f);
+    EXPECT_NEAR(Object("1_switch")->m_vRot[0].z, 0.0f, 1e-4f) << "and back";
+}
+
 TEST_F(WatchTest, OfEachPairOfLightsOnlyOneIsLit) {
     CAppPuzzleWatch& watch = Enter(Block({1, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(LitLights(watch).empty());

@@ -41,9 +41,10 @@ protected:
     void ClearLines() { m_linesFrom = world.base.log.Started({"move", "scale"}).size(); }
 
     // Each anchor's pairs are written value-first: the condition text is the number, the value the key.
+    // `extraPicture` names one more picture of the scene, with no label.
     CAppPuzzleWheel& Enter(const std::vector<uint8_t>& saved,
                            const std::vector<AnchorLayout>& layout = kLayout,
-                           const TextPairs& extraOnFirst = {}) {
+                           const TextPairs& extraOnFirst = {}, const char* extraPicture = nullptr) {
         world.Leave();
         if (!saved.empty())
             world.SetBlock(Number(), saved);
@@ -60,6 +61,10 @@ protected:
                 pairs.push_back({std::to_string(next), "connect"});
             scene.Object(GameTestWorld::Sprite("part", (std::to_string(n) + "_anchor").c_str(),
                                                100.0f + 50 * n, 200.0f + 10 * n, 50, pairs));
+        }
+        if (extraPicture) {
+            world.AddImage(extraPicture, 20, 20);
+            scene.Object(GameTestWorld::Sprite(extraPicture, "", 700, 40, 40));
         }
         for (int k = 1; k <= 4; ++k)
             scene.Object(GameTestWorld::Sprite("part", (std::to_string(k) + "_piece").c_str(), 0, 0, 150));
@@ -84,8 +89,8 @@ protected:
         return names;
     }
     CObj* Object(const std::string& label) { return world.Scene()->FindObjectByLabel(label.c_str()); }
-    std::string Move(int piece, int anchor, const char* bend) {
-        return "move " + std::to_string(piece) + "_piece " + std::to_string(100 + 50 * anchor) + ".000000 " +
+    std::string Move(int anchor, const char* bend) {
+        return "move this " + std::to_string(100 + 50 * anchor) + ".000000 " +
                std::to_string(200 + 10 * anchor) + ".000000 0.3 " + bend;
     }
 
@@ -139,27 +144,27 @@ TEST_F(WheelTest, ASelectedPieceLightsWhatItCanReachAndHopsThereWithBends) {
          1,
          4,
          {"2_anchor", "3_anchor", "4_anchor"},
-         {Move(1, 2, "5.000000"), Move(1, 3, "5.000000"), Move(1, 4, "5.000000")}},
+         {Move(2, "5.000000"), Move(3, "5.000000"), Move(4, "5.000000")}},
         {"three hops back, bending the other way",
          {3, 0, 0, 0, 1, 2, 4},
          4,
          1,
          {"3_anchor", "2_anchor", "1_anchor"},
-         {Move(1, 3, "-5.000000"), Move(1, 2, "-5.000000"), Move(1, 1, "-5.000000")}},
+         {Move(3, "-5.000000"), Move(2, "-5.000000"), Move(1, "-5.000000")}},
         {"across the wrap from 4 to 1",
          {0, 0, 4, 3, 1, 2, 0},
          4,
          1,
          {"1_anchor", "0_anchor"},
-         {Move(1, 1, "5.000000")}},
+         {Move(1, "5.000000")}},
         {"across the wrap from 1 to 4",
          {3, 1, 2, 0, 0, 4, 0},
          1,
          4,
          {"4_anchor", "3_anchor"},
-         {Move(1, 4, "-5.000000")}},
-        {"off the curve, no bend", {0, 1, 2, 3, 4, 0, 0}, 2, 0, {"0_anchor"}, {Move(2, 0, "0.000000")}},
-        {"a one-way track", {0, 1, 2, 3, 0, 4, 0}, 5, 4, {"4_anchor"}, {Move(4, 4, "0.000000")}},
+         {Move(4, "-5.000000")}},
+        {"off the curve, no bend", {0, 1, 2, 3, 4, 0, 0}, 2, 0, {"0_anchor"}, {Move(0, "0.000000")}},
+        {"a one-way track", {0, 1, 2, 3, 0, 4, 0}, 5, 4, {"4_anchor"}, {Move(4, "0.000000")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -173,6 +178,8 @@ TEST_F(WheelTest, ASelectedPieceLightsWhatItCanReachAndHopsThereWithBends) {
         Select(c.to);
         world.Run(1.0f); // the hops run one after another
         EXPECT_EQ(Lines(), c.moves);
+        EXPECT_EQ(Object(std::to_string(piece) + "_piece")->m_vPos.x,
+                  Object(std::to_string(c.to) + "_anchor")->m_vPos.x);
         std::vector<uint8_t> after = c.start;
         std::swap(after[c.from], after[c.to]);
         EXPECT_EQ(Arrangement(wheel), after);
@@ -190,7 +197,7 @@ TEST_F(WheelTest, ABoxedInPieceShrugsAndAnyOtherSecondChoiceCancels) {
     CAppPuzzleWheel& wheel = Enter(start);
     Select(4); // its neighbours 3 and 1 are taken
     world.Run(0.3f);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"scale 4_piece 1.2 1.2 0.1", "scale 4_piece 1.0 1.0 0.1"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"scale this 1.2 1.2 0.1", "scale this 1.0 1.0 0.1"}));
     EXPECT_EQ(wheel.GetSource(), nullptr);
     Select(2); // an empty anchor selects nothing
     EXPECT_EQ(wheel.GetSource(), nullptr);
@@ -212,6 +219,29 @@ TEST_F(WheelTest, ABoxedInPieceShrugsAndAnyOtherSecondChoiceCancels) {
                                  [](const std::string& l) { return l.rfind("move", 0) == 0; }));
         EXPECT_FLOAT_EQ(Object("1_piece")->m_scaleTween[0].end.x, 1.0f);
     }
+}
+
+// The hops and the shrug reach the piece itself, whatever other pictures are named like its label: here a
+// shadow whose picture's name holds "1_piece" (a name is looked for in the pictures' names before the
+// labels).
+TEST_F(WheelTest, TheHopsAndTheShrugMoveThePieceNotAPictureNamedLikeIt) {
+    const char kShadow[] = "pieces\\1_piece_shadow.png";
+    Enter({3, 1, 0, 0, 0, 2, 4}, kLayout, {}, kShadow);
+    Select(1);
+    Select(4);
+    world.Run(1.0f);
+    EXPECT_EQ(Object("1_piece")->m_vPos.x, Object("4_anchor")->m_vPos.x);
+    EXPECT_EQ(Object("1_piece")->m_vPos.y, Object("4_anchor")->m_vPos.y);
+    CObj* shadow = world.Scene()->FindObject(kShadow);
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->m_vPos.x, 700.0f);
+    EXPECT_EQ(shadow->m_vPos.y, 40.0f);
+
+    Enter({3, 1, 2, 0, 4, 0, 0}, kLayout, {}, kShadow); // piece 1 boxed in by 3, 2 and 4
+    Select(1);
+    world.Run(0.05f);
+    EXPECT_GT(Object("1_piece")->m_vScale[0].x, 1.05f) << "the piece shrugs";
+    EXPECT_EQ(world.Scene()->FindObject(kShadow)->m_vScale[0].x, 1.0f);
 }
 
 TEST_F(WheelTest, TheLastMoveHomeWinsAtOnceAndOnlyOnce) {

@@ -182,6 +182,29 @@ TEST(FontEffects, ShadowAndStrokeCopiesLieAroundTheMainDraw) {
     }
 }
 
+// Text boxes come from object rectangles in the data, which may lie anywhere in the int range: the layout
+// and the effect copies stay in range (no overflow) and draw nothing on the screen.
+TEST(FontText, BoxesAtTheEndsOfTheIntRangeDrawNothing) {
+    const RECT boxes[] = {
+        {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+        {INT32_MAX - 5, INT32_MAX - 5, INT32_MAX, INT32_MAX},
+        {INT32_MIN, INT32_MIN, INT32_MIN + 3, INT32_MIN + 3},
+    };
+    CFontManager fonts;
+    fonts.AppendFont(FixedFont(), FONT_STROKE, 3, 0x80102030);
+    FontTestDevice device;
+    for (const RECT& box : boxes)
+        for (int format : {0, TEXT_CENTER | TEXT_VCENTER, TEXT_RIGHT | TEXT_BOTTOM}) {
+            TextItem item = Item(0, "words that wrap over lines", 0, 0);
+            item.rect = box;
+            item.format = format;
+            fonts.DrawTextWrapped(item);
+        }
+    for (const auto& draw : device.draws)
+        EXPECT_TRUE(draw.x > 1366 || draw.x < -1000000 || draw.y > 768 || draw.y < -1000000)
+            << draw.x << "," << draw.y;
+}
+
 TEST(FontEffects, ItemAlphaScalesTextAndEffectAlike) {
     struct Case {
         int alpha;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/AudioManager.h"
 #include "scene/Obj.h"
 #include "scene/ObjParticles.h"
+#include "scene/ParticlePool.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "support/ScopedEnv.h"
@@ -364,6 +366,7 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
     // chapter ends in the credits.
     PlayScript again;
     std::vector<std::string> listedAgain;
+    bool sparksInPlace = true;
     bool hintPaused = false, hallHintOnDoor = false, barHintShown = false;
     bool barAsLeft = false, foundHidden = false, penaltySeen = false, hintShown = false;
     bool journalPages = false, tasksShown = false, markerOnHall = false, puzzleHallOpen = false;
@@ -438,7 +441,14 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
             "the hint sparkles over something on the list",
             [&] {
                 // The lamp is emptied, and starts filling again at once.
-                hintShown = Find("hint_spark.png") != nullptr && g_pInventory->m_fHintCharge < 1.0f;
+                auto* sparkle = dynamic_cast<CObjParticles*>(Find("hint_spark.png"));
+                hintShown = sparkle && g_pInventory->m_fHintCharge < 1.0f;
+                // Every spark rises from the hinted thing: none was started where the effect's file put the
+                // system before the game placed it.
+                if (hintShown)
+                    for (const CPoolParticle* spark : sparkle->LiveParticles())
+                        sparksInPlace &= std::abs(spark->x - sparkle->m_vPos.x) < 150 &&
+                                         std::abs(spark->y - sparkle->m_vPos.y) < 150;
                 return hintShown;
             },
             [](SteppedWindow& w) { w.Click(700, 120); }) // a click anywhere ends the hint
@@ -573,6 +583,7 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
     EXPECT_TRUE(barAsLeft);
     EXPECT_TRUE(penaltySeen);
     EXPECT_TRUE(hintShown);
+    EXPECT_TRUE(sparksInPlace) << "a spark of the hint far from the hinted thing";
     EXPECT_TRUE(hintPaused) << "the sparkle stops at the next press";
     EXPECT_TRUE(hallHintOnDoor);
     EXPECT_TRUE(barHintShown) << "the bar's mark over the hinted amulet";

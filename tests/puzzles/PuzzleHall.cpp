@@ -16,6 +16,7 @@
 #include "ui/Interface.h"
 #include "ui/Movie.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -211,6 +212,16 @@ std::vector<uint8_t> PuzzleHall::SavedBlock() const {
     ProfileRecord profile = SavedProfile();
     const uint8_t* block = profile.puzzleBlocks[m_puzzleNumber];
     return std::vector<uint8_t>(block, block + kPuzzleBlockSize);
+}
+
+PuzzleHall::WinSeen PuzzleHall::SeeWin(const char* tag) const {
+    CObj* banner = Find("solved_banner");
+    return WinSeen{Plays(kWinSound), Tag(tag), Tag("puzzles_solved"), banner && banner->IsVisible()};
+}
+
+bool PuzzleHall::BlockCleared() const {
+    std::vector<uint8_t> block = SavedBlock();
+    return !block.empty() && std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; });
 }
 
 void PuzzleHall::KeepSaves() {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,23 @@ protected:
     ProfileRecord SavedProfile() const;
     // The saved block, as it lies on disk, of the game OpenPuzzle opened last.
     std::vector<uint8_t> SavedBlock() const;
+
+    // What the player sees of a game's win, read while its close-up shows: how often the win sound has
+    // played, the game's node tag, the count of solved puzzles and the banner.
+    struct WinSeen {
+        int sounds = -1, tag = -1, solved = -1;
+        bool banner = false;
+        bool operator==(const WinSeen&) const = default;
+        friend void PrintTo(const WinSeen& w, std::ostream* out) {
+            *out << "sounds " << w.sounds << ", tag " << w.tag << ", solved " << w.solved << ", banner "
+                 << w.banner;
+        }
+    };
+    // The first win of the hall: one sound, the tag set, one puzzle solved, the banner shown.
+    static constexpr WinSeen kWonOnce = {1, 1, 1, true};
+    WinSeen SeeWin(const char* tag) const;
+    // The saved block of the game OpenPuzzle opened last is all zeros, as a won game leaves it.
+    bool BlockCleared() const;
 
     // Keeps a copy of the save folder as it is, and puts it back (for runs that must start alike).
     void KeepSaves();

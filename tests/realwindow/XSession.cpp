@@ -107,7 +107,7 @@ bool XSession::StartWindowManager(std::string& error) {
         return false;
     }
     // The manager announces itself on the root window once it manages the screen.
-    for (int tries = 0; tries < 80; ++tries) {
+    for (int tries = 0; tries < 300; ++tries) {
         if (waitpid(m_windowManager, nullptr, WNOHANG) == m_windowManager) {
             m_windowManager = -1;
             error = "openbox did not start (is it installed? scripts/deps.sh installs it)";

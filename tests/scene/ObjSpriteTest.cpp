@@ -73,6 +73,42 @@ TEST_F(SpriteTest, ScrollingSteps) {
     EXPECT_EQ(sprite.GetBasePosition().y, 660.0f);
 }
 
+// A speed or a position from damaged data: the wrap once added the picture's width a step at a time, which
+// never ended where adding it no longer changed a float. Each update now ends with the base in its period.
+TEST_F(SpriteTest, ScrollingAtAnySpeedFromAnyPlaceEndsWithinOnePeriod) {
+    textures.Add("strip", 400, 100);
+    struct Case {
+        const char* name;
+        int16_t mode;
+        float speed;
+        float start;     // x for the sideways modes, y for the others
+        float low, high; // where the base may end
+    };
+    const Case cases[] = {
+        {"left, far too fast", CObjSprite::ScrollLeft, 1e30f, 0, -400, 0},
+        {"left, from far to the left", CObjSprite::ScrollLeft, 1000, -1e30f, -400, 0},
+        {"right, from far to the right", CObjSprite::ScrollRight, 1000, 1e30f, 966, 1366},
+        {"up, far too fast", CObjSprite::ScrollUp, 3e38f, 0, -100, 0},
+        {"down, far too fast", CObjSprite::ScrollDown, 1e35f, 0, 668, 768},
+        {"left, at an endless speed", CObjSprite::ScrollLeft, INFINITY, 5, 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CObjSprite sprite;
+        sprite.Load("strip");
+        sprite.SetScrollMode(c.mode);
+        sprite.SetScrollSpeed(c.speed);
+        const bool sideways = c.mode == CObjSprite::ScrollLeft || c.mode == CObjSprite::ScrollRight;
+        (sideways ? sprite.m_vPos.x : sprite.m_vPos.y) = c.start;
+        sprite.StoreHome(0, 0);
+        for (int frame = 0; frame < 3; ++frame)
+            sprite.Update(0.1f);
+        const float base = sideways ? sprite.GetBasePosition().x : sprite.GetBasePosition().y;
+        EXPECT_GE(base, c.low);
+        EXPECT_LE(base, c.high);
+    }
+}
+
 TEST_F(SpriteTest, ScrollingWithoutAPictureStaysPut) {
     CObjSprite sprite;
     sprite.SetScrollMode(CObjSprite::ScrollRight);

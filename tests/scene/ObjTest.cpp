@@ -108,6 +108,22 @@ TEST(ObjGeometry, CentreAndBounds) {
     object.GetCenter(&x, &y);
     EXPECT_EQ(x, 115);
     EXPECT_EQ(y, 210);
+
+    // Rectangles and positions from damaged data: the centre of a rectangle spanning the whole int range
+    // is worked out without overflow (and cut to 16 bits, as every centre is); a position beyond the int
+    // range is held to it.
+    SetRect(&object.m_rcHit, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    object.GetCenter(&x, &y);
+    EXPECT_EQ(x, -1);
+    EXPECT_EQ(y, -1);
+    SetRect(&object.m_rcHit, 0, 0, 0, 0);
+    object.m_vPos = Vec3{3e30f, -3e30f, 0};
+    object.GetCenter(&x, &y);
+    EXPECT_EQ(x, short(INT32_MAX));
+    EXPECT_EQ(y, short(INT32_MIN));
+    const RECT picture = object.PictureRect();
+    EXPECT_EQ(picture.left, INT32_MAX);
+    EXPECT_EQ(picture.top, INT32_MIN);
 }
 
 TEST(ObjGeometry, MoveByAndDrag) {

@@ -57,3 +57,16 @@ sys::Image SolidImage(int width, int height, uint32_t argb, sys::PixelFormat for
     image.pixels.assign(size_t(width) * size_t(height), argb);
     return image;
 }
+
+std::vector<uint8_t> JpegHeaderWithHuffmanTable(int symbols) {
+    std::vector<uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC4};
+    const int length = 2 + 1 + 16 + symbols;
+    jpeg.insert(jpeg.end(), {uint8_t(length >> 8), uint8_t(length), 0x13}); // AC table 3
+    for (int bits = 1; bits <= 16; ++bits)
+        jpeg.push_back(bits == 9 ? 255 : bits == 10 ? uint8_t(symbols - 255) : 0);
+    for (int i = 0; i < symbols; ++i)
+        jpeg.push_back(uint8_t(i));
+    jpeg.insert(jpeg.end(),
+                {0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x10, 0x00, 0x10, 0x01, 0x01, 0x11, 0x00, 0xFF, 0xD9});
+    return jpeg;
+}

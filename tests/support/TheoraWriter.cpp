@@ -230,3 +230,46 @@ std::vector<uint8_t> EncodeOggTheoraWithSound(const TheoraClipSpec& spec, const 
                                               const std::vector<uint8_t>& oggVorbis, bool soundFirst) {
     return Encode(spec, picture, &oggVorbis, soundFirst);
 }
+
+std::vector<std::vector<uint8_t>> VideoPackets(const std::vector<uint8_t>& ogg) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    std::memcpy(ogg_sync_buffer(&sync, static_cast<long>(ogg.size())), ogg.data(), ogg.size());
+    ogg_sync_wrote(&sync, static_cast<long>(ogg.size()));
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, kTheoraWriterSerial);
+    std::vector<std::vector<uint8_t>> packets;
+    ogg_page page;
+    ogg_packet packet;
+    while (ogg_sync_pageout(&sync, &page) == 1) {
+        ogg_stream_pagein(&stream, &page);
+        while (ogg_stream_packetout(&stream, &packet) == 1)
+            packets.emplace_back(packet.packet, packet.packet + packet.bytes);
+    }
+    ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    return packets;
+}
+
+std::vector<uint8_t> OggOfVideoPackets(std::vector<std::vector<uint8_t>> packets, int headers) {
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, kTheoraWriterSerial);
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < packets.size(); ++i) {
+        ogg_packet packet{};
+        packet.packet = packets[i].data();
+        packet.bytes = static_cast<long>(packets[i].size());
+        packet.b_o_s = i == 0;
+        packet.e_o_s = i + 1 == packets.size();
+        packet.granulepos = int(i) < headers ? 0 : static_cast<ogg_int64_t>(i + 1 - headers) << 6;
+        packet.packetno = static_cast<ogg_int64_t>(i);
+        ogg_stream_packetin(&stream, &packet);
+        ogg_page page;
+        while (ogg_stream_flush(&stream, &page)) {
+            out.insert(out.end(), page.header, page.header + page.header_len);
+            out.insert(out.end(), page.body, page.body + page.body_len);
+        }
+    }
+    ogg_stream_clear(&stream);
+    return out;
+}

@@ -36,3 +36,9 @@ std::vector<uint8_t> EncodeOggTheoraWithSound(const TheoraClipSpec& spec, const 
 
 // The serial number of the video stream the writer makes.
 constexpr int kTheoraWriterSerial = 0x7e0a;
+
+// The packets of the writer's video stream in an Ogg file, in order (headers first), and an Ogg file of one
+// such stream holding the packets, a page each: after `headers` header packets, packet k is marked as the
+// keyframe k + 1 in the writer's granule layout (shift 6). For files damaged packet by packet.
+std::vector<std::vector<uint8_t>> VideoPackets(const std::vector<uint8_t>& ogg);
+std::vector<uint8_t> OggOfVideoPackets(std::vector<std::vector<uint8_t>> packets, int headers = 3);

@@ -1,5 +1,6 @@
 #include "sys/Device.h"
 #include "sys/HeadlessWindow.h"
+#include "sys/Rasterizer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -256,6 +257,33 @@ TEST(DeviceQuads, EachQuadMapsItsTextureCoordinatesToItsCorners) {
     EXPECT_EQ(device.ReadPixel(308, 302), 0xFF000000u);
 }
 
+// Particles grown over the whole screen by damaged data: the quads of a frame stop once they have covered
+// kMaxQuadScreens screens, so a frame cannot take seconds. Each quad here adds 1 to every channel of every
+// pixel, and the screen's centre counts the quads drawn; clearing starts a frame and the count afresh.
+TEST(DeviceQuads, TheQuadsOfAFrameCoverAtMostItsBudgetOfScreens) {
+    Texture white = MakeTexture(2, 2, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
+    sys::Quad screen;
+    screen.corner[0] = {-1e6f, -1e6f, 0, 0};
+    screen.corner[1] = {1e6f, -1e6f, 1, 0};
+    screen.corner[2] = {1e6f, 1e6f, 1, 1};
+    screen.corner[3] = {-1e6f, 1e6f, 0, 1};
+    screen.argb = 0xFF010101;
+    auto centre = [](uint32_t drawn) { return 0xFF000000u | drawn << 16 | drawn << 8 | drawn; };
+    Device device(nullptr);
+    for (int count : {10, Device::kMaxQuadScreens, 200}) {
+        device.Clear(0xFF000000);
+        const std::vector<sys::Quad> quads(size_t(count), screen);
+        device.DrawQuads(white, quads.data(), quads.size(), Blend::Additive);
+        EXPECT_EQ(device.ReadPixel(683, 384), centre(std::min(count, Device::kMaxQuadScreens))) << count;
+    }
+    // Two batches of one frame share the budget.
+    device.Clear(0xFF000000);
+    const std::vector<sys::Quad> ten(10, screen);
+    device.DrawQuads(white, ten.data(), ten.size(), Blend::Additive);
+    device.DrawQuads(white, ten.data(), ten.size(), Blend::Additive);
+    EXPECT_EQ(device.ReadPixel(683, 384), centre(Device::kMaxQuadScreens));
+}
+
 TEST(DeviceQuads, DegenerateQuadDrawsNothing) {
     Device device(nullptr);
     device.Clear(0xFF000000);
@@ -295,6 +323,48 @@ TEST(DeviceTexture, EmptyAndOffscreenDrawsAreHarmless) {
     device.DrawTexture(one, Transform2D::Translation(0, 0), 0xFFFFFFFF, Blend::Alpha, &outside);
     EXPECT_EQ(device.ReadPixel(0, 0), 0xFF000000u);
     EXPECT_EQ(device.ReadPixel(Device::kWidth, 0), 0u);
+}
+
+// Placements from damaged scene data: a turned sprite beyond the int range once took its bounds to INT_MIN
+// and drew 2^31 empty rows; each of these must draw nothing and come back at once.
+TEST(DeviceTexture, PlacementsFarBeyondTheScreenDrawNothing) {
+    const Transform2D turned = Transform2D::Rotation(0.5f);
+    struct Case {
+        const char* name;
+        Transform2D transform;
+    };
+    const Case cases[] = {
+        {"turned, far below", turned * Transform2D::Translation(100, 3e9f)},
+        {"turned, far above", turned * Transform2D::Translation(100, -3e9f)},
+        {"turned, far right", turned * Transform2D::Translation(3e9f, 100)},
+        {"turned, far left", turned * Transform2D::Translation(-3e9f, 100)},
+        {"turned, at the float limit", turned * Transform2D::Translation(3e38f, 3e38f)},
+        {"upright, far below", Transform2D::Translation(0.5f, 3e9f)},
+        {"shrunk to nothing far off", Transform2D{1e-30f, 0, 0, 1e-30f, 5e9f, 5e9f}},
+    };
+    const Rect screen{0, 0, Device::kWidth, Device::kHeight};
+    Device device(nullptr);
+    device.Clear(0xFF000000);
+    Texture picture = MakeTexture(2, 2, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(sys::TransformedBounds(64, 64, c.transform, screen).IsEmpty());
+        for (Blend blend : {Blend::Alpha, Blend::Additive, Blend::Opaque})
+            device.DrawTexture(picture, c.transform, 0x80FFFFFF, blend);
+    }
+    // A source rectangle and a glyph mask placed at the ends of the int range.
+    const Rect fromFarAway{INT32_MIN, INT32_MIN, 1, 1};
+    device.DrawTexture(picture, Transform2D::Translation(0, 0), 0xFFFFFFFF, Blend::Alpha, &fromFarAway);
+    const uint8_t coverage[4] = {255, 255, 255, 255};
+    device.DrawAlphaMask(coverage, 2, 2, 2, INT32_MAX - 1, INT32_MAX - 1, 0xFFFFFFFF);
+    for (int y = 0; y < Device::kHeight; y += 7)
+        for (int x = 0; x < Device::kWidth; x += 7)
+            ASSERT_EQ(device.ReadPixel(x, y), 0xFF000000u) << x << "," << y;
+    // The same turn near the screen still draws there, inside the clip.
+    const Rect near = sys::TransformedBounds(64, 64, turned * Transform2D::Translation(100, 700), screen);
+    EXPECT_FALSE(near.IsEmpty());
+    EXPECT_EQ(near.bottom, Device::kHeight);
+    EXPECT_GE(near.top, 690);
 }
 
 TEST(Transform2D, ComposesInRowVectorOrderAndInverts) {

@@ -1,5 +1,7 @@
 #include "sys/Image.h"
+#include "support/ImageWriter.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -129,6 +131,36 @@ TEST(Image, ColourKeyedPngDecodesWithAlpha) {
     EXPECT_EQ(image.format, PixelFormat::A8R8G8B8);
     EXPECT_EQ(image.pixels[0], 0xFFFF0000u);
     EXPECT_EQ(image.pixels[1] >> 24, 0u);
+}
+
+// A table holds at most 256 symbols. The decoder's released version wrote a longer list past its tables
+// while only the header was being read; it is refused before anything is written.
+TEST(Image, AHuffmanTableOfMoreThan256SymbolsIsRefused) {
+    sys::ImageInfo info;
+    const std::vector<uint8_t> full = JpegHeaderWithHuffmanTable(256);
+    ASSERT_TRUE(sys::ReadImageInfo(full.data(), full.size(), info));
+    EXPECT_EQ(info.width, 16);
+    for (int symbols : {257, 300, 400}) {
+        const std::vector<uint8_t> overfull = JpegHeaderWithHuffmanTable(symbols);
+        sys::Image image;
+        EXPECT_FALSE(sys::ReadImageInfo(overfull.data(), overfull.size(), info)) << symbols;
+        EXPECT_FALSE(sys::DecodeImage(overfull.data(), overfull.size(), image)) << symbols;
+    }
+}
+
+// An empty data chunk before the first one that holds data adds nothing; the decoder once copied it into
+// a buffer it had not made yet.
+TEST(Image, AnEmptyFirstDataChunkOfAPngAddsNothing) {
+    const std::vector<uint8_t> png = Encode(Kind::Png, 4);
+    std::vector<uint8_t> withEmpty = png;
+    const std::string idat = "IDAT";
+    const auto first = std::search(withEmpty.begin(), withEmpty.end(), idat.begin(), idat.end()) - 4;
+    const uint8_t empty[12] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+    withEmpty.insert(first, std::begin(empty), std::end(empty));
+    sys::Image expected, image;
+    ASSERT_TRUE(sys::DecodeImage(png.data(), png.size(), expected));
+    ASSERT_TRUE(sys::DecodeImage(withEmpty.data(), withEmpty.size(), image));
+    EXPECT_EQ(image.pixels, expected.pixels);
 }
 
 TEST(Image, BadDataIsRefused) {

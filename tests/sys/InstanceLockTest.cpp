@@ -1,4 +1,5 @@
 #include "sys/InstanceLock.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempDir.h"
 #include "sys/SystemMemory.h"
 
@@ -40,6 +41,25 @@ TEST(InstanceLock, TitleBecomesASafeFileName) {
     EXPECT_EQ(sys::InstanceLock::FileNameFor(""), "_.lock");
     sys::InstanceLock nowhere;
     EXPECT_FALSE(nowhere.Acquire(dir.Str() + "/missing/folder", "x"));
+}
+
+// A failed lock tells whether another holder has it: only then is another copy running. A lock file left in
+// a folder that has become read-only still locks (through a read-only descriptor); with no lock file there,
+// nothing can lock, and nobody holds it.
+TEST(InstanceLock, AFailureTellsAHolderFromAFolderThatTakesNoLock) {
+    TempDir dir;
+    sys::InstanceLock earlier;
+    ASSERT_TRUE(earlier.Acquire(dir.Str(), "Left Behind"));
+    earlier.Release();
+    ReadOnlyFolder readOnly(dir.Path());
+    sys::InstanceLock first, second, unwritten, nowhere;
+    EXPECT_TRUE(first.Acquire(dir.Str(), "Left Behind"));
+    EXPECT_FALSE(second.Acquire(dir.Str(), "Left Behind"));
+    EXPECT_TRUE(second.HeldElsewhere());
+    EXPECT_FALSE(unwritten.Acquire(dir.Str(), "Never Run"));
+    EXPECT_FALSE(unwritten.HeldElsewhere());
+    EXPECT_FALSE(nowhere.Acquire(dir.Str() + "/missing", "x"));
+    EXPECT_FALSE(nowhere.HeldElsewhere());
 }
 
 TEST(SystemMemory, ReportsMemoryAndTheCheckRefusesZeroFigures) {

@@ -1,6 +1,7 @@
 #include "VideoTestClips.h"
 #include "support/OggWriter.h"
 #include "support/TempDir.h"
+#include "sys/TheoraStream.h"
 #include "sys/TheoraVideoManager.h"
 
 #include <ogg/ogg.h>
@@ -77,6 +78,26 @@ struct BrokenCase {
     std::vector<uint8_t> (*make)();
 };
 
+// A picture of 16 by 16 in a coded frame of blocks x blocks 16-pixel blocks: the size the decoder's
+// buffers follow.
+std::vector<uint8_t> CodedFrameOfBlocks(uint16_t blocks) {
+    auto packets = VideoPackets(RampClip(2, 10));
+    // The identification header: 0x80 "theora", three version bytes, then the frame's width and height
+    // in blocks, 16 bits each, most significant byte first.
+    for (int at : {10, 12}) {
+        packets[0][at] = static_cast<uint8_t>(blocks >> 8);
+        packets[0][at + 1] = static_cast<uint8_t>(blocks);
+    }
+    return OggOfVideoPackets(packets);
+}
+
+std::vector<uint8_t> CodedFrameOfGigabytes() {
+    return CodedFrameOfBlocks(0xFFFF);
+}
+std::vector<uint8_t> CodedFrameJustTooLarge() {
+    return CodedFrameOfBlocks(sys::TheoraStream::kMaxFrameSide / 16 + 1);
+}
+
 std::vector<uint8_t> EmptyData() {
     return {};
 }
@@ -110,8 +131,32 @@ INSTANTIATE_TEST_SUITE_P(Data, BrokenFile,
                                          BrokenCase{"SoundOnly", SoundOnly},
                                          BrokenCase{"CutInTheHeaders", CutInTheHeaders},
                                          BrokenCase{"HeadersWithoutFrames", HeadersWithoutFrames},
-                                         BrokenCase{"ZeroFrameRate", ZeroFrameRate}),
+                                         BrokenCase{"ZeroFrameRate", ZeroFrameRate},
+                                         BrokenCase{"CodedFrameOfGigabytes", CodedFrameOfGigabytes},
+                                         BrokenCase{"CodedFrameJustTooLarge", CodedFrameJustTooLarge}),
                          [](const testing::TestParamInfo<BrokenCase>& info) { return info.param.name; });
+
+TEST(VideoFile, ACodedFrameAtTheBoundStillOpens) {
+    TheoraVideoManager manager(2);
+    EXPECT_NE(manager.createVideoClipFromMemory(CodedFrameOfBlocks(sys::TheoraStream::kMaxFrameSide / 16),
+                                                sys::TH_RGBA),
+              nullptr);
+}
+
+// Frames that do not decode show no picture: before any good frame there is none to show (the decoder
+// has no planes then), and a good frame after them shows as usual.
+TEST(VideoFile, FramesThatDoNotDecodeShowNothingUntilOneDoes) {
+    auto packets = VideoPackets(RampClip(3, 10));
+    ASSERT_EQ(packets.size(), 6u);
+    // A keyframe whose reserved bits are set: the decoder refuses it.
+    const std::vector<uint8_t> refused = {0x00, 0x70, 0x00, 0x00};
+    packets.insert(packets.begin() + 3, {refused, refused});
+    TheoraVideoManager manager(2);
+    TheoraVideoClip* clip = manager.createVideoClipFromMemory(OggOfVideoPackets(packets), sys::TH_RGBA);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FLOAT_EQ(clip->getDuration(), 0.5f);
+    EXPECT_EQ(PlayThrough(manager, clip), (std::vector<int>{-1, -1, 0, 1, 2}));
+}
 
 TEST(VideoFile, UnknownOutputModeGivesNoClip) {
     TheoraVideoManager manager(2);

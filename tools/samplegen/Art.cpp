@@ -402,6 +402,38 @@ bool DrawArt(const std::vector<std::string>& words, sys::Image& image, std::stri
     return false;
 }
 
+bool CutArt(const std::vector<std::string>& recipe, const std::map<std::string, sys::Image>& earlier,
+            sys::Image& image, std::string& error) {
+    if (recipe.size() != 6) {
+        error = "cut SOURCE X Y W H expected";
+        return false;
+    }
+    auto source = earlier.find(recipe[1]);
+    if (source == earlier.end()) {
+        error = "no picture \"" + recipe[1] + "\" before the cut";
+        return false;
+    }
+    int numbers[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        char* end = nullptr;
+        long value = std::strtol(recipe[size_t(2 + i)].c_str(), &end, 10);
+        if (*end || value < (i < 2 ? 0 : 1) || value > 4096) {
+            error = "a position or size from 0 to 4096 was expected, not \"" + recipe[size_t(2 + i)] + "\"";
+            return false;
+        }
+        numbers[i] = int(value);
+    }
+    const sys::Image& from = source->second;
+    const int left = numbers[0], top = numbers[1], w = numbers[2], h = numbers[3];
+    const bool inside = left + w <= from.width && top + h <= from.height;
+    Allocate(image, w, h, inside ? from.format : sys::PixelFormat::A8R8G8B8);
+    for (int y = 0; y < h && top + y < from.height; ++y)
+        for (int x = 0; x < w && left + x < from.width; ++x)
+            image.pixels[size_t(y) * size_t(w) + size_t(x)] =
+                from.pixels[size_t(top + y) * size_t(from.width) + size_t(left + x)];
+    return true;
+}
+
 bool PaintArt(const std::vector<std::string>& recipe, sys::Image& image, std::string& error) {
     using Painter = bool (*)(Args&, sys::Image&);
     static const std::map<std::string, Painter> kPainters = {

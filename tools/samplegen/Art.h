@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,12 @@
 // "glow 256 256 #ffd080" (see sample/README.md for every shape). False with a reason when the
 // recipe is not understood.
 bool PaintArt(const std::vector<std::string>& recipe, sys::Image& image, std::string& error);
+
+// Cuts a piece out of a picture painted before: "cut SOURCE X Y W H" copies the W by H pixels at (X, Y) of
+// the picture at path SOURCE (transparent where the piece reaches past it). The pieces of a picture puzzle
+// are cut so from the whole picture. False with a reason when the source is unknown or the numbers are wrong.
+bool CutArt(const std::vector<std::string>& recipe, const std::map<std::string, sys::Image>& earlier,
+            sys::Image& image, std::string& error);
 
 // Draws one line of drawing over an image painted by PaintArt, e.g. "circle 128 130 60 #c09030
 // edge=#604010,4" or "text 0 0 256 60 24 #ffffff \"Play\"" (see sample/README.md for every drawing). False

@@ -145,7 +145,9 @@ bool AddArt(const fs::path& sample, const fs::path& game, Packs& packs,
             std::string path = words[0], error;
             words.erase(words.begin());
             sys::Image image;
-            if (!PaintArt(words, image, error))
+            const bool painted =
+                words[0] == "cut" ? CutArt(words, pictures, image, error) : PaintArt(words, image, error);
+            if (!painted)
                 return Fail(where + ": " + error);
             for (const std::vector<std::string>& drawing : statement.children)
                 if (!DrawArt(drawing, image, error))

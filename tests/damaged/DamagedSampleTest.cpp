@@ -1,0 +1,351 @@
+// The built game started (WinMain) on a damaged copy of the sample game or with a hostile save folder:
+// what the player is told, how the game ends or goes on, and what is left on disk.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include "app/App.h"
+#include "core/ProfileRecord.h"
+#include "core/State.h"
+#include "platform/Display.h"
+#include "app/WinMain.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
+#include "sys/Clock.h"
+#include "sys/Device.h"
+#include "sys/InstanceLock.h"
+#include "ui/Interface.h"
+#include "ui/UiName.h"
+
+#include "support/ReadOnlyFolder.h"
+#include "support/SampleGameCopy.h"
+#include "support/ScopedEnv.h"
+#include "support/SteppedWindow.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using sys::Event;
+using sys::EventType;
+
+constexpr char kTitle[] = "Tavrinel 2";
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+bool Ready(const char* name) {
+    return g_pCurrentScene && std::string(g_pCurrentScene->GetPath()).find(name) != std::string::npos &&
+           g_pInterface && g_pInterface->IsInputAllowed() && !g_pCurrentScene->IsFadingIn();
+}
+
+bool ShowsMessage(const char* key) {
+    return Ready("ui_ok") && std::string(g_pCurrentScene->GetArgument()) == key;
+}
+
+void Key(SteppedWindow& window, int key) {
+    Event event{EventType::Char};
+    event.key = key;
+    window.Push(event);
+}
+
+// One key on the splash once it has faded in, so the main menu comes at once; later keys would reach the
+// dialogs.
+struct SplashSkip {
+    bool done = false;
+    void operator()(SteppedWindow& window) {
+        if (!done && Ready("menu_splash") && g_pInterface->IsNotFading()) {
+            Key(window, ' ');
+            done = true;
+        }
+    }
+};
+
+std::vector<uint8_t> ProfileFile(const char* name, size_t length = ProfileRecord::kFileSize) {
+    ProfileRecord profile;
+    profile.Clear();
+    std::snprintf(profile.name, sizeof profile.name, "%s", name);
+    std::vector<uint8_t> bytes(ProfileRecord::kFileSize);
+    profile.Encode(bytes.data());
+    bytes.resize(length, 0);
+    return bytes;
+}
+
+std::vector<uint8_t> OptionsFile(uint8_t musicLevel) {
+    OptionsBlock options;
+    options.SetDefaults();
+    options.musicLevel = musicLevel;
+    options.fullScreen = 0;
+    std::vector<uint8_t> bytes(OptionsBlock::kFileSize);
+    options.Encode(bytes.data());
+    return bytes;
+}
+
+// The names in a folder, with their bytes.
+std::map<std::string, std::vector<uint8_t>> FolderContents(const fs::path& folder) {
+    std::map<std::string, std::vector<uint8_t>> contents;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        contents[entry.path().filename().string()] = ReadFileBytes(entry.path());
+    return contents;
+}
+
+// The sample game copied to a folder of its own, a save folder of its own and the manual clock; the test
+// damages the copy or the save folder, then runs the game.
+class DamagedSample : public ::testing::Test {
+protected:
+    DamagedSample() {
+        sys::SetManualClock(true, 1000);
+        std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", kTitle);
+        saveFolder = CState::GetSaveFolder();
+        fs::create_directories(saveFolder);
+    }
+    ~DamagedSample() override { sys::SetManualClock(false); }
+
+    void Save(const std::string& name, const std::vector<uint8_t>& bytes) {
+        WriteFileBytes(fs::path(saveFolder) / name, bytes);
+    }
+
+    // The text of every message box the game showed.
+    static std::vector<std::string> Texts(const SteppedWindow& window) {
+        std::vector<std::string> texts;
+        for (const auto& box : window.MessageBoxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    TempDir home;
+    ScopedEnv dataHome{"XDG_DATA_HOME", home.Str()};
+    SampleGameCopy game{SAMPLE_GAME_DIR};
+    std::string saveFolder;
+};
+
+} // namespace
+
+// Without its first scene the window would stay black for ever: the player is told which scene could not
+// be opened, and the game ends at once with a failure, writing no profile.
+TEST_F(DamagedSample, AnUnreadableScenesPackIsNamedAndEndsTheGame) {
+    const std::vector<uint8_t> pack = ReadFileBytes(fs::path(game.Str()) / "data" / "scenes.pak");
+    const size_t directoryEnd = 32 + 288 * size_t(ReadLE32(pack.data()));
+    struct Case {
+        const char* damage;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"missing", [&] { game.RemovePack("scenes.pak"); }},
+        {"cut inside its directory", [&] { game.CutPack("scenes.pak", directoryEnd - 100); }},
+        {"cut after its directory", [&] { game.CutPack("scenes.pak", directoryEnd + 10); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
+        c.apply();
+        SteppedWindow window([](SteppedWindow&) { return false; });
+        window.Script({Event{EventType::FocusGained}});
+        EXPECT_EQ(WinMain(window), 1);
+        EXPECT_LT(window.Frames(), 10);
+        ASSERT_EQ(window.MessageBoxes().size(), 1u);
+        EXPECT_EQ(window.MessageBoxes()[0].caption, kTitle);
+        EXPECT_TRUE(Contains(window.MessageBoxes()[0].text, "\"menu_splash\" could not be opened"));
+        EXPECT_FALSE(fs::exists(fs::path(saveFolder) / "slot0.kvi"));
+    }
+}
+
+// A damaged profile is still reported, but its file is moved aside under a name that says so, with its
+// bytes, instead of being deleted; the main menu then asks for a first name as for a new player.
+TEST_F(DamagedSample, ADamagedProfileIsMovedAsideAndReported) {
+    struct Case {
+        const char* damage;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> unterminated = ProfileFile("Ann");
+    std::fill(unterminated.begin(), unterminated.begin() + 64, uint8_t('x')); // name and scene run on
+    const Case cases[] = {
+        {"a byte too long", ProfileFile("Ann", ProfileRecord::kFileSize + 1)},
+        {"cut short", ProfileFile("Ann", 100)},
+        {"names without their end", unterminated},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        fs::remove_all(saveFolder);
+        Save("slot0.kvi", c.bytes);
+        Save("slot0.kvi.damaged", {'o', 'l', 'd'}); // set aside by an earlier run: kept too
+        bool told = false;
+        bool askedForName = false;
+        SplashSkip skip;
+        SteppedWindow window([&](SteppedWindow& w) {
+            skip(w);
+            if (!told && ShowsMessage("corrupt2")) {
+                told = true;
+                for (size_t i = 0; i < g_pSceneManager->GetSceneCount(); ++i)
+                    askedForName =
+                        askedForName || Contains(g_pSceneManager->GetScene(i)->GetPath(), "ui_name");
+            }
+            return told;
+        });
+        window.Script({Event{EventType::FocusGained}});
+        EXPECT_EQ(WinMain(window), 0);
+        EXPECT_TRUE(told);
+        EXPECT_TRUE(askedForName);
+        EXPECT_FALSE(fs::exists(fs::path(saveFolder) / "slot0.kvi"));
+        EXPECT_EQ(ReadFileBytes(fs::path(saveFolder) / "slot0.kvi.damaged"),
+                  (std::vector<uint8_t>{'o', 'l', 'd'}));
+        EXPECT_EQ(ReadFileBytes(fs::path(saveFolder) / "slot0.kvi.damaged1"), c.bytes);
+    }
+}
+
+// The message dialog draws in the sample's bitmap font. Damaged, the font gives way to a system face, so
+// the "damaged profile" message is still there to read: gold text on the dialog's dark ground.
+TEST_F(DamagedSample, ADamagedBitmapFontGivesWayToASystemFace) {
+    const std::string font = "interface\\fonts\\title.fnt";
+    const std::string page = "interface\\fonts\\title_0.tga";
+    const fs::path packPath = fs::path(game.Str()) / "data" / "interface.pak";
+    const std::vector<uint8_t> pack = ReadFileBytes(packPath);
+    const std::vector<uint8_t> intact = game.Entry("interface.pak", font);
+    std::vector<uint8_t> wrongVersion = intact;
+    wrongVersion[3] = 2;
+    struct Case {
+        const char* damage;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"intact", [] {}},
+        {"font file missing", [&] { game.RemoveEntry("interface.pak", font); }},
+        {"font file of another version", [&] { game.ReplaceEntry("interface.pak", font, wrongVersion); }},
+        {"page missing", [&] { game.RemoveEntry("interface.pak", page); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        WriteFileBytes(packPath, pack);
+        c.apply();
+        fs::remove_all(saveFolder);
+        Save("slot0.kvi", ProfileFile("Ann", 5));
+        int goldPixels = -1;
+        SplashSkip skip;
+        SteppedWindow window([&](SteppedWindow& w) {
+            skip(w);
+            if (!ShowsMessage("corrupt2") || !g_pInterface->IsNotFading())
+                return false;
+            goldPixels = 0;
+            for (int y = 214; y < 484; ++y)
+                for (int x = 413; x < 953; ++x) {
+                    const uint32_t pixel = g_pD3DDevice->ReadPixel(x, y);
+                    goldPixels += ((pixel >> 16) & 0xFF) > 150 && ((pixel >> 8) & 0xFF) > 120;
+                }
+            return true;
+        });
+        window.Script({Event{EventType::FocusGained}});
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WinMain(window), 0);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_GT(goldPixels, 200);
+        const bool damaged = std::string(c.damage) != "intact";
+        // Told once, on standard error as well as in the log.
+        EXPECT_EQ(Contains(errors, "title.fnt cannot be read"), damaged);
+        EXPECT_EQ(errors.find("title.fnt cannot be read"), errors.rfind("title.fnt cannot be read"));
+    }
+}
+
+// A save folder that cannot be written, holding the lock file of an earlier run, is no sign of a running
+// copy: the game starts, says once that it runs without saving, and leaves the folder as it was. A lock
+// that another copy holds there still refuses the start.
+TEST_F(DamagedSample, AReadOnlySaveFolderRunsWithoutSaving) {
+    Save("options.kvi", OptionsFile(3));
+    Save("slot0.kvi", ProfileFile("Ann"));
+    Save(sys::InstanceLock::FileNameFor(kTitle), {});
+    const auto before = FolderContents(saveFolder);
+    for (const bool anotherCopyRuns : {false, true}) {
+        SCOPED_TRACE(anotherCopyRuns ? "another copy runs" : "a lock file left behind");
+        sys::InstanceLock other;
+        if (anotherCopyRuns) {
+            ASSERT_TRUE(other.Acquire(saveFolder, kTitle));
+        }
+        ReadOnlyFolder readOnly(saveFolder);
+        SplashSkip skip;
+        SteppedWindow window([&](SteppedWindow& w) {
+            skip(w);
+            return Ready("menu_main");
+        });
+        window.Script({Event{EventType::FocusGained}});
+        const int status = WinMain(window);
+        const std::vector<std::string> texts = Texts(window);
+        if (anotherCopyRuns) {
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(texts, std::vector<std::string>{"The game is already running."});
+        } else {
+            EXPECT_EQ(status, 0);
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_TRUE(Contains(texts[0], saveFolder + " cannot be written: the game runs without saving"));
+            EXPECT_LT(window.Frames(), SteppedWindow::kFrameLimit);
+        }
+        EXPECT_EQ(FolderContents(saveFolder), before);
+    }
+}
+
+// A full disk: the new player is greeted, but the profile cannot be written. The player is told once,
+// whatever number of saves fail after, and the files saved before stay as they were.
+TEST_F(DamagedSample, AFailedSaveIsToldOnceAndKeepsTheOldFiles) {
+    Save("options.kvi", OptionsFile(3));
+    Save(sys::InstanceLock::FileNameFor(kTitle), {});
+    const auto before = FolderContents(saveFolder);
+    enum Stage { Splash, Name, Greeted, Done } stage = Splash;
+    int greetedFrames = 0;
+    SplashSkip skip;
+    SteppedWindow window([&](SteppedWindow& w) {
+        switch (stage) {
+            case Splash:
+                skip(w);
+                if (!Ready("ui_name") || !dynamic_cast<CUiName*>(g_pCurrentScene->GetPuzzle()))
+                    return false;
+                for (char c : std::string("Ann"))
+                    Key(w, c);
+                Key(w, 13);
+                stage = Name;
+                return false;
+            case Name:
+                if (!Ready("menu_main") || !g_pState || !g_pState->GetCurrentProfile().name[0])
+                    return false;
+                w.Click(683, 468); // help: a script, and the save when it has run
+                stage = Greeted;
+                return false;
+            case Greeted:
+                if (++greetedFrames == 60)
+                    Key(w, 27); // closes the help
+                if (greetedFrames < 120)
+                    return false;
+                stage = Done;
+                return true;
+            case Done:
+                return true;
+        }
+        return true;
+    });
+    window.Script({Event{EventType::FocusGained}});
+
+    // Files may grow to 8 bytes: the first save of a 16-byte options file or a profile fails part way,
+    // as on a full disk.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit full = old;
+    full.rlim_cur = 8;
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &full);
+    const int status = WinMain(window);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(stage, Done);
+    const std::vector<std::string> texts = Texts(window);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(Contains(texts[0], "could not save your progress"));
+    EXPECT_EQ(FolderContents(saveFolder), before);
+}

@@ -1,0 +1,283 @@
+// fuzz_seeds CORPORA REPRODUCERS: writes the seed corpora of the fuzz targets into CORPORA/<target>/, from
+// the sample game's files and the test writers of each format, and the inputs made by hand that once failed
+// into REPRODUCERS/<target>/. tests/fuzz/corpus and tests/fuzz/reproducers were made with it (the
+// reproducers the fuzzers found themselves are kept there as they were found); run it again after a format
+// changes, and keep what the targets need small.
+#include "FuzzGame.h"
+
+#include "core/ProfileRecord.h"
+
+#include "support/BMFontWriter.h"
+#include "support/ImageWriter.h"
+#include "support/ObjectWriter.h"
+#include "support/OggMovieWriter.h"
+#include "support/OggWriter.h"
+#include "support/PackWriter.h"
+#include "support/SampleGameCopy.h"
+#include "support/SceneWriter.h"
+#include "support/TheoraWriter.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_corpora;
+fs::path g_reproducers;
+
+void Seed(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes) {
+    WriteFileBytes(g_corpora / target / name, bytes);
+}
+
+void Reproducer(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes) {
+    WriteFileBytes(g_reproducers / target / name, bytes);
+}
+
+std::vector<uint8_t> Text(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::vector<uint8_t> Joined(uint8_t first, const std::vector<uint8_t>& rest) {
+    std::vector<uint8_t> bytes{first};
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+
+void SceneSeeds(FuzzGame& game) {
+    for (const char* scene :
+         {"menu\\menu_main", "menu\\menu_splash", "menu\\menu_credits", "room\\room_gallery", "ui\\ui_ok",
+          "ui\\ui_options", "ui\\ui_profiles", "ui\\ui_help"}) {
+        std::string name = scene;
+        name = name.substr(name.find('\\') + 1) + ".kvi";
+        Seed("scene", name, game.SampleFile(std::string("scenes\\") + scene + ".kvi"));
+    }
+}
+
+ObjectRecord Record(const char* name, float x, float y, const char* label) {
+    ObjectRecord record;
+    record.name = name;
+    record.label = label;
+    record.x = x;
+    record.y = y;
+    record.z = 100;
+    record.right = 64;
+    record.bottom = 64;
+    record.actions = {{"click", "sound sounds\\click.ogg, move this 10 10 .5"}, {"done", "hide this"}};
+    return record;
+}
+
+void ObjectSeeds() {
+    const char* art = "scenes\\ui\\art\\button.png";
+    std::vector<uint8_t> file;
+    auto add = [&](const std::vector<uint8_t>& record) {
+        file.insert(file.end(), record.begin(), record.end());
+    };
+    ObjectRecord turned = Record(art, 500, 300, "turned");
+    turned.rotZ = 30;
+    turned.scaleX = 2;
+    turned.groupId = 1;
+    SpriteChunk additive;
+    additive.blendMode = 1;
+    add(ObjectWriter::Sprite(turned, additive));
+    add(ObjectWriter::HotSpot(Record(art, 20, 20, "spot")));
+    add(ObjectWriter::Item(Record(art, 80, 40, "item")));
+    Seed("objects", "sprites.kvo", file);
+
+    file.clear();
+    AnimChunk anim;
+    add(ObjectWriter::Anim(Record(art, 300, 200, "anim"), {}, anim));
+    ParticleChunk particles;
+    add(ObjectWriter::Particles(Record(art, 600, 400, "sparks"), particles));
+    add(ObjectWriter::Grid(Record("grid", 0, 0, "grid")));
+    add(ObjectWriter::Concept(Record(art, 100, 500, "keys")));
+    add(ObjectWriter::Path(Record(art, 10, 10, "path")));
+    Seed("objects", "moving.kvo", file);
+}
+
+void ScriptSeeds() {
+    Seed("script", "commands.txt",
+         Text("move turned 10 20 .5, sound sounds\\click.ogg, wait .2, fade out, fade in\n"
+              "(tag gallery_seen|!node >2, has key 1) show this, hide this, (0) quit, scene open ui_ok "
+              "corrupt2\n"
+              "(scene exists menu_main, !using lamp) event start, update, save, wait 1 click"));
+    Seed("script", "conditions.txt",
+         Text("((mode 1),(rand 1)|tutorial) take key, use key, clear\n"
+              "(action inv hint, widescr, pcver) scene change menu_main, (!(1)) scene close\n"
+              "(inventory 0, tag a <2, tag b >1) movea this 1 1 1, fadea this 0 1, playa this"));
+}
+
+void TextSeeds(FuzzGame& game) {
+    // The first byte picks the table (the order of TextFuzz.cpp).
+    Seed(
+        "text", "node.txt",
+        Joined(
+            0,
+            Text(
+                "events\nstart\tsound sounds\\click.ogg, (tag seen) update\n\ntags\n0\tseen\n1\tkey\n\n"
+                "inventory\nkey\t1\tscenes\\ui\\art\\button.png\tA key\n\npuzzles\npuz_tiles\ttiles\t0\t8\n\n"
+                "journal\n1\tpage one\t\"A \"\"quoted\"\" line\"\t1\n\ntasks\n1\tfind the key\t(tag "
+                "key)\n")));
+    Seed("text", "interface.txt", Joined(1, game.SampleFile("text\\interface.txt")));
+    Seed("text", "font.txt", Joined(2, game.SampleFile("text\\font.txt")));
+    Seed("text", "help.txt", Joined(3, game.SampleFile("text\\help.txt")));
+    Seed("text", "credits.txt", Joined(4, game.SampleFile("text\\credits.txt")));
+    Seed("text", "map.txt",
+         Joined(5, Text("map\nroom_gallery\tgallery\t300\t200\t(tag seen)\nroom_hall\thall\t600\t300\t1\n")));
+    Seed(
+        "text", "subtitles.txt",
+        Joined(6, Text("conv\tline\tchar\ttext\tscript\tstart\tend\nintro\t1\tAnn\tHello there\tnop\t0\t1.5\n"
+                       "intro\t2\tLee\tAnd farewell\tnop\t1.5\t3\n")));
+}
+
+void BitmapFontSeeds(FuzzGame& game) {
+    Seed("bmfont", "title.fnt", game.SampleFile("interface\\fonts\\title.fnt"));
+}
+
+void ImageSeeds() {
+    sys::Image picture = SolidImage(9, 7, 0x80FF0000);
+    picture.pixels[3] = 0xFF00FF00;
+    Seed("image", "alpha.png", EncodePng(picture));
+    picture.format = sys::PixelFormat::X8R8G8B8;
+    Seed("image", "opaque.png", EncodePng(picture));
+    Seed("image", "photo.jpg", EncodeJpeg(picture));
+    Seed("image", "grey.tga", TgaImage(4, 3, std::vector<uint32_t>(12, 0xFF808080), 8));
+    Seed("image", "colour.tga", TgaImage(4, 3, std::vector<uint32_t>(12, 0x80104080), 32));
+}
+
+void SaveSeeds() {
+    OptionsBlock options;
+    options.SetDefaults();
+    ProfileRecord profile;
+    profile.Clear();
+    std::snprintf(profile.name, sizeof profile.name, "%s", "Ann Lee");
+    std::snprintf(profile.sceneName, sizeof profile.sceneName, "%s", "room_gallery");
+    profile.node = 1;
+    profile.mode = 1;
+    profile.hintCharge = 45;
+    // The tiles' block as a move leaves it: tile numbers, little-endian, the empty cell first.
+    for (int i = 0; i < 9; ++i)
+        profile.puzzleBlocks[8][4 * i] = uint8_t((i * 4) % 9);
+    for (int n = 0; n < 15; ++n)
+        profile.puzzleBlocks[n][0] = uint8_t(n + 1);
+    std::vector<uint8_t> bytes(OptionsBlock::kFileSize + 2 * ProfileRecord::kFileSize);
+    options.Encode(bytes.data());
+    profile.Encode(bytes.data() + OptionsBlock::kFileSize);
+    std::snprintf(profile.name, sizeof profile.name, "%s", "Bo");
+    profile.Encode(bytes.data() + OptionsBlock::kFileSize + ProfileRecord::kFileSize);
+    Seed("saves", "two-profiles.bin", bytes);
+}
+
+void SoundSeeds(FuzzGame& game) {
+    Seed("vorbis", "click.ogg", game.SampleFile("sounds\\click.ogg"));
+    Seed("vorbis", "stereo.ogg", EncodeOggVorbis(SineTone(2, 22050, 440.0, 0.2), 2, 22050));
+}
+
+void MovieSeeds() {
+    TheoraClipSpec spec;
+    spec.width = 24;
+    spec.height = 16;
+    spec.pictureX = 4;
+    spec.pictureY = 8;
+    spec.frames = 3;
+    spec.quality = 20;
+    auto picture = [](int frame, int x, int y) {
+        return YCbCr{uint8_t(16 + 40 * frame + x), uint8_t(128 + y), 90};
+    };
+    Seed("theora", "offset.ogv", EncodeOggTheora(spec, picture));
+    spec.chroma = ChromaLayout::k444;
+    spec.pictureX = spec.pictureY = 0;
+    Seed("theora", "full-chroma.ogv", EncodeOggTheora(spec, picture));
+    Seed("theora", "with-sound.ogv",
+         MovieWithSound(EncodeOggVorbis(SineTone(1, 22050, 440.0, 0.1), 1, 22050), 2));
+}
+
+void PackSeeds(FuzzGame& game) {
+    PackWriter pack;
+    pack.Add("text\\interface.txt", game.SampleFile("text\\interface.txt"));
+    pack.Add("text\\font.txt", game.SampleFile("text\\font.txt"));
+    pack.Add("text\\empty.txt", std::string());
+    Seed("pack", "text.pak", pack.Bytes());
+}
+
+// A turned sprite placed beyond the int range: its drawing bounds once reached INT_MIN and one frame took
+// 2^31 rows.
+void FarSpriteReproducer() {
+    ObjectRecord record = Record("scenes\\ui\\art\\button.png", 100, 3e9f, "far");
+    record.rotZ = 30;
+    record.actions.clear();
+    Reproducer("scene", "turned-sprite-beyond-the-int-range.kvi",
+               SceneWriter().Show(0).Object(ObjectWriter::Sprite(record)).Done().Bytes());
+}
+
+// Values from damaged object records that once reached a float-to-int conversion out of range (undefined)
+// or an integer overflow: a scroll speed of 10^30, and particles spawned over a box as wide as the int range.
+void ObjectReproducers() {
+    const char* art = "scenes\\ui\\art\\button.png";
+    SpriteChunk racing;
+    racing.scrollMode = 1;
+    racing.scrollSpeed = 1e30f;
+    Reproducer("objects", "scroll-speed-beyond-the-int-range.kvo",
+               ObjectWriter::Sprite(Record(art, 10, 10, "racing"), racing));
+    ObjectRecord wide = Record(art, 0, 0, "wide");
+    wide.left = INT32_MIN;
+    wide.top = INT32_MIN;
+    wide.right = INT32_MAX;
+    wide.bottom = INT32_MAX;
+    ParticleChunk sparks;
+    sparks.spawnShape = 2; // an ellipse in the box
+    Reproducer("objects", "particles-over-the-whole-int-range.kvo", ObjectWriter::Particles(wide, sparks));
+}
+
+void MovieReproducers() {
+    TheoraClipSpec spec;
+    spec.frames = 3;
+    auto grey = [](int, int, int) { return YCbCr{128, 128, 128}; };
+    auto packets = VideoPackets(EncodeOggTheora(spec, grey));
+    // A first frame the decoder refuses (its reserved bits set): its planes were converted all the same.
+    const std::vector<uint8_t> refused = {0x00, 0x70, 0x00, 0x00};
+    auto undecodable = packets;
+    undecodable.insert(undecodable.begin() + 3, refused);
+    Reproducer("theora", "first-frame-that-does-not-decode.ogv", OggOfVideoPackets(undecodable));
+    // A picture of 32 by 32 in a coded frame of 65535 by 65535 blocks: the decoder allocated for the frame.
+    auto huge = packets;
+    for (int at : {10, 12})
+        huge[0][at] = huge[0][at + 1] = 0xFF;
+    Reproducer("theora", "coded-frame-of-gigabytes.ogv", OggOfVideoPackets(huge));
+}
+
+// A JPEG whose Huffman table lists 257 symbols: the decoder wrote past its tables while reading the header.
+void JpegReproducer() {
+    Reproducer("image", "huffman-table-of-257-symbols.jpg", JpegHeaderWithHuffmanTable(257));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: fuzz_seeds CORPORA REPRODUCERS\n");
+        return 2;
+    }
+    g_corpora = argv[1];
+    g_reproducers = argv[2];
+    FuzzGame game(FuzzGame::Art::AsSampled);
+    SceneSeeds(game);
+    ObjectSeeds();
+    ScriptSeeds();
+    TextSeeds(game);
+    BitmapFontSeeds(game);
+    ImageSeeds();
+    SaveSeeds();
+    SoundSeeds(game);
+    MovieSeeds();
+    PackSeeds(game);
+    FarSpriteReproducer();
+    ObjectReproducers();
+    MovieReproducers();
+    JpegReproducer();
+    return 0;
+}
