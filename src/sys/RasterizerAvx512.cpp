@@ -3,8 +3,10 @@
 #include "sys/RasterizerWide.h"
 
 // GCC 12's own 512-bit intrinsics trip its maybe-uninitialized warning (an undefined vector they pass
-// through); nothing of ours is concerned.
+// through); nothing of ours is concerned. clang has no such warning.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 namespace sys {
