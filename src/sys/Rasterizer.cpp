@@ -19,6 +19,7 @@ struct Diffuse {
     bool white;
     WideSampleRows sampleRows; // the wide loops, null where the processor lacks them or they are not wanted
     WideCopyRow copyRow;
+    WidePlanRows planRows; // the wide set-up of the sampled rows, likewise
 #if defined(__SSE2__)
     __m128i lanes; // b, g, r, a as 16-bit lanes
 #endif
@@ -234,13 +235,40 @@ bool SampleRowsWide(const RasterTarget& target, const RasterSource& source, cons
     const int64_t lastX = static_cast<int64_t>(source.width) << 16,
                   lastY = static_cast<int64_t>(source.height) << 16;
     const double cx = area.left + 0.5;
+    const int count = area.Width();
+    // Rows go to the wide loop in batches, which set up its constants once.
+    WideRow batch[64]; // filled before it is read
+    if (d.planRows) {
+        const WideRowPlan plan{.firstPixel =
+                                   target.pixels + static_cast<size_t>(area.top) * target.stride + area.left,
+                               .stride = target.stride,
+                               .top = area.top,
+                               .count = count,
+                               .cx = cx,
+                               .m11 = inv.m11,
+                               .m12 = inv.m12,
+                               .m21 = inv.m21,
+                               .m22 = inv.m22,
+                               .dx = inv.dx,
+                               .dy = inv.dy,
+                               .stepX = stepX,
+                               .stepY = stepY,
+                               .loX = -kHalf,
+                               .hiX = lastX - kHalf,
+                               .loY = -kHalf,
+                               .hiY = lastY - kHalf};
+        for (int from = 0; from < area.Height(); from += 64) {
+            const int planned = d.planRows(plan, from, std::min(64, area.Height() - from), batch);
+            if (planned > 0)
+                d.sampleRows(batch, planned, source, static_cast<int32_t>(stepX), static_cast<int32_t>(stepY),
+                             d.argb);
+        }
+        return true;
+    }
     RoughSpan spanX(cx * inv.m11 + (area.top + 0.5) * inv.m21 + inv.dx - 0.5, inv.m21, stepX, -kHalf,
                     lastX - kHalf);
     RoughSpan spanY(cx * inv.m12 + (area.top + 0.5) * inv.m22 + inv.dy - 0.5, inv.m22, stepY, -kHalf,
                     lastY - kHalf);
-    const int count = area.Width();
-    // Rows go to the wide loop in batches, which set up its constants once.
-    WideRow batch[64]; // filled before it is read
     int batched = 0;
     for (int y = area.top; y < area.bottom; ++y, spanX.NextRow(), spanY.NextRow()) {
         uint32_t* dst = target.pixels + static_cast<size_t>(y) * target.stride + area.left;
@@ -377,9 +405,12 @@ void RasterizeTexture(const RasterTarget& target, const RasterSource& source, co
     d.argb = diffuse;
     d.sampleRows = nullptr;
     d.copyRow = nullptr;
+    d.planRows = nullptr;
     if (loops != RasterLoops::OnePixel) {
         d.sampleRows = loops == RasterLoops::Widest ? Avx512Sampler(blend) : nullptr;
-        if (!d.sampleRows)
+        if (d.sampleRows)
+            d.planRows = Avx512RowPlanner();
+        else
             d.sampleRows = Avx2Sampler(blend);
         d.copyRow = Avx2Copier(blend);
     }

@@ -1,4 +1,4 @@
-// Compiled for AVX-512 (F and BW) and only called after the processor was found to have it. As in the
+// Compiled for AVX-512 (F, BW and DQ) and only called after the processor was found to have it. As in the
 // AVX2 file, nothing here may be shared with other files.
 #include "sys/RasterizerWide.h"
 
@@ -13,7 +13,8 @@ namespace sys {
 namespace {
 
 bool HasAvx512() {
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512dq");
     return has;
 }
 
@@ -166,7 +167,88 @@ void SampleRows(const WideRow* rows, int rowCount, const RasterSource& source, i
         SampleRowsAs<B, true, true>(rows, rowCount, source, stepX, stepY, diffuse);
 }
 
+// Nearest 16.16 fixed-point value of eight coordinates, halves away from zero, held within +-2^40 (a
+// coordinate that is not a number at +2^40), as the one-row set-up makes it.
+inline __m512i ToFixed(__m512d v) {
+    const __m512d limit = _mm512_set1_pd(1099511627776.0);
+    v = _mm512_mul_pd(v, _mm512_set1_pd(65536.0));
+    const __mmask8 notANumber = _mm512_cmp_pd_mask(v, v, _CMP_UNORD_Q);
+    v = _mm512_min_pd(_mm512_max_pd(v, _mm512_sub_pd(_mm512_setzero_pd(), limit)), limit);
+    v = _mm512_mask_blend_pd(notANumber, v, limit);
+    const __mmask8 negative = _mm512_cmp_pd_mask(v, _mm512_setzero_pd(), _CMP_LT_OQ);
+    v = _mm512_add_pd(v, _mm512_mask_blend_pd(negative, _mm512_set1_pd(0.5), _mm512_set1_pd(-0.5)));
+    return _mm512_cvttpd_epi64(v);
+}
+
+// The steps k of eight rows at which f0 + k * step may lie in [lo, hi), as [from, to) in real numbers,
+// two steps wider on each side; an empty span where no step can.
+inline void Span(__m512i f0, int64_t step, int64_t lo, int64_t hi, __m512d& from, __m512d& to) {
+    const __m512d huge = _mm512_set1_pd(1e300);
+    if (step == 0) {
+        const __m512i low = _mm512_set1_epi64(lo), high = _mm512_set1_epi64(hi);
+        const __mmask8 inside = _mm512_cmpge_epi64_mask(f0, low) & _mm512_cmplt_epi64_mask(f0, high);
+        from = _mm512_mask_blend_pd(inside, huge, _mm512_sub_pd(_mm512_setzero_pd(), huge));
+        to = _mm512_mask_blend_pd(inside, _mm512_sub_pd(_mm512_setzero_pd(), huge), huge);
+        return;
+    }
+    const __m512d perStep = _mm512_set1_pd(1.0 / static_cast<double>(step));
+    const __m512d start = _mm512_cvtepi64_pd(f0);
+    const __m512d a = _mm512_mul_pd(_mm512_sub_pd(_mm512_set1_pd(static_cast<double>(lo)), start), perStep);
+    const __m512d b = _mm512_mul_pd(_mm512_sub_pd(_mm512_set1_pd(static_cast<double>(hi)), start), perStep);
+    from = _mm512_sub_pd(_mm512_min_pd(a, b), _mm512_set1_pd(2.0));
+    to = _mm512_add_pd(_mm512_max_pd(a, b), _mm512_set1_pd(2.0));
+}
+
+int PlanRows(const WideRowPlan& plan, int from, int rowCount, WideRow* rows) {
+    alignas(64) int64_t fx[8], fy[8];
+    alignas(32) int32_t first[8], end[8];
+    const __m512d cxm11 = _mm512_set1_pd(plan.cx * plan.m11), cxm12 = _mm512_set1_pd(plan.cx * plan.m12);
+    const __m512d m21 = _mm512_set1_pd(plan.m21), m22 = _mm512_set1_pd(plan.m22);
+    const __m512d dx = _mm512_set1_pd(plan.dx), dy = _mm512_set1_pd(plan.dy), half = _mm512_set1_pd(0.5);
+    const __m512d count = _mm512_set1_pd(plan.count);
+    const __m512i stepX = _mm512_set1_epi64(plan.stepX), stepY = _mm512_set1_epi64(plan.stepY);
+    int written = 0;
+    for (int group = 0; group < rowCount; group += 8) {
+        const int y = plan.top + from + group;
+        // Row centres: y + k + 1/2, exact in doubles. The sums run in the one-row set-up's order.
+        const __m512d cy =
+            _mm512_add_pd(_mm512_cvtepi32_pd(_mm256_add_epi32(_mm256_set1_epi32(y),
+                                                              _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))),
+                          half);
+        const __m512i fx0 =
+            ToFixed(_mm512_sub_pd(_mm512_add_pd(_mm512_add_pd(cxm11, _mm512_mul_pd(cy, m21)), dx), half));
+        const __m512i fy0 =
+            ToFixed(_mm512_sub_pd(_mm512_add_pd(_mm512_add_pd(cxm12, _mm512_mul_pd(cy, m22)), dy), half));
+        __m512d fromX, toX, fromY, toY;
+        Span(fx0, plan.stepX, plan.loX, plan.hiX, fromX, toX);
+        Span(fy0, plan.stepY, plan.loY, plan.hiY, fromY, toY);
+        // Clamped to the row before they are made integers: no conversion sees a value out of range.
+        const __m512d lo =
+            _mm512_min_pd(_mm512_max_pd(_mm512_max_pd(fromX, fromY), _mm512_setzero_pd()), count);
+        const __m512d hi = _mm512_max_pd(_mm512_min_pd(_mm512_min_pd(toX, toY), count), lo);
+        const __m256i firstPixel = _mm512_cvttpd_epi32(lo), endPixel = _mm512_cvttpd_epi32(hi);
+        const __m512i firstWide = _mm512_cvtepi32_epi64(firstPixel);
+        _mm512_store_si512(fx, _mm512_add_epi64(fx0, _mm512_mullo_epi64(stepX, firstWide)));
+        _mm512_store_si512(fy, _mm512_add_epi64(fy0, _mm512_mullo_epi64(stepY, firstWide)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(first), firstPixel);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(end), endPixel);
+        const int lanes = rowCount - group < 8 ? rowCount - group : 8;
+        for (int k = 0; k < lanes; ++k) {
+            if (first[k] >= end[k])
+                continue;
+            uint32_t* dst = plan.firstPixel + static_cast<size_t>(from + group + k) * plan.stride + first[k];
+            rows[written++] =
+                WideRow{dst, end[k] - first[k], static_cast<int32_t>(fx[k]), static_cast<int32_t>(fy[k])};
+        }
+    }
+    return written;
+}
+
 } // namespace
+
+WidePlanRows Avx512RowPlanner() {
+    return HasAvx512() ? PlanRows : nullptr;
+}
 
 WideSampleRows Avx512Sampler(Blend blend) {
     if (!HasAvx512())
