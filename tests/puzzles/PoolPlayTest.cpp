@@ -248,7 +248,7 @@ TEST_F(PoolInTheHall, PocketedToThePlatesSumsItWinsOnce) {
     EXPECT_EQ(Plays(kWinSound), 1) << "after the clicks and the skip";
     EXPECT_GE(skipChargeAfterPress, 90.0f) << "the skip is not spent on a solved table";
     EXPECT_EQ(countAtTheEnd, 1) << "the node event ran once";
-    EXPECT_TRUE(BlockCleared()) << "a solved table keeps no block";
+    EXPECT_TRUE(SavedBlockCleared()) << "a solved table keeps no block";
 }
 
 // A full meter skips the table with two balls pocketed: it ends solved and takes no more balls. Across a

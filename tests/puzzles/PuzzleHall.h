@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -54,13 +55,19 @@ protected:
     void ChargeSkip(PlayScript& script) const;
     // Clicks the bar's skip button.
     void PressSkip(PlayScript& script) const;
-
-    // How often the runs so far started a sound on the effects channel.
-    int Plays(const std::string& sound) const;
-    // The first player's profile as it lies on disk.
-    ProfileRecord SavedProfile() const;
-    // The saved block, as it lies on disk, of the game OpenPuzzle opened last.
-    std::vector<uint8_t> SavedBlock() const;
+    // What the bar offers in a game the player has won, and what its button says when pressed.
+    struct BarAfterTheWin {
+        bool skipOffered = true;
+        float skipCharge = -1;
+        std::string said; // the conversation the press started
+    };
+    // In a won game, time passes (long frames) until the bar's lamp is full; then the player presses the
+    // bar's button where the skip was, and the line it starts is read and closed.
+    void PressTheBarAfterTheWin(PlayScript& script, BarAfterTheWin& seen) const;
+    // The player clicks the thing labelled `take` (it flies into the bar as the item), picks the item from
+    // the bar and uses it on the object labelled `target`; done once the item is used up.
+    void TakeAndUse(PlayScript& script, const std::string& item, const std::string& take,
+                    const std::string& target) const;
 
     // What the player sees of a game's win, read while its close-up shows: how often the win sound has
     // played, the game's node tag, the count of solved puzzles and the banner.
@@ -75,9 +82,29 @@ protected:
     };
     // The first win of the hall: one sound, the tag set, one puzzle solved, the banner shown.
     static constexpr WinSeen kWonOnce = {1, 1, 1, true};
+    // Waits in the game's close-up until the game's tag is set, and notes the win.
+    void SeeTheWin(PlayScript& script, const std::string& game, const std::string& tag, WinSeen& seen) const;
+    // The win came once: its sound, its tag, its node event counting one solved game, and the banner.
+    static void ExpectOneWin(const WinSeen& seen);
+    // Starts again after a win: the hall shows the game's seal (noted in `sealShown`), and the game, opened,
+    // is looked at once it takes input. False when the player got stuck.
+    bool ComeBackAfterTheWin(const std::string& game, const std::function<void()>& look, bool& sealShown);
+    // Every start seeds the random numbers from the clock. For each of the seeds, starts on the save folder
+    // as it was before the game was first opened, opens the game and looks at it once it takes input; `check`
+    // then judges what was seen, after the run.
+    void OverManySeeds(const std::string& game, int seeds, const std::function<void()>& look,
+                       const std::function<void()>& check);
+
+    // How often the runs so far started a sound on the effects channel.
+    int Plays(const std::string& sound) const;
+    // The first player's profile as it lies on disk.
+    ProfileRecord SavedProfile() const;
+    // The saved block, as it lies on disk, of the game OpenPuzzle opened last.
+    std::vector<uint8_t> SavedBlock() const;
+    // ...holds nothing: a won game keeps no block.
+    bool SavedBlockCleared() const;
+
     WinSeen SeeWin(const char* tag) const;
-    // The saved block of the game OpenPuzzle opened last is all zeros, as a won game leaves it.
-    bool BlockCleared() const;
 
     // Keeps a copy of the save folder as it is, and puts it back (for runs that must start alike).
     void KeepSaves();
@@ -99,6 +126,8 @@ private:
 
 // The bar is shown with the current scene, and offers the skip rather than the hint.
 bool BarShowsSkip();
+// ...and offers the hint rather than the skip.
+bool BarShowsHint();
 // The value of a node tag of the running game (-1 for an unknown tag).
 int Tag(const char* name);
 // The current scene's overlay as the mini-game class, or null.

@@ -157,7 +157,7 @@ TEST_F(SuitcaseInTheHall, RolledToTheCombinationItOpensOnce) {
     EXPECT_EQ(Plays(kRollSound), TagCode()[0] + TagCode()[1] + TagCode()[2] + 2 * kDigits);
     EXPECT_GE(skipChargeAfterPress, 90.0f) << "the skip is not spent on an open lock";
     EXPECT_EQ(countAtTheEnd, 1) << "the node event ran once";
-    EXPECT_TRUE(BlockCleared()) << "an open lock keeps no block";
+    EXPECT_TRUE(SavedBlockCleared()) << "an open lock keeps no block";
 }
 
 // The skip is withheld until the player has read the tag; then a full meter skips the lock, which ends open

@@ -260,7 +260,7 @@ TEST_F(WatchInTheHall, BroughtToTwelveByTheLeversItWinsOnce) {
     EXPECT_EQ(Plays(kWinSound), 1) << "after the throw taken back and made again, and the skip";
     EXPECT_GE(skipChargeAfterPress, 90.0f) << "the skip is not spent on a solved watch";
     EXPECT_EQ(countAtTheEnd, 1) << "the node event ran once";
-    EXPECT_TRUE(BlockCleared()) << "a solved watch keeps no block";
+    EXPECT_TRUE(SavedBlockCleared()) << "a solved watch keeps no block";
 }
 
 // A full meter skips the watch wherever its hands point: it ends solved. Across a restart the hall keeps it

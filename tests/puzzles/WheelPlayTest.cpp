@@ -285,7 +285,7 @@ TEST_F(WheelInTheHall, BroughtHomeByThePlayersMovesItWinsOnce) {
     EXPECT_EQ(Plays(kWinSound), 1) << "after the move back and again, the pick and the skip";
     EXPECT_GE(skipChargeAfterPress, 90.0f) << "the skip is not spent on a solved wheel";
     EXPECT_EQ(countAtTheEnd, 1) << "the node event ran once";
-    EXPECT_TRUE(BlockCleared()) << "a solved wheel keeps no block";
+    EXPECT_TRUE(SavedBlockCleared()) << "a solved wheel keeps no block";
 }
 
 // The skip is withheld until the wooden disc is in its socket: the player takes the disc from beside the

@@ -206,7 +206,7 @@ TEST_F(WiresInTheHall, ThrownInTheOrderOfTheLampsItWinsOnce) {
     EXPECT_GE(skipChargeAfterPress, 90.0f) << "the skip is not spent on a solved board";
     EXPECT_EQ(countAtTheEnd, 1) << "the node event ran once";
     EXPECT_TRUE(sealShown);
-    EXPECT_TRUE(BlockCleared()) << "a won board keeps no block";
+    EXPECT_TRUE(SavedBlockCleared()) << "a won board keeps no block";
 }
 
 // A full meter skips the board with two lamps lit: it ends solved. Across a restart the hall keeps it
