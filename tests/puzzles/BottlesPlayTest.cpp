@@ -130,7 +130,8 @@ TEST_F(BottlesInTheHall, SolvedByThePlayersClicksWinsOnce) {
     PlayScript script;
     std::vector<int> scrambled;
     WinSeen won;
-    bool sealShown = false, tasksCount = false;
+    bool sealShown = false;
+    std::string task;
     BarAfterTheWin bar;
     int countAtEnd = -1;
     auto solver = std::make_shared<Solver>();
@@ -158,34 +159,12 @@ TEST_F(BottlesInTheHall, SolvedByThePlayersClicksWinsOnce) {
     SwapPlaces(script, "two bottles", 0, 17);
     SwapPlaces(script, "them back", 17, 0);
     PressTheBarAfterTheWin(script, bar);
-    script
-        .Then(
-            "the shelves stay solved",
-            [&] {
-                countAtEnd = Tag("puzzles_solved");
-                return InBottles() && InOrder(ShelfOrder());
-            },
-            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("puzzle_leave"))); })
-        .Then(
-            "the hall shows the bottles solved",
-            [&] {
-                sealShown = Ready("hall_puzzles") && Find("seal_bottles")->IsVisible();
-                return sealShown;
-            },
-            [](SteppedWindow& w) {
-                ClickAt(w, CentreOf(g_pInventory->m_pBarScene->FindObjectByLabel("bar_journal")));
-            })
-        .Then(
-            "the journal", [] { return Ready("journal_base"); },
-            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("tab_tasks"))); })
-        .Then(
-            "its tasks count the puzzles solved",
-            [&] {
-                tasksCount = Idle() && Shows(g_pCurrentScene->GetTextManager(), "1 of sixteen solved");
-                return tasksCount;
-            },
-            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("journal_close"))); })
-        .Then("back in the hall", [] { return Ready("hall_puzzles"); });
+    script.Then("the shelves stay solved", [&] {
+        countAtEnd = Tag("puzzles_solved");
+        return InBottles() && InOrder(ShelfOrder());
+    });
+    LeaveForTheHall(script, "bottles", sealShown);
+    ReadTheHallsTask(script, task);
 
     ASSERT_TRUE(Run(script));
     EXPECT_TRUE(IsArrangement(scrambled));
@@ -193,12 +172,10 @@ TEST_F(BottlesInTheHall, SolvedByThePlayersClicksWinsOnce) {
     ExpectOneWin(won);
     EXPECT_EQ(Plays(kWinSound), 1) << "after the move back, the redo, the clicks and the skip";
     EXPECT_GT(Plays(kSwapSound), 0);
-    EXPECT_FALSE(bar.skipOffered) << "a solved game has nothing to skip";
-    EXPECT_EQ(bar.skipCharge, 0.0f) << "the skip meter stands still in a solved game";
-    EXPECT_EQ(bar.said, "gen_nothing");
+    ExpectNothingToSkip(bar);
     EXPECT_EQ(countAtEnd, 1) << "the node event ran once";
     EXPECT_TRUE(sealShown);
-    EXPECT_TRUE(tasksCount);
+    EXPECT_EQ(task, "Solve the puzzles of the hall: 1 of sixteen solved.");
     EXPECT_TRUE(SavedBlockCleared()) << "a won game keeps no block";
 }
 
@@ -228,10 +205,15 @@ TEST_F(BottlesInTheHall, SkippedWithAFullMeterEndsSolved) {
     ExpectOneWin(won);
     EXPECT_TRUE(SavedBlockCleared());
 
+    PlayScript again;
     bool sealShown = false;
     std::vector<int> reopened;
-    ASSERT_TRUE(ComeBackAfterTheWin(
-        "bottles", [&] { reopened = ShelfOrder(); }, sealShown));
+    ComeBackAfterTheWin(again, "bottles", sealShown);
+    again.Then("the shelves, scrambled afresh", [&] {
+        reopened = ShelfOrder();
+        return true;
+    });
+    ASSERT_TRUE(Run(again));
     EXPECT_TRUE(sealShown);
     EXPECT_TRUE(IsArrangement(reopened));
     EXPECT_FALSE(InOrder(reopened));

@@ -261,9 +261,7 @@ TEST_F(ChestInTheHall, SolvedByThePlayersShiftsWinsOnce) {
     EXPECT_TRUE(lampsAtWin);
     EXPECT_GT(Plays(kSlideSound), 0);
     EXPECT_EQ(boardAfterPresses, boardAtWin) << "a solved lid takes no more shifts";
-    EXPECT_FALSE(bar.skipOffered) << "a solved game has nothing to skip";
-    EXPECT_EQ(bar.skipCharge, 0.0f) << "the skip meter stands still in a solved game";
-    EXPECT_EQ(bar.said, "gen_nothing");
+    ExpectNothingToSkip(bar);
     EXPECT_EQ(winsAtEnd, 1);
     EXPECT_EQ(countAtEnd, 1);
     EXPECT_TRUE(SavedBlockCleared()) << "a won game keeps no block";
@@ -357,15 +355,16 @@ TEST_F(ChestInTheHall, SkippedWithAFullMeterEndsSolved) {
     EXPECT_EQ(boardAfterSkip, boardBeforeSkip) << "won as it stands";
     EXPECT_TRUE(SavedBlockCleared());
 
+    PlayScript again;
     bool sealShown = false;
     Shapes reopened{}, homes{};
-    ASSERT_TRUE(ComeBackAfterTheWin(
-        "chest",
-        [&] {
-            reopened = ShapeCells();
-            homes = Homes();
-        },
-        sealShown));
+    ComeBackAfterTheWin(again, "chest", sealShown);
+    again.Then("the lid, scrambled afresh", [&] {
+        reopened = ShapeCells();
+        homes = Homes();
+        return true;
+    });
+    ASSERT_TRUE(Run(again));
     EXPECT_TRUE(sealShown);
     EXPECT_NE(reopened, homes);
 }

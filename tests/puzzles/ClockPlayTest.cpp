@@ -145,9 +145,7 @@ TEST_F(ClockInTheHall, SetByDraggingTheHandWinsOnce) {
     EXPECT_EQ(alarmAtWin, 1);
     EXPECT_NEAR(afterSetDrag, -30.0f, 1e-3f);
     EXPECT_EQ(Plays(kClickSound), clicksAfterFirstDrag + 2) << "the set hand is not taken";
-    EXPECT_FALSE(bar.skipOffered);
-    EXPECT_EQ(bar.skipCharge, 0.0f);
-    EXPECT_EQ(bar.said, "gen_nothing");
+    ExpectNothingToSkip(bar);
     EXPECT_EQ(Plays(kWinSound), 1);
 }
 

@@ -187,8 +187,7 @@ TEST_F(DartsInTheHall, SolvedByThePlayersThrowsWinsOnce) {
     EXPECT_EQ(rackTakenBack, 1);
     withoutSecond.push_back(right[1]);
     EXPECT_EQ(listedAtEnd, withoutSecond);
-    EXPECT_FALSE(bar.skipOffered);
-    EXPECT_EQ(bar.said, "gen_nothing");
+    ExpectNothingToSkip(bar);
     EXPECT_EQ(Plays(kWinSound), 1);
     EXPECT_TRUE(SavedBlockCleared()) << "a won game keeps no block";
 }
@@ -209,15 +208,16 @@ TEST_F(DartsInTheHall, SkippedWithAFullMeterEndsSolved) {
     ExpectOneWin(won);
     EXPECT_TRUE(SavedBlockCleared());
 
+    PlayScript again;
     bool sealShown = false;
     int rack = -1, remainder = -1;
-    ASSERT_TRUE(ComeBackAfterTheWin(
-        "darts",
-        [&] {
-            rack = DartsOnTheRack();
-            remainder = Slate().GetRemainder();
-        },
-        sealShown));
+    ComeBackAfterTheWin(again, "darts", sealShown);
+    again.Then("the board, afresh", [&] {
+        rack = DartsOnTheRack();
+        remainder = Slate().GetRemainder();
+        return true;
+    });
+    ASSERT_TRUE(Run(again));
     EXPECT_TRUE(sealShown);
     EXPECT_EQ(rack, kDarts);
     EXPECT_EQ(remainder, kStart);

@@ -190,8 +190,7 @@ TEST_F(DoorLockInTheHall, OpenedByTryingTheButtonsWinsOnce) {
     EXPECT_GT(Plays(kResetSound), 0) << "the player pressed wrong on the way";
     EXPECT_EQ(pressesAfter, pressesAtWin);
     EXPECT_EQ(litAfter, std::set<int>(trial->order.begin(), trial->order.end())) << "the open lock stays lit";
-    EXPECT_FALSE(bar.skipOffered);
-    EXPECT_EQ(bar.said, "gen_nothing");
+    ExpectNothingToSkip(bar);
     EXPECT_EQ(Plays(kWinSound), 1);
     EXPECT_TRUE(SavedBlockCleared()) << "a won game keeps no block";
 }

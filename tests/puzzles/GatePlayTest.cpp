@@ -244,8 +244,7 @@ TEST_F(GateInTheHall, SolvedByThePlayersTurnsWinsOnce) {
     EXPECT_NE(turnedBack, atWin);
     EXPECT_EQ(redone, atWin) << "a turn and the turn back put every jewel back in its setting";
     EXPECT_EQ(sixTurns, atWin);
-    EXPECT_FALSE(bar.skipOffered);
-    EXPECT_EQ(bar.said, "gen_nothing");
+    ExpectNothingToSkip(bar);
     EXPECT_EQ(Plays(kWinSound), 1);
     EXPECT_EQ(countAtEnd, 1);
     EXPECT_GT(Plays(kTurnSound), 0);
@@ -277,10 +276,15 @@ TEST_F(GateInTheHall, SkippedWithAFullMeterEndsSolved) {
     EXPECT_EQ(afterSkip, beforeSkip) << "won as it stands";
     EXPECT_TRUE(SavedBlockCleared());
 
+    PlayScript again;
     bool sealShown = false;
     Yellows reopened;
-    ASSERT_TRUE(ComeBackAfterTheWin(
-        "gate", [&] { reopened = YellowSettings(Board()); }, sealShown));
+    ComeBackAfterTheWin(again, "gate", sealShown);
+    again.Then("the gate, afresh", [&] {
+        reopened = YellowSettings(Board());
+        return true;
+    });
+    ASSERT_TRUE(Run(again));
     EXPECT_TRUE(sealShown);
     EXPECT_FALSE(Opened(reopened));
 }

@@ -66,6 +66,24 @@ CObj* BarButton(const char* label) {
                                                      : nullptr;
 }
 
+// The hall's cabinet of the game shows its seal or not, once the hall takes input.
+void NoteTheSeal(PlayScript& script, const std::string& game, bool& sealShown) {
+    script.Then("the hall, and the " + game + "'s cabinet", [game, &sealShown] {
+        if (!Ready("hall_puzzles"))
+            return false;
+        sealShown = Find("seal_" + game)->IsVisible();
+        return true;
+    });
+}
+
+// The journal's task that counts the solved puzzles of the hall ("N of sixteen"), or nothing.
+std::string HallsTask() {
+    for (const std::string& text : Texts(g_pCurrentScene->GetTextManager()))
+        if (text.find("of sixteen") != std::string::npos)
+            return text;
+    return "";
+}
+
 void CopyFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::filesystem::remove_all(to);
     std::filesystem::create_directories(to);
@@ -273,23 +291,46 @@ void PuzzleHall::SeeTheWin(PlayScript& script, const std::string& game, const st
 }
 
 void PuzzleHall::ExpectOneWin(const WinSeen& seen) {
-    EXPECT_EQ(seen, kWonOnce) << "the win's sound, tag, node event and banner, once each";
+    constexpr WinSeen wonOnce = {1, 1, 1, true};
+    EXPECT_EQ(seen, wonOnce) << "the win's sound, tag, node event and banner, once each";
 }
 
-bool PuzzleHall::ComeBackAfterTheWin(const std::string& game, const std::function<void()>& look,
-                                     bool& sealShown) {
-    PlayScript again;
-    ReachHall(again);
-    again.Then("the hall shows the " + game + " solved", [game, &sealShown] {
-        sealShown = Find("seal_" + game)->IsVisible();
-        return true;
-    });
-    OpenPuzzle(again, game);
-    again.Then("the " + game + " again", [look] {
-        look();
-        return true;
-    });
-    return Run(again);
+void PuzzleHall::ExpectNothingToSkip(const BarAfterTheWin& seen) {
+    EXPECT_FALSE(seen.skipOffered) << "a solved game has nothing to skip";
+    EXPECT_EQ(seen.skipCharge, 0.0f) << "the skip meter stands still in a solved game";
+    EXPECT_EQ(seen.said, "gen_nothing");
+}
+
+void PuzzleHall::LeaveForTheHall(PlayScript& script, const std::string& game, bool& sealShown) const {
+    const std::string scene = "puzzle_" + game;
+    script.Then(
+        "leaves the " + game, [scene] { return Ready(scene.c_str()); },
+        [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("puzzle_leave"))); });
+    NoteTheSeal(script, game, sealShown);
+}
+
+void PuzzleHall::ComeBackAfterTheWin(PlayScript& script, const std::string& game, bool& sealShown) {
+    ReachHall(script);
+    NoteTheSeal(script, game, sealShown);
+    OpenPuzzle(script, game);
+}
+
+void PuzzleHall::ReadTheHallsTask(PlayScript& script, std::string& task) const {
+    script
+        .Then(
+            "opens the journal", [] { return Ready("hall_puzzles"); },
+            [](SteppedWindow& w) { ClickAt(w, CentreOf(BarButton("bar_journal"))); })
+        .Then(
+            "the journal", [] { return Ready("journal_base"); },
+            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("tab_tasks"))); })
+        .Then(
+            "its task for the hall's puzzles",
+            [&task] {
+                task = Idle() ? HallsTask() : "";
+                return !task.empty();
+            },
+            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("journal_close"))); })
+        .Then("back in the hall", [] { return Ready("hall_puzzles"); });
 }
 
 void PuzzleHall::OverManySeeds(const std::string& game, int seeds, const std::function<void()>& look,

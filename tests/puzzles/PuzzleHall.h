@@ -64,6 +64,9 @@ protected:
     // In a won game, time passes (long frames) until the bar's lamp is full; then the player presses the
     // bar's button where the skip was, and the line it starts is read and closed.
     void PressTheBarAfterTheWin(PlayScript& script, BarAfterTheWin& seen) const;
+    // The bar treated the won game as an ordinary scene: the lamp instead of the skip, the skip meter left
+    // empty by the win, and nothing more to find.
+    static void ExpectNothingToSkip(const BarAfterTheWin& seen);
     // The player clicks the thing labelled `take` (it flies into the bar as the item), picks the item from
     // the bar and uses it on the object labelled `target`; done once the item is used up.
     void TakeAndUse(PlayScript& script, const std::string& item, const std::string& take,
@@ -80,15 +83,22 @@ protected:
                  << w.banner;
         }
     };
-    // The first win of the hall: one sound, the tag set, one puzzle solved, the banner shown.
-    static constexpr WinSeen kWonOnce = {1, 1, 1, true};
+    // What the player sees of the win now, in the game's close-up, the game's node tag being `tag`.
+    WinSeen SeeWin(const char* tag) const;
     // Waits in the game's close-up until the game's tag is set, and notes the win.
     void SeeTheWin(PlayScript& script, const std::string& game, const std::string& tag, WinSeen& seen) const;
-    // The win came once: its sound, its tag, its node event counting one solved game, and the banner.
+    // The first win of the hall came once: one sound, the tag set, its node event counting one solved game,
+    // and the banner.
     static void ExpectOneWin(const WinSeen& seen);
-    // Starts again after a win: the hall shows the game's seal (noted in `sealShown`), and the game, opened,
-    // is looked at once it takes input. False when the player got stuck.
-    bool ComeBackAfterTheWin(const std::string& game, const std::function<void()>& look, bool& sealShown);
+    // The player leaves the game's close-up by its way back; the hall's cabinet of the game shows its seal
+    // or not (noted in `sealShown`).
+    void LeaveForTheHall(PlayScript& script, const std::string& game, bool& sealShown) const;
+    // Starts again after a win: from the splash to the hall, which shows the game's seal or not (noted in
+    // `sealShown`), and into the game, ready for input.
+    void ComeBackAfterTheWin(PlayScript& script, const std::string& game, bool& sealShown);
+    // In the hall, the player opens the journal from the bar and its tasks; the task that counts the hall's
+    // solved puzzles is read (into `task`), and the journal closed again.
+    void ReadTheHallsTask(PlayScript& script, std::string& task) const;
     // Every start seeds the random numbers from the clock. For each of the seeds, starts on the save folder
     // as it was before the game was first opened, opens the game and looks at it once it takes input; `check`
     // then judges what was seen, after the run.
@@ -103,8 +113,6 @@ protected:
     std::vector<uint8_t> SavedBlock() const;
     // ...holds nothing: a won game keeps no block.
     bool SavedBlockCleared() const;
-
-    WinSeen SeeWin(const char* tag) const;
 
     // Keeps a copy of the save folder as it is, and puts it back (for runs that must start alike).
     void KeepSaves();

@@ -106,15 +106,16 @@ class SuitcaseInTheHall : public PuzzleHall {};
 } // namespace
 
 // The dials start at 0 0 0. Rolled to the combination read off the tag, the lock opens once, with the bar
-// shown. A dial rolled round a whole turn and back to its digit, more rolls, and the skip pressed with a
-// full meter win nothing more. Ten rolls of a dial bring back its drum exactly as it was.
+// shown. A dial rolled round a whole turn and back to its digit, more rolls, and the bar's button where the
+// skip was win nothing more (a won game has nothing to skip: the bar offers its lamp). Ten rolls of a dial
+// bring back its drum exactly as it was.
 TEST_F(SuitcaseInTheHall, RolledToTheCombinationItOpensOnce) {
     PlayScript script;
     Dials atStart{}, afterSolving{}, atTheEnd{};
     std::vector<float> drumBefore, drumAfterTenRolls;
     int countAtTheEnd = -1;
     WinSeen won;
-    float skipChargeAfterPress = -1;
+    BarAfterTheWin bar;
     ReachHall(script);
     OpenPuzzle(script, "suitcase");
     script.Then("the dials", [&] {
@@ -138,10 +139,8 @@ TEST_F(SuitcaseInTheHall, RolledToTheCombinationItOpensOnce) {
     });
     Roll(script, 0, 3);
     RollTo(script, TagCode());
-    ChargeSkip(script);
-    PressSkip(script);
-    script.Then("an open lock has nothing to skip", [&] {
-        skipChargeAfterPress = g_pInventory->m_fSkipCharge;
+    PressTheBarAfterTheWin(script, bar);
+    script.Then("the lock stays open", [&] {
         countAtTheEnd = Tag("puzzles_solved");
         atTheEnd = Shown();
         return Still();
@@ -150,12 +149,13 @@ TEST_F(SuitcaseInTheHall, RolledToTheCombinationItOpensOnce) {
     ASSERT_TRUE(Run(script));
     EXPECT_EQ(atStart, (Dials{0, 0, 0}));
     EXPECT_EQ(afterSolving, TagCode());
-    EXPECT_EQ(won, kWonOnce);
+    ExpectOneWin(won);
     EXPECT_EQ(drumAfterTenRolls, drumBefore);
     EXPECT_EQ(atTheEnd, TagCode());
-    EXPECT_EQ(Plays(kWinSound), 1) << "after the whole turn, the rolls back and forth and the skip";
+    EXPECT_EQ(Plays(kWinSound), 1)
+        << "after the whole turn, the rolls back and forth and the press of the bar";
     EXPECT_EQ(Plays(kRollSound), TagCode()[0] + TagCode()[1] + TagCode()[2] + 2 * kDigits);
-    EXPECT_GE(skipChargeAfterPress, 90.0f) << "the skip is not spent on an open lock";
+    ExpectNothingToSkip(bar);
     EXPECT_EQ(countAtTheEnd, 1) << "the node event ran once";
     EXPECT_TRUE(SavedBlockCleared()) << "an open lock keeps no block";
 }
@@ -166,7 +166,6 @@ TEST_F(SuitcaseInTheHall, RolledToTheCombinationItOpensOnce) {
 TEST_F(SuitcaseInTheHall, SkippedWithAFullMeterOnceTheTagIsRead) {
     PlayScript script;
     float chargeBeforeReading = -1;
-    ;
     WinSeen skipped;
     ReachHall(script);
     OpenPuzzle(script, "suitcase");
@@ -189,17 +188,12 @@ TEST_F(SuitcaseInTheHall, SkippedWithAFullMeterOnceTheTagIsRead) {
     });
     ASSERT_TRUE(Run(script));
     EXPECT_EQ(chargeBeforeReading, 0.0f) << "no skip before the tag is read";
-    EXPECT_EQ(skipped, kWonOnce);
+    ExpectOneWin(skipped);
 
     PlayScript again;
     bool sealShown = false;
     Dials reopened{-1, -1, -1};
-    ReachHall(again);
-    again.Then("the hall shows the suitcase solved", [&] {
-        sealShown = Find("seal_suitcase")->IsVisible();
-        return true;
-    });
-    OpenPuzzle(again, "suitcase");
+    ComeBackAfterTheWin(again, "suitcase", sealShown);
     again.Then("the dials, afresh", [&] {
         reopened = Shown();
         return Still();
