@@ -203,6 +203,59 @@ TEST_F(SuitcaseInTheHall, SkippedWithAFullMeterOnceTheTagIsRead) {
     EXPECT_EQ(reopened, (Dials{0, 0, 0}));
 }
 
+// A won game opened again from the hall starts afresh and can be won again, in the same visit and after a
+// restart: each win plays its sound and shows its banner, but the hall counts the game once. The count of
+// solved puzzles stays at one, the cabinet keeps its seal and the journal's task says one of sixteen.
+TEST_F(SuitcaseInTheHall, WonAgainFromTheHallCountsOnce) {
+    // The lock opened for the time given (its win sound played so often), seen once the lock takes input.
+    auto seeItOpen = [this](PlayScript& script, int time, WinSeen& seen) {
+        script.Then("the lock opens, time " + std::to_string(time), [this, time, &seen] {
+            if (!Still() || Plays(kWinSound) < time)
+                return false;
+            seen = SeeWin("puz_suitcase");
+            return true;
+        });
+    };
+    PlayScript script;
+    WinSeen first, second;
+    bool sealAfterFirst = false, sealAfterSecond = false;
+    Dials reopened{-1, -1, -1};
+    ReachHall(script);
+    OpenPuzzle(script, "suitcase");
+    RollTo(script, TagCode());
+    seeItOpen(script, 1, first);
+    LeaveForTheHall(script, "suitcase", sealAfterFirst);
+    OpenPuzzle(script, "suitcase");
+    script.Then("the dials, afresh", [&] {
+        reopened = Shown();
+        return Still();
+    });
+    RollTo(script, TagCode());
+    seeItOpen(script, 2, second);
+    LeaveForTheHall(script, "suitcase", sealAfterSecond);
+    ASSERT_TRUE(Run(script));
+    ExpectOneWin(first);
+    EXPECT_TRUE(sealAfterFirst);
+    EXPECT_EQ(reopened, (Dials{0, 0, 0}));
+    EXPECT_EQ(second, (WinSeen{2, 1, 1, true})) << "the second win is shown, and counts nothing";
+    EXPECT_TRUE(sealAfterSecond);
+
+    PlayScript again;
+    WinSeen third;
+    bool sealAtRestart = false, sealAfterThird = false;
+    std::string task;
+    ComeBackAfterTheWin(again, "suitcase", sealAtRestart);
+    RollTo(again, TagCode());
+    seeItOpen(again, 3, third);
+    LeaveForTheHall(again, "suitcase", sealAfterThird);
+    ReadTheHallsTask(again, task);
+    ASSERT_TRUE(Run(again));
+    EXPECT_TRUE(sealAtRestart);
+    EXPECT_EQ(third, (WinSeen{3, 1, 1, true})) << "after a restart too";
+    EXPECT_TRUE(sealAfterThird);
+    EXPECT_EQ(task, "Solve the puzzles of the hall: 1 of sixteen solved.");
+}
+
 // The player quits the whole program with the suitcase open: at once, with the dials rolled, and while a
 // dial is still rolling (that roll does not count). The profile on disk holds the digits shown; started
 // again, the game shows the same digits on the same drums, at once, and the dials roll on from there.
