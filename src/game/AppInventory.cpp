@@ -181,9 +181,10 @@ bool CAppInventory::IsJournalOpen() const {
     return SceneNameContains(m_pCurrentScene, "journal_base", false);
 }
 
+// A solved puzzle has nothing left to skip: its scene is an ordinary one to the bar, with the hint lamp.
 bool CAppInventory::IsPuzzleScene(const CScene* scene) {
     CPuzzle* puzzle = PuzzleOf(scene);
-    return puzzle && !puzzle->IsHiddenObjectGame() && !puzzle->IsSkipExcluded();
+    return puzzle && !puzzle->IsHiddenObjectGame() && !puzzle->IsSkipExcluded() && !puzzle->IsSolved();
 }
 
 // The item being used up cannot be picked up again while it fades.
@@ -504,6 +505,12 @@ bool CAppInventory::Update(float dt, CScene* scene) {
     }
     if (!scene || !scene->ShowsInventory())
         return false;
+    // A puzzle won while it is open turns the skip button into the hint lamp at once.
+    const bool puzzleScene = IsPuzzleScene(m_pCurrentScene);
+    if (puzzleScene != m_bPuzzleScene) {
+        m_bPuzzleScene = puzzleScene;
+        RefreshBar();
+    }
     UpdateTakeAnim(dt);
     if (m_pConsumedItem) {
         m_fConsumeFade -= kConsumeRate * dt;
@@ -773,12 +780,9 @@ bool CAppInventory::TestCondition(const char* word, const char*) {
         return m_pCurrentScene && !IsPuzzleScene(m_pCurrentScene);
     if (EqualNoCase(word, "hint"))
         return !IsJournalOpen() && m_fHintCharge >= kFullCharge && TestCondition("hintvis", nullptr);
-    if (EqualNoCase(word, "skip")) {
-        CPuzzle* puzzle = PuzzleOf(m_pCurrentScene);
-        // A solved puzzle has nothing left to skip.
+    if (EqualNoCase(word, "skip"))
         return !IsJournalOpen() && IsPuzzleScene(m_pCurrentScene) && m_fSkipCharge >= kFullCharge &&
-               !puzzle->IsSolved() && !puzzle->IsSkipBlocked();
-    }
+               !PuzzleOf(m_pCurrentScene)->IsSkipBlocked();
     CScene* top = g_pSceneManager ? g_pSceneManager->GetTopActiveScene() : nullptr;
     if (EqualNoCase(word, "underwater"))
         return IsUnderwaterScene(top);

@@ -93,7 +93,7 @@ private:
     void StartTakeEffect(int16_t x, int16_t y);
     void UpdateTakeEffects();
     void StartFlight(InventoryItem* item, CEventLoop* listener, Point start, Point middle, Point end);
-    // A puzzle scene: an overlay that is neither a hidden-object game nor excluded from skipping.
+    // A puzzle scene: an unsolved overlay that is neither a hidden-object game nor excluded from skipping.
     static bool IsPuzzleScene(const CScene* scene);
     bool SkipMeterCharges() const;
     void UpdateMeters(float dt);
@@ -126,4 +126,6 @@ private:
     CObjParticles* m_pOtherTakeEffect = nullptr;      // owned by the bar scene
     RECT m_rcBar{kSlotLeft, kBarTop, 1058, 768};
     int16_t m_nFirstVisibleSlot = 0;
+    // The current scene was a puzzle scene at the last frame: the bar's buttons follow a change.
+    bool m_bPuzzleScene = false;
 };

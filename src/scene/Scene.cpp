@@ -322,7 +322,7 @@ void CScene::Enter(bool fade, bool report) {
     RunEnterEvent();
     CreatePuzzle();
     ISceneBar* bar = SceneBar();
-    if (!m_nScroll && bar) {
+    if (TakesTheBar() && bar) {
         CScene* barScene = bar->GetBarScene();
         if (barScene && barScene != this) {
             bar->SetOwnerScene(this);
@@ -339,12 +339,19 @@ void CScene::Reactivate() {
     OnActivate();
 }
 
+// The bar's buttons follow the scene they are shown with. A message box or a form over a room does not show
+// the bar: were it to take the bar, the room's bar would offer what the box is (a skip, for an overlay that
+// is no hidden-object game) until the room was entered again.
+bool CScene::TakesTheBar() const {
+    return !m_nScroll && ShowsInventory();
+}
+
 void CScene::RefreshObjects() {
     if (m_pObjects)
         for (size_t i = 0; i < m_pObjects->Objects().size(); ++i)
             m_pObjects->Objects()[i]->RefreshVisibility();
     ISceneBar* bar = SceneBar();
-    if (m_nScroll || !bar)
+    if (!TakesTheBar() || !bar)
         return;
     CScene* barScene = bar->GetBarScene();
     if (!barScene || barScene == this)

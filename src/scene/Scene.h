@@ -104,6 +104,7 @@ public:
     bool ShowsInventory() const { return m_nShow != 0; }
     bool HasDimLayer() const { return m_nLoad != 0; }
     bool IsPanel() const { return m_nScroll != 0; }
+    bool TakesTheBar() const;
     void SetShow(int16_t show) { m_nShow = show; }
     int16_t GetDepth() const { return m_nDepth; }
     void SetDepth(int16_t depth) { m_nDepth = depth; }

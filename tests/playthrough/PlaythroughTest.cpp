@@ -243,7 +243,12 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
             "the hall, and its first words", [] { return InScene("room_hall") && Talking("hall_arrive", 0); },
             [](SteppedWindow& w) { w.Click(683, 300); })
         .Then(
-            "the question about tips", [] { return Ready("ui_yesno"); },
+            "the question about tips, the room's bar still offering the hint",
+            [] {
+                CScene* bar = g_pInventory->GetBarScene();
+                return Ready("ui_yesno") && bar->FindObjectByLabel("bar_hint")->IsVisible() &&
+                       !bar->FindObjectByLabel("bar_skip")->IsVisible();
+            },
             [](SteppedWindow& w) { w.Click(533, 525); })
         .Then(
             "the first tip", [] { return Tip("intro"); }, ClickTip)

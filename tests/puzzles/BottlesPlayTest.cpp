@@ -123,14 +123,16 @@ class BottlesInTheHall : public PuzzleHall {};
 
 // Solved from its scramble by the player's own clicks, with the bar shown: the win comes once (its sound,
 // its tag, its node event counting the solved puzzles), and stays once while the player takes the last move
-// back and makes it again, goes on picking bottles, and presses the skip with a full meter. The hall then
-// shows the cabinet sealed and the journal's tasks count one puzzle solved.
+// back and makes it again, goes on picking bottles, and presses the bar's button where the skip was (a won
+// game has nothing to skip: the bar offers its lamp). The hall then shows the cabinet sealed and the
+// journal's tasks count one puzzle solved.
 TEST_F(BottlesInTheHall, SolvedByThePlayersClicksWinsOnce) {
     PlayScript script;
     std::vector<int> scrambled;
-    int winsAfterSolving = -1, tagAfterSolving = -1, countAfterSolving = -1;
-    bool bannerShown = false, sealShown = false, tasksCount = false;
-    float skipChargeAfterPress = -1;
+    WinSeen won;
+    bool sealShown = false;
+    std::string task;
+    BarAfterTheWin bar;
     int countAtEnd = -1;
     auto solver = std::make_shared<Solver>();
     ReachHall(script);
@@ -141,15 +143,7 @@ TEST_F(BottlesInTheHall, SolvedByThePlayersClicksWinsOnce) {
     });
     ReadTheList(script);
     SolveByHand(script, solver);
-    script.Then("the win", [&] {
-        if (!InBottles())
-            return false;
-        winsAfterSolving = Plays(kWinSound);
-        tagAfterSolving = Tag("puz_bar");
-        countAfterSolving = Tag("puzzles_solved");
-        bannerShown = Find("solved_banner")->IsVisible();
-        return true;
-    });
+    SeeTheWin(script, "bottles", "puz_bar", won);
     // The last move taken back and made again.
     script
         .Then("takes the last move back", InBottles,
@@ -164,54 +158,25 @@ TEST_F(BottlesInTheHall, SolvedByThePlayersClicksWinsOnce) {
     SwapPlaces(script, "a bottle and puts it back", 4, 4);
     SwapPlaces(script, "two bottles", 0, 17);
     SwapPlaces(script, "them back", 17, 0);
-    ChargeSkip(script);
-    PressSkip(script);
-    script
-        .Then(
-            "a solved game has nothing to skip",
-            [&] {
-                skipChargeAfterPress = g_pInventory->m_fSkipCharge;
-                countAtEnd = Tag("puzzles_solved");
-                return InBottles() && InOrder(ShelfOrder());
-            },
-            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("puzzle_leave"))); })
-        .Then(
-            "the hall shows the bottles solved",
-            [&] {
-                sealShown = Ready("hall_puzzles") && Find("seal_bottles")->IsVisible();
-                return sealShown;
-            },
-            [](SteppedWindow& w) {
-                ClickAt(w, CentreOf(g_pInventory->m_pBarScene->FindObjectByLabel("bar_journal")));
-            })
-        .Then(
-            "the journal", [] { return Ready("journal_base"); },
-            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("tab_tasks"))); })
-        .Then(
-            "its tasks count the puzzles solved",
-            [&] {
-                tasksCount = Idle() && Shows(g_pCurrentScene->GetTextManager(), "1 of sixteen solved");
-                return tasksCount;
-            },
-            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("journal_close"))); })
-        .Then("back in the hall", [] { return Ready("hall_puzzles"); });
+    PressTheBarAfterTheWin(script, bar);
+    script.Then("the shelves stay solved", [&] {
+        countAtEnd = Tag("puzzles_solved");
+        return InBottles() && InOrder(ShelfOrder());
+    });
+    LeaveForTheHall(script, "bottles", sealShown);
+    ReadTheHallsTask(script, task);
 
     ASSERT_TRUE(Run(script));
     EXPECT_TRUE(IsArrangement(scrambled));
     EXPECT_FALSE(InOrder(scrambled));
-    EXPECT_EQ(winsAfterSolving, 1);
-    EXPECT_EQ(tagAfterSolving, 1);
-    EXPECT_EQ(countAfterSolving, 1);
-    EXPECT_TRUE(bannerShown);
+    ExpectOneWin(won);
     EXPECT_EQ(Plays(kWinSound), 1) << "after the move back, the redo, the clicks and the skip";
     EXPECT_GT(Plays(kSwapSound), 0);
-    EXPECT_GE(skipChargeAfterPress, 90.0f) << "the skip is not spent on a solved game";
+    ExpectNothingToSkip(bar);
     EXPECT_EQ(countAtEnd, 1) << "the node event ran once";
     EXPECT_TRUE(sealShown);
-    EXPECT_TRUE(tasksCount);
-    std::vector<uint8_t> block = SavedBlock();
-    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; }))
-        << "a won game keeps no block";
+    EXPECT_EQ(task, "Solve the puzzles of the hall: 1 of sixteen solved.");
+    EXPECT_TRUE(SavedBlockCleared()) << "a won game keeps no block";
 }
 
 // The skip is withheld until the player has read the list; then a full meter skips the game, which ends
@@ -220,8 +185,7 @@ TEST_F(BottlesInTheHall, SolvedByThePlayersClicksWinsOnce) {
 TEST_F(BottlesInTheHall, SkippedWithAFullMeterEndsSolved) {
     PlayScript script;
     float chargeBeforeReading = -1;
-    int tagAfterSkip = -1, countAfterSkip = -1;
-    bool bannerShown = false;
+    WinSeen won;
     ReachHall(script);
     OpenPuzzle(script, "bottles");
     script
@@ -234,33 +198,17 @@ TEST_F(BottlesInTheHall, SkippedWithAFullMeterEndsSolved) {
     ReadTheList(script);
     ChargeSkip(script);
     PressSkip(script);
-    script.Then("the game is won", [&] {
-        if (!InBottles() || Tag("puz_bar") != 1)
-            return false;
-        tagAfterSkip = Tag("puz_bar");
-        countAfterSkip = Tag("puzzles_solved");
-        bannerShown = Find("solved_banner")->IsVisible();
-        return true;
-    });
+    SeeTheWin(script, "bottles", "puz_bar", won);
 
     ASSERT_TRUE(Run(script));
     EXPECT_EQ(chargeBeforeReading, 0.0f) << "no skip before the list is read";
-    EXPECT_EQ(tagAfterSkip, 1);
-    EXPECT_EQ(countAfterSkip, 1);
-    EXPECT_TRUE(bannerShown);
-    EXPECT_EQ(Plays(kWinSound), 1);
-    std::vector<uint8_t> block = SavedBlock();
-    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; }));
+    ExpectOneWin(won);
+    EXPECT_TRUE(SavedBlockCleared());
 
     PlayScript again;
     bool sealShown = false;
     std::vector<int> reopened;
-    ReachHall(again);
-    again.Then("the hall shows the bottles solved", [&] {
-        sealShown = Find("seal_bottles")->IsVisible();
-        return true;
-    });
-    OpenPuzzle(again, "bottles");
+    ComeBackAfterTheWin(again, "bottles", sealShown);
     again.Then("the shelves, scrambled afresh", [&] {
         reopened = ShelfOrder();
         return true;
@@ -330,30 +278,18 @@ TEST_F(BottlesInTheHall, QuitWithTheShelvesOpenAndFindThemAsLeft) {
     }
 }
 
-// Every start seeds the random numbers from the clock. Over many seeds the shelves never start in order,
-// and always hold each of the eighteen bottles on a place of its own: an arrangement that the player's
-// swaps can always sort (one swap puts at least one bottle home).
+// Over many seeds the shelves never start in order, and always hold each of the eighteen bottles on a place
+// of its own: an arrangement that the player's swaps can always sort (one swap puts at least one bottle
+// home).
 TEST_F(BottlesInTheHall, OverManySeedsTheShelvesStartScrambledAndSortable) {
-    PlayScript first;
-    ReachHall(first);
-    ASSERT_TRUE(Run(first));
-    KeepSaves();
+    std::vector<int> shelves;
     std::set<std::vector<int>> seen;
-    for (uint32_t seed = 0; seed < 16; ++seed) {
-        SCOPED_TRACE(seed);
-        RestoreSaves();
-        PlayScript script;
-        std::vector<int> shelves;
-        ReachHall(script);
-        OpenPuzzle(script, "bottles");
-        script.Then("the scrambled shelves", [&] {
-            shelves = ShelfOrder();
-            return true;
+    OverManySeeds(
+        "bottles", 16, [&] { shelves = ShelfOrder(); },
+        [&] {
+            EXPECT_TRUE(IsArrangement(shelves));
+            EXPECT_FALSE(InOrder(shelves));
+            seen.insert(shelves);
         });
-        ASSERT_TRUE(Run(script, kStartClock + 7919 * seed));
-        EXPECT_TRUE(IsArrangement(shelves));
-        EXPECT_FALSE(InOrder(shelves));
-        seen.insert(shelves);
-    }
     EXPECT_EQ(seen.size(), 16u) << "each seed scrambles its own way";
 }

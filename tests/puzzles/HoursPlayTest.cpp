@@ -1,11 +1,9 @@
 #include "PuzzleHall.h"
 
-#include "game/AppInventory.h"
 #include "game/AppPuzzleHour.h"
 #include "scene/Obj.h"
 #include "support/SteppedWindow.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,15 +117,16 @@ class HoursInTheHall : public PuzzleHall {};
 // From the board with only its printed hours, the player fills every square by choosing hours and clicking
 // squares, with the bar shown. An hour that disagrees with its path is refused. The win comes once (sound,
 // tag, node event), and stays once while the player clears the last square and fills it again, goes on
-// clicking, and presses the skip with a full meter. The hall then shows the board solved.
+// clicking, and presses the bar's button where the skip was (a won game has nothing to skip: the bar offers
+// its lamp). The hall then shows the board solved.
 TEST_F(HoursInTheHall, FilledByThePlayersClicksWinsOnce) {
     PlayScript script;
     std::vector<int> fresh, afterRefusal, full;
     std::vector<int> freshDots, fullDots;
     int freshHour = 0;
-    int winsWhenFull = -1, tagWhenFull = -1, countWhenFull = -1;
-    bool bannerShown = false, emptiedByClear = false, refilled = false, sealShown = false;
-    float chargeAfterPress = -1;
+    WinSeen won;
+    bool emptiedByClear = false, refilled = false, sealShown = false;
+    BarAfterTheWin bar;
     int countAtEnd = -1;
     ReachHall(script);
     OpenPuzzle(script, "hours");
@@ -150,10 +149,7 @@ TEST_F(HoursInTheHall, FilledByThePlayersClicksWinsOnce) {
             return false;
         full = Board();
         fullDots = LitDots();
-        winsWhenFull = Plays(kWinSound);
-        tagWhenFull = Tag("puz_hour");
-        countWhenFull = Tag("puzzles_solved");
-        bannerShown = Find("solved_banner")->IsVisible();
+        won = SeeWin("puz_hour");
         return true;
     });
     // The last square cleared and filled again with the 12 still chosen.
@@ -171,21 +167,12 @@ TEST_F(HoursInTheHall, FilledByThePlayersClicksWinsOnce) {
     // Goes on clicking: another hour, a printed square, a square whose hour stays.
     ChooseHour(script, 5);
     ClickSquare(script, "clicks a printed square", 13);
-    ChargeSkip(script);
-    PressSkip(script);
-    script
-        .Then(
-            "a solved board has nothing to skip",
-            [&] {
-                chargeAfterPress = g_pInventory->m_fSkipCharge;
-                countAtEnd = Tag("puzzles_solved");
-                return InHours();
-            },
-            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("puzzle_leave"))); })
-        .Then("the hall shows the board solved", [&] {
-            sealShown = Ready("hall_puzzles") && Find("seal_hours")->IsVisible();
-            return sealShown;
-        });
+    PressTheBarAfterTheWin(script, bar);
+    script.Then("the board stays solved", [&] {
+        countAtEnd = Tag("puzzles_solved");
+        return InHours();
+    });
+    LeaveForTheHall(script, "hours", sealShown);
 
     ASSERT_TRUE(Run(script));
     EXPECT_EQ(fresh, PrintedOnly());
@@ -198,60 +185,39 @@ TEST_F(HoursInTheHall, FilledByThePlayersClicksWinsOnce) {
         solved[size_t(cell)] = hour;
     EXPECT_EQ(full, solved);
     EXPECT_EQ(fullDots, std::vector<int>(12, 2));
-    EXPECT_EQ(winsWhenFull, 1);
-    EXPECT_EQ(tagWhenFull, 1);
-    EXPECT_EQ(countWhenFull, 1);
-    EXPECT_TRUE(bannerShown);
+    ExpectOneWin(won);
     EXPECT_TRUE(emptiedByClear);
     EXPECT_GT(Plays(kClearSound), 0);
     EXPECT_TRUE(refilled);
     EXPECT_GT(Plays(kPlaceSound), 0);
-    EXPECT_EQ(Plays(kWinSound), 1) << "after the square cleared and filled again, the clicks and the skip";
-    EXPECT_GE(chargeAfterPress, 90.0f) << "the skip is not spent on a solved game";
+    EXPECT_EQ(Plays(kWinSound), 1)
+        << "after the square cleared and filled again, the clicks and the press of the bar";
+    ExpectNothingToSkip(bar);
     EXPECT_EQ(countAtEnd, 1) << "the node event ran once";
     EXPECT_TRUE(sealShown);
-    std::vector<uint8_t> block = SavedBlock();
-    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; }))
-        << "a won game keeps no block";
+    EXPECT_TRUE(SavedBlockCleared()) << "a won game keeps no block";
 }
 
 // A full meter skips the board half filled; it ends solved. The hall keeps it solved across a restart, and
 // the board, opened again, shows only its printed hours.
 TEST_F(HoursInTheHall, SkippedWithAFullMeterEndsSolved) {
     PlayScript script;
-    int tagAfterSkip = -1, countAfterSkip = -1;
-    bool bannerShown = false;
+    WinSeen won;
     ReachHall(script);
     OpenPuzzle(script, "hours");
     Place(script, {{8, 1}, {3, 1}, {14, 2}});
     ChargeSkip(script);
     PressSkip(script);
-    script.Then("the game is won", [&] {
-        if (!InHours() || Tag("puz_hour") != 1)
-            return false;
-        tagAfterSkip = Tag("puz_hour");
-        countAfterSkip = Tag("puzzles_solved");
-        bannerShown = Find("solved_banner")->IsVisible();
-        return true;
-    });
+    SeeTheWin(script, "hours", "puz_hour", won);
 
     ASSERT_TRUE(Run(script));
-    EXPECT_EQ(tagAfterSkip, 1);
-    EXPECT_EQ(countAfterSkip, 1);
-    EXPECT_TRUE(bannerShown);
-    EXPECT_EQ(Plays(kWinSound), 1);
-    std::vector<uint8_t> block = SavedBlock();
-    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; }));
+    ExpectOneWin(won);
+    EXPECT_TRUE(SavedBlockCleared());
 
     PlayScript again;
     bool sealShown = false;
     std::vector<int> reopened;
-    ReachHall(again);
-    again.Then("the hall shows the board solved", [&] {
-        sealShown = Find("seal_hours")->IsVisible();
-        return true;
-    });
-    OpenPuzzle(again, "hours");
+    ComeBackAfterTheWin(again, "hours", sealShown);
     again.Then("the board", [&] {
         reopened = Board();
         return true;

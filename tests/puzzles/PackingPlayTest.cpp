@@ -1,6 +1,5 @@
 #include "PuzzleHall.h"
 
-#include "game/AppInventory.h"
 #include "game/AppPuzzlePacking.h"
 #include "scene/Obj.h"
 #include "support/SteppedWindow.h"
@@ -166,17 +165,18 @@ class PackingInTheHall : public PuzzleHall {};
 
 // Packed from the pile by the player's clicks, with the bar shown: the suit carried where it does not fit
 // stays in hand; every item then goes to its place. The win comes once (sound, tag, node event) and stays
-// once while the player takes the comb out, tosses it back on the pile, packs it again, and presses the skip
-// with a full meter.
+// once while the player takes the comb out, tosses it back on the pile, packs it again, and presses the bar's
+// button where the skip was (a won game has nothing to skip: the bar offers its lamp). The hall then shows
+// the bag packed.
 TEST_F(PackingInTheHall, PackedByThePlayersClicksWinsOnce) {
     PlayScript script;
     std::vector<ItemView> fresh, full, tossed, refilled;
     RECT bag = {};
     bool heldAfterMisfit = false;
     int putDownsAfterMisfit = -1;
-    int winsWhenFull = -1, tagWhenFull = -1, countWhenFull = -1;
-    bool bannerShown = false, sealShown = false;
-    float chargeAfterPress = -1;
+    WinSeen won;
+    bool sealShown = false;
+    BarAfterTheWin bar;
     int countAtEnd = -1;
     ReachHall(script);
     OpenPuzzle(script, "packing");
@@ -199,10 +199,7 @@ TEST_F(PackingInTheHall, PackedByThePlayersClicksWinsOnce) {
             return false;
         full = Items();
         bag = Bag();
-        winsWhenFull = Plays(kWinSound);
-        tagWhenFull = Tag("puz_pack");
-        countWhenFull = Tag("puzzles_solved");
-        bannerShown = Find("solved_banner")->IsVisible();
+        won = SeeWin("puz_pack");
         return true;
     });
     // The comb out of the bag and tossed back (a click beside the bag and the pile), then packed again.
@@ -218,21 +215,12 @@ TEST_F(PackingInTheHall, PackedByThePlayersClicksWinsOnce) {
         refilled = Items();
         return HoldingNothing() && AllPacked(refilled);
     });
-    ChargeSkip(script);
-    PressSkip(script);
-    script
-        .Then(
-            "a packed bag has nothing to skip",
-            [&] {
-                chargeAfterPress = g_pInventory->m_fSkipCharge;
-                countAtEnd = Tag("puzzles_solved");
-                return HoldingNothing();
-            },
-            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("puzzle_leave"))); })
-        .Then("the hall shows the bag packed", [&] {
-            sealShown = Ready("hall_puzzles") && Find("seal_packing")->IsVisible();
-            return sealShown;
-        });
+    PressTheBarAfterTheWin(script, bar);
+    script.Then("the bag stays packed", [&] {
+        countAtEnd = Tag("puzzles_solved");
+        return HoldingNothing();
+    });
+    LeaveForTheHall(script, "packing", sealShown);
 
     ASSERT_TRUE(Run(script));
     EXPECT_TRUE(NonePacked(fresh));
@@ -242,21 +230,16 @@ TEST_F(PackingInTheHall, PackedByThePlayersClicksWinsOnce) {
         EXPECT_EQ(full[size_t(move.item)].x, bag.left + kCell * move.column) << kLabels[move.item];
         EXPECT_EQ(full[size_t(move.item)].y, bag.top + kCell * move.row) << kLabels[move.item];
     }
-    EXPECT_EQ(winsWhenFull, 1);
-    EXPECT_EQ(tagWhenFull, 1);
-    EXPECT_EQ(countWhenFull, 1);
-    EXPECT_TRUE(bannerShown);
+    ExpectOneWin(won);
     EXPECT_FALSE(tossed[8].packed);
     EXPECT_FALSE(Inside(bag, tossed[8].x, tossed[8].y, 0)) << "the comb lies on the pile";
     EXPECT_EQ(refilled, full);
     EXPECT_GT(Plays(kPickUpSound), 0);
-    EXPECT_EQ(Plays(kWinSound), 1) << "after the comb taken out and packed again, and the skip";
-    EXPECT_GE(chargeAfterPress, 90.0f) << "the skip is not spent on a solved game";
+    EXPECT_EQ(Plays(kWinSound), 1) << "after the comb taken out and packed again, and the press of the bar";
+    ExpectNothingToSkip(bar);
     EXPECT_EQ(countAtEnd, 1) << "the node event ran once";
     EXPECT_TRUE(sealShown);
-    std::vector<uint8_t> block = SavedBlock();
-    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; }))
-        << "a won game keeps no block";
+    EXPECT_TRUE(SavedBlockCleared()) << "a won game keeps no block";
 }
 
 // A full meter skips the bag half packed; it ends solved. The hall keeps it solved across a restart, and the
@@ -264,8 +247,7 @@ TEST_F(PackingInTheHall, PackedByThePlayersClicksWinsOnce) {
 TEST_F(PackingInTheHall, SkippedWithAFullMeterEndsSolved) {
     PlayScript script;
     std::vector<ItemView> fresh;
-    int tagAfterSkip = -1, countAfterSkip = -1;
-    bool bannerShown = false;
+    WinSeen won;
     ReachHall(script);
     OpenPuzzle(script, "packing");
     script.After(10, "the pile", [&](SteppedWindow&) { fresh = Items(); });
@@ -273,32 +255,16 @@ TEST_F(PackingInTheHall, SkippedWithAFullMeterEndsSolved) {
     Pack(script, kFullBag[4]);
     ChargeSkip(script);
     PressSkip(script);
-    script.Then("the game is won", [&] {
-        if (!HoldingNothing() || Tag("puz_pack") != 1)
-            return false;
-        tagAfterSkip = Tag("puz_pack");
-        countAfterSkip = Tag("puzzles_solved");
-        bannerShown = Find("solved_banner")->IsVisible();
-        return true;
-    });
+    SeeTheWin(script, "packing", "puz_pack", won);
 
     ASSERT_TRUE(Run(script));
-    EXPECT_EQ(tagAfterSkip, 1);
-    EXPECT_EQ(countAfterSkip, 1);
-    EXPECT_TRUE(bannerShown);
-    EXPECT_EQ(Plays(kWinSound), 1);
-    std::vector<uint8_t> block = SavedBlock();
-    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; }));
+    ExpectOneWin(won);
+    EXPECT_TRUE(SavedBlockCleared());
 
     PlayScript again;
     bool sealShown = false;
     std::vector<ItemView> reopened;
-    ReachHall(again);
-    again.Then("the hall shows the bag packed", [&] {
-        sealShown = Find("seal_packing")->IsVisible();
-        return true;
-    });
-    OpenPuzzle(again, "packing");
+    ComeBackAfterTheWin(again, "packing", sealShown);
     again.After(10, "the pile", [&](SteppedWindow&) { reopened = Items(); });
     ASSERT_TRUE(Run(again));
     EXPECT_TRUE(sealShown);

@@ -1,6 +1,5 @@
 #include "PuzzleHall.h"
 
-#include "game/AppInventory.h"
 #include "scene/Obj.h"
 #include "support/SteppedWindow.h"
 
@@ -156,14 +155,15 @@ class PaintingsInTheHall : public PuzzleHall {};
 
 // Solved from its shuffle by the player's clicks, with the bar shown: a click on a piece away from the gap
 // does nothing, the pieces at home glow. The win comes once (sound, tag, node event) and stays once while the
-// player slides a piece out and back, and presses the skip with a full meter.
+// player slides a piece out and back, and presses the bar's button where the skip was (a won game has nothing
+// to skip: the bar offers its lamp). The hall then shows the picture solved.
 TEST_F(PaintingsInTheHall, SolvedByThePlayersClicksWinsOnce) {
     PlayScript script;
     Board shuffled, afterStrayClick, slidOut;
     std::vector<int> glowingAtStart, glowingWhenSlidOut;
-    int winsWhenWhole = -1, tagWhenWhole = -1, countWhenWhole = -1;
-    bool bannerShown = false, allGlowing = false, sealShown = false;
-    float chargeAfterPress = -1;
+    WinSeen won;
+    bool allGlowing = false, sealShown = false;
+    BarAfterTheWin bar;
     int countAtEnd = -1;
     ReachHall(script);
     OpenPuzzle(script, "paintings");
@@ -178,10 +178,7 @@ TEST_F(PaintingsInTheHall, SolvedByThePlayersClicksWinsOnce) {
     script.Then("the win", [&] {
         if (!AtRest())
             return false;
-        winsWhenWhole = Plays(kWinSound);
-        tagWhenWhole = Tag("puz_paintings");
-        countWhenWhole = Tag("puzzles_solved");
-        bannerShown = Find("solved_banner")->IsVisible();
+        won = SeeWin("puz_paintings");
         allGlowing = Glowing() == std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7};
         return true;
     });
@@ -192,21 +189,12 @@ TEST_F(PaintingsInTheHall, SolvedByThePlayersClicksWinsOnce) {
         return AtRest();
     });
     Slide(script, "and back", kGap);
-    ChargeSkip(script);
-    PressSkip(script);
-    script
-        .Then(
-            "a solved picture has nothing to skip",
-            [&] {
-                chargeAfterPress = g_pInventory->m_fSkipCharge;
-                countAtEnd = Tag("puzzles_solved");
-                return AtRest() && Whole(Seen());
-            },
-            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("puzzle_leave"))); })
-        .Then("the hall shows the picture solved", [&] {
-            sealShown = Ready("hall_puzzles") && Find("seal_paintings")->IsVisible();
-            return sealShown;
-        });
+    PressTheBarAfterTheWin(script, bar);
+    script.Then("the picture stays whole", [&] {
+        countAtEnd = Tag("puzzles_solved");
+        return AtRest() && Whole(Seen());
+    });
+    LeaveForTheHall(script, "paintings", sealShown);
 
     ASSERT_TRUE(Run(script));
     ASSERT_TRUE(IsArrangement(shuffled));
@@ -214,60 +202,38 @@ TEST_F(PaintingsInTheHall, SolvedByThePlayersClicksWinsOnce) {
     EXPECT_FALSE(Whole(shuffled));
     EXPECT_EQ(glowingAtStart, HomeCells(shuffled));
     EXPECT_EQ(afterStrayClick, shuffled);
-    EXPECT_EQ(winsWhenWhole, 1);
-    EXPECT_EQ(tagWhenWhole, 1);
-    EXPECT_EQ(countWhenWhole, 1);
-    EXPECT_TRUE(bannerShown);
+    ExpectOneWin(won);
     EXPECT_TRUE(allGlowing);
     EXPECT_EQ(slidOut, (Board{0, 1, 2, 3, 4, 8, 6, 7, 5}));
     EXPECT_EQ(glowingWhenSlidOut, (std::vector<int>{0, 1, 2, 3, 4, 6, 7}));
     EXPECT_GT(Plays(kSlideSound), 0);
-    EXPECT_EQ(Plays(kWinSound), 1) << "after the slide out and back and the skip";
-    EXPECT_GE(chargeAfterPress, 90.0f) << "the skip is not spent on a solved game";
+    EXPECT_EQ(Plays(kWinSound), 1) << "after the slide out and back and the press of the bar";
+    ExpectNothingToSkip(bar);
     EXPECT_EQ(countAtEnd, 1) << "the node event ran once";
     EXPECT_TRUE(sealShown);
-    std::vector<uint8_t> block = SavedBlock();
-    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; }))
-        << "a won game keeps no block";
+    EXPECT_TRUE(SavedBlockCleared()) << "a won game keeps no block";
 }
 
 // A full meter skips the shuffled picture; it ends solved. The hall keeps it solved across a restart, and
 // the picture, opened again, is shuffled afresh.
 TEST_F(PaintingsInTheHall, SkippedWithAFullMeterEndsSolved) {
     PlayScript script;
-    int tagAfterSkip = -1, countAfterSkip = -1;
-    bool bannerShown = false;
+    WinSeen won;
     ReachHall(script);
     OpenPuzzle(script, "paintings");
     Slide(script, "slides a piece", 7);
     ChargeSkip(script);
     PressSkip(script);
-    script.Then("the game is won", [&] {
-        if (!AtRest() || Tag("puz_paintings") != 1)
-            return false;
-        tagAfterSkip = Tag("puz_paintings");
-        countAfterSkip = Tag("puzzles_solved");
-        bannerShown = Find("solved_banner")->IsVisible();
-        return true;
-    });
+    SeeTheWin(script, "paintings", "puz_paintings", won);
 
     ASSERT_TRUE(Run(script));
-    EXPECT_EQ(tagAfterSkip, 1);
-    EXPECT_EQ(countAfterSkip, 1);
-    EXPECT_TRUE(bannerShown);
-    EXPECT_EQ(Plays(kWinSound), 1);
-    std::vector<uint8_t> block = SavedBlock();
-    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; }));
+    ExpectOneWin(won);
+    EXPECT_TRUE(SavedBlockCleared());
 
     PlayScript again;
     bool sealShown = false;
     Board reopened;
-    ReachHall(again);
-    again.Then("the hall shows the picture solved", [&] {
-        sealShown = Find("seal_paintings")->IsVisible();
-        return true;
-    });
-    OpenPuzzle(again, "paintings");
+    ComeBackAfterTheWin(again, "paintings", sealShown);
     again.Then("the picture, shuffled afresh", [&] {
         reopened = Seen();
         return AtRest();

@@ -1,6 +1,5 @@
 #include "PuzzleHall.h"
 
-#include "game/AppInventory.h"
 #include "game/AppPuzzlePool.h"
 #include "scene/Obj.h"
 #include "support/SteppedWindow.h"
@@ -160,8 +159,8 @@ class PoolInTheHall : public PuzzleHall {};
 
 // From the rack to the solved table by the player's clicks, with the bar shown. A ball put on a taken spot
 // rolls back to the rack; a ball picked out of a pocket lowers the pocket's sum at once. The last ball that
-// makes every sum right wins, once: further clicks pick nothing up, and the skip pressed with a full meter
-// wins nothing more.
+// makes every sum right wins, once: further clicks pick nothing up, and the bar's button where the skip was
+// wins nothing more (a won game has nothing to skip: the bar offers its lamp).
 TEST_F(PoolInTheHall, PocketedToThePlatesSumsItWinsOnce) {
     const Plan plan = PlanPockets();
     const int first = plan[0][0], stranger = plan[1][0];
@@ -173,7 +172,7 @@ TEST_F(PoolInTheHall, PocketedToThePlatesSumsItWinsOnce) {
     int countAtTheEnd = -1;
     WinSeen won;
     bool followsTheMouse = false;
-    float skipChargeAfterPress = -1;
+    BarAfterTheWin bar;
     ReachHall(script);
     OpenPuzzle(script, "pool");
     script.Then("the rack", [&] {
@@ -219,10 +218,8 @@ TEST_F(PoolInTheHall, PocketedToThePlatesSumsItWinsOnce) {
     });
     Carry(script, "tries to take a ball out again", plan[2][1], [] { return Spot(0, 2); });
     Carry(script, "and another", plan[5][0], [] { return Spot(1, 2); });
-    ChargeSkip(script);
-    PressSkip(script);
-    script.Then("a solved table has nothing to skip", [&] {
-        skipChargeAfterPress = g_pInventory->m_fSkipCharge;
+    PressTheBarAfterTheWin(script, bar);
+    script.Then("the table stays solved", [&] {
         countAtTheEnd = Tag("puzzles_solved");
         atTheEnd = Lying(rack);
         sumsAtTheEnd = ShownSums();
@@ -241,14 +238,14 @@ TEST_F(PoolInTheHall, PocketedToThePlatesSumsItWinsOnce) {
         for (size_t s = 0; s < plan[size_t(p)].size(); ++s)
             EXPECT_EQ(solved[size_t(plan[size_t(p)][s])], 10 * p + int(s)) << "ball " << plan[size_t(p)][s];
     EXPECT_EQ(sumsAfterSolving, Sums(kNeeds));
-    EXPECT_EQ(won, kWonOnce);
+    ExpectOneWin(won);
     EXPECT_EQ(Plays(kPickUpSound), pickUpsAfterSolving) << "no ball is picked up once the table is solved";
     EXPECT_EQ(atTheEnd, solved);
     EXPECT_EQ(sumsAtTheEnd, Sums(kNeeds));
-    EXPECT_EQ(Plays(kWinSound), 1) << "after the clicks and the skip";
-    EXPECT_GE(skipChargeAfterPress, 90.0f) << "the skip is not spent on a solved table";
+    EXPECT_EQ(Plays(kWinSound), 1) << "after the clicks and the press of the bar";
+    ExpectNothingToSkip(bar);
     EXPECT_EQ(countAtTheEnd, 1) << "the node event ran once";
-    EXPECT_TRUE(BlockCleared()) << "a solved table keeps no block";
+    EXPECT_TRUE(SavedBlockCleared()) << "a solved table keeps no block";
 }
 
 // A full meter skips the table with two balls pocketed: it ends solved and takes no more balls. Across a
@@ -283,7 +280,7 @@ TEST_F(PoolInTheHall, SkippedWithAFullMeterEndsSolved) {
         return AtRest();
     });
     ASSERT_TRUE(Run(script));
-    EXPECT_EQ(skipped, kWonOnce);
+    ExpectOneWin(skipped);
     EXPECT_EQ(Plays(kPickUpSound), pickUps);
     EXPECT_EQ(afterTheClick[size_t(plan[0][0])], kRack);
 
@@ -291,12 +288,7 @@ TEST_F(PoolInTheHall, SkippedWithAFullMeterEndsSolved) {
     bool sealShown = false;
     Table reopened{};
     std::vector<std::string> sums;
-    ReachHall(again);
-    again.Then("the hall shows the table solved", [&] {
-        sealShown = Find("seal_pool")->IsVisible();
-        return true;
-    });
-    OpenPuzzle(again, "pool");
+    ComeBackAfterTheWin(again, "pool", sealShown);
     again.Then("the table, afresh", [&] {
         reopened = Lying(RackPlaces());
         sums = ShownSums();

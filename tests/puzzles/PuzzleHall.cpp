@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/WinMain.h"
 #include "core/NodeInfo.h"
+#include "core/NodeRecords.h"
 #include "core/PathResolver.h"
 #include "core/State.h"
 #include "game/AppInventory.h"
@@ -13,6 +14,7 @@
 #include "sys/Clock.h"
 #include "sys/SoundDevice.h"
 #include "sys/SoundDeviceHeadless.h"
+#include "ui/Dialogue.h"
 #include "ui/Interface.h"
 #include "ui/Movie.h"
 
@@ -30,6 +32,8 @@ constexpr int kSessionFrames = 40000;
 // Frames while the skip meter fills: 90 seconds of game time in 180 frames.
 constexpr int kChargingFrameMilliseconds = 500;
 constexpr float kFullMeter = 90.0f;
+// A point of the bar between its dial and its places: a click there lands on nothing but the bar.
+constexpr int kBarEdgeX = 244, kBarEdgeY = 740;
 
 void Key(SteppedWindow& w, int key) {
     Event event{EventType::Char};
@@ -62,6 +66,24 @@ CObj* BarButton(const char* label) {
                                                      : nullptr;
 }
 
+// The hall's cabinet of the game shows its seal or not, once the hall takes input.
+void NoteTheSeal(PlayScript& script, const std::string& game, bool& sealShown) {
+    script.Then("the hall, and the " + game + "'s cabinet", [game, &sealShown] {
+        if (!Ready("hall_puzzles"))
+            return false;
+        sealShown = Find("seal_" + game)->IsVisible();
+        return true;
+    });
+}
+
+// The journal's task that counts the solved puzzles of the hall ("N of sixteen"), or nothing.
+std::string HallsTask() {
+    for (const std::string& text : Texts(g_pCurrentScene->GetTextManager()))
+        if (text.find("of sixteen") != std::string::npos)
+            return text;
+    return "";
+}
+
 void CopyFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::filesystem::remove_all(to);
     std::filesystem::create_directories(to);
@@ -73,6 +95,11 @@ void CopyFolder(const std::filesystem::path& from, const std::filesystem::path& 
 bool BarShowsSkip() {
     CObj* skip = BarButton("bar_skip");
     return g_pCurrentScene && g_pCurrentScene->ShowsInventory() && skip && skip->IsVisible();
+}
+
+bool BarShowsHint() {
+    CObj* hint = BarButton("bar_hint");
+    return g_pCurrentScene && g_pCurrentScene->ShowsInventory() && hint && hint->IsVisible();
 }
 
 int Tag(const char* name) {
@@ -197,6 +224,136 @@ void PuzzleHall::PressSkip(PlayScript& script) const {
         [](SteppedWindow& w) { ClickAt(w, CentreOf(BarButton("bar_skip"))); });
 }
 
+void PuzzleHall::PressTheBarAfterTheWin(PlayScript& script, BarAfterTheWin& seen) const {
+    script
+        .Then(
+            "time passes in the won game", [] { return Idle(); },
+            [](SteppedWindow& w) { w.SetFrameMilliseconds(kChargingFrameMilliseconds); })
+        .Then(
+            "the bar's lamp is full",
+            [&seen] {
+                if (!Idle() || g_pInventory->m_fHintCharge < kFullMeter)
+                    return false;
+                seen.skipOffered = BarShowsSkip() || !BarShowsHint();
+                seen.skipCharge = g_pInventory->m_fSkipCharge;
+                return true;
+            },
+            [](SteppedWindow& w) {
+                w.SetFrameMilliseconds(kFrameMilliseconds);
+                // The lamp has the skip button's place.
+                ClickAt(w, CentreOf(BarButton("bar_hint")));
+            },
+            400)
+        .Then("the button's line", DialogueShown,
+              [&seen](SteppedWindow& w) {
+                  seen.said = g_pDialogue->GetCurrentLine()->conversationId;
+                  w.Click(kBarEdgeX, kBarEdgeY);
+              })
+        .Then("the line is closed", [] { return Idle() && !g_pDialogue->IsActive(); });
+}
+
+void PuzzleHall::TakeAndUse(PlayScript& script, const std::string& item, const std::string& take,
+                            const std::string& target) const {
+    script
+        .Then(
+            "takes the " + item,
+            [take] { return Idle() && FindLabelled(take) && FindLabelled(take)->IsVisible(); },
+            [take](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled(take))); })
+        .Then(
+            "the " + item + " lands in the bar",
+            [item] {
+                ScreenPoint slot;
+                auto* bar = dynamic_cast<CAppInventory*>(g_pInventory);
+                return Idle() && bar->GetFlightState() == CAppInventory::FlightNone &&
+                       SlotOf(item.c_str(), slot);
+            },
+            [item](SteppedWindow& w) {
+                ScreenPoint slot;
+                SlotOf(item.c_str(), slot);
+                ClickAt(w, slot);
+            })
+        .Then(
+            "uses it", [item] { return Idle() && g_pInventory->m_pHeldItem == BarItem(item.c_str()); },
+            [target](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled(target))); })
+        .Then("the " + item + " is used",
+              [item] { return Idle() && g_pInventory->IsItemUsed(item.c_str()); });
+}
+
+void PuzzleHall::SeeTheWin(PlayScript& script, const std::string& game, const std::string& tag,
+                           WinSeen& seen) const {
+    const std::string scene = "puzzle_" + game;
+    script.Then("the " + game + " is won", [this, scene, tag, &seen] {
+        if (!Ready(scene.c_str()) || Tag(tag.c_str()) != 1)
+            return false;
+        seen = SeeWin(tag.c_str());
+        return true;
+    });
+}
+
+void PuzzleHall::ExpectOneWin(const WinSeen& seen) {
+    constexpr WinSeen wonOnce = {1, 1, 1, true};
+    EXPECT_EQ(seen, wonOnce) << "the win's sound, tag, node event and banner, once each";
+}
+
+void PuzzleHall::ExpectNothingToSkip(const BarAfterTheWin& seen) {
+    EXPECT_FALSE(seen.skipOffered) << "a solved game has nothing to skip";
+    EXPECT_EQ(seen.skipCharge, 0.0f) << "the skip meter stands still in a solved game";
+    EXPECT_EQ(seen.said, "gen_nothing");
+}
+
+void PuzzleHall::LeaveForTheHall(PlayScript& script, const std::string& game, bool& sealShown) const {
+    const std::string scene = "puzzle_" + game;
+    script.Then(
+        "leaves the " + game, [scene] { return Ready(scene.c_str()); },
+        [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("puzzle_leave"))); });
+    NoteTheSeal(script, game, sealShown);
+}
+
+void PuzzleHall::ComeBackAfterTheWin(PlayScript& script, const std::string& game, bool& sealShown) {
+    ReachHall(script);
+    NoteTheSeal(script, game, sealShown);
+    OpenPuzzle(script, game);
+}
+
+void PuzzleHall::ReadTheHallsTask(PlayScript& script, std::string& task) const {
+    script
+        .Then(
+            "opens the journal", [] { return Ready("hall_puzzles"); },
+            [](SteppedWindow& w) { ClickAt(w, CentreOf(BarButton("bar_journal"))); })
+        .Then(
+            "the journal", [] { return Ready("journal_base"); },
+            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("tab_tasks"))); })
+        .Then(
+            "its task for the hall's puzzles",
+            [&task] {
+                task = Idle() ? HallsTask() : "";
+                return !task.empty();
+            },
+            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("journal_close"))); })
+        .Then("back in the hall", [] { return Ready("hall_puzzles"); });
+}
+
+void PuzzleHall::OverManySeeds(const std::string& game, int seeds, const std::function<void()>& look,
+                               const std::function<void()>& check) {
+    PlayScript first;
+    ReachHall(first);
+    ASSERT_TRUE(Run(first));
+    KeepSaves();
+    for (int seed = 0; seed < seeds; ++seed) {
+        SCOPED_TRACE(seed);
+        RestoreSaves();
+        PlayScript script;
+        ReachHall(script);
+        OpenPuzzle(script, game);
+        script.Then("the " + game + " as it starts", [look] {
+            look();
+            return true;
+        });
+        ASSERT_TRUE(Run(script, kStartClock + 7919 * uint32_t(seed)));
+        check();
+    }
+}
+
 ProfileRecord PuzzleHall::SavedProfile() const {
     CState saved;
     saved.m_options.currentProfile = 0;
@@ -219,8 +376,8 @@ PuzzleHall::WinSeen PuzzleHall::SeeWin(const char* tag) const {
     return WinSeen{Plays(kWinSound), Tag(tag), Tag("puzzles_solved"), banner && banner->IsVisible()};
 }
 
-bool PuzzleHall::BlockCleared() const {
-    std::vector<uint8_t> block = SavedBlock();
+bool PuzzleHall::SavedBlockCleared() const {
+    const std::vector<uint8_t> block = SavedBlock();
     return !block.empty() && std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; });
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -54,13 +55,22 @@ protected:
     void ChargeSkip(PlayScript& script) const;
     // Clicks the bar's skip button.
     void PressSkip(PlayScript& script) const;
-
-    // How often the runs so far started a sound on the effects channel.
-    int Plays(const std::string& sound) const;
-    // The first player's profile as it lies on disk.
-    ProfileRecord SavedProfile() const;
-    // The saved block, as it lies on disk, of the game OpenPuzzle opened last.
-    std::vector<uint8_t> SavedBlock() const;
+    // What the bar offers in a game the player has won, and what its button says when pressed.
+    struct BarAfterTheWin {
+        bool skipOffered = true;
+        float skipCharge = -1;
+        std::string said; // the conversation the press started
+    };
+    // In a won game, time passes (long frames) until the bar's lamp is full; then the player presses the
+    // bar's button where the skip was, and the line it starts is read and closed.
+    void PressTheBarAfterTheWin(PlayScript& script, BarAfterTheWin& seen) const;
+    // The bar treated the won game as an ordinary scene: the lamp instead of the skip, the skip meter left
+    // empty by the win, and nothing more to find.
+    static void ExpectNothingToSkip(const BarAfterTheWin& seen);
+    // The player clicks the thing labelled `take` (it flies into the bar as the item), picks the item from
+    // the bar and uses it on the object labelled `target`; done once the item is used up.
+    void TakeAndUse(PlayScript& script, const std::string& item, const std::string& take,
+                    const std::string& target) const;
 
     // What the player sees of a game's win, read while its close-up shows: how often the win sound has
     // played, the game's node tag, the count of solved puzzles and the banner.
@@ -73,11 +83,36 @@ protected:
                  << w.banner;
         }
     };
-    // The first win of the hall: one sound, the tag set, one puzzle solved, the banner shown.
-    static constexpr WinSeen kWonOnce = {1, 1, 1, true};
+    // What the player sees of the win now, in the game's close-up, the game's node tag being `tag`.
     WinSeen SeeWin(const char* tag) const;
-    // The saved block of the game OpenPuzzle opened last is all zeros, as a won game leaves it.
-    bool BlockCleared() const;
+    // Waits in the game's close-up until the game's tag is set, and notes the win.
+    void SeeTheWin(PlayScript& script, const std::string& game, const std::string& tag, WinSeen& seen) const;
+    // The first win of the hall came once: one sound, the tag set, its node event counting one solved game,
+    // and the banner.
+    static void ExpectOneWin(const WinSeen& seen);
+    // The player leaves the game's close-up by its way back; the hall's cabinet of the game shows its seal
+    // or not (noted in `sealShown`).
+    void LeaveForTheHall(PlayScript& script, const std::string& game, bool& sealShown) const;
+    // Starts again after a win: from the splash to the hall, which shows the game's seal or not (noted in
+    // `sealShown`), and into the game, ready for input.
+    void ComeBackAfterTheWin(PlayScript& script, const std::string& game, bool& sealShown);
+    // In the hall, the player opens the journal from the bar and its tasks; the task that counts the hall's
+    // solved puzzles is read (into `task`), and the journal closed again.
+    void ReadTheHallsTask(PlayScript& script, std::string& task) const;
+    // Every start seeds the random numbers from the clock. For each of the seeds, starts on the save folder
+    // as it was before the game was first opened, opens the game and looks at it once it takes input; `check`
+    // then judges what was seen, after the run.
+    void OverManySeeds(const std::string& game, int seeds, const std::function<void()>& look,
+                       const std::function<void()>& check);
+
+    // How often the runs so far started a sound on the effects channel.
+    int Plays(const std::string& sound) const;
+    // The first player's profile as it lies on disk.
+    ProfileRecord SavedProfile() const;
+    // The saved block, as it lies on disk, of the game OpenPuzzle opened last.
+    std::vector<uint8_t> SavedBlock() const;
+    // ...holds nothing: a won game keeps no block.
+    bool SavedBlockCleared() const;
 
     // Keeps a copy of the save folder as it is, and puts it back (for runs that must start alike).
     void KeepSaves();
@@ -99,6 +134,8 @@ private:
 
 // The bar is shown with the current scene, and offers the skip rather than the hint.
 bool BarShowsSkip();
+// ...and offers the hint rather than the skip.
+bool BarShowsHint();
 // The value of a node tag of the running game (-1 for an unknown tag).
 int Tag(const char* name);
 // The current scene's overlay as the mini-game class, or null.

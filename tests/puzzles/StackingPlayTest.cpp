@@ -1,6 +1,5 @@
 #include "PuzzleHall.h"
 
-#include "game/AppInventory.h"
 #include "game/AppPuzzleStack.h"
 #include "scene/Obj.h"
 #include "support/SteppedWindow.h"
@@ -116,16 +115,18 @@ class StackingInTheHall : public PuzzleHall {};
 // Packed by the player's clicks, with the bar shown. The big trunk carried where it reaches past the rack
 // shows loose and stays in hand when clicked there; a click off the rack sends it home. Then every piece goes
 // to its place; the win comes once (sound, tag, node event). The packed rack takes no more clicks, and the
-// skip with a full meter wins nothing more.
+// bar's button where the skip was wins nothing more (a won game has nothing to skip: the bar offers its
+// lamp). The hall then shows the rack packed.
 TEST_F(StackingInTheHall, PackedByThePlayersClicksWinsOnce) {
     PlayScript script;
     std::vector<PieceView> fresh, sentHome, full, afterMoreClicks;
     PieceView overTheEdge;
     bool heldAfterMisfit = false;
     int packsAfterMisfit = -1;
-    int winsWhenFull = -1, tagWhenFull = -1, countWhenFull = -1, packsWhenFull = -1;
-    bool bannerShown = false, sealShown = false, heldAfterWin = true;
-    float chargeAfterPress = -1;
+    int packsWhenFull = -1;
+    WinSeen won;
+    bool sealShown = false, heldAfterWin = true;
+    BarAfterTheWin bar;
     int countAtEnd = -1;
     RECT rack = {};
     ReachHall(script);
@@ -153,11 +154,8 @@ TEST_F(StackingInTheHall, PackedByThePlayersClicksWinsOnce) {
             return false;
         full = Pieces();
         rack = Rack();
-        winsWhenFull = Plays(kWinSound);
-        tagWhenFull = Tag("puz_stack");
-        countWhenFull = Tag("puzzles_solved");
+        won = SeeWin("puz_stack");
         packsWhenFull = Plays(kPackSound);
-        bannerShown = Find("solved_banner")->IsVisible();
         return true;
     });
     script.Then("clicks a packed piece", HoldingNothing,
@@ -167,21 +165,12 @@ TEST_F(StackingInTheHall, PackedByThePlayersClicksWinsOnce) {
         w.Push(w.MouseEvent(sys::EventType::MouseMove, 1000, 420));
     });
     script.After(10, "nothing moved", [&](SteppedWindow&) { afterMoreClicks = Pieces(); });
-    ChargeSkip(script);
-    PressSkip(script);
-    script
-        .Then(
-            "a packed rack has nothing to skip",
-            [&] {
-                chargeAfterPress = g_pInventory->m_fSkipCharge;
-                countAtEnd = Tag("puzzles_solved");
-                return HoldingNothing();
-            },
-            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("puzzle_leave"))); })
-        .Then("the hall shows the rack packed", [&] {
-            sealShown = Ready("hall_puzzles") && Find("seal_stacking")->IsVisible();
-            return sealShown;
-        });
+    PressTheBarAfterTheWin(script, bar);
+    script.Then("the rack stays packed", [&] {
+        countAtEnd = Tag("puzzles_solved");
+        return HoldingNothing();
+    });
+    LeaveForTheHall(script, "stacking", sealShown);
 
     ASSERT_TRUE(Run(script));
     ASSERT_EQ(fresh.size(), size_t(kPieces));
@@ -195,19 +184,14 @@ TEST_F(StackingInTheHall, PackedByThePlayersClicksWinsOnce) {
         EXPECT_EQ(full[size_t(move.piece)].y, rack.top + kCell * move.row) << move.piece;
     }
     EXPECT_EQ(packsWhenFull, int(kFullRack.size()));
-    EXPECT_EQ(winsWhenFull, 1);
-    EXPECT_EQ(tagWhenFull, 1);
-    EXPECT_EQ(countWhenFull, 1);
-    EXPECT_TRUE(bannerShown);
+    ExpectOneWin(won);
     EXPECT_FALSE(heldAfterWin) << "a packed rack takes no more clicks";
     EXPECT_EQ(afterMoreClicks, full);
-    EXPECT_EQ(Plays(kWinSound), 1) << "after the clicks and the skip";
-    EXPECT_GE(chargeAfterPress, 90.0f) << "the skip is not spent on a solved game";
+    EXPECT_EQ(Plays(kWinSound), 1) << "after the clicks and the press of the bar";
+    ExpectNothingToSkip(bar);
     EXPECT_EQ(countAtEnd, 1) << "the node event ran once";
     EXPECT_TRUE(sealShown);
-    std::vector<uint8_t> block = SavedBlock();
-    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; }))
-        << "a won game keeps no block";
+    EXPECT_TRUE(SavedBlockCleared()) << "a won game keeps no block";
 }
 
 // A full meter skips the rack half packed; it ends solved. The hall keeps it solved across a restart, and the
@@ -215,8 +199,7 @@ TEST_F(StackingInTheHall, PackedByThePlayersClicksWinsOnce) {
 TEST_F(StackingInTheHall, SkippedWithAFullMeterEndsSolved) {
     PlayScript script;
     std::vector<PieceView> fresh;
-    int tagAfterSkip = -1, countAfterSkip = -1;
-    bool bannerShown = false;
+    WinSeen won;
     ReachHall(script);
     OpenPuzzle(script, "stacking");
     script.After(10, "the luggage", [&](SteppedWindow&) { fresh = Pieces(); });
@@ -224,32 +207,16 @@ TEST_F(StackingInTheHall, SkippedWithAFullMeterEndsSolved) {
     Pack(script, kFullRack[6]);
     ChargeSkip(script);
     PressSkip(script);
-    script.Then("the game is won", [&] {
-        if (!HoldingNothing() || Tag("puz_stack") != 1)
-            return false;
-        tagAfterSkip = Tag("puz_stack");
-        countAfterSkip = Tag("puzzles_solved");
-        bannerShown = Find("solved_banner")->IsVisible();
-        return true;
-    });
+    SeeTheWin(script, "stacking", "puz_stack", won);
 
     ASSERT_TRUE(Run(script));
-    EXPECT_EQ(tagAfterSkip, 1);
-    EXPECT_EQ(countAfterSkip, 1);
-    EXPECT_TRUE(bannerShown);
-    EXPECT_EQ(Plays(kWinSound), 1);
-    std::vector<uint8_t> block = SavedBlock();
-    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; }));
+    ExpectOneWin(won);
+    EXPECT_TRUE(SavedBlockCleared());
 
     PlayScript again;
     bool sealShown = false;
     std::vector<PieceView> reopened;
-    ReachHall(again);
-    again.Then("the hall shows the rack packed", [&] {
-        sealShown = Find("seal_stacking")->IsVisible();
-        return true;
-    });
-    OpenPuzzle(again, "stacking");
+    ComeBackAfterTheWin(again, "stacking", sealShown);
     again.After(10, "the luggage", [&](SteppedWindow&) { reopened = Pieces(); });
     ASSERT_TRUE(Run(again));
     EXPECT_TRUE(sealShown);

@@ -106,15 +106,16 @@ class SuitcaseInTheHall : public PuzzleHall {};
 } // namespace
 
 // The dials start at 0 0 0. Rolled to the combination read off the tag, the lock opens once, with the bar
-// shown. A dial rolled round a whole turn and back to its digit, more rolls, and the skip pressed with a
-// full meter win nothing more. Ten rolls of a dial bring back its drum exactly as it was.
+// shown. A dial rolled round a whole turn and back to its digit, more rolls, and the bar's button where the
+// skip was win nothing more (a won game has nothing to skip: the bar offers its lamp). Ten rolls of a dial
+// bring back its drum exactly as it was.
 TEST_F(SuitcaseInTheHall, RolledToTheCombinationItOpensOnce) {
     PlayScript script;
     Dials atStart{}, afterSolving{}, atTheEnd{};
     std::vector<float> drumBefore, drumAfterTenRolls;
     int countAtTheEnd = -1;
     WinSeen won;
-    float skipChargeAfterPress = -1;
+    BarAfterTheWin bar;
     ReachHall(script);
     OpenPuzzle(script, "suitcase");
     script.Then("the dials", [&] {
@@ -138,10 +139,8 @@ TEST_F(SuitcaseInTheHall, RolledToTheCombinationItOpensOnce) {
     });
     Roll(script, 0, 3);
     RollTo(script, TagCode());
-    ChargeSkip(script);
-    PressSkip(script);
-    script.Then("an open lock has nothing to skip", [&] {
-        skipChargeAfterPress = g_pInventory->m_fSkipCharge;
+    PressTheBarAfterTheWin(script, bar);
+    script.Then("the lock stays open", [&] {
         countAtTheEnd = Tag("puzzles_solved");
         atTheEnd = Shown();
         return Still();
@@ -150,14 +149,15 @@ TEST_F(SuitcaseInTheHall, RolledToTheCombinationItOpensOnce) {
     ASSERT_TRUE(Run(script));
     EXPECT_EQ(atStart, (Dials{0, 0, 0}));
     EXPECT_EQ(afterSolving, TagCode());
-    EXPECT_EQ(won, kWonOnce);
+    ExpectOneWin(won);
     EXPECT_EQ(drumAfterTenRolls, drumBefore);
     EXPECT_EQ(atTheEnd, TagCode());
-    EXPECT_EQ(Plays(kWinSound), 1) << "after the whole turn, the rolls back and forth and the skip";
+    EXPECT_EQ(Plays(kWinSound), 1)
+        << "after the whole turn, the rolls back and forth and the press of the bar";
     EXPECT_EQ(Plays(kRollSound), TagCode()[0] + TagCode()[1] + TagCode()[2] + 2 * kDigits);
-    EXPECT_GE(skipChargeAfterPress, 90.0f) << "the skip is not spent on an open lock";
+    ExpectNothingToSkip(bar);
     EXPECT_EQ(countAtTheEnd, 1) << "the node event ran once";
-    EXPECT_TRUE(BlockCleared()) << "an open lock keeps no block";
+    EXPECT_TRUE(SavedBlockCleared()) << "an open lock keeps no block";
 }
 
 // The skip is withheld until the player has read the tag; then a full meter skips the lock, which ends open
@@ -166,7 +166,6 @@ TEST_F(SuitcaseInTheHall, RolledToTheCombinationItOpensOnce) {
 TEST_F(SuitcaseInTheHall, SkippedWithAFullMeterOnceTheTagIsRead) {
     PlayScript script;
     float chargeBeforeReading = -1;
-    ;
     WinSeen skipped;
     ReachHall(script);
     OpenPuzzle(script, "suitcase");
@@ -189,17 +188,12 @@ TEST_F(SuitcaseInTheHall, SkippedWithAFullMeterOnceTheTagIsRead) {
     });
     ASSERT_TRUE(Run(script));
     EXPECT_EQ(chargeBeforeReading, 0.0f) << "no skip before the tag is read";
-    EXPECT_EQ(skipped, kWonOnce);
+    ExpectOneWin(skipped);
 
     PlayScript again;
     bool sealShown = false;
     Dials reopened{-1, -1, -1};
-    ReachHall(again);
-    again.Then("the hall shows the suitcase solved", [&] {
-        sealShown = Find("seal_suitcase")->IsVisible();
-        return true;
-    });
-    OpenPuzzle(again, "suitcase");
+    ComeBackAfterTheWin(again, "suitcase", sealShown);
     again.Then("the dials, afresh", [&] {
         reopened = Shown();
         return Still();
@@ -207,6 +201,59 @@ TEST_F(SuitcaseInTheHall, SkippedWithAFullMeterOnceTheTagIsRead) {
     ASSERT_TRUE(Run(again));
     EXPECT_TRUE(sealShown);
     EXPECT_EQ(reopened, (Dials{0, 0, 0}));
+}
+
+// A won game opened again from the hall starts afresh and can be won again, in the same visit and after a
+// restart: each win plays its sound and shows its banner, but the hall counts the game once. The count of
+// solved puzzles stays at one, the cabinet keeps its seal and the journal's task says one of sixteen.
+TEST_F(SuitcaseInTheHall, WonAgainFromTheHallCountsOnce) {
+    // The lock opened for the time given (its win sound played so often), seen once the lock takes input.
+    auto seeItOpen = [this](PlayScript& script, int time, WinSeen& seen) {
+        script.Then("the lock opens, time " + std::to_string(time), [this, time, &seen] {
+            if (!Still() || Plays(kWinSound) < time)
+                return false;
+            seen = SeeWin("puz_suitcase");
+            return true;
+        });
+    };
+    PlayScript script;
+    WinSeen first, second;
+    bool sealAfterFirst = false, sealAfterSecond = false;
+    Dials reopened{-1, -1, -1};
+    ReachHall(script);
+    OpenPuzzle(script, "suitcase");
+    RollTo(script, TagCode());
+    seeItOpen(script, 1, first);
+    LeaveForTheHall(script, "suitcase", sealAfterFirst);
+    OpenPuzzle(script, "suitcase");
+    script.Then("the dials, afresh", [&] {
+        reopened = Shown();
+        return Still();
+    });
+    RollTo(script, TagCode());
+    seeItOpen(script, 2, second);
+    LeaveForTheHall(script, "suitcase", sealAfterSecond);
+    ASSERT_TRUE(Run(script));
+    ExpectOneWin(first);
+    EXPECT_TRUE(sealAfterFirst);
+    EXPECT_EQ(reopened, (Dials{0, 0, 0}));
+    EXPECT_EQ(second, (WinSeen{2, 1, 1, true})) << "the second win is shown, and counts nothing";
+    EXPECT_TRUE(sealAfterSecond);
+
+    PlayScript again;
+    WinSeen third;
+    bool sealAtRestart = false, sealAfterThird = false;
+    std::string task;
+    ComeBackAfterTheWin(again, "suitcase", sealAtRestart);
+    RollTo(again, TagCode());
+    seeItOpen(again, 3, third);
+    LeaveForTheHall(again, "suitcase", sealAfterThird);
+    ReadTheHallsTask(again, task);
+    ASSERT_TRUE(Run(again));
+    EXPECT_TRUE(sealAtRestart);
+    EXPECT_EQ(third, (WinSeen{3, 1, 1, true})) << "after a restart too";
+    EXPECT_TRUE(sealAfterThird);
+    EXPECT_EQ(task, "Solve the puzzles of the hall: 1 of sixteen solved.");
 }
 
 // The player quits the whole program with the suitcase open: at once, with the dials rolled, and while a

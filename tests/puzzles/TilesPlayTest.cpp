@@ -1,6 +1,5 @@
 #include "PuzzleHall.h"
 
-#include "game/AppInventory.h"
 #include "scene/Obj.h"
 #include "support/SteppedWindow.h"
 
@@ -110,15 +109,17 @@ class TilesInTheHall : public PuzzleHall {};
 
 // Solved from its scramble by the player's clicks, with the bar shown. A tile picked and clicked again is put
 // down, back at full opacity. The win comes once (sound, tag, node event) while the last two tiles fly; the
-// solved mosaic then takes no more swaps, and the skip with a full meter wins nothing more.
+// solved mosaic then takes no more swaps, and the bar's button where the skip was wins nothing more (a won
+// game has nothing to skip: the bar offers its lamp). The hall then shows the mosaic solved.
 TEST_F(TilesInTheHall, SolvedByThePlayersClicksWinsOnce) {
     PlayScript script;
     std::vector<int> scrambled, afterPutDown, afterMoreClicks;
     float pickedAlpha = 1;
     int pickedBlend = 0;
-    int winsWhenWhole = -1, tagWhenWhole = -1, countWhenWhole = -1, swapsWhenWhole = -1;
-    bool bannerShown = false, sealShown = false;
-    float chargeAfterPress = -1;
+    int swapsWhenWhole = -1;
+    WinSeen won;
+    bool sealShown = false;
+    BarAfterTheWin bar;
     int countAtEnd = -1;
     ReachHall(script);
     OpenPuzzle(script, "tiles");
@@ -137,11 +138,8 @@ TEST_F(TilesInTheHall, SolvedByThePlayersClicksWinsOnce) {
     });
     SolveByHand(script);
     script.Then("the win", [&] {
-        winsWhenWhole = Plays(kWinSound);
-        tagWhenWhole = Tag("puz_tiles");
-        countWhenWhole = Tag("puzzles_solved");
+        won = SeeWin("puz_tiles");
         swapsWhenWhole = Plays(kSwapSound);
-        bannerShown = Find("solved_banner")->IsVisible();
         return true;
     });
     // Goes on clicking: two tiles, and the corner tile.
@@ -149,21 +147,12 @@ TEST_F(TilesInTheHall, SolvedByThePlayersClicksWinsOnce) {
     ClickCell(script, "and another", 9);
     ClickCell(script, "and the corner tile", 0);
     script.After(30, "the mosaic stays whole", [&](SteppedWindow&) { afterMoreClicks = Board(); });
-    ChargeSkip(script);
-    PressSkip(script);
-    script
-        .Then(
-            "a solved mosaic has nothing to skip",
-            [&] {
-                chargeAfterPress = g_pInventory->m_fSkipCharge;
-                countAtEnd = Tag("puzzles_solved");
-                return AtRest();
-            },
-            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("puzzle_leave"))); })
-        .Then("the hall shows the mosaic solved", [&] {
-            sealShown = Ready("hall_puzzles") && Find("seal_tiles")->IsVisible();
-            return sealShown;
-        });
+    PressTheBarAfterTheWin(script, bar);
+    script.Then("the mosaic stays solved", [&] {
+        countAtEnd = Tag("puzzles_solved");
+        return AtRest();
+    });
+    LeaveForTheHall(script, "tiles", sealShown);
 
     ASSERT_TRUE(Run(script));
     ASSERT_TRUE(IsArrangement(scrambled));
@@ -172,58 +161,36 @@ TEST_F(TilesInTheHall, SolvedByThePlayersClicksWinsOnce) {
     EXPECT_NEAR(pickedAlpha, 0.5f, 0.01f);
     EXPECT_EQ(pickedBlend, 1) << "the picked tile is drawn lit up";
     EXPECT_EQ(afterPutDown, scrambled);
-    EXPECT_EQ(winsWhenWhole, 1);
-    EXPECT_EQ(tagWhenWhole, 1);
-    EXPECT_EQ(countWhenWhole, 1);
-    EXPECT_TRUE(bannerShown);
+    ExpectOneWin(won);
     EXPECT_TRUE(Whole(afterMoreClicks));
     EXPECT_EQ(Plays(kSwapSound), swapsWhenWhole) << "no swap after the win";
-    EXPECT_EQ(Plays(kWinSound), 1) << "after the clicks and the skip";
-    EXPECT_GE(chargeAfterPress, 90.0f) << "the skip is not spent on a solved game";
+    EXPECT_EQ(Plays(kWinSound), 1) << "after the clicks and the press of the bar";
+    ExpectNothingToSkip(bar);
     EXPECT_EQ(countAtEnd, 1) << "the node event ran once";
     EXPECT_TRUE(sealShown);
-    std::vector<uint8_t> block = SavedBlock();
-    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; }))
-        << "a won game keeps no block";
+    EXPECT_TRUE(SavedBlockCleared()) << "a won game keeps no block";
 }
 
 // A full meter skips the scrambled mosaic; it ends solved. The hall keeps it solved across a restart, and
 // the mosaic, opened again, is scrambled afresh.
 TEST_F(TilesInTheHall, SkippedWithAFullMeterEndsSolved) {
     PlayScript script;
-    int tagAfterSkip = -1, countAfterSkip = -1;
-    bool bannerShown = false;
+    WinSeen won;
     ReachHall(script);
     OpenPuzzle(script, "tiles");
     Swap(script, 3, 12);
     ChargeSkip(script);
     PressSkip(script);
-    script.Then("the game is won", [&] {
-        if (!InTiles() || Tag("puz_tiles") != 1)
-            return false;
-        tagAfterSkip = Tag("puz_tiles");
-        countAfterSkip = Tag("puzzles_solved");
-        bannerShown = Find("solved_banner")->IsVisible();
-        return true;
-    });
+    SeeTheWin(script, "tiles", "puz_tiles", won);
 
     ASSERT_TRUE(Run(script));
-    EXPECT_EQ(tagAfterSkip, 1);
-    EXPECT_EQ(countAfterSkip, 1);
-    EXPECT_TRUE(bannerShown);
-    EXPECT_EQ(Plays(kWinSound), 1);
-    std::vector<uint8_t> block = SavedBlock();
-    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; }));
+    ExpectOneWin(won);
+    EXPECT_TRUE(SavedBlockCleared());
 
     PlayScript again;
     bool sealShown = false;
     std::vector<int> reopened;
-    ReachHall(again);
-    again.Then("the hall shows the mosaic solved", [&] {
-        sealShown = Find("seal_tiles")->IsVisible();
-        return true;
-    });
-    OpenPuzzle(again, "tiles");
+    ComeBackAfterTheWin(again, "tiles", sealShown);
     again.Then("the mosaic, scrambled afresh", [&] {
         reopened = Board();
         return AtRest();

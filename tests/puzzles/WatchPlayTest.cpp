@@ -1,6 +1,5 @@
 #include "PuzzleHall.h"
 
-#include "game/AppInventory.h"
 #include "scene/Obj.h"
 #include "support/SteppedWindow.h"
 
@@ -219,7 +218,8 @@ class WatchInTheHall : public PuzzleHall {};
 
 // From its scramble to every hand at twelve by the player's clicks, with the bar shown: the levers swing
 // out and back while their hands turn, and the last throw wins once. A throw taken back and made again,
-// and the skip pressed with a full meter, win nothing more.
+// and the bar's button where the skip was, win nothing more (a won game has nothing to skip: the bar offers
+// its lamp).
 TEST_F(WatchInTheHall, BroughtToTwelveByTheLeversItWinsOnce) {
     PlayScript script;
     auto player = std::make_shared<Player>();
@@ -227,7 +227,7 @@ TEST_F(WatchInTheHall, BroughtToTwelveByTheLeversItWinsOnce) {
     int countAtTheEnd = -1;
     int ticksAfterSolving = -1;
     WinSeen won;
-    float skipChargeAfterPress = -1;
+    BarAfterTheWin bar;
     ReachHall(script);
     OpenPuzzle(script, "watch");
     script.Then("the scrambled hands", [&] {
@@ -242,10 +242,8 @@ TEST_F(WatchInTheHall, BroughtToTwelveByTheLeversItWinsOnce) {
     });
     Throw(script, 4, true);  // taken back...
     Throw(script, 4, false); // ...and made again
-    ChargeSkip(script);
-    PressSkip(script);
-    script.Then("a solved watch has nothing to skip", [&] {
-        skipChargeAfterPress = g_pInventory->m_fSkipCharge;
+    PressTheBarAfterTheWin(script, bar);
+    script.Then("the watch stays solved", [&] {
         countAtTheEnd = Tag("puzzles_solved");
         atTheEnd = Marks();
         return Settled();
@@ -254,20 +252,19 @@ TEST_F(WatchInTheHall, BroughtToTwelveByTheLeversItWinsOnce) {
     ASSERT_TRUE(Run(script));
     EXPECT_FALSE(AllAtTwelve(scrambled));
     EXPECT_GT(player->widestSwing, 25.0f) << "the levers swing out as they are thrown";
-    EXPECT_EQ(won, kWonOnce);
+    ExpectOneWin(won);
     EXPECT_EQ(ticksAfterSolving, player->throws) << "the works tick at every throw";
     EXPECT_TRUE(AllAtTwelve(atTheEnd));
-    EXPECT_EQ(Plays(kWinSound), 1) << "after the throw taken back and made again, and the skip";
-    EXPECT_GE(skipChargeAfterPress, 90.0f) << "the skip is not spent on a solved watch";
+    EXPECT_EQ(Plays(kWinSound), 1) << "after the throw taken back and made again, and the press of the bar";
+    ExpectNothingToSkip(bar);
     EXPECT_EQ(countAtTheEnd, 1) << "the node event ran once";
-    EXPECT_TRUE(BlockCleared()) << "a solved watch keeps no block";
+    EXPECT_TRUE(SavedBlockCleared()) << "a solved watch keeps no block";
 }
 
 // A full meter skips the watch wherever its hands point: it ends solved. Across a restart the hall keeps it
 // solved, and the watch, opened again, is scrambled afresh.
 TEST_F(WatchInTheHall, SkippedWithAFullMeterEndsSolved) {
     PlayScript script;
-    ;
     WinSeen skipped;
     ReachHall(script);
     OpenPuzzle(script, "watch");
@@ -282,17 +279,12 @@ TEST_F(WatchInTheHall, SkippedWithAFullMeterEndsSolved) {
         return true;
     });
     ASSERT_TRUE(Run(script));
-    EXPECT_EQ(skipped, kWonOnce);
+    ExpectOneWin(skipped);
 
     PlayScript again;
     bool sealShown = false;
     Hands reopened{};
-    ReachHall(again);
-    again.Then("the hall shows the watch solved", [&] {
-        sealShown = Find("seal_watch")->IsVisible();
-        return true;
-    });
-    OpenPuzzle(again, "watch");
+    ComeBackAfterTheWin(again, "watch", sealShown);
     again.Then("the hands, scrambled afresh", [&] {
         reopened = Marks();
         return Settled();

@@ -233,8 +233,8 @@ class WheelInTheHall : public PuzzleHall {};
 
 // From its shuffle to every piece home by the player's clicks, with the bar shown: a piece picked up lights
 // the anchors it can reach, and the move that brings the last piece home wins, once. The last move taken
-// back and made again, a piece picked up and put down, and the skip pressed with a full meter win nothing
-// more.
+// back and made again, a piece picked up and put down, and the bar's button where the skip was win nothing
+// more (a won game has nothing to skip: the bar offers its lamp).
 TEST_F(WheelInTheHall, BroughtHomeByThePlayersMovesItWinsOnce) {
     PlayScript script;
     auto player = std::make_shared<Player>();
@@ -242,17 +242,14 @@ TEST_F(WheelInTheHall, BroughtHomeByThePlayersMovesItWinsOnce) {
     int countAtTheEnd = -1;
     WinSeen won;
     std::set<int> litWhenPicked;
-    float skipChargeAfterPress = -1;
+    BarAfterTheWin bar;
     bool discShown = false;
     ReachHall(script);
     OpenPuzzle(script, "wheel");
     ReadTheWheel(script, player, shuffled);
     PutTheDiscIn(script, discShown);
     SolveByHand(script, player);
-    script.Then("the win", [&] {
-        won = SeeWin("puz_wheel");
-        return true;
-    });
+    SeeTheWin(script, "wheel", "puz_wheel", won);
     script.Then("takes the last move back", Settled,
                 [player](SteppedWindow& w) { ClickAnchor(w, player->lastMove.second); });
     script.Then("...", AtWheel, [player](SteppedWindow& w) { ClickAnchor(w, player->lastMove.first); });
@@ -266,10 +263,8 @@ TEST_F(WheelInTheHall, BroughtHomeByThePlayersMovesItWinsOnce) {
                 litWhenPicked = Lit();
                 ClickAnchor(w, kTop); // and puts it down
             });
-    ChargeSkip(script);
-    PressSkip(script);
-    script.Then("a solved wheel has nothing to skip", [&] {
-        skipChargeAfterPress = g_pInventory->m_fSkipCharge;
+    PressTheBarAfterTheWin(script, bar);
+    script.Then("the wheel stays solved", [&] {
         countAtTheEnd = Tag("puzzles_solved");
         atTheEnd = Standing(player->layout.home.size());
         return Settled();
@@ -280,12 +275,12 @@ TEST_F(WheelInTheHall, BroughtHomeByThePlayersMovesItWinsOnce) {
     EXPECT_TRUE(discShown);
     EXPECT_GT(player->moves, 0);
     EXPECT_EQ(litWhenPicked, (std::set<int>{kHub, kSiding})) << "its neighbours on the rim are taken";
-    EXPECT_EQ(won, kWonOnce);
+    ExpectOneWin(won);
     EXPECT_EQ(atTheEnd, player->layout.home);
-    EXPECT_EQ(Plays(kWinSound), 1) << "after the move back and again, the pick and the skip";
-    EXPECT_GE(skipChargeAfterPress, 90.0f) << "the skip is not spent on a solved wheel";
+    EXPECT_EQ(Plays(kWinSound), 1) << "after the move back and again, the pick and the press of the bar";
+    ExpectNothingToSkip(bar);
     EXPECT_EQ(countAtTheEnd, 1) << "the node event ran once";
-    EXPECT_TRUE(BlockCleared()) << "a solved wheel keeps no block";
+    EXPECT_TRUE(SavedBlockCleared()) << "a solved wheel keeps no block";
 }
 
 // The skip is withheld until the wooden disc is in its socket: the player takes the disc from beside the
@@ -295,7 +290,6 @@ TEST_F(WheelInTheHall, BroughtHomeByThePlayersMovesItWinsOnce) {
 TEST_F(WheelInTheHall, SkippedWithAFullMeterOnceTheDiscIsIn) {
     PlayScript script;
     float chargeBeforeTheDisc = -1;
-    ;
     WinSeen skipped;
     bool discShown = false;
     ReachHall(script);
@@ -319,18 +313,13 @@ TEST_F(WheelInTheHall, SkippedWithAFullMeterOnceTheDiscIsIn) {
     ASSERT_TRUE(Run(script));
     EXPECT_EQ(chargeBeforeTheDisc, 0.0f) << "no skip before the disc is in";
     EXPECT_TRUE(discShown);
-    EXPECT_EQ(skipped, kWonOnce);
+    ExpectOneWin(skipped);
 
     PlayScript again;
     bool sealShown = false, discStillIn = false, discLyingAbout = true;
     Layout layout;
     Board reopened;
-    ReachHall(again);
-    again.Then("the hall shows the wheel solved", [&] {
-        sealShown = Find("seal_wheel")->IsVisible();
-        return true;
-    });
-    OpenPuzzle(again, "wheel");
+    ComeBackAfterTheWin(again, "wheel", sealShown);
     again.Then("the wheel, shuffled afresh", [&] {
         layout = ReadLayout();
         reopened = Standing(layout.home.size());

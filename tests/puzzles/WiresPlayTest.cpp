@@ -1,6 +1,5 @@
 #include "PuzzleHall.h"
 
-#include "game/AppInventory.h"
 #include "scene/Obj.h"
 #include "support/SteppedWindow.h"
 
@@ -128,17 +127,16 @@ class WiresInTheHall : public PuzzleHall {};
 
 // Every lamp is wired to a switch of its own. A switch out of turn drops the lit ones back one by one, each
 // with its click; then the switches thrown in the order of their lamps win once, with the bar shown. The win
-// stays once while the player goes on throwing switches and presses the skip with a full meter; the hall then
-// shows the board solved.
+// stays once while the player goes on throwing switches and presses the bar's button where the skip was (a
+// won game has nothing to skip: the bar offers its lamp); the hall then shows the board solved.
 TEST_F(WiresInTheHall, ThrownInTheOrderOfTheLampsItWinsOnce) {
     PlayScript script;
     std::vector<int> litBeforeTheSlip, onBeforeTheSlip, litAfterTheSlip, onAfterTheSlip;
     int dropsBeforeTheSlip = -1, dropsAfterTheSlip = -1;
-    ;
     WinSeen won;
     bool sealShown = false;
     std::vector<int> litAtTheEnd, onAtTheEnd;
-    float skipChargeAfterPress = -1;
+    BarAfterTheWin bar;
     Wiring wiring;
     int countAtTheEnd = -1;
     ReachHall(script);
@@ -171,23 +169,14 @@ TEST_F(WiresInTheHall, ThrownInTheOrderOfTheLampsItWinsOnce) {
     });
     for (int lamp : {3, 8, 1})
         Throw(script, "goes on throwing switches", lamp);
-    ChargeSkip(script);
-    PressSkip(script);
-    script
-        .Then(
-            "a solved board has nothing to skip",
-            [&] {
-                skipChargeAfterPress = g_pInventory->m_fSkipCharge;
-                countAtTheEnd = Tag("puzzles_solved");
-                litAtTheEnd = LitLamps();
-                onAtTheEnd = SwitchesOn();
-                return Settled();
-            },
-            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("puzzle_leave"))); })
-        .Then("the hall shows the board solved", [&] {
-            sealShown = Ready("hall_puzzles") && Find("seal_wires")->IsVisible();
-            return sealShown;
-        });
+    PressTheBarAfterTheWin(script, bar);
+    script.Then("the board stays solved", [&] {
+        countAtTheEnd = Tag("puzzles_solved");
+        litAtTheEnd = LitLamps();
+        onAtTheEnd = SwitchesOn();
+        return Settled();
+    });
+    LeaveForTheHall(script, "wires", sealShown);
 
     ASSERT_TRUE(Run(script));
     std::vector<int> switches(wiring.begin() + 1, wiring.end());
@@ -198,22 +187,21 @@ TEST_F(WiresInTheHall, ThrownInTheOrderOfTheLampsItWinsOnce) {
     EXPECT_EQ(onBeforeTheSlip, SwitchesFor(wiring, Lamps(1, 3)));
     EXPECT_EQ(dropsBeforeTheSlip, 0);
     EXPECT_EQ(dropsAfterTheSlip, 4) << "the three lit switches and the one thrown out of turn";
-    EXPECT_EQ(won, kWonOnce);
-    EXPECT_EQ(Plays(kWinSound), 1) << "after the throws and the skip";
+    ExpectOneWin(won);
+    EXPECT_EQ(Plays(kWinSound), 1) << "after the throws and the press of the bar";
     EXPECT_EQ(Plays(kDropSound), 4) << "no throw after the win drops anything";
     EXPECT_EQ(litAtTheEnd, Lamps(1, kSwitches));
     EXPECT_EQ(onAtTheEnd, Lamps(1, kSwitches));
-    EXPECT_GE(skipChargeAfterPress, 90.0f) << "the skip is not spent on a solved board";
+    ExpectNothingToSkip(bar);
     EXPECT_EQ(countAtTheEnd, 1) << "the node event ran once";
     EXPECT_TRUE(sealShown);
-    EXPECT_TRUE(BlockCleared()) << "a won board keeps no block";
+    EXPECT_TRUE(SavedBlockCleared()) << "a won board keeps no block";
 }
 
 // A full meter skips the board with two lamps lit: it ends solved. Across a restart the hall keeps it
 // solved, and the board, opened again, starts with every switch off.
 TEST_F(WiresInTheHall, SkippedWithAFullMeterEndsSolved) {
     PlayScript script;
-    ;
     WinSeen skipped;
     ReachHall(script);
     OpenPuzzle(script, "wires");
@@ -227,17 +215,12 @@ TEST_F(WiresInTheHall, SkippedWithAFullMeterEndsSolved) {
         return true;
     });
     ASSERT_TRUE(Run(script));
-    EXPECT_EQ(skipped, kWonOnce);
+    ExpectOneWin(skipped);
 
     PlayScript again;
     bool sealShown = false;
     std::vector<int> lit = {-1}, on = {-1};
-    ReachHall(again);
-    again.Then("the hall shows the board solved", [&] {
-        sealShown = Find("seal_wires")->IsVisible();
-        return true;
-    });
-    OpenPuzzle(again, "wires");
+    ComeBackAfterTheWin(again, "wires", sealShown);
     again.Then("the board, afresh", [&] {
         lit = LitLamps();
         on = SwitchesOn();
