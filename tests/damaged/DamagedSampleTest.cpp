@@ -2,6 +2,7 @@
 // what the player is told, how the game ends or goes on, and what is left on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -12,16 +13,17 @@
 #include <vector>
 
 #include "app/App.h"
+#include "app/WinMain.h"
 #include "core/ProfileRecord.h"
 #include "core/State.h"
 #include "platform/Display.h"
-#include "app/WinMain.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "sys/Clock.h"
 #include "sys/Device.h"
 #include "sys/InstanceLock.h"
 #include "ui/Interface.h"
+#include "ui/Movie.h"
 #include "ui/UiName.h"
 
 #include "support/ReadOnlyFolder.h"
@@ -348,4 +350,65 @@ TEST_F(DamagedSample, AFailedSaveIsToldOnceAndKeepsTheOldFiles) {
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(Contains(texts[0], "could not save your progress"));
     EXPECT_EQ(FolderContents(saveFolder), before);
+}
+
+// A pack that lacks a scene the player reaches later: "Play" and the opening movie lead to the keeper's hall,
+// which is not there. The player is told which scene could not be opened; with nothing left to show, the
+// game ends with a failure, and the new player's profile, saved before, stays on disk.
+TEST_F(DamagedSample, ASceneMissingLaterIsNamedWhenThePlayerReachesIt) {
+    std::vector<uint8_t> pack = ReadFileBytes(fs::path(game.Str()) / "data" / "scenes.pak");
+    const std::string entry = "scenes\\room\\room_hall.kvi";
+    const auto at = std::search(pack.begin(), pack.end(), entry.begin(), entry.end());
+    ASSERT_NE(at, pack.end());
+    at[std::string("scenes\\room\\room_h").size()] = 'x'; // the directory now names "room_hxll"
+    WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
+
+    enum Stage { Splash, Name, Menu, Movie } stage = Splash;
+    SplashSkip skip;
+    SteppedWindow window([&](SteppedWindow& w) {
+        switch (stage) {
+            case Splash:
+                skip(w);
+                if (!Ready("ui_name") || !dynamic_cast<CUiName*>(g_pCurrentScene->GetPuzzle()))
+                    return false;
+                for (char c : std::string("Ann"))
+                    Key(w, c);
+                Key(w, 13);
+                stage = Name;
+                return false;
+            case Name:
+                if (!Ready("menu_main") || !g_pState || !g_pState->GetCurrentProfile().name[0])
+                    return false;
+                w.Click(683, 328); // play
+                stage = Menu;
+                return false;
+            case Menu: {
+                CMovie* movie =
+                    g_pCurrentScene ? dynamic_cast<CMovie*>(g_pCurrentScene->GetMovie()) : nullptr;
+                if (!movie || movie->GetSkipRect().right <= movie->GetSkipRect().left)
+                    return false;
+                const RECT& skipButton = movie->GetSkipRect();
+                w.Click((skipButton.left + skipButton.right) / 2, (skipButton.top + skipButton.bottom) / 2);
+                stage = Movie;
+                return false;
+            }
+            case Movie:
+                return false; // the game ends by itself once it has told the player
+        }
+        return true;
+    });
+    window.Script({Event{EventType::FocusGained}});
+
+    EXPECT_EQ(WinMain(window), 1);
+    EXPECT_EQ(stage, Movie);
+    EXPECT_LT(window.Frames(), SteppedWindow::kFrameLimit);
+    const std::vector<std::string> texts = Texts(window);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(Contains(texts[0], "\"room_hall\" could not be opened")) << texts[0];
+    ProfileRecord saved;
+    saved.Clear();
+    const std::vector<uint8_t> bytes = ReadFileBytes(fs::path(saveFolder) / "slot0.kvi");
+    ASSERT_EQ(bytes.size(), ProfileRecord::kFileSize);
+    saved.Decode(bytes.data());
+    EXPECT_STREQ(saved.name, "Ann");
 }
