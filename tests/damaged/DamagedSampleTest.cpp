@@ -152,7 +152,9 @@ TEST_F(DamagedSample, AnUnreadableScenesPackIsNamedAndEndsTheGame) {
         c.apply();
         SteppedWindow window([](SteppedWindow&) { return false; });
         window.Script({Event{EventType::FocusGained}});
+        testing::internal::CaptureStderr();
         EXPECT_EQ(WinMain(window), 1);
+        EXPECT_TRUE(Contains(testing::internal::GetCapturedStderr(), "the scene menu_splash cannot be read"));
         EXPECT_LT(window.Frames(), 10);
         ASSERT_EQ(window.MessageBoxes().size(), 1u);
         EXPECT_EQ(window.MessageBoxes()[0].caption, kTitle);
@@ -277,7 +279,9 @@ TEST_F(DamagedSample, AReadOnlySaveFolderRunsWithoutSaving) {
             return Ready("menu_main");
         });
         window.Script({Event{EventType::FocusGained}});
+        testing::internal::CaptureStderr();
         const int status = WinMain(window);
+        const std::string errors = testing::internal::GetCapturedStderr();
         const std::vector<std::string> texts = Texts(window);
         if (anotherCopyRuns) {
             EXPECT_EQ(status, 1);
@@ -286,6 +290,7 @@ TEST_F(DamagedSample, AReadOnlySaveFolderRunsWithoutSaving) {
             EXPECT_EQ(status, 0);
             ASSERT_EQ(texts.size(), 1u);
             EXPECT_TRUE(Contains(texts[0], saveFolder + " cannot be written: the game runs without saving"));
+            EXPECT_TRUE(Contains(errors, saveFolder + " cannot be written: nothing will be saved"));
             EXPECT_LT(window.Frames(), SteppedWindow::kFrameLimit);
         }
         EXPECT_EQ(FolderContents(saveFolder), before);
@@ -399,7 +404,9 @@ TEST_F(DamagedSample, ASceneMissingLaterIsNamedWhenThePlayerReachesIt) {
     });
     window.Script({Event{EventType::FocusGained}});
 
+    testing::internal::CaptureStderr();
     EXPECT_EQ(WinMain(window), 1);
+    EXPECT_TRUE(Contains(testing::internal::GetCapturedStderr(), "the scene room_hall cannot be read"));
     EXPECT_EQ(stage, Movie);
     EXPECT_LT(window.Frames(), SteppedWindow::kFrameLimit);
     const std::vector<std::string> texts = Texts(window);
