@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "support/GameLooks.h"
@@ -20,6 +21,10 @@
 #include "game/JournalMap.h"
 #include "platform/AudioManager.h"
 #include "scene/Obj.h"
+#include "scene/ObjAnim.h"
+#include "scene/ObjConcept.h"
+#include "scene/ObjGrid.h"
+#include "scene/ObjMovie.h"
 #include "scene/ObjParticles.h"
 #include "scene/ParticlePool.h"
 #include "scene/Scene.h"
@@ -173,6 +178,15 @@ protected:
     std::string m_previousFolder = GetGameFolder();
 };
 
+// What moves and sounds in the keeper's hall over its first seconds.
+struct HallAlive {
+    std::set<int> keeperFrames, mothKeys, mirrorTimes;
+    size_t sparks = 0, dust = 0;
+    bool ambient = false;
+    int routeCorners = 0;
+    int frames = 0;
+};
+
 } // namespace
 
 // A first start: the player types a name and picks expert play, watches the opening movie until a click on
@@ -180,6 +194,7 @@ protected:
 // keeper's key and starts on the library's find list; then quits in the middle of it.
 TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
     PlayScript script;
+    HallAlive alive;
     std::string nameShown, tooltip;
     std::string subtitle;
     bool skipButtonShown = false;
@@ -239,6 +254,28 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
                 const RECT& skip = dynamic_cast<CMovie&>(*g_pCurrentScene->GetMovie()).GetSkipRect();
                 w.Click((skip.left + skip.right) / 2, (skip.top + skip.bottom) / 2);
             })
+        .Then("the hall comes alive while its first words show: the keeper, the moth, the mirror, fire and "
+              "dust",
+              [&] {
+                  auto* keeper = dynamic_cast<CObjAnim*>(Find("keeper_anim"));
+                  auto* moth = dynamic_cast<CObjConcept*>(Find("moth"));
+                  auto* mirror = dynamic_cast<CObjMovie*>(Find("mirror"));
+                  auto* sparks = dynamic_cast<CObjParticles*>(Find("spark"));
+                  auto* dust = dynamic_cast<CObjParticles*>(Find("dust"));
+                  if (!InScene("room_hall") || !keeper || !moth || !mirror || !sparks || !dust)
+                      return false;
+                  alive.keeperFrames.insert(keeper->GetCurrentFrame());
+                  alive.mothKeys.insert(moth->GetCurrentKey());
+                  alive.mirrorTimes.insert(int(mirror->GetTime() * 10));
+                  alive.sparks = std::max(alive.sparks, sparks->LiveParticles().size());
+                  alive.dust = std::max(alive.dust, dust->LiveParticles().size());
+                  alive.ambient = alive.ambient || Playing("streams\\ambient\\hall.ogg");
+                  if (auto* grid = dynamic_cast<CObjGrid*>(Find("walk"))) {
+                      std::vector<POINT> route;
+                      alive.routeCorners = grid->FindPath(12, 8, 30, 8, route);
+                  }
+                  return ++alive.frames >= 150;
+              })
         .Then(
             "the hall, and its first words", [] { return InScene("room_hall") && Talking("hall_arrive", 0); },
             [](SteppedWindow& w) { w.Click(683, 300); })
@@ -343,6 +380,13 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
     ASSERT_TRUE(Play(script));
     EXPECT_EQ(missingTextIn, "");
     EXPECT_EQ(nameShown, "Ada");
+    EXPECT_GE(alive.keeperFrames.size(), 3u) << "the keeper's frames play";
+    EXPECT_GE(alive.mothKeys.size(), 2u) << "the moth flies from key to key";
+    EXPECT_GE(alive.mirrorTimes.size(), 10u) << "the mirror's clip runs";
+    EXPECT_GT(alive.sparks, 0u);
+    EXPECT_GT(alive.dust, 0u);
+    EXPECT_TRUE(alive.ambient) << "the hall's ambient loop plays";
+    EXPECT_GT(alive.routeCorners, 0) << "the walk grid of the scene file finds a way across the floor";
     EXPECT_EQ(tooltip, "Play the chapter");
     EXPECT_EQ(subtitle, "A letter brought me north, to the old manor on the hill.");
     EXPECT_TRUE(skipButtonShown);
