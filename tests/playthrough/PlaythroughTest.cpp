@@ -419,7 +419,8 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
     bool hintPaused = false, hallHintOnDoor = false, barHintShown = false;
     bool barAsLeft = false, foundHidden = false, penaltySeen = false, hintShown = false;
     bool journalPages = false, tasksShown = false, markerOnHall = false, puzzleHallOpen = false;
-    bool scrolled = false, doorOpened = false, creditsShown = false;
+    bool scrolled = false, doorOpened = false, hallShook = false, letterboxShown = false,
+         creditsShown = false;
     again
         .Then(
             "the splash",
@@ -610,14 +611,23 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
             "the amulet is held", [] { return Idle() && g_pInventory->m_pHeldItem == BarItem("amulet"); },
             [](SteppedWindow& w) { ClickAt(w, CentreOf(Find("hs_sealed_door"))); })
         .Then(
-            "the tower door opens",
+            "the tower door opens, and the hall shakes",
             [&] {
+                hallShook =
+                    hallShook ||
+                    (InScene("room_hall") && g_pCurrentScene->GetShakeAmplitude() > 0 &&
+                     (g_pCurrentScene->GetShakeOffsetX() != 0 || g_pCurrentScene->GetShakeOffsetY() != 0));
                 doorOpened = Idle() && Find("door_open")->IsVisible() && g_pInventory->IsItemUsed("amulet");
                 return doorOpened;
             },
             [](SteppedWindow& w) { ClickAt(w, CentreOf(Find("hs_sealed_door"))); })
         .Then(
-            "the keeper's farewell", [] { return Talking("keeper_end", 0); },
+            "the keeper's farewell between the letterbox's bars",
+            [&] {
+                letterboxShown = g_pInterface->GetLetterboxState() == 2 &&
+                                 g_pInterface->GetLetterboxHeight() == CInterface::kLetterboxHeight;
+                return Talking("keeper_end", 0);
+            },
             [](SteppedWindow& w) { w.Click(300, 90); })
         .Then("the credits", [&] {
             creditsShown =
@@ -642,6 +652,8 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
     EXPECT_TRUE(markerOnHall);
     EXPECT_TRUE(puzzleHallOpen);
     EXPECT_TRUE(doorOpened);
+    EXPECT_TRUE(hallShook);
+    EXPECT_TRUE(letterboxShown);
     EXPECT_TRUE(creditsShown);
     ProfileRecord end = SavedProfile();
     std::vector<int> pages(end.journalPages, end.journalPages + 5);
