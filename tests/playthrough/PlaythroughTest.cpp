@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "support/GameLooks.h"
 #include "support/PlayScript.h"
@@ -26,6 +27,7 @@
 #include "scene/ObjGrid.h"
 #include "scene/ObjMovie.h"
 #include "scene/ObjParticles.h"
+#include "scene/ObjSprite.h"
 #include "scene/ParticlePool.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
@@ -143,6 +145,7 @@ protected:
     bool Play(PlayScript& script) {
         SteppedWindow window(
             [&](SteppedWindow& w) {
+                PlayOnSounds(w.FrameMilliseconds());
                 WatchTexts();
                 return script(w);
             },
@@ -195,6 +198,9 @@ struct HallAlive {
 TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
     PlayScript script;
     HallAlive alive;
+    struct {
+        bool lit = false, creaked = false, clicked = false;
+    } door;
     std::string nameShown, tooltip;
     std::string subtitle;
     bool skipButtonShown = false;
@@ -355,8 +361,21 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
         .Then(
             "reads it", [] { return Talking("read_letter", 0); }, [](SteppedWindow& w) { w.Click(683, 300); })
         .Then(
-            "goes to the library", [] { return Ready("room_hall"); },
+            "points at the library door", [] { return Ready("room_hall"); },
+            [](SteppedWindow& w) {
+                const ScreenPoint door = CentreOf(Find("hs_library"));
+                w.Push(w.MouseEvent(EventType::MouseMove, door.x, door.y));
+            })
+        .Then(
+            "the door lights up and creaks",
+            [&] {
+                door.lit = Find("library_glow")->IsVisible();
+                door.creaked = Playing("sounds\\door_creak.ogg");
+                return door.lit && door.creaked;
+            },
             [](SteppedWindow& w) { ClickAt(w, CentreOf(Find("hs_library"))); })
+        .After(1, "goes to the library, with a click",
+               [&](SteppedWindow&) { door.clicked = Playing("sounds\\click.ogg"); })
         .Then(
             "a tip points at the hint lamp", [] { return Tip("hint"); }, ClickTip)
         .Then("the library's find list", [] { return Ready("hog_study") && ListedLabels().size() == 15; });
@@ -387,6 +406,8 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
     EXPECT_GT(alive.dust, 0u);
     EXPECT_TRUE(alive.ambient) << "the hall's ambient loop plays";
     EXPECT_GT(alive.routeCorners, 0) << "the walk grid of the scene file finds a way across the floor";
+    EXPECT_TRUE(door.lit && door.creaked) << "the library door's highlight and hover sound";
+    EXPECT_TRUE(door.clicked) << "the door's click sound";
     EXPECT_EQ(tooltip, "Play the chapter");
     EXPECT_EQ(subtitle, "A letter brought me north, to the old manor on the hill.");
     EXPECT_TRUE(skipButtonShown);
@@ -419,6 +440,11 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
     bool hintPaused = false, hallHintOnDoor = false, barHintShown = false;
     bool barAsLeft = false, foundHidden = false, penaltySeen = false, hintShown = false;
     bool journalPages = false, tasksShown = false, markerOnHall = false, puzzleHallOpen = false;
+    struct {
+        std::set<int> rippleXs;
+        std::set<std::pair<int, int>> turtleSpots;
+        int frames = 0;
+    } pond;
     bool scrolled = false, doorOpened = false, hallShook = false, letterboxShown = false,
          creditsShown = false;
     again
@@ -515,7 +541,16 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
             "the list is done: the second piece flies into the bar, back to the hall",
             [] { return Ready("room_hall") && FlightOver() && g_pInventory->HasItem("amulet", 2); },
             [](SteppedWindow& w) { ClickAt(w, CentreOf(Find("hs_garden"))); }, 3000)
-        .Then("the pond", [] { return Ready("uw_pond") && ListedLabels().size() == 15; });
+        .Then("the pond", [] { return Ready("uw_pond") && ListedLabels().size() == 15; })
+        .Then("light plays under the surface and the turtle swims its round", [&] {
+            CObj* ripples = Find("ripples");
+            CObj* turtle = Find("turtle");
+            if (!InScene("uw_pond") || !ripples || !turtle)
+                return false;
+            pond.rippleXs.insert(int(dynamic_cast<CObjSprite*>(ripples)->GetBasePosition().x));
+            pond.turtleSpots.insert({int(turtle->m_vPos.x) / 40, int(turtle->m_vPos.y) / 40});
+            return ++pond.frames >= 150;
+        });
     again.Until(
         "finds everything under water", [] { return !Hog() || Hog()->GetFoundCount() == 15; },
         [] { return Idle() && Hog(); }, [](SteppedWindow& w) { EXPECT_TRUE(FindNext(w)); });
@@ -652,6 +687,8 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
     EXPECT_TRUE(markerOnHall);
     EXPECT_TRUE(puzzleHallOpen);
     EXPECT_TRUE(doorOpened);
+    EXPECT_GE(pond.rippleXs.size(), 10u) << "the ripples scroll";
+    EXPECT_GE(pond.turtleSpots.size(), 4u) << "the turtle follows its path";
     EXPECT_TRUE(hallShook);
     EXPECT_TRUE(letterboxShown);
     EXPECT_TRUE(creditsShown);
