@@ -72,6 +72,26 @@ struct SplashSkip {
     }
 };
 
+// A new player's first start: past the splash, "Ann" typed into the first-name form; true once the main
+// menu greets the player.
+struct NameTheFirstPlayer {
+    SplashSkip skip;
+    bool named = false;
+    bool operator()(SteppedWindow& window) {
+        if (!named) {
+            skip(window);
+            if (!Ready("ui_name") || !dynamic_cast<CUiName*>(g_pCurrentScene->GetPuzzle()))
+                return false;
+            for (char c : std::string("Ann"))
+                Key(window, c);
+            Key(window, 13);
+            named = true;
+            return false;
+        }
+        return Ready("menu_main") && g_pState && g_pState->GetCurrentProfile().name[0];
+    }
+};
+
 std::vector<uint8_t> ProfileFile(const char* name, size_t length = ProfileRecord::kFileSize) {
     ProfileRecord profile;
     profile.Clear();
@@ -303,22 +323,13 @@ TEST_F(DamagedSample, AFailedSaveIsToldOnceAndKeepsTheOldFiles) {
     Save("options.kvi", OptionsFile(3));
     Save(sys::InstanceLock::FileNameFor(kTitle), {});
     const auto before = FolderContents(saveFolder);
-    enum Stage { Splash, Name, Greeted, Done } stage = Splash;
+    enum Stage { Name, Greeted, Done } stage = Name;
     int greetedFrames = 0;
-    SplashSkip skip;
+    NameTheFirstPlayer newPlayer;
     SteppedWindow window([&](SteppedWindow& w) {
         switch (stage) {
-            case Splash:
-                skip(w);
-                if (!Ready("ui_name") || !dynamic_cast<CUiName*>(g_pCurrentScene->GetPuzzle()))
-                    return false;
-                for (char c : std::string("Ann"))
-                    Key(w, c);
-                Key(w, 13);
-                stage = Name;
-                return false;
             case Name:
-                if (!Ready("menu_main") || !g_pState || !g_pState->GetCurrentProfile().name[0])
+                if (!newPlayer(w))
                     return false;
                 w.Click(683, 468); // help: a script, and the save when it has run
                 stage = Greeted;
@@ -368,21 +379,12 @@ TEST_F(DamagedSample, ASceneMissingLaterIsNamedWhenThePlayerReachesIt) {
     at[std::string("scenes\\room\\room_h").size()] = 'x'; // the directory now names "room_hxll"
     WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
 
-    enum Stage { Splash, Name, Menu, Movie } stage = Splash;
-    SplashSkip skip;
+    enum Stage { Name, Menu, Movie } stage = Name;
+    NameTheFirstPlayer newPlayer;
     SteppedWindow window([&](SteppedWindow& w) {
         switch (stage) {
-            case Splash:
-                skip(w);
-                if (!Ready("ui_name") || !dynamic_cast<CUiName*>(g_pCurrentScene->GetPuzzle()))
-                    return false;
-                for (char c : std::string("Ann"))
-                    Key(w, c);
-                Key(w, 13);
-                stage = Name;
-                return false;
             case Name:
-                if (!Ready("menu_main") || !g_pState || !g_pState->GetCurrentProfile().name[0])
+                if (!newPlayer(w))
                     return false;
                 w.Click(683, 328); // play
                 stage = Menu;
