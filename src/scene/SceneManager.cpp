@@ -92,12 +92,14 @@ bool CSceneManager::OpenScene(const char* name, const char* argument, bool fade,
 }
 
 // The packs lack the scene or cannot give its bytes: the data is damaged or incomplete. The player hears
-// of it; with no scene left to show, nothing could ever be seen again, so the game ends.
+// of it; with no scene left to play on, nothing could ever be seen again, so the game ends. A movie's own
+// scene does not count: once the script that played the movie goes on, it holds nothing but black.
 void CSceneManager::ReportUnreadableScene(const char* name) {
     LogFailure("OpenScene - the scene %s cannot be read from the packs", name);
     PlayerMessageBox(std::string("The scene \"") + name +
                      "\" could not be opened: the game's data is damaged or incomplete.");
-    if (!GetTopShownScene())
+    const CScene* shown = GetTopShownScene();
+    if (!shown || shown->IsMovieOnly())
         EndGameOnFailure();
 }
 

@@ -61,8 +61,7 @@ TEST(ProfilesEndToEnd, DeletingTheCurrentPlayerLoadsTheNextOne) {
             case Menu:
                 if (!Ready("menu_main") || g_pEventLoop->IsBusy())
                     return false;
-                // The sample's menu has no button for the list; the test opens it as a button would.
-                g_pEventLoop->RunScript("scene open ui_profiles", nullptr);
+                w.Click(683, 608); // the menu's "Players" button
                 stage = List;
                 return false;
             case List:

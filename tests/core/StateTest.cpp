@@ -330,11 +330,14 @@ TEST_F(StateTest, InterruptedSaveLeavesTheOldProfileWhole) {
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limited = saved;
     limited.rlim_cur = 1000;
+    testing::internal::CaptureStderr();
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     m_state.SaveProfile();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
+    const std::string errors = testing::internal::GetCapturedStderr();
 
+    EXPECT_NE(errors.find("save - cannot write"), std::string::npos) << "the failure is said on stderr";
     EXPECT_EQ(ReadFileBytes(SlotPath(0)), old);
     EXPECT_FALSE(std::filesystem::exists(SlotPath(0) + ".tmp"));
     CState loaded;

@@ -2,6 +2,7 @@
 // what the player is told, how the game ends or goes on, and what is left on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -12,16 +13,17 @@
 #include <vector>
 
 #include "app/App.h"
+#include "app/WinMain.h"
 #include "core/ProfileRecord.h"
 #include "core/State.h"
 #include "platform/Display.h"
-#include "app/WinMain.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "sys/Clock.h"
 #include "sys/Device.h"
 #include "sys/InstanceLock.h"
 #include "ui/Interface.h"
+#include "ui/Movie.h"
 #include "ui/UiName.h"
 
 #include "support/ReadOnlyFolder.h"
@@ -67,6 +69,26 @@ struct SplashSkip {
             Key(window, ' ');
             done = true;
         }
+    }
+};
+
+// A new player's first start: past the splash, "Ann" typed into the first-name form; true once the main
+// menu greets the player.
+struct NameTheFirstPlayer {
+    SplashSkip skip;
+    bool named = false;
+    bool operator()(SteppedWindow& window) {
+        if (!named) {
+            skip(window);
+            if (!Ready("ui_name") || !dynamic_cast<CUiName*>(g_pCurrentScene->GetPuzzle()))
+                return false;
+            for (char c : std::string("Ann"))
+                Key(window, c);
+            Key(window, 13);
+            named = true;
+            return false;
+        }
+        return Ready("menu_main") && g_pState && g_pState->GetCurrentProfile().name[0];
     }
 };
 
@@ -150,7 +172,9 @@ TEST_F(DamagedSample, AnUnreadableScenesPackIsNamedAndEndsTheGame) {
         c.apply();
         SteppedWindow window([](SteppedWindow&) { return false; });
         window.Script({Event{EventType::FocusGained}});
+        testing::internal::CaptureStderr();
         EXPECT_EQ(WinMain(window), 1);
+        EXPECT_TRUE(Contains(testing::internal::GetCapturedStderr(), "the scene menu_splash cannot be read"));
         EXPECT_LT(window.Frames(), 10);
         ASSERT_EQ(window.MessageBoxes().size(), 1u);
         EXPECT_EQ(window.MessageBoxes()[0].caption, kTitle);
@@ -275,7 +299,9 @@ TEST_F(DamagedSample, AReadOnlySaveFolderRunsWithoutSaving) {
             return Ready("menu_main");
         });
         window.Script({Event{EventType::FocusGained}});
+        testing::internal::CaptureStderr();
         const int status = WinMain(window);
+        const std::string errors = testing::internal::GetCapturedStderr();
         const std::vector<std::string> texts = Texts(window);
         if (anotherCopyRuns) {
             EXPECT_EQ(status, 1);
@@ -284,6 +310,7 @@ TEST_F(DamagedSample, AReadOnlySaveFolderRunsWithoutSaving) {
             EXPECT_EQ(status, 0);
             ASSERT_EQ(texts.size(), 1u);
             EXPECT_TRUE(Contains(texts[0], saveFolder + " cannot be written: the game runs without saving"));
+            EXPECT_TRUE(Contains(errors, saveFolder + " cannot be written: nothing will be saved"));
             EXPECT_LT(window.Frames(), SteppedWindow::kFrameLimit);
         }
         EXPECT_EQ(FolderContents(saveFolder), before);
@@ -296,22 +323,13 @@ TEST_F(DamagedSample, AFailedSaveIsToldOnceAndKeepsTheOldFiles) {
     Save("options.kvi", OptionsFile(3));
     Save(sys::InstanceLock::FileNameFor(kTitle), {});
     const auto before = FolderContents(saveFolder);
-    enum Stage { Splash, Name, Greeted, Done } stage = Splash;
+    enum Stage { Name, Greeted, Done } stage = Name;
     int greetedFrames = 0;
-    SplashSkip skip;
+    NameTheFirstPlayer newPlayer;
     SteppedWindow window([&](SteppedWindow& w) {
         switch (stage) {
-            case Splash:
-                skip(w);
-                if (!Ready("ui_name") || !dynamic_cast<CUiName*>(g_pCurrentScene->GetPuzzle()))
-                    return false;
-                for (char c : std::string("Ann"))
-                    Key(w, c);
-                Key(w, 13);
-                stage = Name;
-                return false;
             case Name:
-                if (!Ready("menu_main") || !g_pState || !g_pState->GetCurrentProfile().name[0])
+                if (!newPlayer(w))
                     return false;
                 w.Click(683, 468); // help: a script, and the save when it has run
                 stage = Greeted;
@@ -348,4 +366,58 @@ TEST_F(DamagedSample, AFailedSaveIsToldOnceAndKeepsTheOldFiles) {
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(Contains(texts[0], "could not save your progress"));
     EXPECT_EQ(FolderContents(saveFolder), before);
+}
+
+// A pack that lacks a scene the player reaches later: "Play" and the opening movie lead to the keeper's hall,
+// which is not there. The player is told which scene could not be opened; with nothing left to show, the
+// game ends with a failure, and the new player's profile, saved before, stays on disk.
+TEST_F(DamagedSample, ASceneMissingLaterIsNamedWhenThePlayerReachesIt) {
+    std::vector<uint8_t> pack = ReadFileBytes(fs::path(game.Str()) / "data" / "scenes.pak");
+    const std::string entry = "scenes\\room\\room_hall.kvi";
+    const auto at = std::search(pack.begin(), pack.end(), entry.begin(), entry.end());
+    ASSERT_NE(at, pack.end());
+    at[std::string("scenes\\room\\room_h").size()] = 'x'; // the directory now names "room_hxll"
+    WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
+
+    enum Stage { Name, Menu, Movie } stage = Name;
+    NameTheFirstPlayer newPlayer;
+    SteppedWindow window([&](SteppedWindow& w) {
+        switch (stage) {
+            case Name:
+                if (!newPlayer(w))
+                    return false;
+                w.Click(683, 328); // play
+                stage = Menu;
+                return false;
+            case Menu: {
+                CMovie* movie =
+                    g_pCurrentScene ? dynamic_cast<CMovie*>(g_pCurrentScene->GetMovie()) : nullptr;
+                if (!movie || movie->GetSkipRect().right <= movie->GetSkipRect().left)
+                    return false;
+                const RECT& skipButton = movie->GetSkipRect();
+                w.Click((skipButton.left + skipButton.right) / 2, (skipButton.top + skipButton.bottom) / 2);
+                stage = Movie;
+                return false;
+            }
+            case Movie:
+                return false; // the game ends by itself once it has told the player
+        }
+        return true;
+    });
+    window.Script({Event{EventType::FocusGained}});
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WinMain(window), 1);
+    EXPECT_TRUE(Contains(testing::internal::GetCapturedStderr(), "the scene room_hall cannot be read"));
+    EXPECT_EQ(stage, Movie);
+    EXPECT_LT(window.Frames(), SteppedWindow::kFrameLimit);
+    const std::vector<std::string> texts = Texts(window);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(Contains(texts[0], "\"room_hall\" could not be opened")) << texts[0];
+    ProfileRecord saved;
+    saved.Clear();
+    const std::vector<uint8_t> bytes = ReadFileBytes(fs::path(saveFolder) / "slot0.kvi");
+    ASSERT_EQ(bytes.size(), ProfileRecord::kFileSize);
+    saved.Decode(bytes.data());
+    EXPECT_STREQ(saved.name, "Ann");
 }

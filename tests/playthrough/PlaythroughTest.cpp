@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "support/GameLooks.h"
 #include "support/PlayScript.h"
@@ -20,7 +22,12 @@
 #include "game/JournalMap.h"
 #include "platform/AudioManager.h"
 #include "scene/Obj.h"
+#include "scene/ObjAnim.h"
+#include "scene/ObjConcept.h"
+#include "scene/ObjGrid.h"
+#include "scene/ObjMovie.h"
 #include "scene/ObjParticles.h"
+#include "scene/ObjSprite.h"
 #include "scene/ParticlePool.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
@@ -138,6 +145,7 @@ protected:
     bool Play(PlayScript& script) {
         SteppedWindow window(
             [&](SteppedWindow& w) {
+                PlayOnSounds(w.FrameMilliseconds());
                 WatchTexts();
                 return script(w);
             },
@@ -173,6 +181,15 @@ protected:
     std::string m_previousFolder = GetGameFolder();
 };
 
+// What moves and sounds in the keeper's hall over its first seconds.
+struct HallAlive {
+    std::set<int> keeperFrames, mothKeys, mirrorTimes;
+    size_t sparks = 0, dust = 0;
+    bool ambient = false;
+    int routeCorners = 0;
+    int frames = 0;
+};
+
 } // namespace
 
 // A first start: the player types a name and picks expert play, watches the opening movie until a click on
@@ -180,6 +197,10 @@ protected:
 // keeper's key and starts on the library's find list; then quits in the middle of it.
 TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
     PlayScript script;
+    HallAlive alive;
+    struct {
+        bool lit = false, creaked = false, clicked = false;
+    } door;
     std::string nameShown, tooltip;
     std::string subtitle;
     bool skipButtonShown = false;
@@ -239,6 +260,28 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
                 const RECT& skip = dynamic_cast<CMovie&>(*g_pCurrentScene->GetMovie()).GetSkipRect();
                 w.Click((skip.left + skip.right) / 2, (skip.top + skip.bottom) / 2);
             })
+        .Then("the hall comes alive while its first words show: the keeper, the moth, the mirror, fire and "
+              "dust",
+              [&] {
+                  auto* keeper = dynamic_cast<CObjAnim*>(Find("keeper_anim"));
+                  auto* moth = dynamic_cast<CObjConcept*>(Find("moth"));
+                  auto* mirror = dynamic_cast<CObjMovie*>(Find("mirror"));
+                  auto* sparks = dynamic_cast<CObjParticles*>(Find("spark"));
+                  auto* dust = dynamic_cast<CObjParticles*>(Find("dust"));
+                  if (!InScene("room_hall") || !keeper || !moth || !mirror || !sparks || !dust)
+                      return false;
+                  alive.keeperFrames.insert(keeper->GetCurrentFrame());
+                  alive.mothKeys.insert(moth->GetCurrentKey());
+                  alive.mirrorTimes.insert(int(mirror->GetTime() * 10));
+                  alive.sparks = std::max(alive.sparks, sparks->LiveParticles().size());
+                  alive.dust = std::max(alive.dust, dust->LiveParticles().size());
+                  alive.ambient = alive.ambient || Playing("streams\\ambient\\hall.ogg");
+                  if (auto* grid = dynamic_cast<CObjGrid*>(Find("walk"))) {
+                      std::vector<POINT> route;
+                      alive.routeCorners = grid->FindPath(12, 8, 30, 8, route);
+                  }
+                  return ++alive.frames >= 150;
+              })
         .Then(
             "the hall, and its first words", [] { return InScene("room_hall") && Talking("hall_arrive", 0); },
             [](SteppedWindow& w) { w.Click(683, 300); })
@@ -318,8 +361,21 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
         .Then(
             "reads it", [] { return Talking("read_letter", 0); }, [](SteppedWindow& w) { w.Click(683, 300); })
         .Then(
-            "goes to the library", [] { return Ready("room_hall"); },
+            "points at the library door", [] { return Ready("room_hall"); },
+            [](SteppedWindow& w) {
+                const ScreenPoint door = CentreOf(Find("hs_library"));
+                w.Push(w.MouseEvent(EventType::MouseMove, door.x, door.y));
+            })
+        .Then(
+            "the door lights up and creaks",
+            [&] {
+                door.lit = Find("library_glow")->IsVisible();
+                door.creaked = Playing("sounds\\door_creak.ogg");
+                return door.lit && door.creaked;
+            },
             [](SteppedWindow& w) { ClickAt(w, CentreOf(Find("hs_library"))); })
+        .After(1, "goes to the library, with a click",
+               [&](SteppedWindow&) { door.clicked = Playing("sounds\\click.ogg"); })
         .Then(
             "a tip points at the hint lamp", [] { return Tip("hint"); }, ClickTip)
         .Then("the library's find list", [] { return Ready("hog_study") && ListedLabels().size() == 15; });
@@ -343,6 +399,15 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
     ASSERT_TRUE(Play(script));
     EXPECT_EQ(missingTextIn, "");
     EXPECT_EQ(nameShown, "Ada");
+    EXPECT_GE(alive.keeperFrames.size(), 3u) << "the keeper's frames play";
+    EXPECT_GE(alive.mothKeys.size(), 2u) << "the moth flies from key to key";
+    EXPECT_GE(alive.mirrorTimes.size(), 10u) << "the mirror's clip runs";
+    EXPECT_GT(alive.sparks, 0u);
+    EXPECT_GT(alive.dust, 0u);
+    EXPECT_TRUE(alive.ambient) << "the hall's ambient loop plays";
+    EXPECT_GT(alive.routeCorners, 0) << "the walk grid of the scene file finds a way across the floor";
+    EXPECT_TRUE(door.lit && door.creaked) << "the library door's highlight and hover sound";
+    EXPECT_TRUE(door.clicked) << "the door's click sound";
     EXPECT_EQ(tooltip, "Play the chapter");
     EXPECT_EQ(subtitle, "A letter brought me north, to the old manor on the hill.");
     EXPECT_TRUE(skipButtonShown);
@@ -375,7 +440,13 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
     bool hintPaused = false, hallHintOnDoor = false, barHintShown = false;
     bool barAsLeft = false, foundHidden = false, penaltySeen = false, hintShown = false;
     bool journalPages = false, tasksShown = false, markerOnHall = false, puzzleHallOpen = false;
-    bool scrolled = false, doorOpened = false, creditsShown = false;
+    struct {
+        std::set<int> rippleXs;
+        std::set<std::pair<int, int>> turtleSpots;
+        int frames = 0;
+    } pond;
+    bool scrolled = false, doorOpened = false, hallShook = false, letterboxShown = false,
+         creditsShown = false;
     again
         .Then(
             "the splash",
@@ -470,7 +541,16 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
             "the list is done: the second piece flies into the bar, back to the hall",
             [] { return Ready("room_hall") && FlightOver() && g_pInventory->HasItem("amulet", 2); },
             [](SteppedWindow& w) { ClickAt(w, CentreOf(Find("hs_garden"))); }, 3000)
-        .Then("the pond", [] { return Ready("uw_pond") && ListedLabels().size() == 15; });
+        .Then("the pond", [] { return Ready("uw_pond") && ListedLabels().size() == 15; })
+        .Then("light plays under the surface and the turtle swims its round", [&] {
+            CObj* ripples = Find("ripples");
+            CObj* turtle = Find("turtle");
+            if (!InScene("uw_pond") || !ripples || !turtle)
+                return false;
+            pond.rippleXs.insert(int(dynamic_cast<CObjSprite*>(ripples)->GetBasePosition().x));
+            pond.turtleSpots.insert({int(turtle->m_vPos.x) / 40, int(turtle->m_vPos.y) / 40});
+            return ++pond.frames >= 150;
+        });
     again.Until(
         "finds everything under water", [] { return !Hog() || Hog()->GetFoundCount() == 15; },
         [] { return Idle() && Hog(); }, [](SteppedWindow& w) { EXPECT_TRUE(FindNext(w)); });
@@ -566,14 +646,23 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
             "the amulet is held", [] { return Idle() && g_pInventory->m_pHeldItem == BarItem("amulet"); },
             [](SteppedWindow& w) { ClickAt(w, CentreOf(Find("hs_sealed_door"))); })
         .Then(
-            "the tower door opens",
+            "the tower door opens, and the hall shakes",
             [&] {
+                hallShook =
+                    hallShook ||
+                    (InScene("room_hall") && g_pCurrentScene->GetShakeAmplitude() > 0 &&
+                     (g_pCurrentScene->GetShakeOffsetX() != 0 || g_pCurrentScene->GetShakeOffsetY() != 0));
                 doorOpened = Idle() && Find("door_open")->IsVisible() && g_pInventory->IsItemUsed("amulet");
                 return doorOpened;
             },
             [](SteppedWindow& w) { ClickAt(w, CentreOf(Find("hs_sealed_door"))); })
         .Then(
-            "the keeper's farewell", [] { return Talking("keeper_end", 0); },
+            "the keeper's farewell between the letterbox's bars",
+            [&] {
+                letterboxShown = g_pInterface->GetLetterboxState() == 2 &&
+                                 g_pInterface->GetLetterboxHeight() == CInterface::kLetterboxHeight;
+                return Talking("keeper_end", 0);
+            },
             [](SteppedWindow& w) { w.Click(300, 90); })
         .Then("the credits", [&] {
             creditsShown =
@@ -598,6 +687,10 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
     EXPECT_TRUE(markerOnHall);
     EXPECT_TRUE(puzzleHallOpen);
     EXPECT_TRUE(doorOpened);
+    EXPECT_GE(pond.rippleXs.size(), 10u) << "the ripples scroll";
+    EXPECT_GE(pond.turtleSpots.size(), 4u) << "the turtle follows its path";
+    EXPECT_TRUE(hallShook);
+    EXPECT_TRUE(letterboxShown);
     EXPECT_TRUE(creditsShown);
     ProfileRecord end = SavedProfile();
     std::vector<int> pages(end.journalPages, end.journalPages + 5);

@@ -345,3 +345,42 @@ TEST_F(PackingInTheHall, QuitWithTheBagOpenAndFindItAsLeft) {
         EXPECT_EQ(order, orderAtQuit);
     }
 }
+
+// With an item in hand the player can still leave: the first click on the way back is a click beside the bag,
+// which tosses the item back on the pile; the next one leaves for the hall. Nothing is packed on the way.
+TEST_F(PackingInTheHall, WithAnItemInHandTheWayBackTossesItThenLeaves) {
+    PlayScript script;
+    std::vector<ItemView> fresh, afterFirstClick;
+    RECT bag = {};
+    bool heldAtTheClick = false, stillInTheBag = false, sealShown = true;
+    ReachHall(script);
+    OpenPuzzle(script, "packing");
+    script.After(10, "the pile", [&](SteppedWindow&) { fresh = Items(); });
+    PickUp(script, 2);
+    script
+        .Then(
+            "carries it off", [] { return Holding(2); },
+            [](SteppedWindow& w) { w.Push(w.MouseEvent(sys::EventType::MouseMove, 400, 300)); })
+        .After(5, "clicks the way back with the gel in hand", [&](SteppedWindow& w) {
+            heldAtTheClick = Holding(2);
+            ClickAt(w, CentreOf(FindLabelled("puzzle_leave")));
+        });
+    script.After(20, "the gel is back on the pile", [&](SteppedWindow&) {
+        stillInTheBag = InPacking();
+        bag = Bag();
+        afterFirstClick = Items();
+    });
+    script.Then("holds nothing", HoldingNothing);
+    LeaveForTheHall(script, "packing", sealShown);
+
+    ASSERT_TRUE(Run(script));
+    EXPECT_TRUE(heldAtTheClick);
+    EXPECT_TRUE(stillInTheBag) << "the first click only tosses the item back";
+    ASSERT_EQ(afterFirstClick.size(), fresh.size());
+    for (int item = 0; item < kItems; ++item)
+        if (item != 2)
+            EXPECT_EQ(afterFirstClick[size_t(item)], fresh[size_t(item)]) << kLabels[item];
+    EXPECT_FALSE(afterFirstClick[2].packed);
+    EXPECT_FALSE(Inside(bag, afterFirstClick[2].x, afterFirstClick[2].y, 0)) << "the gel lies on the pile";
+    EXPECT_FALSE(sealShown);
+}

@@ -13,7 +13,6 @@
 #include "support/SteppedWindow.h"
 #include "sys/Clock.h"
 #include "sys/SoundDevice.h"
-#include "sys/SoundDeviceHeadless.h"
 #include "ui/Dialogue.h"
 #include "ui/Interface.h"
 #include "ui/Movie.h"
@@ -133,13 +132,6 @@ bool PuzzleHall::Run(PlayScript& script, uint32_t startClock) {
     EXPECT_EQ(WinMain(window), 0);
     EXPECT_EQ(script.Stalled(), "") << "the player got stuck; the last step done was: " << script.Last();
     return script.Finished();
-}
-
-void PuzzleHall::PlayOnSounds(int milliseconds) {
-    auto* device =
-        g_pAudioManager ? dynamic_cast<sys::SoundDeviceHeadless*>(g_pAudioManager->GetDevice()) : nullptr;
-    if (device)
-        device->Advance(uint32_t(milliseconds));
 }
 
 // A sound counts as started when more of it plays on the effects channel than at the last frame.

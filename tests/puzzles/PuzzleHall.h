@@ -119,7 +119,6 @@ protected:
     void RestoreSaves();
 
 private:
-    void PlayOnSounds(int milliseconds);
     void CountPlays();
 
     TempDir m_saves;

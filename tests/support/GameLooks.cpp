@@ -9,6 +9,7 @@
 #include "scene/Obj.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
+#include "sys/SoundDeviceHeadless.h"
 #include "ui/Dialogue.h"
 #include "ui/Interface.h"
 
@@ -100,4 +101,11 @@ bool DialogueShown() {
 
 bool Playing(const char* sound) {
     return g_pAudioManager && g_pAudioManager->IsPlaying(sound);
+}
+
+void PlayOnSounds(int milliseconds) {
+    auto* device =
+        g_pAudioManager ? dynamic_cast<sys::SoundDeviceHeadless*>(g_pAudioManager->GetDevice()) : nullptr;
+    if (device)
+        device->Advance(uint32_t(milliseconds));
 }

@@ -38,3 +38,6 @@ bool SlotOf(const char* name, ScreenPoint& point);
 bool DialogueShown();
 // A sound of that name is playing.
 bool Playing(const char* sound);
+// The headless sound device plays on by the milliseconds of a frame, so sounds end when they would and the
+// effects channel has room for the next one.
+void PlayOnSounds(int milliseconds);
