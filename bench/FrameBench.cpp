@@ -1,8 +1,9 @@
-// A typical frame of the game composed three ways: through the drawing device, as the same work
-// in plain pixman composites, and through SDL's software renderer.
+// A typical frame of the game composed three ways: through the drawing device (on one core, and in
+// bands on every core), as the same work in plain pixman composites, and through SDL's software
+// renderer.
+#include "support/TypicalFrame.h"
 #include "sys/Device.h"
-#include "sys/FontFace.h"
-#include "sys/FontRegistry.h"
+#include "sys/ThreadPool.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -17,172 +18,54 @@
 namespace {
 
 constexpr int kWidth = sys::Device::kWidth, kHeight = sys::Device::kHeight;
+using Kind = TypicalFrame::Kind;
+using Sprite = TypicalFrame::Sprite;
 
-// A small fixed generator so every run draws the same frame.
-struct Lcg {
-    uint32_t state = 12345;
-    uint32_t Next() {
-        state = state * 1103515245u + 12345u;
-        return (state >> 16) & 0x7FFF;
-    }
-    float Unit() { return Next() / 32767.0f; }
-};
-
-sys::Image Background() {
-    sys::Image image{kWidth, kHeight, sys::PixelFormat::X8R8G8B8, {}};
-    image.pixels.resize(static_cast<size_t>(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            image.pixels[static_cast<size_t>(y) * kWidth + x] =
-                0xFF000000u | ((x * 255 / kWidth) << 16) | ((y * 255 / kHeight) << 8) | ((x ^ y) & 0xFF);
-    return image;
-}
-
-// A disc with a soft rim on a transparent square, in straight alpha.
-sys::Image Blob(int side, uint32_t rgb) {
-    sys::Image image{side, side, sys::PixelFormat::A8R8G8B8, {}};
-    image.pixels.resize(static_cast<size_t>(side) * side);
-    float r = side / 2.0f;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            float d = std::hypot(x + 0.5f - r, y + 0.5f - r) / r;
-            float a = d >= 1 ? 0 : d < 0.8f ? 1 : (1 - d) / 0.2f;
-            image.pixels[static_cast<size_t>(y) * side + x] = static_cast<uint32_t>(a * 255) << 24 | rgb;
-        }
-    return image;
-}
-
-enum class Kind { Plain, Scaled, Rotated, Tinted, Additive };
-
-struct Sprite {
-    Kind kind;
-    float x, y, scale, angle;
-    uint32_t diffuse;
-    int texture;
-};
-
-struct Particle {
-    float x, y, size, angle;
-    uint32_t argb;
-};
-
-// The scene: 40 sprites of 150x150 (16 plain, 8 scaled, 6 rotated, 5 tinted, 5 additive), 200
-// particles of about 24 pixels in two batches (alpha and additive), then a full-screen fade.
-struct Scene {
-    std::vector<sys::Image> images;
-    std::vector<Sprite> sprites;
-    std::vector<Particle> particles;
-
-    Scene() {
-        images.push_back(Background());
-        images.push_back(Blob(150, 0xD08040));
-        images.push_back(Blob(150, 0x40A0E0));
-        images.push_back(Blob(32, 0xFFF0C0));
-        Lcg rng;
-        const Kind kinds[] = {Kind::Plain, Kind::Scaled, Kind::Rotated, Kind::Tinted, Kind::Additive};
-        const int counts[] = {16, 8, 6, 5, 5};
-        for (int k = 0; k < 5; ++k)
-            for (int i = 0; i < counts[k]; ++i) {
-                Sprite s{kinds[k],
-                         std::floor(rng.Unit() * (kWidth - 150)),
-                         std::floor(rng.Unit() * (kHeight - 150)),
-                         1,
-                         0,
-                         0xFFFFFFFF,
-                         1 + (i & 1)};
-                if (s.kind == Kind::Scaled)
-                    s.scale = 0.8f + 0.6f * rng.Unit();
-                if (s.kind == Kind::Rotated || (s.kind == Kind::Additive && i % 2))
-                    s.angle = rng.Unit() * 6.28f;
-                if (s.kind == Kind::Tinted)
-                    s.diffuse = 0xC0FF8060;
-                if (s.kind == Kind::Additive)
-                    s.diffuse = 0xFF606060; // premultiplied, as the game does for its blend modes
-                sprites.push_back(s);
-            }
-        for (int i = 0; i < 200; ++i)
-            particles.push_back(Particle{rng.Unit() * kWidth, rng.Unit() * kHeight, 16 + rng.Unit() * 16,
-                                         rng.Unit() * 6.28f,
-                                         static_cast<uint32_t>(64 + rng.Next() % 192) << 24 | 0xFFE0A0});
-    }
-
-    // Texture pixels to screen for a sprite turned and scaled about its centre.
-    static sys::Transform2D Place(const Sprite& s, int side) {
-        float h = side / 2.0f;
-        return sys::Transform2D::Translation(-h, -h) * sys::Transform2D::Rotation(s.angle) *
-               sys::Transform2D::Scaling(s.scale, s.scale) * sys::Transform2D::Translation(s.x + h, s.y + h);
-    }
-    static sys::Transform2D Place(const Particle& p, int side) {
-        float h = side / 2.0f, k = p.size / side;
-        return sys::Transform2D::Translation(-h, -h) * sys::Transform2D::Rotation(p.angle) *
-               sys::Transform2D::Scaling(k, k) * sys::Transform2D::Translation(p.x, p.y);
-    }
-};
-
-const Scene& TheScene() {
-    static const Scene scene;
+const TypicalFrame& TheScene() {
+    static const TypicalFrame scene;
     return scene;
 }
 
-sys::Quad ParticleQuad(const Particle& p, int side) {
-    sys::Transform2D m = Scene::Place(p, side);
-    sys::Quad q;
-    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (int i = 0; i < 4; ++i) {
-        float x, y;
-        m.Apply(corners[i][0] * side, corners[i][1] * side, x, y);
-        q.corner[i] = sys::QuadCorner{x, y, corners[i][0], corners[i][1]};
+// The frame recorded and composed by the device, in bands on every core or in one pass. The fade's
+// blue bit flips each time, so no frame is the same as the one before and every one is composed.
+void ComposeFrames(benchmark::State& state, bool inBands) {
+    TypicalFrameDrawing drawing(TheScene());
+    sys::Device device(nullptr);
+    device.SetComposeInBands(inBands);
+    uint32_t flip = 0;
+    for (auto _ : state) {
+        device.BeginFrame(0xFF000000);
+        drawing.Draw(device, TypicalFrame::kFade | (flip ^= 1));
+        device.EndFrame();
+        benchmark::DoNotOptimize(device.ReadPixel(683, 384));
     }
-    q.argb = p.argb;
-    return q;
-}
-
-// A line of text in a face of Debian's fonts, as the text queue draws it; null when the font is missing.
-std::unique_ptr<sys::FontFace> LineFace(sys::FontRegistry& registry) {
-    std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.empty() || !registry.RegisterFont(bytes.data(), bytes.size()))
-        return nullptr;
-    return registry.CreateFace("DejaVu Sans", 21, false, false);
+    state.counters["text"] = drawing.HasText() ? 1 : 0;
 }
 
 void DeviceFrame(benchmark::State& state) {
-    const Scene& scene = TheScene();
-    sys::FontRegistry registry;
-    std::unique_ptr<sys::FontFace> face = LineFace(registry);
-    std::vector<std::unique_ptr<sys::Texture>> textures;
-    for (const sys::Image& image : scene.images)
-        textures.push_back(std::make_unique<sys::Texture>(sys::Image(image)));
+    ComposeFrames(state, false);
+}
+
+void DeviceFrameBanded(benchmark::State& state) {
+    ComposeFrames(state, true);
+    state.counters["threads"] = sys::ThreadPool::Shared().Threads();
+}
+
+// The same frame again and again: recorded, found equal to the last one, not composed.
+void DeviceStillFrame(benchmark::State& state) {
+    TypicalFrameDrawing drawing(TheScene());
     sys::Device device(nullptr);
-    std::vector<sys::Quad> quads;
     for (auto _ : state) {
-        device.Clear(0xFF000000);
-        device.DrawTexture(*textures[0], sys::Transform2D{}, 0xFFFFFFFF, sys::Blend::Alpha);
-        for (const Sprite& s : scene.sprites)
-            device.DrawTexture(*textures[s.texture], Scene::Place(s, 150), s.diffuse,
-                               s.kind == Kind::Additive ? sys::Blend::Additive : sys::Blend::Alpha);
-        for (int batch = 0; batch < 2; ++batch) {
-            quads.clear();
-            for (size_t i = batch; i < scene.particles.size(); i += 2)
-                quads.push_back(ParticleQuad(scene.particles[i], 32));
-            device.DrawQuads(*textures[3], quads.data(), quads.size(),
-                             batch ? sys::Blend::Additive : sys::Blend::Alpha);
-        }
-        device.FillRect(sys::Rect{0, 0, kWidth, kHeight}, 0x60000000);
-        if (face)
-            face->DrawGlyphs("The key lies under the third painting of the gallery.", 400, 700,
-                             [&device](const sys::GlyphMask& g, int x, int y) {
-                                 device.DrawAlphaMask(g.alpha, g.width, g.height, g.pitch, x, y, 0xFFF0E0C0);
-                             });
-        benchmark::DoNotOptimize(device.ReadPixel(683, 384));
+        device.BeginFrame(0xFF000000);
+        drawing.Draw(device);
+        benchmark::DoNotOptimize(device.EndFrame());
     }
-    state.counters["text"] = face ? 1 : 0;
 }
 
 // The same draws as pixman composites: OVER for alpha, ADD for additive, tints as a solid mask's
 // alpha (pixman cannot tint), bilinear filtering wherever a sprite is scaled or turned.
 void PixmanFrame(benchmark::State& state) {
-    const Scene& scene = TheScene();
+    const TypicalFrame& scene = TheScene();
     std::vector<std::vector<uint32_t>> premultiplied;
     std::vector<pixman_image_t*> images;
     for (const sys::Image& image : scene.images) {
@@ -236,16 +119,16 @@ void PixmanFrame(benchmark::State& state) {
         pixman_image_composite32(PIXMAN_OP_SRC, images[0], nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
         for (const Sprite& s : scene.sprites) {
             if (s.kind == Kind::Plain) {
-                pixman_image_set_transform(images[s.texture], nullptr);
-                pixman_image_composite32(PIXMAN_OP_OVER, images[s.texture], nullptr, dst, 0, 0, 0, 0,
+                pixman_image_set_transform(images[s.image], nullptr);
+                pixman_image_composite32(PIXMAN_OP_OVER, images[s.image], nullptr, dst, 0, 0, 0, 0,
                                          static_cast<int>(s.x), static_cast<int>(s.y), 150, 150);
             } else {
-                draw(images[s.texture], 150, Scene::Place(s, 150), s.diffuse,
+                draw(images[s.image], 150, TypicalFrame::Place(s), s.diffuse,
                      s.kind == Kind::Additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER);
             }
         }
         for (size_t i = 0; i < scene.particles.size(); ++i)
-            draw(images[3], 32, Scene::Place(scene.particles[i], 32), scene.particles[i].argb,
+            draw(images[3], 32, TypicalFrame::Place(scene.particles[i]), scene.particles[i].argb,
                  i % 2 ? PIXMAN_OP_ADD : PIXMAN_OP_OVER);
         pixman_color_t fade{0, 0, 0, 0x6060};
         pixman_image_t* solid = pixman_image_create_solid_fill(&fade);
@@ -261,7 +144,7 @@ void PixmanFrame(benchmark::State& state) {
 // The same draws through SDL's software renderer: colour and alpha modulation for the tints,
 // additive blending, RenderCopyEx for turned sprites and particles.
 void SdlSoftwareFrame(benchmark::State& state) {
-    const Scene& scene = TheScene();
+    const TypicalFrame& scene = TheScene();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     if (!renderer) {
@@ -292,11 +175,11 @@ void SdlSoftwareFrame(benchmark::State& state) {
         SDL_RenderCopy(renderer, textures[0], nullptr, nullptr);
         for (const Sprite& s : scene.sprites) {
             float side = 150 * s.scale;
-            copy(textures[s.texture], 150, s.x + 75 - side / 2, s.y + 75 - side / 2, s.scale, s.angle,
+            copy(textures[s.image], 150, s.x + 75 - side / 2, s.y + 75 - side / 2, s.scale, s.angle,
                  s.diffuse, s.kind == Kind::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
         }
         for (size_t i = 0; i < scene.particles.size(); ++i) {
-            const Particle& p = scene.particles[i];
+            const TypicalFrame::Particle& p = scene.particles[i];
             copy(textures[3], 32, p.x - p.size / 2, p.y - p.size / 2, p.size / 32, p.angle, p.argb,
                  i % 2 ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
         }
@@ -315,6 +198,12 @@ void SdlSoftwareFrame(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(DeviceFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(DeviceFrameBanded)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(DeviceStillFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(PixmanFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(SdlSoftwareFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 

@@ -1,6 +1,7 @@
 // Cost of a frame of particles: a particle system of about 2000 live particles (smoke-like: spread over
 // the screen, spinning, swaying, fading and growing) simulated one 60 Hz frame and drawn additively on
-// the software device; the simulation alone; and the hint ring's emitter of 1000 particles.
+// the software device, the frame composed on one core; the simulation alone; and the hint ring's
+// emitter of 1000 particles.
 #include "core/Random.h"
 #include "platform/DeviceRenderer.h"
 #include "scene/CircleEmitter.h"
@@ -44,6 +45,7 @@ std::unique_ptr<CObjParticles> BusySystem() {
 class ParticleWorld {
 public:
     ParticleWorld() : m_device(nullptr), m_renderer(m_device) {
+        m_device.SetComposeInBands(false);
         SeedRandom(1);
         ParticlePoolInit();
         textures.Add("spark", 24, 24, true, 200);
@@ -55,12 +57,15 @@ public:
     FakeTextures textures;
 };
 
+// One frame of the game: the update, then the frame recorded and composed on one core.
 void ParticlesUpdateAndDraw(benchmark::State& state) {
     ParticleWorld world;
     auto system = BusySystem();
     for (auto _ : state) {
         system->Update(kFrame);
+        world.m_device.BeginFrame(0xFF000000);
         system->Render();
+        world.m_device.EndFrame();
         benchmark::DoNotOptimize(world.m_device.Pixels());
     }
     state.counters["particles"] = double(system->LiveParticles().size());
@@ -90,7 +95,9 @@ void EmitterRingUpdateAndDraw(benchmark::State& state) {
     ring.Emit();
     for (auto _ : state) {
         ring.Update(kFrame);
+        world.m_device.BeginFrame(0xFF000000);
         ring.Render();
+        world.m_device.EndFrame();
         benchmark::DoNotOptimize(world.m_device.Pixels());
     }
     state.counters["particles"] = double(ring.GetLiveCount());

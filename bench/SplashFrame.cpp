@@ -1,5 +1,6 @@
 // The cost of one frame of the sample game's splash scene: everything the frame loop draws and
-// presents once the scene has faded in, on the software device (presentation headless).
+// presents once the scene has faded in, on the software device (presentation headless). The scene
+// stands still, so after the first each frame is recorded, found the same as the one before and kept.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+#include "support/FilmLikePicture.h"
 #include "support/TheoraWriter.h"
 #include "sys/TheoraVideoManager.h"
 #include "sys/VideoColour.h"
@@ -13,16 +14,6 @@ namespace {
 constexpr int kFrames = 25;
 constexpr uint32_t kFps = 25;
 
-// Something like film: a drifting colour gradient with fine grain, so every frame costs what a movie's does.
-YCbCr FilmLike(int frame, int x, int y) {
-    const unsigned grain = (static_cast<unsigned>(x) * 73856093u) ^ (static_cast<unsigned>(y) * 19349663u) ^
-                           (static_cast<unsigned>(frame) * 83492791u);
-    const int drift = 4 * frame;
-    return YCbCr{static_cast<uint8_t>(40 + ((x + drift) / 8 + y / 6) % 150 + grain % 12),
-                 static_cast<uint8_t>(96 + ((x + y + drift) / 16) % 64),
-                 static_cast<uint8_t>(96 + ((x - y + 2 * drift) / 20 + 512) % 64)};
-}
-
 const std::vector<uint8_t>& Clip(int width, int height) {
     static std::vector<uint8_t> wide, movie;
     std::vector<uint8_t>& clip = width == 1366 ? wide : movie;
@@ -33,13 +24,14 @@ const std::vector<uint8_t>& Clip(int width, int height) {
         spec.frames = kFrames;
         spec.fpsNumerator = kFps;
         spec.quality = 48;
-        clip = EncodeOggTheora(spec, FilmLike);
+        clip = EncodeOggTheora(spec, FilmLikePicture);
     }
     return clip;
 }
 
-// One game frame of a playing clip: the time moves by a frame, the due frame is decoded, converted and
-// popped. A looping clip starts over from its keyframe, as a looping movie does.
+// One game frame of a playing clip: the time moves by a frame, the due frame is decoded, its pixels
+// asked for (and so converted) and the frame popped. A looping clip starts over from its keyframe, as a
+// looping movie does.
 void BM_PlayFrame(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
@@ -53,8 +45,8 @@ void BM_PlayFrame(benchmark::State& state) {
     clip->setAutoRestart(true);
     for (auto _ : state) {
         manager.update(1.0f / kFps);
-        sys::TheoraVideoFrame* frame = clip->getNextFrame();
-        benchmark::DoNotOptimize(frame);
+        if (sys::TheoraVideoFrame* frame = clip->getNextFrame())
+            benchmark::DoNotOptimize(frame->getBuffer());
         clip->popFrame();
     }
     state.counters["per_frame"] = benchmark::Counter(

@@ -167,7 +167,7 @@ bool CD3DFontOS::ComposeLine(std::string_view text) {
 }
 
 // The line is composed into an image of its own, each glyph cut to its page and to the line, and drawn
-// once modulated by the colour. The image lives only for this call: nothing builds up between frames.
+// once modulated by the colour. The images of the last lines drawn are kept for when they come again.
 void CD3DFontOS::DrawBitmapText(const TextItem& item) {
     SIZE size;
     MeasureBitmapText(item.text, size);
@@ -181,27 +181,44 @@ void CD3DFontOS::DrawBitmapText(const TextItem& item) {
         return;
     const int lineWidth = spanRight - spanLeft;
     const int lineHeight = spanBottom - spanTop;
-
-    sys::Texture line(lineWidth, lineHeight, sys::PixelFormat::A8R8G8B8);
-    uint32_t* pixels = line.LockPixels();
-    int penX = 0;
-    for (char c : item.text) {
-        const BMFontChar* glyph = m_bitmap.Glyph(uint8_t(c));
-        if (!glyph)
-            continue;
-        if (glyph->page < m_bitmap.pages.size() && !m_bitmap.pages[glyph->page].pixels.empty())
-            CopyGlyph(*glyph, m_bitmap.pages[glyph->page], penX, glyph->yoffset + m_bitmap.outline, pixels,
-                      lineWidth, lineHeight, spanLeft, spanTop);
-        penX += m_bitmap.Advance(*glyph);
-    }
-    line.UnlockPixels();
+    const sys::Texture& line = BitmapLineImage(item.text, spanLeft, spanTop, lineWidth, lineHeight);
 
     TextureRecord record;
     record.name = "bitmap text";
-    record.texture = &line;
+    record.texture = const_cast<sys::Texture*>(&line);
     record.format = TextureFormat::A8R8G8B8;
     record.width = int16_t(lineWidth);
     record.height = int16_t(lineHeight);
     g_pRenderDevice->DrawTexture(record, Affine2D::Translation(float(left + spanLeft), float(top + spanTop)),
                                  item.colour, BlendState::Alpha);
+}
+
+const sys::Texture& CD3DFontOS::BitmapLineImage(std::string_view text, int spanLeft, int spanTop, int width,
+                                                int height) {
+    auto kept = std::find_if(m_bitmapLines.begin(), m_bitmapLines.end(), [&](const BitmapLine& line) {
+        return line.text == text && line.spanLeft == spanLeft && line.spanTop == spanTop &&
+               line.width == width && line.height == height;
+    });
+    if (kept != m_bitmapLines.end()) {
+        std::rotate(m_bitmapLines.begin(), kept, kept + 1);
+        return *m_bitmapLines.front().image;
+    }
+    auto image = std::make_unique<sys::Texture>(width, height, sys::PixelFormat::A8R8G8B8);
+    uint32_t* pixels = image->LockPixels();
+    int penX = 0;
+    for (char c : text) {
+        const BMFontChar* glyph = m_bitmap.Glyph(uint8_t(c));
+        if (!glyph)
+            continue;
+        if (glyph->page < m_bitmap.pages.size() && !m_bitmap.pages[glyph->page].pixels.empty())
+            CopyGlyph(*glyph, m_bitmap.pages[glyph->page], penX, glyph->yoffset + m_bitmap.outline, pixels,
+                      width, height, spanLeft, spanTop);
+        penX += m_bitmap.Advance(*glyph);
+    }
+    image->UnlockPixels();
+    if (m_bitmapLines.size() == kKeptBitmapLines)
+        m_bitmapLines.pop_back();
+    m_bitmapLines.insert(m_bitmapLines.begin(),
+                         BitmapLine{std::string(text), spanLeft, spanTop, width, height, std::move(image)});
+    return *m_bitmapLines.front().image;
 }

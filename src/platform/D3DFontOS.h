@@ -11,6 +11,7 @@
 namespace sys {
 class FontFace;
 class FontRegistry;
+class Texture;
 } // namespace sys
 
 struct TextItem;
@@ -42,8 +43,8 @@ public:
     virtual void DrawText(const TextItem& item);
     // Width and height of one line; 0 by 0 for a font that could not be made.
     virtual void MeasureText(std::string_view text, SIZE& size);
-    // The software device draws each call at once, so a font's pass needs no batch of its own and a
-    // lost device takes nothing from a font: the four calls keep the bracket the callers make.
+    // The software device needs no batch of a font's pass, and a lost device takes nothing from a
+    // font: the four calls keep the bracket the callers make.
     virtual void Begin() {}
     virtual void End() {}
     virtual void OnResetDevice() {}
@@ -68,13 +69,28 @@ private:
         std::vector<uint8_t> alpha;
     };
 
+    // The image of a bitmap line (its part that lies on the screen), kept while it is drawn again: a
+    // still screen's text then costs the drawing device a comparison instead of a new image a frame.
+    struct BitmapLine {
+        std::string text;
+        int spanLeft = 0; // the part of the line the image holds
+        int spanTop = 0;
+        int width = 0;
+        int height = 0;
+        std::unique_ptr<sys::Texture> image;
+    };
+    static constexpr size_t kKeptBitmapLines = 32;
+
     bool ComposeLine(std::string_view text);
     void DrawBitmapText(const TextItem& item);
+    const sys::Texture& BitmapLineImage(std::string_view text, int spanLeft, int spanTop, int width,
+                                        int height);
     void MeasureBitmapText(std::string_view text, SIZE& size) const;
 
     BMFontData m_bitmap;
     std::unique_ptr<sys::FontFace> m_face;
     LineMask m_line;
+    std::vector<BitmapLine> m_bitmapLines; // the last drawn first
     int m_flags = 0;
 };
 

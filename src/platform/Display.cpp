@@ -138,8 +138,10 @@ void FitFullscreenView() {
 void RenderFrame() {
     if (!g_pD3DDevice)
         return;
-    g_pD3DDevice->Clear(0xFF000000);
+    // Composed at the end, and only when it draws something else than the frame before.
+    g_pD3DDevice->BeginFrame(0xFF000000);
     AppRender();
+    g_pD3DDevice->EndFrame();
     if (!g_pD3DDevice->Present(ToSysRect(g_rcVisible)))
         g_bDeviceLost = 1;
 }

@@ -1,29 +1,24 @@
 #include "sys/Device.h"
 
 #include "sys/Rasterizer.h"
+#include "sys/ThreadPool.h"
 #include "sys/Window.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <pixman.h>
 
 namespace sys {
 namespace {
 
 constexpr Rect kScreen{0, 0, Device::kWidth, Device::kHeight};
-
-// pixman colours are premultiplied and 16 bits a channel.
-pixman_color_t PixmanColor(uint32_t argb) {
-    uint32_t a = argb >> 24;
-    auto channel = [a](uint32_t c) {
-        uint32_t x = c * a + 128;
-        return static_cast<uint16_t>(((x + (x >> 8)) >> 8) * 257);
-    };
-    return pixman_color_t{channel((argb >> 16) & 0xFF), channel((argb >> 8) & 0xFF), channel(argb & 0xFF),
-                          static_cast<uint16_t>(a * 257)};
-}
+// Rows of one band of a frame composed on several threads: few enough that the bands even out the
+// threads' work, enough that each op is set up in few bands.
+constexpr int kBandRows = 32;
+// Rows of one band of a frame composed on one thread: the band's pixels stay in the core's own cache
+// while every op that crosses it draws, where one pass over the whole target would fetch them again
+// from the shared cache for each op.
+constexpr int kPassRows = 192;
 
 bool IsIntegerShift(const Transform2D& m) {
     return m.m11 == 1.0f && m.m22 == 1.0f && m.m12 == 0.0f && m.m21 == 0.0f && m.dx == std::floor(m.dx) &&
@@ -50,17 +45,6 @@ Rect AxisAlignedCover(int width, int height, const Transform2D& m) {
         return Rect{};
     return Rect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
                 static_cast<int>(bottom)};
-}
-
-// A view of part of a texture's drawing copy, or the copy itself when the part is the whole.
-pixman_image_t* SourceImage(pixman_image_t* whole, const Texture& texture, const Rect& source) {
-    if (source == Rect{0, 0, texture.Width(), texture.Height()})
-        return pixman_image_ref(whole);
-    auto* bits = reinterpret_cast<uint8_t*>(pixman_image_get_data(whole));
-    int stride = pixman_image_get_stride(whole);
-    bits += static_cast<size_t>(source.top) * stride + static_cast<size_t>(source.left) * 4;
-    return pixman_image_create_bits(pixman_image_get_format(whole), source.Width(), source.Height(),
-                                    reinterpret_cast<uint32_t*>(bits), stride);
 }
 
 // The affine map taking texel coordinates to target positions, from three corners of a quad.
@@ -107,15 +91,11 @@ Rect QuadSource(const Quad& q, int texWidth, int texHeight) {
 
 Device::Device(std::unique_ptr<Presenter> presenter)
     : m_presenter(std::move(presenter)), m_pixels(static_cast<size_t>(kWidth) * kHeight, 0xFF000000u) {
-    m_target = pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, m_pixels.data(), kWidth * 4);
     for (int i = 0; i < 256; ++i)
         m_gamma[i] = static_cast<uint8_t>(i);
 }
 
-Device::~Device() {
-    if (m_target)
-        pixman_image_unref(m_target);
-}
+Device::~Device() = default;
 
 std::unique_ptr<Device> Device::Create(Window& window) {
     std::unique_ptr<Presenter> presenter = window.CreatePresenter();
@@ -124,9 +104,89 @@ std::unique_ptr<Device> Device::Create(Window& window) {
     return std::make_unique<Device>(std::move(presenter));
 }
 
+ComposeTarget Device::Target() {
+    return ComposeTarget{m_pixels.data(), kWidth, kWidth, kHeight};
+}
+
+void Device::ComposeNow(const DrawList& list, bool wholeFrame) {
+    ComposeTarget target = Target();
+    if (!wholeFrame) {
+        ComposeBand(list, target, kScreen, m_rasterLoops);
+        return;
+    }
+    if (!m_composeInBands) {
+        for (int top = 0; top < kHeight; top += kPassRows)
+            ComposeBand(list, target, Rect{0, top, kWidth, std::min(kHeight, top + kPassRows)},
+                        m_rasterLoops);
+        return;
+    }
+    // Bands go to the threads as they come free, so uneven bands even out.
+    int bands = (kHeight + kBandRows - 1) / kBandRows;
+    ThreadPool::Shared().Run(bands, [&](int band) {
+        Rect rows{0, band * kBandRows, kWidth, std::min(kHeight, (band + 1) * kBandRows)};
+        ComposeBand(list, target, rows, m_rasterLoops);
+    });
+}
+
+void Device::Record(const DrawOp& op, bool covers) {
+    if (covers)
+        m_frame.Cover();
+    m_frame.Add(op);
+    ComposeOutsideFrame();
+}
+
+void Device::Record(const DrawOp& op, const Texture& texture, bool covers) {
+    if (covers)
+        m_frame.Cover();
+    m_frame.Add(op, texture.Store());
+    ComposeOutsideFrame();
+}
+
+void Device::RecordMask(const DrawOp& op, const uint8_t* alpha, int pitch) {
+    m_frame.Add(op, alpha, pitch);
+    ComposeOutsideFrame();
+}
+
+void Device::ComposeOutsideFrame() {
+    if (m_inFrame)
+        return;
+    ComposeNow(m_frame, false);
+    m_frame.Clear();
+    m_lastFrameShown = false;
+    m_changedSincePresent = true;
+}
+
 void Device::Clear(uint32_t argb) {
     m_quadPixelsLeft = kQuadPixelsPerFrame;
-    pixman_fill(m_pixels.data(), kWidth, 32, 0, 0, kWidth, kHeight, 0xFF000000u | argb);
+    DrawOp op;
+    op.kind = DrawOp::Kind::Clear;
+    op.argb = 0xFF000000u | argb;
+    op.clip = kScreen;
+    op.bounds = kScreen;
+    Record(op, true);
+}
+
+void Device::BeginFrame(uint32_t clearArgb) {
+    m_frame.Clear();
+    m_inFrame = true;
+    Clear(clearArgb);
+}
+
+bool Device::EndFrame() {
+    if (!m_inFrame)
+        return false;
+    m_inFrame = false;
+    bool same = m_lastFrameShown && m_frame.StartsCovered() && m_frame.SameAs(m_lastFrame);
+    if (!same) {
+        ComposeNow(m_frame, true);
+        m_changedSincePresent = true;
+    }
+    // The last frame's stores go first, so the settling sees which textures are gone.
+    m_lastFrame.Clear();
+    std::swap(m_lastFrame, m_frame);
+    m_lastFrame.Settle();
+    m_lastFrameShown = m_lastFrame.StartsCovered();
+    return !same;
 }
 
 void Device::SetClipRect(const Rect& rect) {
@@ -141,102 +201,70 @@ void Device::FillRect(const Rect& rect, uint32_t argb) {
     Rect area = rect.Intersect(m_clip);
     if (area.IsEmpty() || (argb >> 24) == 0)
         return;
-    if ((argb >> 24) == 255) {
-        pixman_fill(m_pixels.data(), kWidth, 32, area.left, area.top, area.Width(), area.Height(), argb);
-        return;
-    }
-    pixman_color_t color = PixmanColor(argb);
-    pixman_image_t* solid = pixman_image_create_solid_fill(&color);
-    pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, m_target, 0, 0, 0, 0, area.left, area.top,
-                             area.Width(), area.Height());
-    pixman_image_unref(solid);
+    DrawOp op;
+    op.kind = DrawOp::Kind::Fill;
+    op.argb = argb;
+    op.clip = m_clip;
+    op.bounds = area;
+    Record(op, (argb >> 24) == 255 && area == kScreen);
 }
 
 void Device::DrawTexture(const Texture& texture, const Transform2D& transform, uint32_t diffuse, Blend blend,
                          const Rect* source) {
+    DrawPart(texture, transform, diffuse, blend, source);
+}
+
+Rect Device::DrawPart(const Texture& texture, const Transform2D& transform, uint32_t diffuse, Blend blend,
+                      const Rect* source) {
     Rect whole{0, 0, texture.Width(), texture.Height()};
     Rect part = source ? source->Intersect(whole) : whole;
     if (part.IsEmpty() || (diffuse >> 24) == 0 || m_clip.IsEmpty())
-        return;
-    // A part clipped on its left or top keeps its place on the screen.
-    // In 64 bits: a source rectangle from the data may start anywhere.
+        return Rect{};
+    // A part clipped on its left or top keeps its place on the screen. In 64 bits: a source rectangle
+    // from the data may start anywhere.
     Transform2D placed = source
                              ? Transform2D::Translation(static_cast<float>(int64_t{part.left} - source->left),
                                                         static_cast<float>(int64_t{part.top} - source->top)) *
                                    transform
                              : transform;
+    DrawOp op;
+    op.blend = blend;
+    op.argb = diffuse;
+    op.clip = m_clip;
+    op.transform = placed;
+    op.source = part;
     // pixman's blending is premultiplied OVER: it matches ours only for alpha blending without a
     // tint. Its filtered paths are fast only for sprites that are not turned; our loop beats its
-    // general path on turned ones.
+    // general path on turned ones. Its 16.16 matrix holds magnitudes below 32768: a picture shrunk
+    // beyond that is left to our own loop too.
     bool upright = placed.m12 == 0.0f && placed.m21 == 0.0f;
+    Transform2D inverse;
+    bool shift = IsIntegerShift(placed);
     if (blend == Blend::Alpha && (diffuse & 0xFFFFFF) == 0xFFFFFF && upright &&
-        DrawWithPixman(texture, placed, diffuse, part))
-        return;
-    DrawWithRasterizer(texture, placed, diffuse, blend, part);
-}
-
-bool Device::DrawWithPixman(const Texture& texture, const Transform2D& transform, uint32_t diffuse,
-                            const Rect& source) {
-    const bool shift = IsIntegerShift(transform);
-    Transform2D inv;
-    // pixman's 16.16 matrix holds magnitudes below 32768; a picture shrunk beyond that (or not at all
-    // invertible) is left to our own loop.
-    if (!shift && (!transform.Inverse(inv) || !FitsFixed(inv)))
-        return false;
-    pixman_image_t* whole = texture.DrawImage();
-    if (!whole)
-        return false;
-    pixman_image_t* src = SourceImage(whole, texture, source);
-    if (!src)
-        return false;
-    pixman_image_t* mask = nullptr;
-    if ((diffuse >> 24) != 255) {
-        pixman_color_t alpha{0, 0, 0, static_cast<uint16_t>((diffuse >> 24) * 257)};
-        mask = pixman_image_create_solid_fill(&alpha);
+        (shift || (placed.Inverse(inverse) && FitsFixed(inverse)))) {
+        if (shift) {
+            int ox = static_cast<int>(placed.dx), oy = static_cast<int>(placed.dy);
+            op.kind = DrawOp::Kind::Copy;
+            op.bounds = Rect{ox, oy, ox + part.Width(), oy + part.Height()}.Intersect(m_clip);
+        } else {
+            op.kind = DrawOp::Kind::Scaled;
+            op.bounds = AxisAlignedCover(part.Width(), part.Height(), placed).Intersect(m_clip);
+        }
+        if (op.bounds.IsEmpty())
+            return Rect{};
+        TexelStore& store = *texture.Store();
+        store.PrepareCopy();
+        bool covers = op.kind == DrawOp::Kind::Copy && op.bounds == kScreen && diffuse == 0xFFFFFFFFu &&
+                      store.IsOpaque();
+        Record(op, texture, covers);
+        return op.bounds;
     }
-    Rect area;
-    int srcX = 0, srcY = 0;
-    if (shift) {
-        int ox = static_cast<int>(transform.dx), oy = static_cast<int>(transform.dy);
-        area = Rect{ox, oy, ox + source.Width(), oy + source.Height()}.Intersect(m_clip);
-        srcX = area.left - ox;
-        srcY = area.top - oy;
-        pixman_image_set_transform(src, nullptr);
-        pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
-        pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
-    } else {
-        // Scaled: the pixels whose centres fall inside, samples clamped to the edge, exactly as our
-        // own loop draws.
-        area = AxisAlignedCover(source.Width(), source.Height(), transform).Intersect(m_clip);
-        pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
-        // pixman maps target positions to source positions with column vectors.
-        pixman_transform_t matrix = {{{pixman_double_to_fixed(inv.m11), pixman_double_to_fixed(inv.m21),
-                                       pixman_double_to_fixed(inv.dx)},
-                                      {pixman_double_to_fixed(inv.m12), pixman_double_to_fixed(inv.m22),
-                                       pixman_double_to_fixed(inv.dy)},
-                                      {0, 0, pixman_fixed_1}}};
-        pixman_image_set_transform(src, &matrix);
-        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        srcX = area.left;
-        srcY = area.top;
-    }
-    if (!area.IsEmpty())
-        pixman_image_composite32(PIXMAN_OP_OVER, src, mask, m_target, srcX, srcY, 0, 0, area.left, area.top,
-                                 area.Width(), area.Height());
-    if (mask)
-        pixman_image_unref(mask);
-    pixman_image_set_transform(src, nullptr);
-    pixman_image_unref(src);
-    return true;
-}
-
-void Device::DrawWithRasterizer(const Texture& texture, const Transform2D& transform, uint32_t diffuse,
-                                Blend blend, const Rect& source) {
-    RasterTarget target{m_pixels.data(), kWidth, m_clip};
-    RasterSource src{texture.Pixels() + static_cast<size_t>(source.top) * texture.Width() + source.left,
-                     texture.Width(), source.Width(), source.Height(),
-                     texture.Format() == PixelFormat::X8R8G8B8 ? 0xFF000000u : 0u};
-    RasterizeTexture(target, src, transform, diffuse, blend);
+    op.kind = DrawOp::Kind::Rasterized;
+    op.bounds = TransformedBounds(part.Width(), part.Height(), placed, m_clip);
+    if (op.bounds.IsEmpty())
+        return Rect{};
+    Record(op, texture, false);
+    return op.bounds;
 }
 
 void Device::DrawQuads(const Texture& texture, const Quad* quads, size_t count, Blend blend) {
@@ -256,9 +284,8 @@ void Device::DrawQuads(const Texture& texture, const Quad* quads, size_t count, 
         Transform2D placed =
             Transform2D::Translation(static_cast<float>(source.left), static_cast<float>(source.top)) *
             texelToScreen;
-        const Rect covered = TransformedBounds(source.Width(), source.Height(), placed, m_clip);
+        const Rect covered = DrawPart(texture, placed, q.argb, blend, &source);
         m_quadPixelsLeft -= int64_t{covered.Width()} * covered.Height();
-        DrawTexture(texture, placed, q.argb, blend, &source);
     }
 }
 
@@ -273,25 +300,16 @@ void Device::DrawAlphaMask(const uint8_t* alpha, int width, int height, int pitc
     Rect area = Rect{x, y, farEdge(x, width), farEdge(y, height)}.Intersect(m_clip);
     if (area.IsEmpty())
         return;
-    // pixman wants rows of whole 32-bit words; other masks are copied into a scratch buffer.
-    const uint8_t* rows = alpha;
-    int stride = pitch;
-    if (pitch % 4 != 0 || reinterpret_cast<uintptr_t>(alpha) % 4 != 0) {
-        stride = (width + 3) & ~3;
-        m_maskScratch.assign(static_cast<size_t>(stride) * height, 0);
-        for (int row = 0; row < height; ++row)
-            std::memcpy(&m_maskScratch[static_cast<size_t>(row) * stride],
-                        alpha + static_cast<size_t>(row) * pitch, width);
-        rows = m_maskScratch.data();
-    }
-    pixman_image_t* mask = pixman_image_create_bits(
-        PIXMAN_a8, width, height, reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(rows)), stride);
-    pixman_color_t color = PixmanColor(argb);
-    pixman_image_t* solid = pixman_image_create_solid_fill(&color);
-    pixman_image_composite32(PIXMAN_OP_OVER, solid, mask, m_target, 0, 0, area.left - x, area.top - y,
-                             area.left, area.top, area.Width(), area.Height());
-    pixman_image_unref(solid);
-    pixman_image_unref(mask);
+    DrawOp op;
+    op.kind = DrawOp::Kind::Mask;
+    op.argb = argb;
+    op.clip = m_clip;
+    op.bounds = area;
+    op.maskX = x;
+    op.maskY = y;
+    op.maskWidth = width;
+    op.maskHeight = height;
+    RecordMask(op, alpha, pitch);
 }
 
 uint32_t Device::ReadPixel(int x, int y) const {
@@ -313,7 +331,8 @@ bool Device::Present(const Rect& visible) {
     Rect shown = visible.Intersect(kScreen);
     if (m_presenter && !shown.IsEmpty()) {
         const uint8_t* gamma = !m_gammaIsIdentity && m_presenter->IsFullscreen() ? m_gamma.data() : nullptr;
-        m_presenter->Present(m_pixels.data(), kWidth * 4, shown, gamma);
+        m_presenter->Present(m_pixels.data(), kWidth * 4, shown, gamma, m_changedSincePresent);
+        m_changedSincePresent = false;
     }
     return !m_lost;
 }
@@ -339,6 +358,9 @@ bool Device::Reset() {
     }
     m_lost = false;
     m_lostPolls = 0;
+    // A reset device shows a picture composed afresh.
+    m_lastFrameShown = false;
+    m_changedSincePresent = true;
     return true;
 }
 

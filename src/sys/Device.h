@@ -1,7 +1,10 @@
 #pragma once
 #include "sys/Blend.h"
+#include "sys/Compositor.h"
+#include "sys/DrawList.h"
 #include "sys/Geometry.h"
 #include "sys/Presenter.h"
+#include "sys/Rasterizer.h"
 #include "sys/Texture.h"
 #include "sys/Transform2D.h"
 
@@ -10,8 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-union pixman_image;
 
 namespace sys {
 
@@ -38,6 +39,11 @@ enum class DeviceStatus { Ok, Lost, NotReset };
 // The drawing device: a 1366 by 768 off-screen target of 32-bit pixels that everything is drawn
 // into, and its presentation to the window. Colours are 0xAARRGGBB with straight alpha. The
 // target's own alpha is always opaque.
+//
+// Outside a frame every drawing call changes the target at once. Between BeginFrame and EndFrame
+// the calls are recorded, and EndFrame composes them, in horizontal bands on every core, unless
+// they draw exactly what the frame before drew: the target then still holds that picture, and a
+// still scene costs only the recording and one comparison.
 class Device {
 public:
     static constexpr int kWidth = 1366;
@@ -54,6 +60,18 @@ public:
 
     // Fills the whole target, whatever the clip rectangle.
     void Clear(uint32_t argb);
+
+    // Starts recording a frame that begins with Clear (argb).
+    void BeginFrame(uint32_t clearArgb);
+    // Composes the recorded frame, unless it is the same as the frame before; true when it was
+    // composed. The picture is the one drawing each call at once gives, pixel for pixel.
+    bool EndFrame();
+    // Whether frames are composed in bands on every core (the default) or on the calling thread alone;
+    // the pictures are the same.
+    void SetComposeInBands(bool banded) { m_composeInBands = banded; }
+    // The rasterizer's pixel loops: the widest the processor has (the default), or narrower ones that
+    // give the same pixels.
+    void SetRasterLoops(RasterLoops loops) { m_rasterLoops = loops; }
 
     // Every drawing call below stays inside the clip rectangle (kept inside the target).
     void SetClipRect(const Rect& rect);
@@ -77,7 +95,8 @@ public:
     // An 8-bit coverage mask (a glyph) with its top-left corner at (x, y), in one colour.
     void DrawAlphaMask(const uint8_t* alpha, int width, int height, int pitch, int x, int y, uint32_t argb);
 
-    // The target pixel (alpha always 0xFF); 0 outside the target.
+    // The target pixel (alpha always 0xFF); 0 outside the target. Inside a frame, the target holds
+    // what was composed before it began.
     uint32_t ReadPixel(int x, int y) const;
     const uint32_t* Pixels() const { return m_pixels.data(); }
 
@@ -85,8 +104,9 @@ public:
     // The identity ramp switches it off.
     void SetGammaRamp(const std::array<uint16_t, 256>& ramp);
 
-    // Shows the `visible` part of the target, scaled to the whole output. False while the device
-    // is lost (the picture is still offered to the window).
+    // Shows the `visible` part of the target, scaled to the whole output, telling the presenter
+    // whether the picture changed since the last present. False while the device is lost (the
+    // picture is still offered to the window).
     bool Present(const Rect& visible);
     // The output's size in pixels; the target's size without a presenter.
     Size OutputSize() const;
@@ -102,21 +122,35 @@ public:
     void FailResets(int count) { m_resetFailures = count; }
 
 private:
-    bool DrawWithPixman(const Texture& texture, const Transform2D& transform, uint32_t diffuse,
-                        const Rect& source);
-    void DrawWithRasterizer(const Texture& texture, const Transform2D& transform, uint32_t diffuse,
-                            Blend blend, const Rect& source);
+    // Records the op into the frame, or outside a frame composes it at once. `covers` says that it
+    // leaves no earlier pixel showing.
+    void Record(const DrawOp& op, bool covers);
+    void Record(const DrawOp& op, const Texture& texture, bool covers);
+    void RecordMask(const DrawOp& op, const uint8_t* alpha, int pitch);
+    // Outside a frame, the op just recorded is composed at once and forgotten.
+    void ComposeOutsideFrame();
+    // A whole frame is composed in bands; a call drawn outside a frame in one pass.
+    void ComposeNow(const DrawList& list, bool wholeFrame);
+    ComposeTarget Target();
+    // DrawTexture's work; the pixels the call was recorded to cover, empty when it draws nothing.
+    Rect DrawPart(const Texture& texture, const Transform2D& transform, uint32_t diffuse, Blend blend,
+                  const Rect* source);
 
     std::unique_ptr<Presenter> m_presenter;
     std::vector<uint32_t> m_pixels;
-    pixman_image* m_target = nullptr;
     Rect m_clip{0, 0, kWidth, kHeight};
+    DrawList m_frame;     // the frame being recorded, or one op outside frames
+    DrawList m_lastFrame; // the frame last composed, kept to be compared with the next
+    bool m_inFrame = false;
+    bool m_lastFrameShown = false; // the target holds m_lastFrame's picture and nothing else
+    bool m_changedSincePresent = true;
+    bool m_composeInBands = true;
+    RasterLoops m_rasterLoops = RasterLoops::Widest;
     std::array<uint8_t, 256> m_gamma{};
     bool m_gammaIsIdentity = true;
     bool m_lost = false;
     int m_lostPolls = 0;
     int m_resetFailures = 0;
-    std::vector<uint8_t> m_maskScratch;
     static constexpr int64_t kQuadPixelsPerFrame = int64_t{kMaxQuadScreens} * kWidth * kHeight;
     int64_t m_quadPixelsLeft = kQuadPixelsPerFrame;
 };

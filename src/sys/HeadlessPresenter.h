@@ -10,7 +10,8 @@ class HeadlessPresenter : public Presenter {
 public:
     explicit HeadlessPresenter(HeadlessWindow& window) : m_window(window) {}
 
-    bool Present(const uint32_t* pixels, int pitchBytes, const Rect& visible, const uint8_t* gamma) override;
+    bool Present(const uint32_t* pixels, int pitchBytes, const Rect& visible, const uint8_t* gamma,
+                 bool changed) override;
     Size OutputSize() const override;
     bool IsFullscreen() const override;
 

@@ -19,6 +19,7 @@ public:
         Rect visible;
         bool gammaApplied = false;
         uint32_t centrePixel = 0; // the visible rectangle's middle pixel, as shown
+        bool changed = true;      // the picture differs from the one presented before
     };
 
     explicit HeadlessWindow(Size desktop = Size{1920, 1080});

@@ -1,5 +1,7 @@
 #include "sys/Rasterizer.h"
 
+#include "sys/RasterizerWide.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -12,8 +14,12 @@ namespace sys {
 namespace {
 
 struct Diffuse {
+    uint32_t argb;
     uint32_t a, r, g, b;
     bool white;
+    WideSampleRows sampleRows; // the wide loops, null where the processor lacks them or they are not wanted
+    WideCopyRow copyRow;
+    WidePlanRows planRows; // the wide set-up of the sampled rows, likewise
 #if defined(__SSE2__)
     __m128i lanes; // b, g, r, a as 16-bit lanes
 #endif
@@ -169,9 +175,122 @@ void CopyRows(const RasterTarget& target, const RasterSource& source, const Rect
     for (int y = area.top; y < area.bottom; ++y) {
         uint32_t* dst = target.pixels + static_cast<size_t>(y) * target.stride;
         const uint32_t* src = source.pixels + static_cast<size_t>(y - offsetY) * source.stride;
+        if (d.copyRow) {
+            d.copyRow(dst + area.left, src + (area.left - offsetX), source.alphaOr, area.Width(), d.argb);
+            continue;
+        }
         for (int x = area.left; x < area.right; ++x)
             BlendPixel<B>(dst[x], src[x - offsetX] | source.alphaOr, d);
     }
+}
+
+// One coordinate of a row's samples, row after row: the steps k at which position + k * step lies in
+// [lo, hi) as real bounds, moved on by the position's change from one row to the next. Widened by two
+// steps on each side (rounding moves them by less than one) they hold every pixel to test, as
+// NarrowSpan's do, for a few additions a row.
+class RoughSpan {
+public:
+    RoughSpan(double texels, double texelsPerRow, int64_t step, int64_t lo, int64_t hi)
+        : m_step(step), m_lo(lo), m_hi(hi) {
+        if (step == 0)
+            return;
+        const double perStep = 1.0 / static_cast<double>(step);
+        m_from = (static_cast<double>(lo) - texels * 65536.0) * perStep;
+        m_to = (static_cast<double>(hi) - texels * 65536.0) * perStep;
+        m_perRow = -texelsPerRow * 65536.0 * perStep;
+    }
+    // Narrows [first, end) for the row whose first position is f0; false when no pixel can be inside.
+    bool Narrow(int64_t f0, int& first, int& end) const {
+        if (m_step == 0)
+            return f0 >= m_lo && f0 < m_hi;
+        const double from = std::min(m_from, m_to) - 2, to = std::max(m_from, m_to) + 2;
+        if (from > first)
+            first = from >= end ? end : static_cast<int>(from);
+        if (to < end)
+            end = to <= first ? first : static_cast<int>(to);
+        return first < end;
+    }
+    void NextRow() {
+        m_from += m_perRow;
+        m_to += m_perRow;
+    }
+
+private:
+    int64_t m_step, m_lo, m_hi;
+    double m_from = 0, m_to = 0, m_perRow = 0;
+};
+
+// SampleRows on the wide loops. False when the image or its steps are too large for them; nothing is
+// drawn then.
+bool SampleRowsWide(const RasterTarget& target, const RasterSource& source, const Rect& area,
+                    const Transform2D& inv, const Diffuse& d) {
+    // Positions near the image fit in 32 bits when it is smaller than 2^14 texels a side and a step
+    // is below 2^27.
+    constexpr int64_t kStepLimit = int64_t(1) << 27;
+    const int64_t stepX = ToFixed(inv.m11), stepY = ToFixed(inv.m12);
+    if (!d.sampleRows || source.width >= (1 << 14) || source.height >= (1 << 14) || stepX >= kStepLimit ||
+        stepX <= -kStepLimit || stepY >= kStepLimit || stepY <= -kStepLimit)
+        return false;
+    constexpr int64_t kHalf = 32768;
+    const int64_t lastX = static_cast<int64_t>(source.width) << 16,
+                  lastY = static_cast<int64_t>(source.height) << 16;
+    const double cx = area.left + 0.5;
+    const int count = area.Width();
+    // Rows go to the wide loop in batches, which set up its constants once.
+    WideRow batch[64]; // filled before it is read
+    if (d.planRows) {
+        const WideRowPlan plan{.firstPixel =
+                                   target.pixels + static_cast<size_t>(area.top) * target.stride + area.left,
+                               .stride = target.stride,
+                               .top = area.top,
+                               .count = count,
+                               .cx = cx,
+                               .m11 = inv.m11,
+                               .m12 = inv.m12,
+                               .m21 = inv.m21,
+                               .m22 = inv.m22,
+                               .dx = inv.dx,
+                               .dy = inv.dy,
+                               .stepX = stepX,
+                               .stepY = stepY,
+                               .loX = -kHalf,
+                               .hiX = lastX - kHalf,
+                               .loY = -kHalf,
+                               .hiY = lastY - kHalf};
+        for (int from = 0; from < area.Height(); from += 64) {
+            const int planned = d.planRows(plan, from, std::min(64, area.Height() - from), batch);
+            if (planned > 0)
+                d.sampleRows(batch, planned, source, static_cast<int32_t>(stepX), static_cast<int32_t>(stepY),
+                             d.argb);
+        }
+        return true;
+    }
+    RoughSpan spanX(cx * inv.m11 + (area.top + 0.5) * inv.m21 + inv.dx - 0.5, inv.m21, stepX, -kHalf,
+                    lastX - kHalf);
+    RoughSpan spanY(cx * inv.m12 + (area.top + 0.5) * inv.m22 + inv.dy - 0.5, inv.m22, stepY, -kHalf,
+                    lastY - kHalf);
+    int batched = 0;
+    for (int y = area.top; y < area.bottom; ++y, spanX.NextRow(), spanY.NextRow()) {
+        uint32_t* dst = target.pixels + static_cast<size_t>(y) * target.stride + area.left;
+        // As in SampleRows; the wide loop tests each pixel's position itself.
+        double cy = y + 0.5;
+        int64_t fx0 = ToFixed(cx * inv.m11 + cy * inv.m21 + inv.dx - 0.5);
+        int64_t fy0 = ToFixed(cx * inv.m12 + cy * inv.m22 + inv.dy - 0.5);
+        int first = 0, end = count;
+        if (!spanX.Narrow(fx0, first, end) || !spanY.Narrow(fy0, first, end))
+            continue;
+        batch[batched++] = WideRow{dst + first, end - first, static_cast<int32_t>(fx0 + stepX * first),
+                                   static_cast<int32_t>(fy0 + stepY * first)};
+        if (batched == 64) {
+            d.sampleRows(batch, batched, source, static_cast<int32_t>(stepX), static_cast<int32_t>(stepY),
+                         d.argb);
+            batched = 0;
+        }
+    }
+    if (batched > 0)
+        d.sampleRows(batch, batched, source, static_cast<int32_t>(stepX), static_cast<int32_t>(stepY),
+                     d.argb);
+    return true;
 }
 
 template <Blend B>
@@ -246,7 +365,7 @@ void Rasterize(const RasterTarget& target, const RasterSource& source, const Tra
         return;
     }
     Transform2D inv;
-    if (m.Inverse(inv))
+    if (m.Inverse(inv) && !SampleRowsWide(target, source, area, inv, d))
         SampleRows<B>(target, source, area, inv, d);
 }
 
@@ -276,13 +395,25 @@ Rect TransformedBounds(int width, int height, const Transform2D& m, const Rect& 
 }
 
 void RasterizeTexture(const RasterTarget& target, const RasterSource& source, const Transform2D& toScreen,
-                      uint32_t diffuse, Blend blend) {
+                      uint32_t diffuse, Blend blend, RasterLoops loops) {
     if (source.width <= 0 || source.height <= 0 || (diffuse >> 24) == 0)
         return;
     Rect area = TransformedBounds(source.width, source.height, toScreen, target.clip);
     if (area.IsEmpty())
         return;
     Diffuse d;
+    d.argb = diffuse;
+    d.sampleRows = nullptr;
+    d.copyRow = nullptr;
+    d.planRows = nullptr;
+    if (loops != RasterLoops::OnePixel) {
+        d.sampleRows = loops == RasterLoops::Widest ? Avx512Sampler(blend) : nullptr;
+        if (d.sampleRows)
+            d.planRows = Avx512RowPlanner();
+        else
+            d.sampleRows = Avx2Sampler(blend);
+        d.copyRow = Avx2Copier(blend);
+    }
     d.a = diffuse >> 24;
     d.r = (diffuse >> 16) & 0xFF;
     d.g = (diffuse >> 8) & 0xFF;

@@ -24,12 +24,17 @@ struct RasterSource {
     uint32_t alphaOr = 0; // 0xFF000000 for images without alpha: their alpha bytes mean nothing
 };
 
+// The loops that draw: the widest the processor runs (eight or sixteen pixels at a time), or
+// narrower ones. Every choice gives the same pixels; the narrow ones serve processors without the
+// wide instructions, and tests compare them.
+enum class RasterLoops { Widest, EightPixels, OnePixel };
+
 // `toScreen` maps source texel coordinates (origin at the rectangle's top-left corner) to target
 // pixels. The pixels drawn are those whose centres fall inside the transformed rectangle.
 // Integer translations copy texels exactly; everything else samples bilinearly at pixel centres,
 // clamped to the rectangle's edge texels.
 void RasterizeTexture(const RasterTarget& target, const RasterSource& source, const Transform2D& toScreen,
-                      uint32_t diffuse, Blend blend);
+                      uint32_t diffuse, Blend blend, RasterLoops loops = RasterLoops::Widest);
 
 // The screen-space bounds a transformed rectangle can touch, clipped; empty when nothing shows.
 Rect TransformedBounds(int width, int height, const Transform2D& toScreen, const Rect& clip);

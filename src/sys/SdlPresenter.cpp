@@ -3,6 +3,7 @@
 #include "sys/Device.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <cstring>
 
 namespace sys {
@@ -29,13 +30,46 @@ void CopyRows(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, cons
     }
 }
 
+// An X server without the DRI extensions gives OpenGL no graphics card to reach: its rendering would
+// run on the CPU. Other systems are trusted to accelerate.
+bool DisplayRendersDirectly(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return true;
+    // Xlib is loaded already, as SDL's X11 driver uses it; looking the call up keeps it off the link line.
+    void* xlib = SDL_LoadObject("libX11.so.6");
+    using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
+    auto query = xlib ? reinterpret_cast<QueryExtension>(SDL_LoadFunction(xlib, "XQueryExtension")) : nullptr;
+    bool direct = true;
+    if (query) {
+        int opcode = 0, event = 0, error = 0;
+        direct = query(info.info.x11.display, "DRI3", &opcode, &event, &error) ||
+                 query(info.info.x11.display, "DRI2", &opcode, &event, &error);
+    }
+    if (xlib)
+        SDL_UnloadObject(xlib);
+    return direct;
+}
+
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+    // A driver the user names is SDL's to pick.
+    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) || DisplayRendersDirectly(window)) {
+        if (SDL_Renderer* renderer =
+                SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC))
+            return renderer;
+    }
+    // The software renderer draws into the window's surface, which SDL would otherwise back with an
+    // OpenGL renderer of its own.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 } // namespace
 
 SdlPresenter::SdlPresenter(SDL_Window* window, const unsigned* repaints)
     : m_window(window), m_repaints(repaints), m_repaintsSeen(repaints ? *repaints : 0) {
-    m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!m_renderer)
-        m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    m_renderer = CreateRenderer(window);
     if (!m_renderer)
         return;
     m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -51,38 +85,34 @@ SdlPresenter::~SdlPresenter() {
         SDL_DestroyRenderer(m_renderer);
 }
 
-bool SdlPresenter::SameAsShown(const uint32_t* pixels, int pitchBytes, const Rect& visible,
-                               const uint8_t* gamma) const {
-    if (m_shown.empty() || !(visible == m_shownVisible) || (gamma != nullptr) != m_shownWithGamma)
+bool SdlPresenter::SameSettingsAsShown(const Rect& visible, const uint8_t* gamma) const {
+    if (!m_shownAny || !(visible == m_shownVisible) || (gamma != nullptr) != m_shownWithGamma)
         return false;
-    if (gamma && std::memcmp(gamma, m_shownGamma.data(), m_shownGamma.size()) != 0)
-        return false;
-    return std::memcmp(m_shown.data(), pixels, static_cast<size_t>(pitchBytes) * Device::kHeight) == 0;
+    return !gamma || std::memcmp(gamma, m_shownGamma.data(), m_shownGamma.size()) == 0;
 }
 
-void SdlPresenter::RememberShown(const uint32_t* pixels, int pitchBytes, const Rect& visible,
-                                 const uint8_t* gamma) {
-    m_shown.assign(pixels, pixels + static_cast<size_t>(pitchBytes / 4) * Device::kHeight);
+void SdlPresenter::RememberSettings(const Rect& visible, const uint8_t* gamma) {
+    m_shownAny = true;
     m_shownVisible = visible;
     m_shownWithGamma = gamma != nullptr;
     if (gamma)
         std::memcpy(m_shownGamma.data(), gamma, m_shownGamma.size());
 }
 
-bool SdlPresenter::Present(const uint32_t* pixels, int pitchBytes, const Rect& visible,
-                           const uint8_t* gamma) {
+bool SdlPresenter::Present(const uint32_t* pixels, int pitchBytes, const Rect& visible, const uint8_t* gamma,
+                           bool changed) {
     if (!m_texture)
         return false;
     bool repaint = m_repaints && *m_repaints != m_repaintsSeen;
     // Every five seconds the picture goes out anyway, in case an exposure went unreported.
-    if (!repaint && m_framesSinceSent < 300 && SameAsShown(pixels, pitchBytes, visible, gamma)) {
+    if (!changed && !repaint && m_framesSinceSent < 300 && SameSettingsAsShown(visible, gamma)) {
         ++m_framesSinceSent;
         Pace();
         return true;
     }
     m_repaintsSeen = m_repaints ? *m_repaints : 0;
     m_framesSinceSent = 0;
-    RememberShown(pixels, pitchBytes, visible, gamma);
+    RememberSettings(visible, gamma);
     SDL_Rect area{visible.left, visible.top, visible.Width(), visible.Height()};
     void* locked = nullptr;
     int lockedPitch = 0;

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -13,9 +12,13 @@ namespace sys {
 
 // Presents through an SDL streaming texture, scaled with linear filtering, synchronised with the
 // display's refresh; where the driver gives no refresh wait, presents are paced to about 60 a
-// second, so the frame loop never spins a core. A picture identical to the one on screen is not
-// sent again (a still scene then costs a comparison per frame) unless the window asked for a
-// repaint: `repaints` counts the window's exposures and mode changes.
+// second, so the frame loop never spins a core. A picture the device reports unchanged is not sent
+// again (a still scene then costs nothing here) unless the window asked for a repaint: `repaints`
+// counts the window's exposures and mode changes.
+//
+// The picture is composed on the CPU, so the GPU only scales it: where the display offers no direct
+// rendering (a virtual X server), OpenGL would be emulated on the CPU at a high cost in start-up
+// time and memory, and SDL's own software renderer presents instead.
 class SdlPresenter : public Presenter {
 public:
     SdlPresenter(SDL_Window* window, const unsigned* repaints);
@@ -25,14 +28,15 @@ public:
 
     bool Ready() const { return m_texture != nullptr; }
 
-    bool Present(const uint32_t* pixels, int pitchBytes, const Rect& visible, const uint8_t* gamma) override;
+    bool Present(const uint32_t* pixels, int pitchBytes, const Rect& visible, const uint8_t* gamma,
+                 bool changed) override;
     Size OutputSize() const override;
     bool IsFullscreen() const override;
 
 private:
     void Pace();
-    bool SameAsShown(const uint32_t* pixels, int pitchBytes, const Rect& visible, const uint8_t* gamma) const;
-    void RememberShown(const uint32_t* pixels, int pitchBytes, const Rect& visible, const uint8_t* gamma);
+    bool SameSettingsAsShown(const Rect& visible, const uint8_t* gamma) const;
+    void RememberSettings(const Rect& visible, const uint8_t* gamma);
 
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
@@ -40,7 +44,7 @@ private:
     uint64_t m_lastPresent = 0; // performance-counter ticks
     const unsigned* m_repaints = nullptr;
     unsigned m_repaintsSeen = 0;
-    std::vector<uint32_t> m_shown; // the picture last sent, as the device gave it
+    bool m_shownAny = false;
     Rect m_shownVisible;
     std::array<uint8_t, 256> m_shownGamma{};
     bool m_shownWithGamma = false;

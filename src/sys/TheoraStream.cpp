@@ -195,15 +195,22 @@ int64_t TheoraStream::DecodeTo(int64_t index) {
     return m_current;
 }
 
-bool TheoraStream::ConvertCurrent(Rgb32Order order, unsigned char* destination) {
-    th_ycbcr_buffer planes;
+bool TheoraStream::CurrentPlanes(th_ycbcr_buffer planes) {
     if (!m_decoder || !m_hasPicture || th_decode_ycbcr_out(m_decoder, planes) != 0)
         return false;
     // The planes cover the coded frame; anything else is no picture of this stream.
-    const bool whole = planes[0].data && planes[1].data && planes[2].data &&
-                       planes[0].width == int(m_info.frame_width) &&
-                       planes[0].height == int(m_info.frame_height);
-    if (!whole)
+    return planes[0].data && planes[1].data && planes[2].data && planes[0].width == int(m_info.frame_width) &&
+           planes[0].height == int(m_info.frame_height);
+}
+
+bool TheoraStream::HasPicture() {
+    th_ycbcr_buffer planes;
+    return CurrentPlanes(planes);
+}
+
+bool TheoraStream::ConvertCurrent(Rgb32Order order, unsigned char* destination) {
+    th_ycbcr_buffer planes;
+    if (!CurrentPlanes(planes))
         return false;
     VideoPicture picture;
     picture.luma = {planes[0].data, planes[0].stride};

@@ -42,8 +42,12 @@ public:
     // The current frame's picture in 4-byte pixels, rows of Width() * 4 bytes. False, with the destination
     // untouched, until a frame has been decoded: frames that fail to decode keep the last good picture.
     bool ConvertCurrent(Rgb32Order order, unsigned char* destination);
+    // Whether ConvertCurrent would give a picture now.
+    bool HasPicture();
 
 private:
+    // The decoder's planes of the current frame, when a whole picture was decoded.
+    bool CurrentPlanes(th_ycbcr_buffer planes);
     explicit TheoraStream(std::unique_ptr<VideoSource> source);
     bool ReadHeaders();
     bool FindTheoraStart();

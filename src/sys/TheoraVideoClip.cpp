@@ -8,7 +8,7 @@
 namespace sys {
 
 TheoraVideoClip::TheoraVideoClip(std::unique_ptr<TheoraStream> stream, Rgb32Order order)
-    : m_stream(std::move(stream)), m_order(order), m_frame(m_stream->Width(), m_stream->Height()),
+    : m_stream(std::move(stream)), m_frame(*m_stream, order, m_stream->Width(), m_stream->Height()),
       m_frameCount(m_stream->AnnouncedFrameCount()) {}
 
 TheoraVideoClip::~TheoraVideoClip() = default;
@@ -68,8 +68,10 @@ TheoraVideoFrame* TheoraVideoClip::getNextFrame() {
         // Only a picture that was decoded is handed out; frames that came to nothing still pass.
         if (reached > m_shownFrame) {
             m_shownFrame = reached;
-            if (m_stream->ConvertCurrent(m_order, m_frame.getBuffer()))
+            if (m_stream->HasPicture()) {
+                m_frame.Replace();
                 m_frameWaiting = true;
+            }
         }
     }
     return m_frameWaiting ? &m_frame : nullptr;

@@ -24,7 +24,8 @@ public:
     float getDuration() const;
 
     // The frame due at the current play time when it was not handed out before, else null. Frames passed
-    // over by a long step are decoded but not converted. The same frame comes back until popFrame.
+    // over by a long step are decoded but not converted; the one handed out is converted when its
+    // pixels are asked for. The same frame comes back until popFrame.
     TheoraVideoFrame* getNextFrame();
     void popFrame();
 
@@ -47,7 +48,6 @@ private:
     void StartOver();
 
     std::unique_ptr<TheoraStream> m_stream;
-    Rgb32Order m_order;
     TheoraVideoFrame m_frame;
     double m_time = 0.0;
     int64_t m_frameCount = 0;

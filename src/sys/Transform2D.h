@@ -25,6 +25,8 @@ struct Transform2D {
 
     // False for a transform that flattens the plane (nothing it draws would be visible).
     bool Inverse(Transform2D& inverse) const;
+
+    bool operator==(const Transform2D&) const = default;
 };
 
 } // namespace sys

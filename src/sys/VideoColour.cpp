@@ -93,7 +93,7 @@ template <int ShiftX> inline __m128i LoadChroma(const unsigned char* samples, in
 
 // Converts whole groups of eight pixels and returns how many it did. The chroma rows start at the row's
 // first pixel.
-template <int ShiftX, bool AlphaFirst>
+template <int ShiftX, Rgb32Order Order>
 int ConvertPixelsSimd(const unsigned char* luma, const unsigned char* blue, const unsigned char* red,
                       int width, unsigned char* out) {
     const __m128i zero = _mm_setzero_si128();
@@ -120,9 +120,12 @@ int ConvertPixelsSimd(const unsigned char* luma, const unsigned char* blue, cons
         const __m128i b8 = _mm_packus_epi16(_mm_srai_epi16(b, 5), zero);
 
         __m128i firstPair, secondPair; // byte pairs that interleave into whole pixels
-        if constexpr (AlphaFirst) {
+        if constexpr (Order == Rgb32Order::Argb) {
             firstPair = _mm_unpacklo_epi8(opaque, r8);
             secondPair = _mm_unpacklo_epi8(g8, b8);
+        } else if constexpr (Order == Rgb32Order::Bgra) {
+            firstPair = _mm_unpacklo_epi8(b8, g8);
+            secondPair = _mm_unpacklo_epi8(r8, opaque);
         } else {
             firstPair = _mm_unpacklo_epi8(r8, g8);
             secondPair = _mm_unpacklo_epi8(b8, opaque);
@@ -136,24 +139,38 @@ int ConvertPixelsSimd(const unsigned char* luma, const unsigned char* blue, cons
 
 #endif
 
-template <int ShiftX, int Red, int Green, int Blue, int Alpha>
+template <int ShiftX, Rgb32Order Order>
 void ConvertRow(const unsigned char* luma, const unsigned char* blue, const unsigned char* red, int firstX,
                 int width, unsigned char* out) {
     int done = 0;
 #if defined(__SSE2__)
     // Doubled chroma lines up with groups of eight pixels only from an even column.
     if (ShiftX == 0 || (firstX & 1) == 0)
-        done = ConvertPixelsSimd<ShiftX, Alpha == 0>(luma, blue + (firstX >> ShiftX),
-                                                     red + (firstX >> ShiftX), width, out);
+        done = ConvertPixelsSimd<ShiftX, Order>(luma, blue + (firstX >> ShiftX), red + (firstX >> ShiftX),
+                                                width, out);
 #endif
-    ConvertPixels<ShiftX, Red, Green, Blue, Alpha>(luma, blue, red, firstX, done, width, out);
+    // Byte positions of red, green, blue and alpha.
+    if constexpr (Order == Rgb32Order::Argb)
+        ConvertPixels<ShiftX, 1, 2, 3, 0>(luma, blue, red, firstX, done, width, out);
+    else if constexpr (Order == Rgb32Order::Bgra)
+        ConvertPixels<ShiftX, 2, 1, 0, 3>(luma, blue, red, firstX, done, width, out);
+    else
+        ConvertPixels<ShiftX, 0, 1, 2, 3>(luma, blue, red, firstX, done, width, out);
 }
 
 using RowConverter = void (*)(const unsigned char*, const unsigned char*, const unsigned char*, int, int,
                               unsigned char*);
 
 template <int ShiftX> RowConverter PickRowConverter(Rgb32Order order) {
-    return order == Rgb32Order::Rgba ? ConvertRow<ShiftX, 0, 1, 2, 3> : ConvertRow<ShiftX, 1, 2, 3, 0>;
+    switch (order) {
+        case Rgb32Order::Argb:
+            return ConvertRow<ShiftX, Rgb32Order::Argb>;
+        case Rgb32Order::Bgra:
+            return ConvertRow<ShiftX, Rgb32Order::Bgra>;
+        case Rgb32Order::Rgba:
+            break;
+    }
+    return ConvertRow<ShiftX, Rgb32Order::Rgba>;
 }
 
 } // namespace

@@ -26,6 +26,7 @@ struct VideoPicture {
 enum class Rgb32Order {
     Rgba, // red, green, blue, alpha
     Argb, // alpha, red, green, blue
+    Bgra, // blue, green, red, alpha: a texture's 0xAARRGGBB pixels on a little-endian machine
 };
 
 // Converts the shown picture to 4-byte pixels, rows of width * 4 bytes from the top, with studio-range

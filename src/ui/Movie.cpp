@@ -60,7 +60,6 @@ bool CMovie::Play(const char* name, bool loop) {
     m_pVideoManager = sys::TheoraVideoManager::getSingleton();
     std::snprintf(m_szPath, sizeof m_szPath, "movies\\%s.ogg", name);
     if (m_pVideoManager && Open(this)) {
-        m_frameBuffer.assign(size_t(m_pClip->getWidth()) * size_t(m_pClip->getHeight()) * 4, 0);
         // A clip that restarts by itself never reports its end, so the sound would not restart with the
         // picture: the end is handled in Update for looping movies too.
         m_pClip->setAutoRestart(false);
@@ -130,7 +129,6 @@ void CMovie::Close() {
     m_pVideoManager = nullptr;
     m_pClip = nullptr;
     CMovieOS::Close();
-    std::vector<uint8_t>().swap(m_frameBuffer);
     m_pSubtitles.reset();
 }
 

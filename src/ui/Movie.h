@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "core/Rect.h"
 #include "scene/SceneSeams.h"
@@ -48,7 +47,6 @@ public:
     CDialogue* GetSubtitles() const { return m_pSubtitles.get(); }
     // The open clip, or null; also null once the video manager that made it is gone.
     sys::TheoraVideoClip* Clip() const;
-    std::vector<uint8_t>& FrameBuffer() { return m_frameBuffer; }
 
 private:
     void CreateSkipButton();
@@ -56,7 +54,6 @@ private:
 
     char m_szPath[256] = {};
     uint8_t m_bLoop = 0;
-    std::vector<uint8_t> m_frameBuffer;
     sys::TheoraVideoManager* m_pVideoManager = nullptr;
     sys::TheoraVideoClip* m_pClip = nullptr;
     std::unique_ptr<CObjSprite> m_pSkip;

@@ -1,8 +1,5 @@
 #include "ui/MovieOS.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "core/PathResolver.h"
 #include "platform/RenderDevice.h"
 #include "sys/Texture.h"
@@ -33,8 +30,9 @@ bool CMovieOS::Open(CMovie* movie) {
     return true;
 }
 
-// The decoder's A,R,G,B bytes reversed are the texture's B,G,R,A. Only the clip's own width x height is
-// copied, whatever size the clip has.
+// The decoder's picture goes straight into the texture in the texture's own byte order (its 0xAARRGGBB
+// pixels are B, G, R, A in memory): the A, R, G, B bytes of the clip's frames reversed, with no copy on
+// the way. The texture has the clip's size.
 bool CMovieOS::UpdateFrame(CMovie* movie) {
     sys::TheoraVideoClip* clip = movie ? movie->Clip() : nullptr;
     if (!clip || !m_pTexture)
@@ -42,14 +40,10 @@ bool CMovieOS::UpdateFrame(CMovie* movie) {
     sys::TheoraVideoFrame* frame = clip->getNextFrame();
     if (!frame)
         return true;
-    std::vector<uint8_t>& buffer = movie->m_frameBuffer;
-    const size_t bytes = std::min(size_t(frame->getWidth()) * size_t(frame->getHeight()) * 4, buffer.size());
-    std::memcpy(buffer.data(), frame->getBuffer(), bytes);
-    for (size_t i = 0; i + 4 <= bytes; i += 4)
-        std::reverse(buffer.begin() + std::ptrdiff_t(i), buffer.begin() + std::ptrdiff_t(i + 4));
-    const size_t textureBytes = size_t(m_pTexture->Width()) * size_t(m_pTexture->Height()) * 4;
-    std::memcpy(m_pTexture->LockPixels(), buffer.data(), std::min(bytes, textureBytes));
-    m_pTexture->UnlockPixels();
+    if (frame->getWidth() == m_pTexture->Width() && frame->getHeight() == m_pTexture->Height()) {
+        frame->convertTo(reinterpret_cast<unsigned char*>(m_pTexture->LockPixels()), sys::Rgb32Order::Bgra);
+        m_pTexture->UnlockPixels();
+    }
     clip->popFrame();
     return true;
 }

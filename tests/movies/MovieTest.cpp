@@ -101,8 +101,8 @@ TEST_F(MovieTest, PlaysItsPictureWithItsSoundOnTheMovieChannelAndEndsBoth) {
     ASSERT_NE(movie.Clip(), nullptr);
     EXPECT_STREQ(movie.GetPath(), kPath);
     ASSERT_NE(movie.GetVideoTexture(), nullptr);
-    EXPECT_EQ(movie.FrameBuffer().size(),
-              size_t(movie.GetVideoTexture()->width) * movie.GetVideoTexture()->height * 4);
+    EXPECT_EQ(movie.GetVideoTexture()->width, movie.Clip()->getWidth());
+    EXPECT_EQ(movie.GetVideoTexture()->height, movie.Clip()->getHeight());
     EXPECT_TRUE(SoundPlaying());
 
     const float ended = RunUntilEnd(movie, 3.0f);
@@ -284,6 +284,22 @@ TEST_F(MovieTest, DrawsAPictureSmallerThanTheMovieAreaOpaqueInItsMiddle) {
         for (auto [x, y] : {std::pair{c.left - 1, c.top}, std::pair{c.left, c.top - 1},
                             std::pair{right + 1, bottom}, std::pair{right, bottom + 1}})
             EXPECT_TRUE(Near(device.ReadPixel(x, y), 0x000000)) << x << "," << y;
+    }
+}
+
+// The picture is converted straight into the texture: a red clip gives opaque red 0xAARRGGBB pixels,
+// each frame as it comes.
+TEST_F(MovieTest, TheTextureHoldsEachFramesColoursInItsOwnPixelOrder) {
+    Write(SolidClip(64, 32, 2, 10, kRed));
+    CMovie movie;
+    movie.Play("intro", false);
+    videos.update(0.05f);
+    movie.Update(0.05f);
+    ASSERT_NE(movie.GetVideoTexture(), nullptr);
+    const sys::Texture& texture = *movie.GetVideoTexture()->texture;
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{63, 31}, std::pair{17, 9}}) {
+        EXPECT_EQ(texture.Pixel(x, y) >> 24, 0xFFu);
+        EXPECT_TRUE(Near(texture.Pixel(x, y), 0xFF0000)) << std::hex << texture.Pixel(x, y);
     }
 }
 

@@ -230,6 +230,43 @@ TEST_F(BitmapFontDraw, AGlyphReachingPastItsPageOrTheScreenIsCut) {
     EXPECT_EQ(device.Rgb(0, 0), 0xFF0000u) << "the 'A' of the line at (-2, -1) shows its visible part";
 }
 
+// A line's image is kept for when the same text comes again at the same place, frame after frame: the
+// frame of a still text is not composed again, and every frame shows its own text, whether its image was
+// kept or made, beyond as many lines as are kept too.
+TEST_F(BitmapFontDraw, KeptLineImagesShowTheTextEachFrameAsks) {
+    FontTestDevice device;
+    auto frame = [&](std::vector<std::string> texts) {
+        device.device.BeginFrame(0xFF000000);
+        for (size_t i = 0; i < texts.size(); ++i)
+            fonts->DrawText(Item(texts[i].c_str(), 100, 50 + 10 * int(i)));
+        return device.device.EndFrame();
+    };
+    auto showsAB = [&](int y) {
+        return device.Rgb(100, y + 1) == 0xFF0000u && device.Rgb(105, y + 2) == 0x00FF00u;
+    };
+    auto showsBA = [&](int y) {
+        return device.Rgb(100, y + 2) == 0x00FF00u && device.Rgb(104, y + 1) == 0xFF0000u;
+    };
+    EXPECT_TRUE(frame({"AB"}));
+    EXPECT_TRUE(showsAB(50));
+    EXPECT_FALSE(frame({"AB"})) << "the same line again";
+    EXPECT_TRUE(frame({"BA"}));
+    EXPECT_TRUE(showsBA(50));
+    EXPECT_FALSE(showsAB(50));
+    EXPECT_TRUE(frame({"AB"}));
+    EXPECT_TRUE(showsAB(50));
+
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back(i % 2 ? "BA" + std::string(size_t(i), 'A') : "AB" + std::string(size_t(i), 'B'));
+    for (int pass = 0; pass < 2; ++pass) {
+        frame(many);
+        for (int i = 0; i < 40; ++i)
+            EXPECT_TRUE(i % 2 ? showsBA(50 + 10 * i) : showsAB(50 + 10 * i))
+                << "pass " << pass << ", line " << i;
+    }
+}
+
 TEST(BitmapFontPages, AGreyPageIsCoverageInTheTextColour) {
     std::vector<uint32_t> page(16, 0);
     page[0] = 0xFF;

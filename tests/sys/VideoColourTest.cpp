@@ -199,6 +199,12 @@ TEST(ConvertPicture, MatchesBt601AcrossTheWholeRange) {
             ASSERT_TRUE(PixelIs(out.data() + 4 * i, mode, Bt601(luma[i], blue[i], red[i]), 1))
                 << "Y " << int{luma[i]} << " Cb " << int{blue[i]} << " Cr " << int{red[i]};
     }
+    // A texture's order is the alpha-first one with each pixel's bytes reversed, to the bit.
+    std::vector<unsigned char> alphaFirst(luma.size() * 4), texture(luma.size() * 4);
+    sys::ConvertPictureToRgb32(picture, sys::Rgb32Order::Argb, alphaFirst.data());
+    sys::ConvertPictureToRgb32(picture, sys::Rgb32Order::Bgra, texture.data());
+    for (size_t i = 0; i < texture.size(); ++i)
+        ASSERT_EQ(texture[i], alphaFirst[i ^ 3]) << "byte " << i;
 }
 
 struct LayoutCase {
