@@ -645,3 +645,34 @@ TEST(DialogueNodeRows, ClearingTheNodeEndsEveryConversationAndTipThatHoldsItsRow
 }
 
 } // namespace
+
+// A conversation or a tip that a line's script starts reports to that line's interpreter, so the main
+// interpreter may be idle while it shows (its own conversation was replaced): the box and the tip still
+// take the player's clicks, and the line's script goes on when they end.
+TEST(DialogueLineScripts, WhatALineScriptStartsTakesClicksWhileTheMainInterpreterIsIdle) {
+    DialogueWorld world;
+    world.Start();
+    world.AddLine("note", "1", "", "A voice calls.",
+                  "conv aside, mark after_aside, tutorial hint, mark after_tip");
+    world.AddLine("aside", "1", "", "Over here!");
+    world.AddPage("hint", 100, 100, "Follow the voice");
+    world.Begin("conv note");
+    world.Run(0.5f);
+    world.Click(20, 700); // the note is left: its script starts the aside, which replaces it
+    world.Run(0.75f);
+    ASSERT_TRUE(world.box->IsActive());
+    ASSERT_STREQ(world.box->GetCurrentLine()->conversationId, "aside");
+    ASSERT_FALSE(world.loop.IsBusy()) << "the main interpreter's conversation has ended";
+
+    world.Click(20, 700);
+    world.Run(1.0f);
+    EXPECT_FALSE(world.box->IsActive()) << "the aside ends at the click";
+    ASSERT_EQ(world.Marks(), std::vector<std::string>{"private mark after_aside"});
+    ASSERT_TRUE(world.tutorial->IsActive());
+    world.Run(0.5f);
+    world.Click(300, 200); // on the tip's text
+    world.Run(1.0f);
+    EXPECT_FALSE(world.tutorial->IsActive());
+    EXPECT_EQ(world.Marks(),
+              (std::vector<std::string>{"private mark after_aside", "private mark after_tip"}));
+}
