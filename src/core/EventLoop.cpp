@@ -327,22 +327,17 @@ bool CEventLoop::IsWaitingForUser() const {
 }
 
 void CEventLoop::OnMouseDown(short x, short y) {
-    if (!m_bBusy) {
-        // A conversation or a tip that a private interpreter started (a dialogue line's script) reports
-        // to that interpreter, so this one can be idle while it shows; its box still takes the click, or
-        // nothing could ever end it.
-        if (IScriptDialogue* dialogue = ScriptDialogue())
-            dialogue->OnBusyClick(x, y);
-        if (IScriptTutorial* tutorial = ScriptTutorial())
-            tutorial->OnBusyClick(x, y);
-        return;
-    }
-    // Each receiver may run script that clears this queue, so the running command is looked at
+    // The boxes hear the click also while this interpreter is idle: a conversation or a tip that a
+    // private interpreter started (a dialogue line's script) reports to that one, and nothing else could
+    // end it. Each receiver may run script that clears this queue, so the running command is looked at
     // afresh after every call out.
+    const bool busy = m_bBusy;
     if (IScriptDialogue* dialogue = ScriptDialogue())
         dialogue->OnBusyClick(x, y);
     if (IScriptTutorial* tutorial = ScriptTutorial())
         tutorial->OnBusyClick(x, y);
+    if (!busy)
+        return;
     if (IScriptInventory* bar = ScriptInventory())
         bar->OnBusyClick(x, y);
 
