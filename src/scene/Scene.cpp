@@ -321,14 +321,7 @@ void CScene::Enter(bool fade, bool report) {
     RefreshObjects();
     RunEnterEvent();
     CreatePuzzle();
-    ISceneBar* bar = SceneBar();
-    if (TakesTheBar() && bar) {
-        CScene* barScene = bar->GetBarScene();
-        if (barScene && barScene != this) {
-            bar->SetOwnerScene(this);
-            barScene->RefreshObjects();
-        }
-    }
+    RefreshTheBar(); // its buttons follow the overlay the scene has now
     PopViewLayer();
 }
 
@@ -350,6 +343,11 @@ void CScene::RefreshObjects() {
     if (m_pObjects)
         for (size_t i = 0; i < m_pObjects->Objects().size(); ++i)
             m_pObjects->Objects()[i]->RefreshVisibility();
+    RefreshTheBar();
+}
+
+// The bar's scene (a panel, so this does not recurse) re-evaluates its buttons for this scene.
+void CScene::RefreshTheBar() {
     ISceneBar* bar = SceneBar();
     if (!TakesTheBar() || !bar)
         return;

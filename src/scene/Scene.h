@@ -146,6 +146,7 @@ protected:
     void DrawObject(CObj* object, int fadeOverride, bool withShake);
     void ShakeStep(float seconds);
     void UpdateMovie(float seconds);
+    void RefreshTheBar();
 
     char m_szPath[256] = {};
     char m_szPuzzleSpec[32] = {};
