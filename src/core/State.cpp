@@ -3,6 +3,7 @@
 #include "core/AppGlobals.h"
 #include "core/CoreSeams.h"
 #include "core/DebugLog.h"
+#include "core/EventLoop.h"
 #include "core/PathResolver.h"
 #include "core/SaveFile.h"
 #include "core/StringUtil.h"
@@ -88,6 +89,7 @@ CState::CState() {
     m_options.SetDefaults();
     for (ProfileRecord& profile : m_profiles)
         profile.Clear();
+    m_settled.Clear();
     g_pState = this;
 }
 
@@ -148,6 +150,18 @@ void CState::WriteSaveFile(const std::string& path, const uint8_t* bytes, size_t
 }
 
 void CState::SaveProfile() {
+    if (IsScriptInFlight()) {
+        DebugLog("SaveProfile - held back until the running script ends");
+        return;
+    }
+    WriteProfile();
+}
+
+void CState::CommitProfile() {
+    WriteProfile();
+}
+
+void CState::WriteProfile() {
     ProfileRecord& profile = GetCurrentProfile();
     if (profile.name[0] == 0)
         return;
@@ -163,9 +177,40 @@ void CState::SaveProfile() {
     uint8_t bytes[ProfileRecord::kFileSize];
     profile.Encode(bytes);
     WriteSaveFile(GetProfilePath(CurrentIndex()), bytes, sizeof bytes);
+    SettleProfile();
+}
+
+bool CState::IsScriptInFlight() {
+    if (g_pEventLoop && g_pEventLoop->IsBusy())
+        return true;
+    const IScriptDialogue* dialogue = ScriptDialogue();
+    return dialogue && dialogue->IsRunning();
+}
+
+void CState::KeepSettledProfile() {
+    if (!IsScriptInFlight())
+        SettleProfile();
+}
+
+void CState::SettleProfile() {
+    m_settled = GetCurrentProfile();
+    m_nSettledSlot = CurrentIndex();
+}
+
+void CState::RollBackToSettledProfile() {
+    if (m_nSettledSlot != CurrentIndex())
+        return;
+    GetCurrentProfile() = m_settled;
+    m_bRolledBack = true;
 }
 
 int CState::LoadProfile() {
+    const int result = ReadProfile();
+    SettleProfile();
+    return result;
+}
+
+int CState::ReadProfile() {
     ProfileRecord& profile = GetCurrentProfile();
     std::FILE* file = std::fopen(GetProfilePath(CurrentIndex()).c_str(), "rb");
     if (!file)
@@ -191,6 +236,10 @@ void CState::MoveProfile(int16_t from, int16_t to) {
         return;
     m_profiles[to] = m_profiles[from];
     m_profiles[from].Clear();
+    if (m_nSettledSlot == from)
+        m_nSettledSlot = to;
+    else if (m_nSettledSlot == to)
+        m_nSettledSlot = -1;
     std::string source = GetProfilePath(from);
     std::string destination = GetProfilePath(to);
     if (!DiskFileExists(source.c_str()))
@@ -206,6 +255,7 @@ void CState::MoveProfile(int16_t from, int16_t to) {
 
 void CState::DeleteProfile() {
     GetCurrentProfile().Clear();
+    SettleProfile();
     std::string path = GetProfilePath(CurrentIndex());
     if (DiskFileExists(path.c_str()))
         std::remove(path.c_str());
@@ -213,6 +263,7 @@ void CState::DeleteProfile() {
 
 void CState::SetAsideDamagedProfile() {
     GetCurrentProfile().Clear();
+    SettleProfile();
     const std::string path = GetProfilePath(CurrentIndex());
     if (!DiskFileExists(path.c_str()))
         return;
