@@ -56,7 +56,11 @@ const char* CAppPuzzleChest::AddTiles() {
         anyShape = true;
     }
     // Without a shape the board is always solved: the scramble could never leave it unsolved.
-    return anyShape ? nullptr : "the board has no shape tile";
+    if (!anyShape)
+        return "the board has no shape tile";
+    // A cell without a tile has no position: a tile shifted into it would be drawn in the screen's corner.
+    // No two tiles share a cell, so sixteen tiles fill the board.
+    return m_nPieces < kSize * kSize ? "a cell of the board has no tile" : nullptr;
 }
 
 // The tile's "x" and "y" name its cell, from 1 to 4.
@@ -90,22 +94,14 @@ bool CAppPuzzleChest::RestoreFromBlock() {
     if (!LoadPuzzleBlock(*this, block))
         return false;
     bool seen[kSize * kSize] = {};
-    int placed = 0;
     for (int i = 0; i < kSize * kSize; ++i) {
-        if (block[i] == kEmptyCell)
-            continue;
         if (block[i] >= m_nPieces || seen[block[i]])
             return false;
         seen[block[i]] = true;
-        ++placed;
     }
-    if (placed != m_nPieces)
-        return false;
     for (int c = 0; c < kSize; ++c)
-        for (int r = 0; r < kSize; ++r) {
-            const uint8_t id = block[kSize * c + r];
-            m_cells[c][r].piece = id == kEmptyCell ? nullptr : &m_pieces[id];
-        }
+        for (int r = 0; r < kSize; ++r)
+            m_cells[c][r].piece = &m_pieces[block[kSize * c + r]];
     return true;
 }
 
@@ -272,9 +268,7 @@ void CAppPuzzleChest::SaveState() {
         return;
     uint8_t layout[kSize * kSize];
     for (int c = 0; c < kSize; ++c)
-        for (int r = 0; r < kSize; ++r) {
-            const ChestPiece* piece = m_cells[c][r].piece;
-            layout[kSize * c + r] = piece ? static_cast<uint8_t>(piece->id) : kEmptyCell;
-        }
+        for (int r = 0; r < kSize; ++r)
+            layout[kSize * c + r] = static_cast<uint8_t>(m_cells[c][r].piece->id);
     SavePuzzleBlock(*this, layout, sizeof layout);
 }

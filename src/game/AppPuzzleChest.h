@@ -22,8 +22,6 @@ class CAppPuzzleChest : public CPuzzle {
 public:
     static constexpr int kSize = 4;
     static constexpr int kShapes = 4;
-    // Written for a cell that holds no tile (a board the scene file did not fill).
-    static constexpr uint8_t kEmptyCell = 0xFF;
 
     CAppPuzzleChest() = default;
     ~CAppPuzzleChest() override;
@@ -37,7 +35,7 @@ public:
 
     // Every shape the scene holds is on its home cell.
     bool IsSolved() const;
-    // The id of the piece in the cell (column, row from 0); -1 for an empty cell.
+    // The id of the piece in the cell (column, row from 0); -1 on a board that was refused.
     int PieceAt(int column, int row) const;
     int GetPieceCount() const { return m_nPieces; }
 

@@ -52,8 +52,9 @@ void CAppPuzzleDoorLock::Init(const char* name, CScene* scene) {
         RefusePuzzleScene(*this, "the scene has no button with both its picture and its hot spot");
         return;
     }
-    if (CObj* handle = FindPuzzleObject(*this, "handle_down"))
-        handle->FadeTo(nullptr, 0.0f, 0.0f);
+    m_pHandle = FindPuzzleObject(*this, "handle_down");
+    if (m_pHandle)
+        m_pHandle->FadeTo(nullptr, 0.0f, 0.0f);
     LoadOrScramble();
 }
 
@@ -138,7 +139,10 @@ void CAppPuzzleDoorLock::Press(int number) {
     ++m_nNext;
     if (m_nNext > GetButtonCount()) {
         // Queued before the win's own lines, so the handle turns before the node event runs.
-        RunPuzzleScript("wait .25, sounda door_open1a, fade in handle_down");
+        if (m_pHandle)
+            RunPuzzleScript("wait .25, sounda door_open1a, fade in this", m_pHandle);
+        else
+            RunPuzzleScript("wait .25, sounda door_open1a");
         Win();
     }
 }

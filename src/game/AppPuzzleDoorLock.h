@@ -49,6 +49,8 @@ private:
     void SaveState();
 
     int32_t m_nNext = 1;
+    // The turned handle, hidden until the lock opens; null when the scene has none.
+    CObj* m_pHandle = nullptr;
     // Empty when the scene's row was refused: the game then does nothing and saves nothing.
     std::vector<LockButton> m_buttons;
 };

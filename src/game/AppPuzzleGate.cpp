@@ -45,6 +45,10 @@ void CAppPuzzleGate::Init(const char* name, CScene* scene) {
     }
     m_bReady = true;
     LoadOrScramble();
+    // A scramble never leaves the gate open: an open one came back from the block, its last turn made and
+    // its win test, a second later, cut off.
+    if (IsSolved())
+        WinRestoredBoard();
 }
 
 const char* CAppPuzzleGate::FindObjects() {

@@ -46,6 +46,10 @@ void CAppPuzzlePaintings::Init(const char* name, CScene* scene) {
     LoadOrShuffle();
     for (int c = 0; c < m_nCellCount; ++c)
         PlaceTile(c, false);
+    // A shuffle never leaves the picture whole: a whole one came back from the block, its last slide made
+    // and its win test, half a second later, cut off. The win comes before the refresh that shows its banner.
+    if (IsSolved())
+        WinRestoredBoard();
     if (scene)
         scene->RefreshObjects();
 }

@@ -93,6 +93,22 @@ void CPuzzle::Win() {
         if (g_pNodeInfo->GetNodeEvent(m_szName, script) && g_pEventLoop)
             g_pEventLoop->RunScript(script, nullptr);
     }
+    EndPlay();
+}
+
+void CPuzzle::WinRestoredBoard() {
+    if (m_bSolved)
+        return;
+    if (!g_pNodeInfo || g_pNodeInfo->GetNodeTag(m_szName) <= 0) {
+        Win();
+        return;
+    }
+    m_bSolved = 1;
+    EndPlay();
+}
+
+// A won puzzle has nothing left to skip and keeps no block.
+void CPuzzle::EndPlay() {
     if (g_pEventLoop)
         g_pEventLoop->RunScript("skip reset", nullptr);
     if (g_pState && m_nPuzzleNumber != kNoPuzzleNumber)

@@ -61,6 +61,13 @@ public:
     void SetOwnedObject(CObj* object);
 
 protected:
+    // For a game whose board came back from its saved block in the winning arrangement: it was left between
+    // the move that won it and the game's own win test, which runs a moment after the move (a quit came in
+    // between). That win runs now. When the profile records the puzzle's win already (its tag is set), the
+    // puzzle only counts as won: its block is cleared and the skip meter emptied, and the win's sound and
+    // node event do not come a second time.
+    void WinRestoredBoard();
+
     float m_fWinTimer = 0;
     int16_t m_nWinState = 0;
     CObj* m_pOwnedObject = nullptr;
@@ -72,4 +79,7 @@ protected:
     // kNoPuzzleNumber until a puzzles.txt row gives one: winning then clears no saved block.
     int16_t m_nPuzzleNumber = kNoPuzzleNumber;
     uint8_t m_bSolved = 0;
+
+private:
+    void EndPlay();
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,44 @@ TEST_F(ChestTest, ABoardThePuzzleCannotPlayIsRefusedAndLeavesTheSavedBoardAlone)
         EXPECT_EQ(world.Block(GameTestWorld::NumberOf("puz_chest")), saved);
         world.base.log.Clear();
     }
+}
+
+// A cell the scene file leaves without a tile has no place on the screen: a tile shifted into it would land
+// in the screen's top left corner. Such a board is refused, even with a saved block that fits it, and the
+// chest stays as the scene file laid it out.
+TEST_F(ChestTest, ABoardWithACellLeftEmptyIsRefusedAndNoTileLandsInTheCorner) {
+    std::vector<TileSpec> tiles = Tiles();
+    // The last plain tile, in the bottom right cell: the tiles before it still make an unbroken list.
+    const int emptyCell = kSize * (kSize - 1) + kSize - 1, missing = m_authored[emptyCell];
+    std::erase_if(tiles,
+                  [](const TileSpec& tile) { return tile.column == kSize - 1 && tile.row == kSize - 1; });
+    // A board left with the line away from home, as a block that places every tile of it: the shapes' ids
+    // close up behind the missing tile.
+    std::vector<uint8_t> saved;
+    for (int id : RowRotatedLeft(0))
+        saved.push_back(id == missing ? 0xFF : uint8_t(id > missing ? id - 1 : id));
+    saved.resize(kPuzzleBlockSize);
+    world.SetBlock(GameTestWorld::NumberOf("puz_chest"), saved);
+    world.Enter(Scene(tiles).Done());
+    EXPECT_TRUE(world.Logged("puz_chest: "));
+
+    // A shift to the left carries the bottom row's first tile into the empty cell.
+    world.Script("action move_row_left 4");
+    world.Run(0.3f);
+    for (const TileSpec& tile : tiles) {
+        const CObj* object = world.Scene()->FindObjectByLabel(tile.label.c_str());
+        EXPECT_EQ(object->m_vPos.x, CellX(tile.column)) << tile.label;
+        EXPECT_EQ(object->m_vPos.y, CellY(tile.row)) << tile.label;
+    }
+    std::set<std::string> tilePictures;
+    for (const TileSpec& tile : tiles)
+        tilePictures.insert(tile.image);
+    world.base.device.Clear();
+    world.Scene()->Render();
+    for (const DrawCall& call : world.base.device.Draws())
+        EXPECT_FALSE(tilePictures.count(call.texture) && call.X() == 0 && call.Y() == 0) << call.texture;
+    world.Leave();
+    EXPECT_EQ(world.Block(GameTestWorld::NumberOf("puz_chest")), saved) << "the saved block is left alone";
 }
 
 // The shift moves the tiles themselves: the art may give other pictures names that hold a tile's label

@@ -148,6 +148,31 @@ TEST_F(DoorLockTest, AWrongPressLightsThenEveryButtonGoesDarkHalfASecondLater) {
     }
 }
 
+// The art may hold other pictures whose names hold the handle's label (its shadow here, ahead of the handle
+// in the scene file): the win turns the handle the lock hid when it started, not the first picture so named.
+TEST_F(DoorLockTest, TheWinTurnsTheHandleTheLockHidAndNotAPictureNamedAfterIt) {
+    SceneWriter scene;
+    scene.Puzz("puz_doorlock");
+    for (const char* picture : {"art\\handle_down_shadow.png", "art\\door_handle_down.png", "lit", "spot"})
+        world.AddImage(picture, 30, 30);
+    scene.Object(GameTestWorld::Sprite("art\\handle_down_shadow.png", "shadow", 500, 420));
+    scene.Object(GameTestWorld::Sprite("lit", "image_1_", 340, 200));
+    scene.Object(GameTestWorld::Sprite("spot", "hotspot_1_", 340, 200));
+    scene.Object(GameTestWorld::Sprite("art\\door_handle_down.png", "handle_down", 500, 400));
+    world.Enter(scene.Done());
+    CObj* shadow = world.Scene()->FindObjectByLabel("shadow");
+    shadow->FadeTo(nullptr, 0.4f, 0.0f);
+    world.Run(0.1f);
+    ASSERT_FALSE(Handle()->IsVisible());
+
+    Press(1);
+    world.Run(1.0f);
+    EXPECT_TRUE(world.Puzzle<CAppPuzzleDoorLock>()->CPuzzle::IsSolved());
+    EXPECT_TRUE(Handle()->IsVisible());
+    EXPECT_EQ(Handle()->m_nAlpha, 255) << "the turned handle has faded in";
+    EXPECT_FLOAT_EQ(shadow->m_fFadeTarget, 0.4f) << "the shadow is left as it was";
+}
+
 TEST_F(DoorLockTest, ALockLeftHalfPressedComesBackDarkWithTheSameOrder) {
     Enter(4, Block({3, 1, 4, 2}));
     Press(2);

@@ -180,6 +180,18 @@ void SolveByHand(PlayScript& script, std::shared_ptr<Turn> last) {
         2000);
 }
 
+// The player brings all the yellow jewels to the middle but one turn's worth, makes that turn and quits at
+// once: the win test, a second after the turn, never comes.
+void MakeTheLastTurnAndQuit(PlayScript& script) {
+    script.Until(
+        "turns the rings until one turn opens the gate",
+        [] { return InGate() && PlanTurns(YellowSettings(Board())).size() == 1; }, InGate,
+        [](SteppedWindow& w) { Press(w, PlanTurns(YellowSettings(Board())).front()); }, 2000);
+    script.Then("makes the last turn", InGate,
+                [](SteppedWindow& w) { Press(w, PlanTurns(YellowSettings(Board())).front()); });
+    script.After(3, "quits before the win test");
+}
+
 class GateInTheHall : public PuzzleHall {};
 
 } // namespace
@@ -342,6 +354,51 @@ TEST_F(GateInTheHall, QuitWithTheGateOpenAndFindItAsLeft) {
         ASSERT_TRUE(Run(again));
         EXPECT_EQ(found, left);
     }
+}
+
+// The player makes the turn that opens the gate and quits the program before the game's win test, a second
+// later, has run: the profile keeps the open gate unwon. Started again, the gate opens won, once (its sound,
+// tag, node event and banner), with the lamp on the bar instead of the skip; the next visit finds a fresh
+// scramble and no second win.
+TEST_F(GateInTheHall, QuitBeforeTheLastTurnsWinTestAndItWinsOnReturn) {
+    PlayScript script;
+    ReachHall(script);
+    OpenPuzzle(script, "gate");
+    MakeTheLastTurnAndQuit(script);
+    ASSERT_TRUE(Run(script));
+    ASSERT_EQ(Plays(kWinSound), 0) << "quit before the win";
+
+    PlayScript again;
+    WinSeen won;
+    Yellows found;
+    BarAfterTheWin bar;
+    ReachHall(again);
+    OpenPuzzleAsLeft(again, "gate");
+    again.Then("the gate", [&] {
+        won = SeeWin("puz_gate");
+        found = YellowSettings(Board());
+        return InGate();
+    });
+    PressTheBarAfterTheWin(again, bar);
+    ASSERT_TRUE(Run(again));
+    ExpectOneWin(won);
+    EXPECT_TRUE(Opened(found));
+    ExpectNothingToSkip(bar);
+    EXPECT_TRUE(SavedBlockCleared());
+
+    PlayScript third;
+    WinSeen after;
+    Yellows fresh;
+    ReachHall(third);
+    OpenPuzzle(third, "gate");
+    third.Then("the gate, scrambled afresh", [&] {
+        after = SeeWin("puz_gate");
+        fresh = YellowSettings(Board());
+        return InGate();
+    });
+    ASSERT_TRUE(Run(third));
+    ExpectOneWin(after);
+    EXPECT_FALSE(Opened(fresh));
 }
 
 // Over many seeds the gate never starts open, and the player's turns can always open it.

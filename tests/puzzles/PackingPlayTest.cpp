@@ -377,9 +377,11 @@ TEST_F(PackingInTheHall, WithAnItemInHandTheWayBackTossesItThenLeaves) {
     EXPECT_TRUE(heldAtTheClick);
     EXPECT_TRUE(stillInTheBag) << "the first click only tosses the item back";
     ASSERT_EQ(afterFirstClick.size(), fresh.size());
-    for (int item = 0; item < kItems; ++item)
-        if (item != 2)
+    for (int item = 0; item < kItems; ++item) {
+        if (item != 2) {
             EXPECT_EQ(afterFirstClick[size_t(item)], fresh[size_t(item)]) << kLabels[item];
+        }
+    }
     EXPECT_FALSE(afterFirstClick[2].packed);
     EXPECT_FALSE(Inside(bag, afterFirstClick[2].x, afterFirstClick[2].y, 0)) << "the gel lies on the pile";
     EXPECT_FALSE(sealShown);

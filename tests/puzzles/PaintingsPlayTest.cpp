@@ -149,7 +149,42 @@ void SolveByHand(PlayScript& script) {
         [](SteppedWindow& w) { ClickAt(w, CellCentre(Slides().NextSlide(Seen()))); }, 6000);
 }
 
-class PaintingsInTheHall : public PuzzleHall {};
+// The board one slide from the whole picture.
+bool OneSlideFromWhole(const Board& board) {
+    const int cell = Slides().NextSlide(board);
+    if (cell == kNone)
+        return false;
+    Board moved = board;
+    std::iter_swap(std::find(moved.begin(), moved.end(), kGap), moved.begin() + cell);
+    return Whole(moved);
+}
+
+// Slides every piece home but the last, slides that one, and quits at once: the win test, half a second
+// after the slide, never comes.
+void SlideTheLastPieceAndQuit(PlayScript& script) {
+    script.Until(
+        "slides every piece home but one", [] { return AtRest() && OneSlideFromWhole(Seen()); }, AtRest,
+        [](SteppedWindow& w) { ClickAt(w, CellCentre(Slides().NextSlide(Seen()))); }, 6000);
+    script.Then("slides the last piece home", AtRest,
+                [](SteppedWindow& w) { ClickAt(w, CellCentre(Slides().NextSlide(Seen()))); });
+    script.After(3, "quits before the win test");
+}
+
+class PaintingsInTheHall : public PuzzleHall {
+protected:
+    // Started again after SlideTheLastPieceAndQuit: the picture opens whole, and the bar's button where the
+    // skip was is pressed.
+    void ComeBackToTheWholePicture(PlayScript& script, WinSeen& won, Board& found, BarAfterTheWin& bar) {
+        ReachHall(script);
+        OpenPuzzleAsLeft(script, "paintings");
+        script.Then("the picture", [&] {
+            won = SeeWin("puz_paintings");
+            found = Seen();
+            return AtRest();
+        });
+        PressTheBarAfterTheWin(script, bar);
+    }
+};
 
 } // namespace
 
@@ -334,4 +369,76 @@ TEST_F(PaintingsInTheHall, OverManySeedsThePictureStartsShuffledAndSolvable) {
         seen.insert(board);
     }
     EXPECT_EQ(seen.size(), 16u) << "each seed shuffles its own way";
+}
+
+// The player slides the last piece home and quits the program before the game's win test, half a second
+// later, has run: the profile keeps the whole picture unwon. Started again, the picture opens whole and wins
+// then, once (its sound, tag, node event and banner), with the lamp on the bar instead of the skip; the next
+// visit finds a fresh shuffle and no second win.
+TEST_F(PaintingsInTheHall, QuitBeforeTheLastSlidesWinTestAndItWinsOnReturn) {
+    PlayScript script;
+    ReachHall(script);
+    OpenPuzzle(script, "paintings");
+    SlideTheLastPieceAndQuit(script);
+    ASSERT_TRUE(Run(script));
+    ASSERT_EQ(Plays(kWinSound), 0) << "quit before the win";
+    const std::vector<uint8_t> block = SavedBlock();
+    ASSERT_EQ(Board(block.begin(), block.begin() + kCells), (Board{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+
+    PlayScript again;
+    WinSeen won;
+    Board found;
+    BarAfterTheWin bar;
+    ComeBackToTheWholePicture(again, won, found, bar);
+    ASSERT_TRUE(Run(again));
+    ExpectOneWin(won);
+    EXPECT_TRUE(Whole(found));
+    ExpectNothingToSkip(bar);
+    EXPECT_TRUE(SavedBlockCleared());
+
+    PlayScript third;
+    WinSeen after;
+    Board fresh;
+    ReachHall(third);
+    OpenPuzzle(third, "paintings");
+    third.Then("the picture, shuffled afresh", [&] {
+        after = SeeWin("puz_paintings");
+        fresh = Seen();
+        return AtRest();
+    });
+    ASSERT_TRUE(Run(third));
+    ExpectOneWin(after);
+    EXPECT_FALSE(Whole(fresh));
+}
+
+// Won once by the skip, the picture is played again and quit the same way. Its win is already in the
+// profile: the picture comes back whole and won, without a second win sound or node event.
+TEST_F(PaintingsInTheHall, QuitBeforeTheWinTestOfAPictureWonBeforeCountsItOnce) {
+    PlayScript script;
+    WinSeen first;
+    ReachHall(script);
+    OpenPuzzle(script, "paintings");
+    ChargeSkip(script);
+    PressSkip(script);
+    SeeTheWin(script, "paintings", "puz_paintings", first);
+    ASSERT_TRUE(Run(script));
+    ExpectOneWin(first);
+
+    PlayScript replay;
+    bool sealShown = false;
+    ComeBackAfterTheWin(replay, "paintings", sealShown);
+    SlideTheLastPieceAndQuit(replay);
+    ASSERT_TRUE(Run(replay));
+    ASSERT_EQ(Plays(kWinSound), 1);
+
+    PlayScript again;
+    WinSeen won;
+    Board found;
+    BarAfterTheWin bar;
+    ComeBackToTheWholePicture(again, won, found, bar);
+    ASSERT_TRUE(Run(again));
+    ExpectOneWin(won);
+    EXPECT_TRUE(Whole(found));
+    ExpectNothingToSkip(bar);
+    EXPECT_TRUE(SavedBlockCleared());
 }

@@ -185,14 +185,22 @@ void PuzzleHall::ReachHall(PlayScript& script) const {
 }
 
 void PuzzleHall::OpenPuzzle(PlayScript& script, const std::string& game) {
+    OpenPuzzleWhen(script, game, true);
+}
+
+void PuzzleHall::OpenPuzzleAsLeft(PlayScript& script, const std::string& game) {
+    OpenPuzzleWhen(script, game, false);
+}
+
+void PuzzleHall::OpenPuzzleWhen(PlayScript& script, const std::string& game, bool skipOffered) {
     const std::string scene = "puzzle_" + game;
     script
         .Then(
             "the " + game + " cabinet", [] { return Ready("hall_puzzles"); },
             [game](SteppedWindow& w) { ClickAt(w, CentreOf(Find("hs_place_" + game))); })
-        .Then("the " + game + " close-up, with the bar", [this, scene] {
+        .Then("the " + game + " close-up, with the bar", [this, scene, skipOffered] {
             CPuzzle* puzzle = g_pCurrentScene ? g_pCurrentScene->GetPuzzle() : nullptr;
-            if (!Ready(scene.c_str()) || !puzzle || !BarShowsSkip())
+            if (!Ready(scene.c_str()) || !puzzle || (skipOffered && !BarShowsSkip()))
                 return false;
             m_puzzleNumber = puzzle->GetPuzzleNumber();
             return true;

@@ -51,6 +51,9 @@ protected:
     // Clicks the game's cabinet in the hall and waits until its close-up (the scene puzzle_<game>) takes
     // input with the bar shown. Remembers the game's saved-block number for SavedBlock.
     void OpenPuzzle(PlayScript& script, const std::string& game);
+    // The same, waiting only until the close-up takes input, whatever the bar offers: a game left with its
+    // winning move made may come back won.
+    void OpenPuzzleAsLeft(PlayScript& script, const std::string& game);
     // Time passes (long frames) until the skip meter is full and the bar offers the skip.
     void ChargeSkip(PlayScript& script) const;
     // Clicks the bar's skip button.
@@ -120,6 +123,7 @@ protected:
 
 private:
     void CountPlays();
+    void OpenPuzzleWhen(PlayScript& script, const std::string& game, bool skipOffered);
 
     TempDir m_saves;
     TempDir m_keptSaves;
