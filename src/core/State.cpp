@@ -45,7 +45,6 @@ void CreateSaveFolder() {
         LogFailure("save - cannot create %s: %s", CState::GetSaveFolder().c_str(), error.message().c_str());
 }
 
-// The meters are floats; the profile keeps whole units.
 uint8_t ToCharge(float meter) {
     if (!(meter > 0.0f))
         return 0;
@@ -165,12 +164,7 @@ void CState::WriteProfile() {
     ProfileRecord& profile = GetCurrentProfile();
     if (profile.name[0] == 0)
         return;
-    if (const IScriptInventory* bar = ScriptInventory()) {
-        float hint = 0.0f, skip = 0.0f;
-        bar->GetMeterCharges(hint, skip);
-        profile.hintCharge = ToCharge(hint);
-        profile.skipCharge = ToCharge(skip);
-    }
+    CopyMeterCharges(profile);
     // A name or scene name without its terminator would make the file load as damaged.
     profile.name[sizeof profile.name - 1] = 0;
     profile.sceneName[sizeof profile.sceneName - 1] = 0;
@@ -194,14 +188,26 @@ void CState::KeepSettledProfile() {
 
 void CState::SettleProfile() {
     m_settled = GetCurrentProfile();
+    CopyMeterCharges(m_settled);
     m_nSettledSlot = CurrentIndex();
 }
 
+// The meters go back too: a skip that a taken-back win used up is the player's again.
 void CState::RollBackToSettledProfile() {
     if (m_nSettledSlot != CurrentIndex())
         return;
     GetCurrentProfile() = m_settled;
-    m_bRolledBack = true;
+    SetInventoryMeters(m_settled.hintCharge, m_settled.skipCharge);
+}
+
+// The bar's meters are floats; the profile keeps whole units.
+void CState::CopyMeterCharges(ProfileRecord& profile) const {
+    if (const IScriptInventory* bar = ScriptInventory()) {
+        float hint = 0.0f, skip = 0.0f;
+        bar->GetMeterCharges(hint, skip);
+        profile.hintCharge = ToCharge(hint);
+        profile.skipCharge = ToCharge(skip);
+    }
 }
 
 int CState::LoadProfile() {

@@ -53,7 +53,6 @@ public:
     // leaves no trace. What is written into the record afterwards (the block of a mini-game still open)
     // stays.
     void RollBackToSettledProfile();
-    bool IsRolledBack() const { return m_bRolledBack; }
 
     bool OptionsInvalid() const;
     bool ProfileInvalid() const;
@@ -106,12 +105,12 @@ private:
     void WriteProfile();
     int ReadProfile();
     void SettleProfile();
+    void CopyMeterCharges(ProfileRecord& profile) const;
 
     ProfileRecord m_profiles[kProfileCount];
     // The current profile as it stood when no script was in flight last, and its slot (-1: none yet).
     ProfileRecord m_settled;
     int m_nSettledSlot = -1;
-    bool m_bRolledBack = false;
     bool m_bSavingEnabled = true;
     bool m_bSaveFailureTold = false;
 };

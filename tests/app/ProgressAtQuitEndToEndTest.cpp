@@ -1,3 +1,5 @@
+#include "LuggageRoom.h"
+
 #include "core/NodeInfo.h"
 #include "core/ProfileRecord.h"
 #include "scene/Obj.h"
@@ -96,6 +98,8 @@ bool PlaySession(TestGame& game, Goal goal, int quitAfterCommands = -1) {
     bool reached = false;
     int framesSinceReached = 0;
     game.Run([&](SteppedWindow& w) {
+        // Long frames: the fades and flights between the commands need not be watched closely.
+        w.SetFrameMilliseconds(50);
         if (quitAfterCommands >= 0 && log.Started().size() >= size_t(quitAfterCommands))
             return true;
         if (w.Frames() > 2000)
@@ -119,38 +123,81 @@ bool PlaySession(TestGame& game, Goal goal, int quitAfterCommands = -1) {
     return reached;
 }
 
+// The player quits at every command boundary of one of the vault's scripts and starts again: what was saved
+// holds each script whole or not at all, and the player can always finish, with every item and every count
+// exactly once. The chest's goal takes in the first entry's script too.
+void QuitAtEveryCommandOf(Goal goal) {
+    for (int quitAt = 0;; ++quitAt) {
+        SCOPED_TRACE("quit after " + std::to_string(quitAt) + " commands");
+        TestGame game("room_vault");
+        AddVault(game);
+        game.AddPlayer("Ann");
+        if (goal == Goal::Door) {
+            ASSERT_TRUE(PlaySession(game, Goal::Chest));
+        }
+
+        const bool reachedBeforeQuit = PlaySession(game, goal, quitAt);
+        ExpectWhole(Read(game.SavedProfile()), "saved at the quit");
+
+        ASSERT_TRUE(PlaySession(game, Goal::Chest));
+        ASSERT_TRUE(PlaySession(game, Goal::Door));
+        const Progress end = Read(game.SavedProfile());
+        ExpectWhole(end, "at the end");
+        EXPECT_EQ(end.tally, 2);
+        EXPECT_EQ(end.gem, kUsedUp);
+        EXPECT_NE(end.coin, 0);
+        EXPECT_NE(end.ring, 0);
+        if (::testing::Test::HasFailure() || reachedBeforeQuit)
+            return;
+    }
+}
+
 } // namespace
 
-// The player quits at every command boundary of the vault's scripts (the first entry, the chest, the door)
-// and starts again: what was saved holds each script whole or not at all, and the player can always finish,
-// with every item and every count exactly once.
-TEST(ProgressAtQuitEndToEnd, AQuitBetweenAnyTwoCommandsNeitherLosesNorDoublesProgress) {
-    for (Goal goal : {Goal::Chest, Goal::Door}) {
-        for (int quitAt = 0;; ++quitAt) {
-            SCOPED_TRACE(std::string(goal == Goal::Chest ? "entry and chest" : "door") + ", quit after " +
-                         std::to_string(quitAt) + " commands");
-            TestGame game("room_vault");
-            AddVault(game);
-            game.AddPlayer("Ann");
-            if (goal == Goal::Door) {
-                ASSERT_TRUE(PlaySession(game, Goal::Chest));
-            }
+TEST(ProgressAtQuitEndToEnd, AQuitInTheFirstEntryOrTheChestsScriptNeitherLosesNorDoublesProgress) {
+    QuitAtEveryCommandOf(Goal::Chest);
+}
 
-            const bool reachedBeforeQuit = PlaySession(game, goal, quitAt);
-            ExpectWhole(Read(game.SavedProfile()), "saved at the quit");
+TEST(ProgressAtQuitEndToEnd, AQuitInTheDoorsScriptOrItsFadeNeitherLosesNorDoublesProgress) {
+    QuitAtEveryCommandOf(Goal::Door);
+}
 
-            ASSERT_TRUE(PlaySession(game, Goal::Chest));
-            ASSERT_TRUE(PlaySession(game, Goal::Door));
-            const Progress end = Read(game.SavedProfile());
-            ExpectWhole(end, "at the end");
-            EXPECT_EQ(end.tally, 2);
-            EXPECT_EQ(end.gem, kUsedUp);
-            EXPECT_NE(end.coin, 0);
-            EXPECT_NE(end.ring, 0);
-            if (::testing::Test::HasFailure())
-                return;
-            if (reachedBeforeQuit)
-                break;
-        }
-    }
+// The player skips the stacking game with a full meter, and quits while its win's script still runs. The win
+// is taken back whole: no count, and the skip meter is full again; the next time, the skip wins it once.
+TEST(ProgressAtQuitEndToEnd, ASkipWhoseWinAQuitCutsOffIsThePlayersAgain) {
+    TestGame game("room_luggage");
+    ObjectRecord skipper;
+    skipper.name = "skipper";
+    skipper.left = 20, skipper.top = 600, skipper.right = 80, skipper.bottom = 660;
+    skipper.action = "skip";
+    luggage::AddRoom(game, {ObjectWriter::HotSpot(skipper)});
+    game.AddTable("tags", "tags\tname\n0\tpuz_stack\n0\tsolved\n");
+    game.AddTable("events", "events\tscript\npuz_stack\twait .5, tag solved +1\n");
+    game.AddPlayer("Ann").skipCharge = 90;
+
+    auto skipAndQuit = [&](bool quitInTheWin) {
+        bool skipped = false;
+        game.Run([&](SteppedWindow& w) {
+            if (skipped) // in the win's wait, or once it is over
+                return quitInTheWin || Tagged("solved") || w.Frames() > 2000;
+            if (!luggage::ReadyStack())
+                return w.Frames() > 2000;
+            skipped = true;
+            ClickAt(w, CentreOf(Find("skipper")));
+            return false;
+        });
+        return skipped;
+    };
+
+    ASSERT_TRUE(skipAndQuit(true));
+    ProfileRecord saved = game.SavedProfile();
+    EXPECT_EQ(saved.tags[0], 0) << "the win stays taken back";
+    EXPECT_EQ(saved.tags[1], 0);
+    EXPECT_EQ(saved.skipCharge, 90) << "the skip the taken-back win used up";
+
+    ASSERT_TRUE(skipAndQuit(false));
+    saved = game.SavedProfile();
+    EXPECT_EQ(saved.tags[0], 1);
+    EXPECT_EQ(saved.tags[1], 1);
+    EXPECT_EQ(saved.skipCharge, 0);
 }
