@@ -90,7 +90,7 @@ void ProfileRecord::Clear() {
 bool ProfileRecord::IsInvalid() const {
     if (!FieldTerminated(name, sizeof name) || !FieldTerminated(sceneName, sizeof sceneName))
         return true;
-    if (node >= 100 || mode > 4 || tutorial > 1)
+    if (node >= kNodeLimit || mode > 4 || tutorial > 1)
         return true;
     for (uint8_t state : itemStates)
         if (state > 198)

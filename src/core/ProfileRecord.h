@@ -15,6 +15,8 @@ constexpr int kHogListSize = 15;
 constexpr int kPuzzleBlocks = 15;
 constexpr int kPuzzleBlockSize = 128;
 constexpr int kProfileNameSize = 32;
+// Node numbers run from 0 (no node started yet) to 99; a profile in any other node is damaged.
+constexpr int kNodeLimit = 100;
 
 // An item's parts mask takes ceil(partCount / 8) value bytes from its index on: one byte for 8 parts or
 // fewer, and at most four, since the mask has 32 bits.
