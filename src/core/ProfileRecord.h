@@ -15,7 +15,7 @@ constexpr int kHogListSize = 15;
 constexpr int kPuzzleBlocks = 15;
 constexpr int kPuzzleBlockSize = 128;
 // A name fills at most 32 bytes of the file, with no terminator when it takes all 32. In memory the field
-// keeps one byte more, always 0, so a name of any length reads as text and is copied whole.
+// keeps one byte more, always 0, so a name that fills the file's 32 bytes still reads as text, whole.
 constexpr int kProfileNameLength = 32;
 constexpr int kProfileNameSize = kProfileNameLength + 1;
 // Node numbers run from 0 (no node started yet) to 99; a profile in any other node is damaged.
