@@ -13,6 +13,7 @@
 #include "ui/Inventory.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -84,20 +85,34 @@ Ends Event(CEventLoop&, const CommandRecord& c) {
     return Ends::Now;
 }
 
+// A node word as a number the profile can hold, 0 (no node started yet) to kNodeLimit - 1; false with a
+// log line for any other: the profile would store it and then load as damaged, the player's progress lost.
+bool NodeNumber(const char* command, const char* word, int16_t& node) {
+    const long value = word ? std::strtol(word, nullptr, 10) : 0;
+    if (value >= 0 && value < kNodeLimit) {
+        node = int16_t(value);
+        return true;
+    }
+    LogFailure("%s %s: refused, a node number is 0 to %d", command, word, kNodeLimit - 1);
+    return false;
+}
+
 // "node" set n: the profile moves to node n with its progress cleared, no table loaded.
-// "node" [n] ["noevent"]: the node data starts node n, or resumes the profile's node without n.
+// "node" [n] ["noevent"]: the node data starts node n, or resumes the profile's node without n (or with -1).
 Ends Node(CEventLoop&, const CommandRecord& c) {
+    int16_t node = -1;
     if (IsWord(c.param1, "set")) {
-        if (g_pState) {
-            g_pState->SetNode(uint8_t(WordInt(c.param2)));
+        if (g_pState && NodeNumber("node set", c.param2, node)) {
+            g_pState->SetNode(uint8_t(node));
             g_pState->ResetProgress();
         }
         return Ends::Now;
     }
     if (!g_pNodeInfo)
         return Missing(c, "node data");
-    g_pNodeInfo->StartNode(IsGiven(c.param1) ? int16_t(WordInt(c.param1)) : int16_t(-1),
-                           !IsWord(c.param2, "noevent"));
+    const bool resume = !IsGiven(c.param1) || WordInt(c.param1) == -1;
+    if (resume || NodeNumber("node", c.param1, node))
+        g_pNodeInfo->StartNode(node, !IsWord(c.param2, "noevent"));
     return Ends::Now;
 }
 

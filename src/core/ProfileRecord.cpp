@@ -6,7 +6,7 @@ namespace {
 
 // Visits every field with its file offset and size; encoding and decoding share this one table.
 template <class Record, class Visit> void ForEachProfileField(Record& r, Visit visit) {
-    visit(0, r.name, sizeof r.name);
+    visit(0, r.name, kProfileNameLength);
     visit(32, r.sceneName, sizeof r.sceneName);
     visit(64, r.tags, sizeof r.tags);
     visit(256, r.itemStates, sizeof r.itemStates);
@@ -88,9 +88,11 @@ void ProfileRecord::Clear() {
 }
 
 bool ProfileRecord::IsInvalid() const {
+    // A name may fill its 32 bytes (the terminator is then the in-memory byte after them); a scene name
+    // cannot, since no scene's name is that long.
     if (!FieldTerminated(name, sizeof name) || !FieldTerminated(sceneName, sizeof sceneName))
         return true;
-    if (node >= 100 || mode > 4 || tutorial > 1)
+    if (node >= kNodeLimit || mode > 4 || tutorial > 1)
         return true;
     for (uint8_t state : itemStates)
         if (state > 198)
@@ -107,4 +109,5 @@ void ProfileRecord::Encode(uint8_t* out) const {
 
 void ProfileRecord::Decode(const uint8_t* in) {
     ForEachProfileField(*this, LoadFrom(in));
+    name[kProfileNameLength] = 0;
 }

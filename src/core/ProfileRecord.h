@@ -14,7 +14,12 @@ constexpr int kHogGames = 15;
 constexpr int kHogListSize = 15;
 constexpr int kPuzzleBlocks = 15;
 constexpr int kPuzzleBlockSize = 128;
-constexpr int kProfileNameSize = 32;
+// A name fills at most 32 bytes of the file, with no terminator when it takes all 32. In memory the field
+// keeps one byte more, always 0, so a name that fills the file's 32 bytes still reads as text, whole.
+constexpr int kProfileNameLength = 32;
+constexpr int kProfileNameSize = kProfileNameLength + 1;
+// Node numbers run from 0 (no node started yet) to 99; a profile in any other node is damaged.
+constexpr int kNodeLimit = 100;
 
 // An item's parts mask takes ceil(partCount / 8) value bytes from its index on: one byte for 8 parts or
 // fewer, and at most four, since the mask has 32 bits.
@@ -44,7 +49,7 @@ struct OptionsBlock {
 struct ProfileRecord {
     static constexpr size_t kFileSize = 3047;
 
-    char name[kProfileNameSize]; // empty: a free profile
+    char name[kProfileNameSize]; // empty: a free profile; name[kProfileNameLength] stays 0
     char sceneName[32];          // last scene entered, without folder and extension
     uint8_t tags[kTagSlots];
     uint8_t itemStates[kItemSlots]; // 0 never taken, 1..98 place in the bar, 99 used up

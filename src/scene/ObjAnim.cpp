@@ -232,10 +232,11 @@ void CObjAnim::NextFrame() {
         }
     }
     // Past either end rather than exactly on it: a start frame beyond the sequence, or a sequence of
-    // fewer than two frames turning back, must still end its pass.
+    // fewer than two frames turning back, must still end its pass. Frame 0 itself is shown, in step mode
+    // too: a switch or a lever comes back to its rest picture, and a forward wrap counts one pass.
     if (m_nCurrentFrame >= m_nFrameCount)
         EndForwardPass(stepStopped);
-    if (m_nCurrentFrame < 0 || (m_nCurrentFrame == 0 && (m_nFlags & StepMode)))
+    if (m_nCurrentFrame < 0)
         EndBackwardPass();
     if (m_nState == Finished)
         Finish();

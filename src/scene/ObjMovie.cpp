@@ -1,5 +1,6 @@
 #include "scene/ObjMovie.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -132,16 +133,21 @@ void CObjMovie::Update(float seconds) {
         UpdateFrame(this);
         return;
     }
-    // The wrap shows the first frame at once: holding the last one for this frame would show it
-    // twice, and the clock would then be a frame ahead of the first one.
     if (m_bLoop) {
-        Pause();
-        Rewind();
-        Play();
-        UpdateFrame(this);
+        WrapAround(clip);
         return;
     }
     ReachEnd();
+}
+
+// The time past the end carries into the next pass, so N passes last N clip lengths whatever the frame
+// steps; the wrap shows the frame due at that time at once, since holding the last one for this frame
+// would show it twice.
+void CObjMovie::WrapAround(sys::TheoraVideoClip* clip) {
+    const float duration = clip->getDuration();
+    m_fTime = duration > 0.0f ? std::fmod(m_fTime, duration) : 0.0f;
+    clip->seek(m_fTime);
+    UpdateFrame(this);
 }
 
 // The report completes whichever "waitfor movieobj" the main interpreter runs, meant for this object

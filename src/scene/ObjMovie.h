@@ -48,6 +48,7 @@ public:
 private:
     friend class CObjMovieOS;
 
+    void WrapAround(sys::TheoraVideoClip* clip);
     void ReachEnd();
     void RunDoneAction();
 

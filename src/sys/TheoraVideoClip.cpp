@@ -94,6 +94,12 @@ void TheoraVideoClip::restart() {
     StartOver();
 }
 
+void TheoraVideoClip::seek(float seconds) {
+    m_time = std::isfinite(seconds) ? std::clamp(static_cast<double>(seconds), 0.0, DurationSeconds()) : 0.0;
+    // The stream decodes forwards only: it reads again from the start up to the frame due.
+    StartOver();
+}
+
 void TheoraVideoClip::StartOver() {
     m_rewindPending = true;
     m_shownFrame = -1;

@@ -33,6 +33,9 @@ public:
     void pause();
     // Back to time 0, playing or paused as before; the next getNextFrame gives the first frame again.
     void restart();
+    // To that many seconds from the start (within 0 and the duration), playing or paused as before; the
+    // next getNextFrame gives the frame due then.
+    void seek(float seconds);
     // Reached the end, and does not restart by itself. The play time then stays at the end.
     bool isDone() const;
     // When set, reaching the end starts the clip over (carrying the time left over); it is then never done.

@@ -178,7 +178,7 @@ TEST_F(StateTest, ProfileValidityDecidesTheLoad) {
         int expected;
     } cases[] = {
         {"name of 31 characters", 0, 31, 'n', 0},
-        {"name without its terminator", 0, 32, 'n', 2},
+        {"name of 32 characters, no terminator", 0, 32, 'n', 0},
         {"scene name without its terminator", 32, 32, 's', 2},
         {"node 99", 673, 1, 99, 0},
         {"node 100", 673, 1, 100, 2},
@@ -200,6 +200,24 @@ TEST_F(StateTest, ProfileValidityDecidesTheLoad) {
         EXPECT_FALSE(state.ProfileInvalid()); // a damaged profile is zeroed, which is valid
         EXPECT_EQ(state.GetCurrentProfile().name[0] != 0, c.expected == 0);
     }
+}
+
+// A name that fills its 32 bytes has no terminator in the file. It loads whole, and saving writes the
+// same bytes back.
+TEST_F(StateTest, AThirtyTwoLetterNameLoadsWholeAndSavesUnchanged) {
+    SaveNamedProfile("Ada");
+    Bytes bytes = ReadFileBytes(SlotPath(0));
+    const std::string name = "Abcdefghijklmnopqrstuvwxyz Zyxwv";
+    ASSERT_EQ(name.size(), 32u);
+    std::memcpy(&bytes[0], name.data(), name.size());
+    WriteFileBytes(SlotPath(0), bytes);
+
+    CState state;
+    ASSERT_EQ(state.LoadProfile(), 0);
+    EXPECT_EQ(state.GetCurrentProfile().name, name);
+    EXPECT_EQ(state.GetCurrentProfile().sceneName, std::string("town_square"));
+    state.SaveProfile();
+    EXPECT_EQ(ReadFileBytes(SlotPath(0)), bytes);
 }
 
 TEST_F(StateTest, ProfileFileLengthMustBeExact) {
@@ -352,7 +370,7 @@ TEST_F(StateTest, InterruptedSaveLeavesTheOldProfileWhole) {
 
 TEST_F(StateTest, NewGameAndResetProgressKeepWhatTheySay) {
     ProfileRecord& profile = m_state.GetCurrentProfile();
-    std::memset(profile.name, 'x', sizeof profile.name); // 32 characters: only 31 stay
+    std::memset(profile.name, 'x', kProfileNameLength); // a name that fills its field stays whole
     profile.mode = 1;
     profile.node = 4;
     profile.tutorial = 1;
@@ -377,7 +395,7 @@ TEST_F(StateTest, NewGameAndResetProgressKeepWhatTheySay) {
     profile.tags[3] = 1;
     m_skip = 34.0f;
     m_state.NewGame();
-    EXPECT_EQ(std::string(profile.name), std::string(31, 'x'));
+    EXPECT_EQ(std::string(profile.name), std::string(kProfileNameLength, 'x'));
     EXPECT_EQ(profile.mode, 1);
     EXPECT_EQ(profile.node, 0);
     EXPECT_TRUE(m_state.IsTutorialOff());

@@ -182,6 +182,37 @@ TEST_F(ObjMovieTest, ALoopingClipShowsItsFirstFrameAtEachWrap) {
               std::vector<uint32_t>(shown.begin() + 8, shown.begin() + 12));
 }
 
+// A wrap carries the time past the clip's end into the next pass, so N passes last N clip lengths
+// however the frames fall on it, and the picture is the frame due at the time carried over.
+TEST_F(ObjMovieTest, ALoopingClipCarriesTheTimePastItsEndIntoTheNextPass) {
+    WriteClip("loop.ogg", GreyRamp(32, 32, 4, 4)); // 1 s, a frame every 0.25 s
+    auto movie = Read("loop.ogg", LoopChunk(1));
+    // Frame n of the ramp, in full-range grey.
+    auto grey = [](int frame) { return uint32_t(40 * frame * 255 / 219) * 0x010101u; };
+    constexpr float kStep = 0.375f; // three steps run 0.125 s past the end
+    int wraps = 0;
+    float before = 0;
+    for (int i = 0; i < 64; ++i) { // 24 s
+        Run(*movie, kStep, kStep);
+        const float time = movie->GetTime();
+        if (time < before)
+            ++wraps;
+        before = time;
+        // The first pass starts with the clip a step behind; from the first wrap on they agree.
+        if (wraps > 0) {
+            EXPECT_TRUE(Near(FirstPixel(*movie), grey(int(time * 4))))
+                << i << " at " << time << ": " << std::hex << FirstPixel(*movie);
+        }
+    }
+    EXPECT_EQ(wraps, 24);
+    EXPECT_EQ(movie->GetTime(), 0.0f);
+
+    // A frame longer than the clip keeps what is left of it too.
+    Run(*movie, 2.625f, 2.625f);
+    EXPECT_EQ(movie->GetTime(), 0.625f);
+    EXPECT_TRUE(Near(FirstPixel(*movie), grey(2))) << std::hex << FirstPixel(*movie);
+}
+
 TEST_F(ObjMovieTest, HiddenPausesTheClipAndItsTimeAndShowingContinues) {
     WriteClip("once.ogg", GreyRamp(32, 32, 4, 1));
     auto movie = Read("once.ogg", LoopChunk(0), {{"done", "note finished"}});

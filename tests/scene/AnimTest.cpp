@@ -401,6 +401,50 @@ TEST_F(AnimTest, StepModeAdvancesStepFramesPerPlay) {
     EXPECT_FALSE(loop.IsBusy());
 }
 
+// Step mode shows every frame, frame 0 included. Each play is a script's "play", which waits: it goes on
+// exactly when the play's last frame is shown, and a play ended by its loop count runs the done action.
+TEST_F(AnimTest, StepModeShowsFrameZeroAndEveryPlayEnds) {
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        int frames;
+        int16_t stepFrames, loops;
+        std::vector<std::vector<int>> plays; // the frames each play shows
+        bool finishes;
+    };
+    const uint32_t turns = Flags::BackAndForth;
+    const Case cases[] = {
+        {"two-frame switch", 0, 2, 1, 0, {{1}, {0}, {1}, {0}}, false},
+        {"two-frame switch back and forth", turns, 2, 1, 0, {{1}, {0}, {1}, {0}}, false},
+        {"lever", turns, 5, 4, 0, {{1, 2, 3, 4}, {3, 2, 1, 0}, {1, 2, 3, 4}, {3, 2, 1, 0}}, false},
+        {"three passes", 0, 2, 10, 3, {{1, 0, 1, 0, 1, 0}, {1, 0, 1, 0, 1, 0}}, true},
+        {"three passes back and forth", turns, 3, 20, 3, {{1, 2, 1, 0, 1, 2, 1, 0, 1, 2, 1, 0, 0}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.Clear();
+        AnimChunk chunk;
+        chunk.flags = c.flags | Flags::StepMode | Flags::Clickable;
+        chunk.stepFrames = c.stepFrames;
+        chunk.loops = c.loops;
+        auto anim = Read(chunk, c.frames, {{"done", "note finished"}});
+        for (size_t play = 0; play < c.plays.size(); ++play) {
+            SCOPED_TRACE("play " + std::to_string(play + 1));
+            const std::vector<int>& expected = c.plays[play];
+            StartPlay(*anim);
+            std::vector<int> shown = Run(*anim, int(expected.size()) - 1);
+            EXPECT_TRUE(loop.IsBusy());
+            shown.push_back(Run(*anim, 1)[0]);
+            EXPECT_EQ(shown, expected);
+            loop.Update(0);
+            loop.Update(0);
+            EXPECT_FALSE(loop.IsBusy()) << "the waiting script goes on";
+            EXPECT_EQ(Notes().size(), c.finishes ? play + 1 : 0u);
+            EXPECT_EQ(Run(*anim, 2), std::vector<int>(2, expected.back())) << "a play stops where it ends";
+        }
+    }
+}
+
 TEST_F(AnimTest, ClicksOnAnEndlessClickableAnimationStopAndStart) {
     AnimChunk chunk;
     chunk.flags = Flags::Clickable;

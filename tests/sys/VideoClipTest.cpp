@@ -112,6 +112,21 @@ TEST_F(TenFrameClip, RestartGoesBackToTheFirstFrame) {
     EXPECT_EQ(Fetch(), -1) << "restart keeps a paused clip paused";
 }
 
+TEST_F(TenFrameClip, SeekGoesToTheFrameDueThen) {
+    Advance(0.5f, 6);
+    EXPECT_EQ(Fetch(), 9);
+    clip->seek(1.3f);
+    EXPECT_FALSE(clip->isDone());
+    EXPECT_EQ(Fetch(), 5);
+    manager.update(0.25f);
+    EXPECT_EQ(Fetch(), 6);
+    clip->seek(-1.0f);
+    EXPECT_EQ(Fetch(), 0);
+    clip->seek(99.0f);
+    EXPECT_TRUE(clip->isDone());
+    EXPECT_EQ(Fetch(), 9);
+}
+
 TEST_F(TenFrameClip, AutoRestartStartsOverCarryingTheTimeLeft) {
     clip->setAutoRestart(true);
     Advance(0.25f, 9);
