@@ -503,8 +503,14 @@ bool CAppInventory::Update(float dt, CScene* scene) {
         m_pBarScene->Update(dt);
         g_pCurrentScene = current;
     }
-    if (!scene || !scene->ShowsInventory())
+    if (!scene || !scene->ShowsInventory()) {
+        // Nothing of the bar is drawn here: a flight or a fade out of a place would never be seen, and the
+        // "take" waiting on the flight would hold the game. Both end at once.
+        if (m_nFlightState != FlightNone)
+            FinishTakeAnim();
+        FinishPendingConsumption();
         return false;
+    }
     // A puzzle won while it is open turns the skip button into the hint lamp at once.
     const bool puzzleScene = IsPuzzleScene(m_pCurrentScene);
     if (puzzleScene != m_bPuzzleScene) {

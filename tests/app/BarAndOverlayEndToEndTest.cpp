@@ -1,5 +1,6 @@
 #include "LuggageRoom.h"
 
+#include "support/GameLooks.h"
 #include "support/SteppedWindow.h"
 #include "support/TestGame.h"
 
@@ -58,4 +59,85 @@ TEST(BarAndOverlayEndToEnd, APieceCarriedOverABarSceneIsPutDownByTheNextClick) {
     EXPECT_TRUE(heldAfterBarClick);
     EXPECT_FALSE(heldAtEnd) << "the press outside the bar never reached the game";
     EXPECT_EQ(placed, 1u);
+}
+
+namespace {
+
+std::vector<uint8_t> Spot(const char* name, int left, int top, int right, int bottom, const char* action) {
+    ObjectRecord spot;
+    spot.name = name;
+    spot.left = left, spot.top = top, spot.right = right, spot.bottom = bottom;
+    spot.action = action;
+    spot.defaultCursor = 1;
+    return ObjectWriter::HotSpot(spot);
+}
+
+bool Shown(const char* name) {
+    CObj* object = Find(name);
+    return object && object->IsVisible();
+}
+
+} // namespace
+
+// A close-up that does not show the bar gives an item: its take ends there, the script after it runs, and
+// the close-up takes clicks again. The item is in the bar back in the room.
+TEST(BarAndOverlayEndToEnd, ATakeInACloseUpWithoutTheBarEndsAndTheGameGoesOn) {
+    TestGame game("room_hall");
+    game.AddBar();
+    game.AddTable("inventory", "inventory\n0\tkey\tA key\n");
+    game.AddImage("inventory\\key.png", 256, 260);
+    game.AddScene("room_hall", SceneWriter()
+                                   .Scen(ScenePathOf("room_hall"))
+                                   .Show(1)
+                                   .Object(Spot("drawer", 400, 200, 600, 400, "scene open closeup_drawer"))
+                                   .Done()
+                                   .Bytes());
+    game.AddScene("closeup_drawer", SceneWriter()
+                                        .Scen(ScenePathOf("closeup_drawer"))
+                                        .Show(0)
+                                        .Object(Spot("key", 600, 300, 700, 400, "take key, hide this"))
+                                        .Object(Spot("shut", 100, 100, 200, 200, "scene close"))
+                                        .Done()
+                                        .Bytes());
+
+    enum Stage { Entering, Opening, Taking, Closing, Done } stage = Entering;
+    int frames = 0;
+    game.Run([&](SteppedWindow& w) {
+        ++frames;
+        switch (stage) {
+            case Entering:
+                if (!Ready("room_hall"))
+                    return false;
+                w.Click(500, 300);
+                stage = Opening;
+                frames = 0;
+                return false;
+            case Opening:
+                if (!Ready("closeup_drawer"))
+                    return frames > 180;
+                w.Click(650, 350);
+                stage = Taking;
+                frames = 0;
+                return false;
+            case Taking:
+                if (Shown("key") || !Idle())
+                    return frames > 600; // a flight to the bar lasts about three seconds
+                w.Click(150, 150);
+                stage = Closing;
+                frames = 0;
+                return false;
+            case Closing:
+                if (!Ready("room_hall"))
+                    return frames > 180;
+                stage = Done;
+                return true;
+            case Done:
+                return true;
+        }
+        return true;
+    });
+    ASSERT_NE(stage, Entering) << "the room never opened";
+    ASSERT_NE(stage, Opening) << "the close-up never opened";
+    ASSERT_NE(stage, Taking) << "the take never ended, or the close-up took no click after it";
+    EXPECT_EQ(stage, Done) << "the close-up never closed";
 }

@@ -215,6 +215,22 @@ TEST_F(InventoryBarTest, AFlightOutlivesThePrivateInterpreterThatStartedIt) {
     EXPECT_EQ(Bar().FindItem("key")->state, 1);
 }
 
+// Where the current scene does not show the bar, nothing of it is drawn: a flight lands and a used item
+// leaves its place at the next update, so a "take" never waits on what cannot be seen.
+TEST_F(InventoryBarTest, WithoutTheBarShownAFlightLandsAndAUseFinishesAtTheNextUpdate) {
+    world.FillBar(3);
+    world.AddItem("key", 0);
+    world.scene.SetShow(0);
+    Script("take key 100 100");
+    ASSERT_TRUE(world.loop.IsBusy()) << "the take waits on its flight";
+    Bar().UseItem("item1");
+    world.Frame(0.01f);
+    EXPECT_EQ(Bar().GetFlightState(), CAppInventory::FlightNone);
+    EXPECT_FALSE(world.loop.IsBusy());
+    EXPECT_TRUE(Bar().IsItemUsed("item1"));
+    EXPECT_EQ(Places(), (std::vector<int16_t>{99, 1, 2, 3}));
+}
+
 TEST_F(InventoryBarTest, TakeScrollsTheViewToTheItemsPlace) {
     world.FillBar(8);
     InventoryItem* ninth = world.AddItem("ninth", 0);
