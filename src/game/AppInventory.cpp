@@ -254,6 +254,11 @@ void CAppInventory::FinishConsumption() {
     SaveItem(item);
     if (m_pHeldItem == item)
         m_pHeldItem = nullptr;
+    PullViewBack();
+}
+
+// One place fewer in the bar: a view that now ends past the last item moves left by one.
+void CAppInventory::PullViewBack() {
     if (m_nFirstVisibleSlot > 0 && CountBarItems() - kVisibleSlots < m_nFirstVisibleSlot)
         --m_nFirstVisibleSlot;
 }
@@ -276,6 +281,12 @@ void CAppInventory::UseItem(const char* name) {
         m_pHeldItem = nullptr;
     m_pConsumedItem = item;
     m_fConsumeFade = 1.0f;
+}
+
+// The place it leaves is closed at once, so a scrolled view may now end past the last item.
+void CAppInventory::UnuseItem(const char* name) {
+    CInventory::UnuseItem(name);
+    PullViewBack();
 }
 
 // ---- Taking ----------------------------------------------------------------------------------------

@@ -323,6 +323,19 @@ TEST_F(InventoryBarTest, UsingAnItemInAScrolledViewScrollsBackByOne) {
     EXPECT_EQ(Bar().GetFirstVisibleSlot(), 1);
 }
 
+// Taking an item out of a scrolled bar pulls the view back as using one up does: no place of the view is
+// left empty while an item lies left of it.
+TEST_F(InventoryBarTest, UnusingAnItemInAScrolledViewPullsTheViewBack) {
+    world.FillBar(10);
+    Bar().OnCommand("scroll_right", nullptr);
+    Bar().OnCommand("scroll_right", nullptr);
+    ASSERT_EQ(Bar().GetFirstVisibleSlot(), 2);
+    Script("unuse item7");
+    EXPECT_EQ(Places(), (std::vector<int16_t>{1, 2, 3, 4, 5, 6, 0, 7, 8, 9}));
+    EXPECT_EQ(Bar().GetFirstVisibleSlot(), 1);
+    EXPECT_EQ(world.DrawIcons().size(), 8u) << "a place of the view is empty";
+}
+
 TEST_F(InventoryBarTest, ASecondUseOrTakeFinishesAPendingFadeAtOnce) {
     world.FillBar(3);
     world.AddItem("key", 0);
