@@ -281,10 +281,18 @@ void CAppInventory::UseItem(const char* name) {
         m_pHeldItem = nullptr;
     m_pConsumedItem = item;
     m_fConsumeFade = 1.0f;
+    // The profile holds the use as finished from now on, while the item fades out of its place: a save
+    // during the fade, or a quit, must not bring it back.
+    if (IsInBar(item))
+        SaveClosedPlace(item->state);
+    SaveItem(item, kUsedUp);
 }
 
-// The place it leaves is closed at once, so a scrolled view may now end past the last item.
+// A fade under way ends first, as for a take or a use: the profile holds that use as finished, and the
+// places written here must follow from it. The place the item leaves is closed at once, so a scrolled view
+// may now end past the last item.
 void CAppInventory::UnuseItem(const char* name) {
+    FinishPendingConsumption();
     CInventory::UnuseItem(name);
     PullViewBack();
 }

@@ -313,6 +313,29 @@ TEST_F(InventoryBarTest, UsingAnItemClosesItsPlaceAfterAThirdOfASecond) {
     EXPECT_TRUE(Bar().IsItemUsed("item2"));
 }
 
+// The profile holds a use as finished from its start, while the item still fades in its place: a save at
+// any moment of the fade, or a quit, keeps it used up with the later items moved up. An unuse in the
+// meantime keeps the profile whole.
+TEST_F(InventoryBarTest, AUseIsFinishedInTheProfileWhileTheItemStillFades) {
+    world.FillBar(4);
+    auto saved = [&](const char* name) {
+        return world.state->GetCurrentProfile().itemStates[Bar().FindItem(name)->index];
+    };
+    Script("use item2");
+    world.Frame(0.1f);
+    EXPECT_EQ(Places(), (std::vector<int16_t>{1, 2, 3, 4})) << "the fade was cut short";
+    ASSERT_TRUE(IconOf(world.DrawIcons(), "inventory\\item2.png"));
+    EXPECT_EQ(saved("item1"), 1);
+    EXPECT_EQ(saved("item2"), 99);
+    EXPECT_EQ(saved("item3"), 2);
+    EXPECT_EQ(saved("item4"), 3);
+
+    Script("unuse item1");
+    EXPECT_EQ(Places(), (std::vector<int16_t>{0, 99, 1, 2}));
+    for (const char* name : {"item1", "item2", "item3", "item4"})
+        EXPECT_EQ(saved(name), Bar().FindItem(name)->state) << name;
+}
+
 TEST_F(InventoryBarTest, UsingAnItemInAScrolledViewScrollsBackByOne) {
     world.FillBar(10);
     Bar().OnCommand("scroll_right", nullptr);
