@@ -254,6 +254,11 @@ void CAppInventory::FinishConsumption() {
     SaveItem(item);
     if (m_pHeldItem == item)
         m_pHeldItem = nullptr;
+    PullViewBack();
+}
+
+// One place fewer in the bar: a view that now ends past the last item moves left by one.
+void CAppInventory::PullViewBack() {
     if (m_nFirstVisibleSlot > 0 && CountBarItems() - kVisibleSlots < m_nFirstVisibleSlot)
         --m_nFirstVisibleSlot;
 }
@@ -276,6 +281,20 @@ void CAppInventory::UseItem(const char* name) {
         m_pHeldItem = nullptr;
     m_pConsumedItem = item;
     m_fConsumeFade = 1.0f;
+    // The profile holds the use as finished from now on, while the item fades out of its place: a save
+    // during the fade, or a quit, must not bring it back.
+    if (IsInBar(item))
+        SaveClosedPlace(item->state);
+    SaveItem(item, kUsedUp);
+}
+
+// A fade under way ends first, as for a take or a use: the profile holds that use as finished, and the
+// places written here must follow from it. The place the item leaves is closed at once, so a scrolled view
+// may now end past the last item.
+void CAppInventory::UnuseItem(const char* name) {
+    FinishPendingConsumption();
+    CInventory::UnuseItem(name);
+    PullViewBack();
 }
 
 // ---- Taking ----------------------------------------------------------------------------------------
@@ -503,8 +522,14 @@ bool CAppInventory::Update(float dt, CScene* scene) {
         m_pBarScene->Update(dt);
         g_pCurrentScene = current;
     }
-    if (!scene || !scene->ShowsInventory())
+    if (!scene || !scene->ShowsInventory()) {
+        // Nothing of the bar is drawn here: a flight or a fade out of a place would never be seen, and the
+        // "take" waiting on the flight would hold the game. Both end at once.
+        if (m_nFlightState != FlightNone)
+            FinishTakeAnim();
+        FinishPendingConsumption();
         return false;
+    }
     // A puzzle won while it is open turns the skip button into the hint lamp at once.
     const bool puzzleScene = IsPuzzleScene(m_pCurrentScene);
     if (puzzleScene != m_bPuzzleScene) {

@@ -48,6 +48,7 @@ public:
     void TakeItem(const char* name, CEventLoop* listener, bool show, int16_t x, int16_t y,
                   int16_t part) override;
     void UseItem(const char* name) override;
+    void UnuseItem(const char* name) override;
 
     int GetBackgroundHeight() const override;
     POINT GetLastFlightEnd() const override { return POINT{m_FlightEnd.x, m_FlightEnd.y}; }
@@ -87,6 +88,7 @@ private:
     // Ends a fade that is still running at once: the item leaves the bar.
     void FinishPendingConsumption();
     void FinishConsumption();
+    void PullViewBack();
     // Stops a running flight before a new one; its item is in the bar already.
     void AbandonFlight(CEventLoop* nextListener);
     void DeleteTemporaryItem();

@@ -218,19 +218,24 @@ void CInterface::UpdateLetterbox(float dt) {
     }
 }
 
+// A fade started at its end (a script may set the alpha after starting it) ends on the next update.
 void CInterface::UpdateFade(float dt) {
-    if (m_nFadeMode == 2 && m_fFadeAlpha > 0) {
-        m_fFadeAlpha -= m_fFadeRate * dt;
+    if (m_nFadeMode == 2) {
+        if (m_fFadeAlpha > 0)
+            m_fFadeAlpha -= m_fFadeRate * dt;
         if (m_fFadeAlpha <= 0) {
             m_fFadeAlpha = 0;
             m_nFadeMode = 0;
+            m_bFadeRunning = false;
             TellListener(m_pFadeListener, "fade");
         }
-    } else if (m_nFadeMode == 1 && m_fFadeAlpha < 255) {
+    } else if (m_nFadeMode == 1 && m_bFadeRunning) {
         // The mode stays 1 at full cover: the screen stays black, and input shut, until a fade in.
-        m_fFadeAlpha += m_fFadeRate * dt;
+        if (m_fFadeAlpha < 255)
+            m_fFadeAlpha += m_fFadeRate * dt;
         if (m_fFadeAlpha >= 255) {
             m_fFadeAlpha = 255;
+            m_bFadeRunning = false;
             TellListener(m_pFadeListener, "fade");
         }
     }
@@ -245,6 +250,7 @@ void CInterface::StartFade(short mode, CEventLoop* listener, float rate) {
     else if (mode == 2)
         m_fFadeAlpha = 255;
     m_pFadeListener = listener ? listener : g_pEventLoop;
+    m_bFadeRunning = true;
 }
 
 void CInterface::SetLetterboxListener(short state, CEventLoop* listener) {

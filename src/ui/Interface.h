@@ -106,6 +106,9 @@ private:
     CEventLoopRef m_pLetterboxListener;
     float m_fFadeRate = 0;
     CEventLoopRef m_pFadeListener;
+    // A started fade has not yet reported its end; the black hold after a fade out (or the one start-up
+    // sets) is not running.
+    bool m_bFadeRunning = false;
     CObj* m_pHovered = nullptr;
     std::unique_ptr<CObjSprite> m_cursors[kCursorCount];
     std::unique_ptr<CObjSprite> m_pTooltipBack;

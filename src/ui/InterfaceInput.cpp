@@ -11,6 +11,7 @@
 #include "scene/Puzzle.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
+#include "ui/Dialogue.h"
 #include "ui/Inventory.h"
 #include "ui/Tutorial.h"
 
@@ -72,16 +73,27 @@ bool TutorialShowsTips() {
     return g_pTutorial && g_pTutorial->IsShowingTips();
 }
 
+// A tip on screen has its own gate; a conversation holds the player's input unless it waits in text mode.
+bool BoxesLetInputThrough() {
+    if (g_pTutorial && g_pTutorial->IsActive() && !g_pTutorial->IsInputAllowed())
+        return false;
+    if (g_pDialogue && g_pDialogue->IsActive() && !g_pDialogue->WaitsInTextMode())
+        return false;
+    return true;
+}
+
 } // namespace
 
+// The boxes are asked themselves: a conversation or a tip that a dialogue line's script started reports to
+// that line's interpreter, so the main one may be idle while it is on screen.
 bool CInterface::IsInputAllowed() const {
     if (!g_pCurrentScene || m_nFadeMode != 0)
         return false;
     if (g_pCurrentScene->IsFadingIn() || g_pCurrentScene->IsFadingOut())
         return false;
-    if (g_pEventLoop && g_pEventLoop->IsBusy())
-        return g_pEventLoop->IsWaitingForUser();
-    return true;
+    if (g_pEventLoop && g_pEventLoop->IsBusy() && !g_pEventLoop->IsWaitingForUser())
+        return false;
+    return BoxesLetInputThrough();
 }
 
 bool CInterface::OnLButtonDown(uint16_t x, uint16_t y) {

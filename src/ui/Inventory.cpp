@@ -279,15 +279,34 @@ void CInventory::ClearHighlight() {
     m_pHighlightedItem = nullptr;
 }
 
+namespace {
+
+bool LiesAbove(const InventoryItem* item, int16_t place) {
+    return item->state > place && item->state <= CInventory::kLastPlace;
+}
+
+} // namespace
+
 void CInventory::ClosePlace(int16_t place) {
     for (InventoryItem* item : m_items)
-        if (item->state > place && item->state <= kLastPlace) {
+        if (LiesAbove(item, place)) {
             --item->state;
             SaveItem(item);
         }
 }
 
+void CInventory::SaveClosedPlace(int16_t place) const {
+    for (const InventoryItem* item : m_items)
+        if (LiesAbove(item, place))
+            SaveItem(item, int16_t(item->state - 1));
+}
+
 void CInventory::SaveItem(const InventoryItem* item) {
+    if (item)
+        SaveItem(item, item->state);
+}
+
+void CInventory::SaveItem(const InventoryItem* item, int16_t state) {
     if (g_pState && item)
-        g_pState->SetItem(item->index, item->state, item->partsMask, item->partCount);
+        g_pState->SetItem(item->index, state, item->partsMask, item->partCount);
 }

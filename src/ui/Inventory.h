@@ -101,14 +101,17 @@ public:
     CScene* m_pCurrentScene = nullptr;
 
 protected:
-    // Writes the item's state and parts to the current profile.
+    // Writes the item's state (or the one given) and parts to the current profile.
     static void SaveItem(const InventoryItem* item);
+    static void SaveItem(const InventoryItem* item, int16_t state);
     // Deletes the item's text, sprites and the record.
     static void DeleteItem(InventoryItem* item);
     // "inventory\<name>.png" and, when the packs hold it, "inventory\<name>_alt.png".
     static void LoadIcons(InventoryItem* item);
     // Every bar item above the place moves down one, written to the profile.
     void ClosePlace(int16_t place);
+    // Writes to the profile the places ClosePlace would give, leaving the items where they are.
+    void SaveClosedPlace(int16_t place) const;
 
     std::vector<InventoryItem*> m_items; // owned, in table order
     InventoryItem* m_pConsumedItem = nullptr;

@@ -1,5 +1,10 @@
 #include "LuggageRoom.h"
 
+#include "core/EventLoop.h"
+#include "core/ProfileRecord.h"
+#include "ui/Inventory.h"
+
+#include "support/GameLooks.h"
 #include "support/SteppedWindow.h"
 #include "support/TestGame.h"
 
@@ -58,4 +63,152 @@ TEST(BarAndOverlayEndToEnd, APieceCarriedOverABarSceneIsPutDownByTheNextClick) {
     EXPECT_TRUE(heldAfterBarClick);
     EXPECT_FALSE(heldAtEnd) << "the press outside the bar never reached the game";
     EXPECT_EQ(placed, 1u);
+}
+
+namespace {
+
+std::vector<uint8_t> Spot(const char* name, int left, int top, int right, int bottom, const char* action) {
+    ObjectRecord spot;
+    spot.name = name;
+    spot.left = left, spot.top = top, spot.right = right, spot.bottom = bottom;
+    spot.action = action;
+    spot.defaultCursor = 1;
+    return ObjectWriter::HotSpot(spot);
+}
+
+bool Shown(const char* name) {
+    CObj* object = Find(name);
+    return object && object->IsVisible();
+}
+
+} // namespace
+
+// A close-up that does not show the bar gives an item: its take ends there, the script after it runs, and
+// the close-up takes clicks again. The item is in the bar back in the room.
+TEST(BarAndOverlayEndToEnd, ATakeInACloseUpWithoutTheBarEndsAndTheGameGoesOn) {
+    TestGame game("room_hall");
+    game.AddBar();
+    game.AddTable("inventory", "inventory\n0\tkey\tA key\n");
+    game.AddImage("inventory\\key.png", 256, 260);
+    game.AddScene("room_hall", SceneWriter()
+                                   .Scen(ScenePathOf("room_hall"))
+                                   .Show(1)
+                                   .Object(Spot("drawer", 400, 200, 600, 400, "scene open closeup_drawer"))
+                                   .Done()
+                                   .Bytes());
+    game.AddScene("closeup_drawer", SceneWriter()
+                                        .Scen(ScenePathOf("closeup_drawer"))
+                                        .Show(0)
+                                        .Object(Spot("key", 600, 300, 700, 400, "take key, hide this"))
+                                        .Object(Spot("shut", 100, 100, 200, 200, "scene close"))
+                                        .Done()
+                                        .Bytes());
+
+    enum Stage { Entering, Opening, Taking, Closing, Done } stage = Entering;
+    int frames = 0;
+    game.Run([&](SteppedWindow& w) {
+        ++frames;
+        switch (stage) {
+            case Entering:
+                if (!Ready("room_hall"))
+                    return false;
+                w.Click(500, 300);
+                stage = Opening;
+                frames = 0;
+                return false;
+            case Opening:
+                if (!Ready("closeup_drawer"))
+                    return frames > 180;
+                w.Click(650, 350);
+                stage = Taking;
+                frames = 0;
+                return false;
+            case Taking:
+                if (Shown("key") || !Idle())
+                    return frames > 600; // a flight to the bar lasts about three seconds
+                w.Click(150, 150);
+                stage = Closing;
+                frames = 0;
+                return false;
+            case Closing:
+                if (!Ready("room_hall"))
+                    return frames > 180;
+                stage = Done;
+                return true;
+            case Done:
+                return true;
+        }
+        return true;
+    });
+    ASSERT_NE(stage, Entering) << "the room never opened";
+    ASSERT_NE(stage, Opening) << "the close-up never opened";
+    ASSERT_NE(stage, Taking) << "the take never ended, or the close-up took no click after it";
+    EXPECT_EQ(stage, Done) << "the close-up never closed";
+}
+
+// A saved player uses an item of the bar, and the window closes while it fades out of its place. The
+// game starts again with the item used up and the items after it moved up: none comes back, no place is
+// empty.
+TEST(BarAndOverlayEndToEnd, AnItemUsedJustBeforeAQuitStaysUsedUpAndTheBarStaysPacked) {
+    TestGame game("room_hall");
+    game.AddBar();
+    game.AddTable("inventory", "inventory\n1\tkey\tA key\n1\tlamp\tA lamp\n1\trope\tA rope\n");
+    for (const char* icon : {"inventory\\key.png", "inventory\\lamp.png", "inventory\\rope.png"})
+        game.AddImage(icon, 256, 260);
+    game.AddScene("room_hall", SceneWriter()
+                                   .Scen(ScenePathOf("room_hall"))
+                                   .Show(1)
+                                   .Object(Spot("altar", 400, 200, 600, 400, "use lamp"))
+                                   .Done()
+                                   .Bytes());
+    ProfileRecord& player = game.AddPlayer("Ann");
+    for (int index = 0; index < 3; ++index) {
+        player.itemStates[index] = uint8_t(index + 1); // key, lamp and rope in places 1 to 3
+        player.itemValues[index] = 1;
+    }
+
+    enum Stage { Entering, Used, Done } stage = Entering;
+    bool fadingAtQuit = false;
+    int frames = 0;
+    game.Run([&](SteppedWindow& w) {
+        ++frames;
+        switch (stage) {
+            case Entering:
+                if (!Ready("room_hall") || !BarItem("rope"))
+                    return frames > 600;
+                w.Click(500, 300);
+                stage = Used;
+                return false;
+            case Used:
+                // The script's queue has run empty (the game saved), and the lamp still fades.
+                if (!g_pInventory->GetConsumedItem() || g_pEventLoop->IsBusy())
+                    return frames > 600;
+                fadingAtQuit = true;
+                stage = Done;
+                return true; // the window closes
+            case Done:
+                return true;
+        }
+        return true;
+    });
+    ASSERT_TRUE(fadingAtQuit) << "the window did not close while the lamp faded";
+
+    const ProfileRecord saved = game.SavedProfile();
+    EXPECT_EQ(saved.itemStates[0], 1);
+    EXPECT_EQ(saved.itemStates[1], 99);
+    EXPECT_EQ(saved.itemStates[2], 2);
+
+    int16_t key = -1, lamp = -1, rope = -1;
+    game.Run([&](SteppedWindow& w) {
+        if (!Ready("room_hall") || !BarItem("rope"))
+            return w.Frames() > 600;
+        key = BarItem("key")->state;
+        lamp = BarItem("lamp")->state;
+        rope = BarItem("rope")->state;
+        return true;
+    });
+    ASSERT_NE(rope, -1) << "the room never opened again";
+    EXPECT_EQ(key, 1);
+    EXPECT_EQ(lamp, 99) << "the used lamp came back";
+    EXPECT_EQ(rope, 2) << "the rope's place is not next to the key's";
 }

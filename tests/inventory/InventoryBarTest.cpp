@@ -215,6 +215,22 @@ TEST_F(InventoryBarTest, AFlightOutlivesThePrivateInterpreterThatStartedIt) {
     EXPECT_EQ(Bar().FindItem("key")->state, 1);
 }
 
+// Where the current scene does not show the bar, nothing of it is drawn: a flight lands and a used item
+// leaves its place at the next update, so a "take" never waits on what cannot be seen.
+TEST_F(InventoryBarTest, WithoutTheBarShownAFlightLandsAndAUseFinishesAtTheNextUpdate) {
+    world.FillBar(3);
+    world.AddItem("key", 0);
+    world.scene.SetShow(0);
+    Script("take key 100 100");
+    ASSERT_TRUE(world.loop.IsBusy()) << "the take waits on its flight";
+    Bar().UseItem("item1");
+    world.Frame(0.01f);
+    EXPECT_EQ(Bar().GetFlightState(), CAppInventory::FlightNone);
+    EXPECT_FALSE(world.loop.IsBusy());
+    EXPECT_TRUE(Bar().IsItemUsed("item1"));
+    EXPECT_EQ(Places(), (std::vector<int16_t>{99, 1, 2, 3}));
+}
+
 TEST_F(InventoryBarTest, TakeScrollsTheViewToTheItemsPlace) {
     world.FillBar(8);
     InventoryItem* ninth = world.AddItem("ninth", 0);
@@ -297,6 +313,29 @@ TEST_F(InventoryBarTest, UsingAnItemClosesItsPlaceAfterAThirdOfASecond) {
     EXPECT_TRUE(Bar().IsItemUsed("item2"));
 }
 
+// The profile holds a use as finished from its start, while the item still fades in its place: a save at
+// any moment of the fade, or a quit, keeps it used up with the later items moved up. An unuse in the
+// meantime keeps the profile whole.
+TEST_F(InventoryBarTest, AUseIsFinishedInTheProfileWhileTheItemStillFades) {
+    world.FillBar(4);
+    auto saved = [&](const char* name) {
+        return world.state->GetCurrentProfile().itemStates[Bar().FindItem(name)->index];
+    };
+    Script("use item2");
+    world.Frame(0.1f);
+    EXPECT_EQ(Places(), (std::vector<int16_t>{1, 2, 3, 4})) << "the fade was cut short";
+    ASSERT_TRUE(IconOf(world.DrawIcons(), "inventory\\item2.png"));
+    EXPECT_EQ(saved("item1"), 1);
+    EXPECT_EQ(saved("item2"), 99);
+    EXPECT_EQ(saved("item3"), 2);
+    EXPECT_EQ(saved("item4"), 3);
+
+    Script("unuse item1");
+    EXPECT_EQ(Places(), (std::vector<int16_t>{0, 99, 1, 2}));
+    for (const char* name : {"item1", "item2", "item3", "item4"})
+        EXPECT_EQ(saved(name), Bar().FindItem(name)->state) << name;
+}
+
 TEST_F(InventoryBarTest, UsingAnItemInAScrolledViewScrollsBackByOne) {
     world.FillBar(10);
     Bar().OnCommand("scroll_right", nullptr);
@@ -305,6 +344,19 @@ TEST_F(InventoryBarTest, UsingAnItemInAScrolledViewScrollsBackByOne) {
     Bar().UseItem("item7");
     world.Run(0.5f, 0.1f);
     EXPECT_EQ(Bar().GetFirstVisibleSlot(), 1);
+}
+
+// Taking an item out of a scrolled bar pulls the view back as using one up does: no place of the view is
+// left empty while an item lies left of it.
+TEST_F(InventoryBarTest, UnusingAnItemInAScrolledViewPullsTheViewBack) {
+    world.FillBar(10);
+    Bar().OnCommand("scroll_right", nullptr);
+    Bar().OnCommand("scroll_right", nullptr);
+    ASSERT_EQ(Bar().GetFirstVisibleSlot(), 2);
+    Script("unuse item7");
+    EXPECT_EQ(Places(), (std::vector<int16_t>{1, 2, 3, 4, 5, 6, 0, 7, 8, 9}));
+    EXPECT_EQ(Bar().GetFirstVisibleSlot(), 1);
+    EXPECT_EQ(world.DrawIcons().size(), 8u) << "a place of the view is empty";
 }
 
 TEST_F(InventoryBarTest, ASecondUseOrTakeFinishesAPendingFadeAtOnce) {

@@ -446,7 +446,7 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
         int frames = 0;
     } pond;
     bool scrolled = false, doorOpened = false, hallShook = false, letterboxShown = false,
-         creditsShown = false;
+         farewellInView = false, creditsShown = false;
     again
         .Then(
             "the splash",
@@ -661,6 +661,8 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
             [&] {
                 letterboxShown = g_pInterface->GetLetterboxState() == 2 &&
                                  g_pInterface->GetLetterboxHeight() == CInterface::kLetterboxHeight;
+                // The line is not hidden under the top bar.
+                farewellInView = g_pDialogue->GetTextRect().top >= int(g_pInterface->GetLetterboxHeight());
                 return Talking("keeper_end", 0);
             },
             [](SteppedWindow& w) { w.Click(300, 90); })
@@ -691,6 +693,7 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
     EXPECT_GE(pond.turtleSpots.size(), 4u) << "the turtle follows its path";
     EXPECT_TRUE(hallShook);
     EXPECT_TRUE(letterboxShown);
+    EXPECT_TRUE(farewellInView) << "the keeper's farewell lies under the letterbox's top bar";
     EXPECT_TRUE(creditsShown);
     ProfileRecord end = SavedProfile();
     std::vector<int> pages(end.journalPages, end.journalPages + 5);

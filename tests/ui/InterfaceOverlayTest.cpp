@@ -108,14 +108,19 @@ TEST_F(InterfaceOverlayTest, FadesStepAndReport) {
         float alpha;
         short modeAfter;
         int reported;
+        float startAlpha = -1; // set after the start, as a script's third word does
     };
+    // The last two start at their end: each is over at the next step.
     const Case cases[] = {
-        {1, 0.25f, 1, 187.5f, 1, 0}, {1, 0.25f, 2, 255, 1, 1}, {1, 0.25f, 4, 255, 1, 1},
-        {2, 0.25f, 1, 67.5f, 2, 0},  {2, 0.25f, 2, 0, 0, 1},   {2, 0.1f, 10, 0, 0, 1},
+        {1, 0.25f, 1, 187.5f, 1, 0},  {1, 0.25f, 2, 255, 1, 1}, {1, 0.25f, 4, 255, 1, 1},
+        {2, 0.25f, 1, 67.5f, 2, 0},   {2, 0.25f, 2, 0, 0, 1},   {2, 0.1f, 10, 0, 0, 1},
+        {1, 0.1f, 3, 255, 1, 1, 255}, {2, 0.1f, 1, 0, 0, 1, 0},
     };
     for (const Case& c : cases) {
         TakeReports();
         world.ui->StartFade(c.mode, nullptr, 750);
+        if (c.startAlpha >= 0)
+            world.ui->m_fFadeAlpha = c.startAlpha;
         Step(c.dt, c.steps);
         EXPECT_FLOAT_EQ(world.ui->m_fFadeAlpha, c.alpha) << c.mode << " x" << c.steps;
         EXPECT_EQ(world.ui->m_nFadeMode, c.modeAfter) << c.mode << " x" << c.steps;

@@ -158,6 +158,19 @@ bool Ring(Args& args, sys::Image& image) {
     return true;
 }
 
+// The signed distance (pixels, negative inside) of a point from the edge of a rounded box of w by h with the
+// corner radius, its edge one pixel inside the picture's.
+float BoxDistance(float x, float y, int w, int h, int radius) {
+    float halfW = w / 2.0f - 1.0f, halfH = h / 2.0f - 1.0f, r = float(radius);
+    float qx = std::fabs(x - w / 2.0f) - (halfW - r), qy = std::fabs(y - h / 2.0f) - (halfH - r);
+    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
+}
+
+// A box's border is the band of this width inside its edge.
+constexpr float kBoxBorder = 3.0f;
+// A text on a box keeps this many pixels between its letters and the border.
+constexpr float kTextClearance = 2.0f;
+
 // A rounded box with a border.
 bool Box(Args& args, sys::Image& image) {
     int w = args.Int(), h = args.Int();
@@ -166,11 +179,9 @@ bool Box(Args& args, sys::Image& image) {
     if (!args.Ok())
         return false;
     Allocate(image, w, h, sys::PixelFormat::A8R8G8B8);
-    float halfW = w / 2.0f - 1.0f, halfH = h / 2.0f - 1.0f, r = float(radius);
     Fill(image, [&](float x, float y) {
-        float qx = std::fabs(x - w / 2.0f) - (halfW - r), qy = std::fabs(y - h / 2.0f) - (halfH - r);
-        float d = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
-        Colour c = Mix(border, fill, std::clamp(-d / 6.0f, 0.0f, 1.0f) >= 0.5f ? 1.0f : 0.0f);
+        float d = BoxDistance(x, y, w, h, radius);
+        Colour c = Mix(border, fill, -d >= kBoxBorder ? 1.0f : 0.0f);
         c.a *= Coverage(d);
         return c;
     });
@@ -351,9 +362,26 @@ bool DrawGradient(OpWords& op, Canvas& canvas) {
     return op.Ok();
 }
 
+// Why a pixel of a text's ink lies where no text belongs: past the picture's edge, or, on a box, on its
+// border or outside it (where a button's text would run over its frame). Empty when the pixel is a text's
+// place.
+std::string MisplacedInk(const Canvas::InkPixel& pixel, const sys::Image& image,
+                         const std::vector<std::string>& shape) {
+    if (pixel.x < 0 || pixel.y < 0 || pixel.x >= image.width || pixel.y >= image.height)
+        return "past the picture's edge";
+    if (shape.size() == 6 && shape[0] == "box") {
+        const int radius = std::atoi(shape[5].c_str());
+        if (BoxDistance(float(pixel.x) + 0.5f, float(pixel.y) + 0.5f, image.width, image.height, radius) >
+            -(kBoxBorder + kTextClearance))
+            return "onto the box's border";
+    }
+    return "";
+}
+
 // "text x y w h size #colour "words" [align=left|centre|right] [valign=top|middle] [bold] [italic]
-// [face=family]"
-bool DrawText(OpWords& op, Canvas& canvas, std::string& error) {
+// [face=family]". The text must keep inside its picture, and inside a box's border.
+bool DrawText(OpWords& op, Canvas& canvas, const sys::Image& image, const std::vector<std::string>& shape,
+              std::string& error) {
     float x = op.Num(), y = op.Num(), w = op.Num(), h = op.Num();
     Canvas::TextStyle style;
     style.size = int(op.Num());
@@ -367,12 +395,25 @@ bool DrawText(OpWords& op, Canvas& canvas, std::string& error) {
     style.bold = !op.Option("bold").empty();
     style.italic = !op.Option("italic").empty();
     style.family = op.Option("face", style.family);
-    return canvas.Text(x, y, w, h, text, colour, style, error);
+    std::vector<Canvas::InkPixel> ink;
+    if (!canvas.Text(x, y, w, h, text, colour, style, error, &ink))
+        return false;
+    for (const Canvas::InkPixel& pixel : ink) {
+        const std::string where = MisplacedInk(pixel, image, shape);
+        if (!where.empty()) {
+            error = "\"" + text + "\" does not fit: its letters run " + where + " at (" +
+                    std::to_string(pixel.x) + ", " + std::to_string(pixel.y) + ") of the " +
+                    std::to_string(image.width) + " by " + std::to_string(image.height) + " picture";
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
 
-bool DrawArt(const std::vector<std::string>& words, sys::Image& image, std::string& error) {
+bool DrawArt(const std::vector<std::string>& words, sys::Image& image, std::string& error,
+             const std::vector<std::string>& shape) {
     if (words.empty()) {
         error = "no drawing";
         return false;
@@ -397,7 +438,7 @@ bool DrawArt(const std::vector<std::string>& words, sys::Image& image, std::stri
     if (verb == "vgrad")
         return DrawGradient(op, canvas);
     if (verb == "text")
-        return DrawText(op, canvas, error);
+        return DrawText(op, canvas, image, shape, error);
     error = "unknown drawing \"" + verb + "\"";
     return false;
 }

@@ -18,5 +18,7 @@ bool CutArt(const std::vector<std::string>& recipe, const std::map<std::string, 
 
 // Draws one line of drawing over an image painted by PaintArt, e.g. "circle 128 130 60 #c09030
 // edge=#604010,4" or "text 0 0 256 60 24 #ffffff \"Play\"" (see sample/README.md for every drawing). False
-// with a reason when the line is not understood.
-bool DrawArt(const std::vector<std::string>& words, sys::Image& image, std::string& error);
+// with a reason when the line is not understood, or when a text's letters would run past the picture's edge
+// or, on a picture painted as a box (`shape`, the recipe it was painted from), over the box's border.
+bool DrawArt(const std::vector<std::string>& words, sys::Image& image, std::string& error,
+             const std::vector<std::string>& shape = {});

@@ -170,7 +170,7 @@ void Canvas::VerticalGradient(float x, float y, float w, float h, const Colour& 
 }
 
 bool Canvas::Text(float x, float y, float w, float h, const std::string& text, const Colour& colour,
-                  const TextStyle& style, std::string& error) {
+                  const TextStyle& style, std::string& error, std::vector<InkPixel>* ink) {
     std::unique_ptr<sys::FontFace> face =
         Fonts().CreateFace(style.family, style.size, style.bold, style.italic);
     if (!face || face->IsSubstitute()) {
@@ -205,9 +205,12 @@ bool Canvas::Text(float x, float y, float w, float h, const std::string& text, c
         face->DrawGlyphs(line, int(std::lround(left)), int(std::lround(top)),
                          [&](const sys::GlyphMask& glyph, int gx, int gy) {
                              for (int row = 0; row < glyph.height; ++row)
-                                 for (int col = 0; col < glyph.width; ++col)
-                                     Blend(gx + col, gy + row, colour,
-                                           float(glyph.alpha[row * glyph.pitch + col]) / 255.0f);
+                                 for (int col = 0; col < glyph.width; ++col) {
+                                     const uint8_t alpha = glyph.alpha[row * glyph.pitch + col];
+                                     Blend(gx + col, gy + row, colour, float(alpha) / 255.0f);
+                                     if (ink && alpha > 0)
+                                         ink->push_back(InkPixel{gx + col, gy + row});
+                                 }
                          });
         top += float(lineHeight);
     }

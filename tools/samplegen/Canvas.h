@@ -44,10 +44,15 @@ public:
         int align = 1;  // 0 left, 1 centre, 2 right
         int valign = 1; // 0 top, 1 middle
     };
+    // A pixel that a text's glyphs cover, however little, in the picture's pixels; it may lie outside the
+    // picture, where nothing is drawn.
+    struct InkPixel {
+        int x = 0, y = 0;
+    };
     // Words wrapped to the box's width; '|' starts a new line. False with a reason when no face of the family
-    // is installed.
+    // is installed. `ink`, when given, receives every pixel of the text's ink.
     bool Text(float x, float y, float w, float h, const std::string& text, const Colour& colour,
-              const TextStyle& style, std::string& error);
+              const TextStyle& style, std::string& error, std::vector<InkPixel>* ink = nullptr);
 
 private:
     // Covers the pixel at (x, y) with the colour by `coverage` (0..1), over what is there.

@@ -439,10 +439,12 @@ std::vector<SourceStatement> ReadStatements(const std::string& source) {
         if (words.empty())
             continue;
         bool indented = line[0] == ' ' || line[0] == '\t';
-        if (indented && !statements.empty())
+        if (indented && !statements.empty()) {
             statements.back().children.push_back(std::move(words));
-        else
-            statements.push_back(SourceStatement{std::move(words), {}, number});
+            statements.back().childLines.push_back(number);
+        } else {
+            statements.push_back(SourceStatement{std::move(words), {}, number, {}});
+        }
     }
     return statements;
 }

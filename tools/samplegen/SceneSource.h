@@ -8,12 +8,13 @@
 // a comment (so colours like #ffd080 are words).
 std::vector<std::string> SplitWords(const std::string& line);
 
-// A statement of a source file with the indented lines under it, as word lists, and the line number where it
-// starts.
+// A statement of a source file with the indented lines under it, as word lists, and the line numbers where it
+// and each indented line stand.
 struct SourceStatement {
     std::vector<std::string> words;
     std::vector<std::vector<std::string>> children;
     int line = 0;
+    std::vector<int> childLines;
 };
 
 // Groups a source into statements: a line that starts with a blank belongs to the statement above it. Lines

@@ -3,6 +3,7 @@
 #include "Art.h"
 #include "BitmapFont.h"
 #include "MovieSource.h"
+#include "SceneLayout.h"
 #include "SceneSource.h"
 #include "SoundSource.h"
 
@@ -106,6 +107,11 @@ bool AddTables(const fs::path& sample, Packs& packs) {
     return true;
 }
 
+// "<file> line <n>" of a statement, moved to another line of the same file.
+std::string AtLine(const std::string& where, int line) {
+    return where.substr(0, where.rfind(" line ")) + " line " + std::to_string(line);
+}
+
 // The statements of a listing in the sample folder (indented lines belong to the line above); a missing
 // listing lists nothing. Stops at the first statement each() refuses.
 bool ForEachStatement(const fs::path& listing,
@@ -149,9 +155,11 @@ bool AddArt(const fs::path& sample, const fs::path& game, Packs& packs,
                 words[0] == "cut" ? CutArt(words, pictures, image, error) : PaintArt(words, image, error);
             if (!painted)
                 return Fail(where + ": " + error);
-            for (const std::vector<std::string>& drawing : statement.children)
-                if (!DrawArt(drawing, image, error))
-                    return Fail(where + ": " + drawing[0] + ": " + error);
+            for (size_t i = 0; i < statement.children.size(); ++i) {
+                const std::vector<std::string>& drawing = statement.children[i];
+                if (!DrawArt(drawing, image, error, words))
+                    return Fail(AtLine(where, statement.childLines[i]) + ": " + drawing[0] + ": " + error);
+            }
             pictures[path] = image;
             if (placement == "frame")
                 return true;
@@ -163,16 +171,25 @@ bool AddArt(const fs::path& sample, const fs::path& game, Packs& packs,
         });
 }
 
+// The height of the bar along the bottom of the screen: its picture's.
+int BarHeight(const std::map<std::string, sys::Image>& pictures) {
+    auto bar = pictures.find("interface\\uibar.png");
+    return bar == pictures.end() ? 0 : bar->second.height;
+}
+
 // Every scenes/*.scene as "scenes\<folder>\<name>.kvi", the folder being the name up to its '_' (or where
-// its "file" line puts it); every objects/*.objects as the object file "scenes\objects\<name>.kvo".
-bool AddScenes(const fs::path& sample, Packs& packs) {
+// its "file" line puts it); every objects/*.objects as the object file "scenes\objects\<name>.kvo". A scene
+// that would hide from the player what it draws (SceneLayout.h) is refused.
+bool AddScenes(const fs::path& sample, Packs& packs, const std::map<std::string, sys::Image>& pictures) {
     for (const fs::path& file : FilesIn(sample / "scenes", ".scene")) {
         std::string source, path, error;
         std::vector<uint8_t> bytes;
         if (!ReadFile(file, source))
             return Fail("cannot read " + file.string());
-        if (!CompileScene(source, path, bytes, error))
-            return Fail(file.filename().string() + " " + error);
+        if (!CompileScene(source, path, bytes, error) ||
+            !CheckSceneLayout(source, pictures, BarHeight(pictures), error))
+            return Fail(file.parent_path().filename().string() + "/" + file.filename().string() + " " +
+                        error);
         if (!AddToPack(packs, path, std::move(bytes)))
             return false;
     }
@@ -294,8 +311,9 @@ int main(int argc, char** argv) {
     fs::path sample = argv[1], game = argv[2];
     Packs packs;
     std::map<std::string, sys::Image> pictures;
-    if (!AddTables(sample, packs) || !AddArt(sample, game, packs, pictures) || !AddScenes(sample, packs) ||
-        !AddFiles(sample, game, packs) || !AddBitmapFonts(sample, packs) || !AddSounds(sample, game, packs) ||
+    if (!AddTables(sample, packs) || !AddArt(sample, game, packs, pictures) ||
+        !AddScenes(sample, packs, pictures) || !AddFiles(sample, game, packs) ||
+        !AddBitmapFonts(sample, packs) || !AddSounds(sample, game, packs) ||
         !AddMovies(sample, game, pictures) || !WritePacks(packs, game / "data"))
         return 1;
     size_t count = 0;

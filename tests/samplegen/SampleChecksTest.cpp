@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "Art.h"
+#include "SceneLayout.h"
+#include "SceneSource.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A picture painted and drawn on as the sample's art sources say: the recipe, then its drawing lines.
+sys::Image Paint(const std::string& recipe, const std::vector<std::string>& drawings = {}) {
+    sys::Image image;
+    std::string error;
+    const std::vector<std::string> shape = SplitWords(recipe);
+    EXPECT_TRUE(PaintArt(shape, image, error)) << error;
+    for (const std::string& drawing : drawings)
+        EXPECT_TRUE(DrawArt(SplitWords(drawing), image, error, shape)) << error;
+    return image;
+}
+
+// The generator refuses a text whose letters would leave its button: past the picture's edge, or onto a
+// box's border.
+TEST(SampleArtChecks, ATextMustKeepInsideItsButton) {
+    struct Case {
+        const char* recipe;
+        const char* text;
+        const char* refusal; // empty when the text fits
+    };
+    const Case cases[] = {
+        {"box 240 56 #e0203048 #e8c060 14", "text 0 0 240 56 24 #f8ecd0 \"Back to the menu\" bold",
+         "onto the box's border"},
+        {"box 290 56 #e0203048 #e8c060 14", "text 0 0 290 56 24 #f8ecd0 \"Back to the menu\" bold", ""},
+        // Wrapped onto two lines, the words run over the box's top and bottom.
+        {"box 100 30 #f0284868 #c0e0ff 8", "text 0 0 100 30 14 #ffffff \"No more tips\" bold",
+         "onto the box's border"},
+        {"box 100 30 #f0284868 #c0e0ff 8", "text 0 0 100 30 12 #ffffff \"No more tips\" bold", ""},
+        // A word too long to wrap runs off a picture that has no border of its own.
+        {"canvas 60 30", "text 0 0 60 30 20 #ffffff \"Unbreakable\"", "past the picture's edge"},
+        {"canvas 160 30", "text 0 0 160 30 20 #ffffff \"Unbreakable\"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.recipe) + " / " + c.text);
+        const std::vector<std::string> shape = SplitWords(c.recipe);
+        sys::Image image;
+        std::string error;
+        ASSERT_TRUE(PaintArt(shape, image, error)) << error;
+        const bool drawn = DrawArt(SplitWords(c.text), image, error, shape);
+        if (*c.refusal) {
+            EXPECT_FALSE(drawn);
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+        } else {
+            EXPECT_TRUE(drawn) << error;
+        }
+    }
+}
+
+// A drawing line's own line number is kept, so a refusal names the line of the text, not of its picture.
+TEST(SampleArtChecks, DrawingLinesKeepTheirLineNumbers) {
+    const std::vector<SourceStatement> statements = ReadStatements(
+        "# pictures\nbutton.png box 240 56 #000000 #ffffff 14\n\n    text 0 0 240 56 24 #fff \"A\"\n"
+        "    rect 0 0 4 4 #fff\nother.png canvas 4 4\n");
+    ASSERT_EQ(statements.size(), 2u);
+    EXPECT_EQ(statements[0].line, 2);
+    EXPECT_EQ(statements[0].childLines, (std::vector<int>{4, 5}));
+    EXPECT_EQ(statements[1].line, 6);
+}
+
+class SampleSceneChecks : public ::testing::Test {
+protected:
+    static constexpr int kBarHeight = 98; // its top edge at y 670
+
+    bool Check(const std::string& source) { return CheckSceneLayout(source, pictures, kBarHeight, error); }
+
+    std::map<std::string, sys::Image> pictures = {
+        {"coin.png", Paint("canvas 36 36", {"circle 18 18 16 #e8c048"})},
+        {"pond_back.jpg", Paint("canvas 1366 670 #204060")},
+        {"desk_back.png", Paint("canvas 800 500 #5a3420")},
+        // A frame of 20 pixels, and one of 25.
+        {"thin_border.png",
+         Paint("canvas 840 540", {"rect 0 0 840 20 #c0a060", "rect 0 520 840 20 #c0a060",
+                                  "rect 0 0 20 540 #c0a060", "rect 820 0 20 540 #c0a060"})},
+        {"wide_border.png",
+         Paint("canvas 850 550", {"rect 0 0 850 25 #c0a060", "rect 0 525 850 25 #c0a060",
+                                  "rect 0 0 25 550 #c0a060", "rect 825 0 25 550 #c0a060"})},
+    };
+    std::string error;
+};
+
+// No part of a findable thing may lie under the bar of a scene that shows it; a scene without the bar may
+// put things anywhere.
+TEST_F(SampleSceneChecks, AFindableThingMustNotReachUnderTheBar) {
+    const std::string scene = "scene uw_pond\nshow 1\nsprite pond_back.jpg x=0 y=0 z=0\n";
+    EXPECT_FALSE(Check(scene + "item coin.png x=620 y=660 z=10 label=Coin\n"));
+    EXPECT_NE(error.find("line 4: the findable coin.png reaches under the bar"), std::string::npos) << error;
+    // A few rows of it under the bar are enough; scaled up about its centre, a thing that fits may reach it.
+    EXPECT_FALSE(Check(scene + "item coin.png x=620 y=640 z=10\n"));
+    EXPECT_TRUE(Check(scene + "item coin.png x=620 y=630 z=10\n")) << error;
+    EXPECT_FALSE(Check(scene + "item coin.png x=620 y=630 z=10 scale=2\n"));
+    EXPECT_TRUE(Check("scene menu_x\nshow 0\nitem coin.png x=620 y=700 z=10\n")) << error;
+    // A sprite is no findable thing: the bar may cover it.
+    EXPECT_TRUE(Check(scene + "sprite coin.png x=620 y=700 z=10\n")) << error;
+}
+
+// A close-up's clip (its frame's picture shrunk by 25 pixels) removes what lies below depth 4000 outside it:
+// a picture there must keep most of itself inside. What counts is the picture's ink, not its rectangle.
+TEST_F(SampleSceneChecks, ACloseUpMustNotClipAwayItsArt) {
+    const std::string desk = "scene room_desk\nshow 1\nsprite desk_back.png x=0 y=0 z=-1\n";
+    EXPECT_FALSE(Check(desk + "sprite thin_border.png x=-20 y=-20 z=3990 notpickable=1\n"));
+    EXPECT_NE(error.find("line 4: the close-up clips thin_border.png at depth 3990 to its frame's inside "
+                         "(5,5)-(795,495), which leaves 0% of it"),
+              std::string::npos)
+        << error;
+    EXPECT_FALSE(Check(desk + "sprite wide_border.png x=-25 y=-25 z=3990\n"));
+    EXPECT_TRUE(Check(desk + "sprite wide_border.png x=-25 y=-25 z=4000\n")) << error;
+    EXPECT_TRUE(Check(desk + "sprite thin_border.png x=-20 y=-20 z=4000\n")) << error;
+    // The background itself lies inside the clip (a few pixels of its edge cut), and so must every other
+    // picture under the frame.
+    EXPECT_FALSE(
+        Check(desk + "sprite wide_border.png x=-25 y=-25 z=4000\nsprite coin.png x=790 y=240 z=5\n"));
+    EXPECT_NE(error.find("line 5: the close-up clips coin.png"), std::string::npos) << error;
+    EXPECT_TRUE(Check(desk + "sprite wide_border.png x=-25 y=-25 z=4000\nsprite coin.png x=700 y=240 z=5\n"))
+        << error;
+}
+
+} // namespace

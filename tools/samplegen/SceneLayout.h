@@ -1,0 +1,17 @@
+#pragma once
+#include <map>
+#include <string>
+
+#include "sys/Image.h"
+
+// Checks a scene description (see sample/README.md) against what a player would see of it, with the
+// pictures that the art sources painted, placed as the scene places them:
+// - in a scene that shows the bar, no part of a findable thing may lie under the bar (whose top edge is the
+//   screen's height less `barHeight`);
+// - in a close-up (a scene with a frame, an object whose name holds "_border"), every picture below the depth
+//   from which the close-up stops clipping must keep most of itself inside the clip: the frame's picture
+//   shrunk by 25 pixels on every side.
+// False with "line N: why" for the first object that breaks a rule. Objects whose picture is not among
+// `pictures`, and turned ones, are not looked at.
+bool CheckSceneLayout(const std::string& source, const std::map<std::string, sys::Image>& pictures,
+                      int barHeight, std::string& error);
