@@ -129,6 +129,9 @@ void AppUpdate(float dt) {
         g_pTheoraVideoManager->update(dt);
     if (g_pAudioManager)
         g_pAudioManager->Update(dt);
+    // What a quit would keep if the next frame started a script and the player quit in its middle.
+    if (g_pState)
+        g_pState->KeepSettledProfile();
 }
 
 // The interface layer draws over the scenes.
@@ -141,13 +144,18 @@ void AppRender() {
 
 void AppShutDown() {
     g_ViewLayerStack.clear();
+    // A quit in the middle of a script keeps nothing of what it did so far: the saved profile is the one
+    // from before it began, and the script runs whole when the player comes back to it. This is decided
+    // while the interpreter and the dialogue box still say what runs.
+    if (g_pState && CState::IsScriptInFlight())
+        g_pState->RollBackToSettledProfile();
     // Nothing queues a command during the teardown.
     DeleteSingleton(g_pEventLoop);
     // The scenes go while the state and the bar are still there: a mini-game open at quit writes its
     // block into the profile, which is then saved with the bar's meters.
     DeleteSingleton(g_pSceneManager);
     if (g_pState)
-        g_pState->SaveProfile();
+        g_pState->CommitProfile();
     // The state goes before anything whose teardown could save the profile again.
     DeleteSingleton(g_pState);
     DeleteSingleton(g_pInterface);

@@ -35,6 +35,8 @@ public:
     virtual void OnBusyClick(short x, short y) = 0;
     // Active in text mode (not talk mode, not a caption box): a "conv" waiting on it lets input pass.
     virtual bool WaitsInTextMode() const = 0;
+    // A conversation is on screen, or the script of one of its lines still runs.
+    virtual bool IsRunning() const = 0;
 
 protected:
     ~IScriptDialogue() = default;

@@ -3,6 +3,7 @@
 #include "core/AppGlobals.h"
 #include "core/CoreSeams.h"
 #include "core/DebugLog.h"
+#include "core/EventLoop.h"
 #include "core/PathResolver.h"
 #include "core/SaveFile.h"
 #include "core/StringUtil.h"
@@ -44,7 +45,6 @@ void CreateSaveFolder() {
         LogFailure("save - cannot create %s: %s", CState::GetSaveFolder().c_str(), error.message().c_str());
 }
 
-// The meters are floats; the profile keeps whole units.
 uint8_t ToCharge(float meter) {
     if (!(meter > 0.0f))
         return 0;
@@ -88,6 +88,7 @@ CState::CState() {
     m_options.SetDefaults();
     for (ProfileRecord& profile : m_profiles)
         profile.Clear();
+    m_settled.Clear();
     g_pState = this;
 }
 
@@ -148,24 +149,74 @@ void CState::WriteSaveFile(const std::string& path, const uint8_t* bytes, size_t
 }
 
 void CState::SaveProfile() {
+    if (IsScriptInFlight()) {
+        DebugLog("SaveProfile - held back until the running script ends");
+        return;
+    }
+    WriteProfile();
+}
+
+void CState::CommitProfile() {
+    WriteProfile();
+}
+
+void CState::WriteProfile() {
     ProfileRecord& profile = GetCurrentProfile();
     if (profile.name[0] == 0)
         return;
-    if (const IScriptInventory* bar = ScriptInventory()) {
-        float hint = 0.0f, skip = 0.0f;
-        bar->GetMeterCharges(hint, skip);
-        profile.hintCharge = ToCharge(hint);
-        profile.skipCharge = ToCharge(skip);
-    }
+    CopyMeterCharges(profile);
     // A name or scene name without its terminator would make the file load as damaged.
     profile.name[sizeof profile.name - 1] = 0;
     profile.sceneName[sizeof profile.sceneName - 1] = 0;
     uint8_t bytes[ProfileRecord::kFileSize];
     profile.Encode(bytes);
     WriteSaveFile(GetProfilePath(CurrentIndex()), bytes, sizeof bytes);
+    SettleProfile();
+}
+
+bool CState::IsScriptInFlight() {
+    if (g_pEventLoop && g_pEventLoop->IsBusy())
+        return true;
+    const IScriptDialogue* dialogue = ScriptDialogue();
+    return dialogue && dialogue->IsRunning();
+}
+
+void CState::KeepSettledProfile() {
+    if (!IsScriptInFlight())
+        SettleProfile();
+}
+
+void CState::SettleProfile() {
+    m_settled = GetCurrentProfile();
+    CopyMeterCharges(m_settled);
+    m_nSettledSlot = CurrentIndex();
+}
+
+// The meters go back too: a skip that a taken-back win used up is the player's again.
+void CState::RollBackToSettledProfile() {
+    if (m_nSettledSlot != CurrentIndex())
+        return;
+    GetCurrentProfile() = m_settled;
+    SetInventoryMeters(m_settled.hintCharge, m_settled.skipCharge);
+}
+
+// The bar's meters are floats; the profile keeps whole units.
+void CState::CopyMeterCharges(ProfileRecord& profile) const {
+    if (const IScriptInventory* bar = ScriptInventory()) {
+        float hint = 0.0f, skip = 0.0f;
+        bar->GetMeterCharges(hint, skip);
+        profile.hintCharge = ToCharge(hint);
+        profile.skipCharge = ToCharge(skip);
+    }
 }
 
 int CState::LoadProfile() {
+    const int result = ReadProfile();
+    SettleProfile();
+    return result;
+}
+
+int CState::ReadProfile() {
     ProfileRecord& profile = GetCurrentProfile();
     std::FILE* file = std::fopen(GetProfilePath(CurrentIndex()).c_str(), "rb");
     if (!file)
@@ -191,6 +242,10 @@ void CState::MoveProfile(int16_t from, int16_t to) {
         return;
     m_profiles[to] = m_profiles[from];
     m_profiles[from].Clear();
+    if (m_nSettledSlot == from)
+        m_nSettledSlot = to;
+    else if (m_nSettledSlot == to)
+        m_nSettledSlot = -1;
     std::string source = GetProfilePath(from);
     std::string destination = GetProfilePath(to);
     if (!DiskFileExists(source.c_str()))
@@ -206,6 +261,7 @@ void CState::MoveProfile(int16_t from, int16_t to) {
 
 void CState::DeleteProfile() {
     GetCurrentProfile().Clear();
+    SettleProfile();
     std::string path = GetProfilePath(CurrentIndex());
     if (DiskFileExists(path.c_str()))
         std::remove(path.c_str());
@@ -213,6 +269,7 @@ void CState::DeleteProfile() {
 
 void CState::SetAsideDamagedProfile() {
     GetCurrentProfile().Clear();
+    SettleProfile();
     const std::string path = GetProfilePath(CurrentIndex());
     if (!DiskFileExists(path.c_str()))
         return;

@@ -27,9 +27,14 @@ public:
     // Both saves keep the old file when the new one cannot be written whole; the first such failure of a
     // run is told to the player.
     void SaveOptions();
-    // Writes the current profile, with the inventory bar's meters, unless it has no name.
+    // Writes the current profile, with the inventory bar's meters, unless it has no name. Progress is kept
+    // whole: while a script is in flight (see IsScriptInFlight) nothing is written, since the script's own
+    // end saves; the record written becomes the settled one.
     void SaveProfile();
-    // 0 loaded; 1 no file (record unchanged); 2 damaged (record zeroed).
+    // Writes the current profile now, whatever runs, and takes it as the settled one: for the player's own
+    // choices in the profile dialogs and for the save at quit.
+    void CommitProfile();
+    // 0 loaded; 1 no file (record unchanged); 2 damaged (record zeroed). The record is then the settled one.
     int LoadProfile();
     void MoveProfile(int16_t from, int16_t to);
     void DeleteProfile();
@@ -39,6 +44,16 @@ public:
     void SetAsideDamagedProfile();
     void NewGame();
     void ResetProgress();
+    // A script is in flight while the main interpreter runs or holds commands, or a conversation is on
+    // screen or still runs the script of one of its lines: what it has changed so far is half of something.
+    static bool IsScriptInFlight();
+    // Takes the current record as the settled one when no script is in flight; called once a frame.
+    void KeepSettledProfile();
+    // For a quit in the middle of a script: the current record goes back to the settled one, so the script
+    // leaves no trace. What is written into the record afterwards (the block of a mini-game still open)
+    // stays.
+    void RollBackToSettledProfile();
+
     bool OptionsInvalid() const;
     bool ProfileInvalid() const;
 
@@ -87,8 +102,15 @@ private:
     int CurrentIndex() const;
     void SetInventoryMeters(float hint, float skip);
     void WriteSaveFile(const std::string& path, const uint8_t* bytes, size_t size);
+    void WriteProfile();
+    int ReadProfile();
+    void SettleProfile();
+    void CopyMeterCharges(ProfileRecord& profile) const;
 
     ProfileRecord m_profiles[kProfileCount];
+    // The current profile as it stood when no script was in flight last, and its slot (-1: none yet).
+    ProfileRecord m_settled;
+    int m_nSettledSlot = -1;
     bool m_bSavingEnabled = true;
     bool m_bSaveFailureTold = false;
 };

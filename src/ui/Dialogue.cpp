@@ -124,6 +124,10 @@ bool CDialogue::WaitsInTextMode() const {
     return IsActive() && !IsTalkMode() && !IsCaptionMode();
 }
 
+bool CDialogue::IsRunning() const {
+    return IsActive() || (m_pLineScripts && m_pLineScripts->IsBusy());
+}
+
 // ---- conversations ------------------------------------------------------------------------------
 
 DialogueLine* CDialogue::FindLine(const char* conversationId, int16_t index) {

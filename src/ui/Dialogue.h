@@ -43,6 +43,7 @@ public:
     // A click while the interpreter is busy: taken only while a conversation is on screen.
     void OnBusyClick(short x, short y) override;
     bool WaitsInTextMode() const override;
+    bool IsRunning() const override;
     void OnLostDevice();
     void OnResetDevice();
     // The node data is about to free its rows: the conversation on screen ends at once.

@@ -134,7 +134,8 @@ void CUiName::OnCommand(const char* command, const char* argument) {
                 ProfileRecord& profile = g_pState->GetCurrentProfile();
                 std::snprintf(profile.name, sizeof profile.name, "%s", name);
                 profile.mode = uint8_t(m_nMode);
-                g_pState->SaveProfile();
+                // The player's own choice, kept at once: no running script can take it back.
+                g_pState->CommitProfile();
             }
         } else if (g_pEventLoop) {
             char mode[16];

@@ -124,7 +124,7 @@ void CUiProfiles::OnCommand(const char* command, const char* argument) {
         // Casual (0) or expert (1): a profile with any other mode reads as damaged.
         if (g_pState) {
             g_pState->GetCurrentProfile().mode = std::atoi(argument ? argument : "0") > 0 ? 1 : 0;
-            g_pState->SaveProfile();
+            g_pState->CommitProfile();
         }
     }
     CPuzzle::OnCommand(command, argument);
@@ -156,7 +156,8 @@ void CUiProfiles::AddOrSelect(const char* name) {
     g_pState->NewGame();
     ProfileRecord& profile = g_pState->GetCurrentProfile();
     std::snprintf(profile.name, sizeof profile.name, "%s", name);
-    g_pState->SaveProfile();
+    // The player's own choice, kept at once: no running script can take it back.
+    g_pState->CommitProfile();
     if (m_pOwnerScene)
         m_pOwnerScene->RefreshObjects();
 }

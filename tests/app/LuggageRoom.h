@@ -9,7 +9,9 @@
 #include "support/SteppedWindow.h"
 #include "support/TestGame.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // A room that shows the inventory bar and holds the stacking game, number 3 of the profile's blocks: the
 // board's top-left at (100, 60), 544 pixels square, and the ten pieces in three columns to its right, all
@@ -30,7 +32,7 @@ inline int HomeY(int piece) {
     return 20 + 150 * (piece / 3);
 }
 
-inline void AddRoom(TestGame& game) {
+inline void AddRoom(TestGame& game, const std::vector<std::vector<uint8_t>>& moreObjects = {}) {
     game.AddTable("puzzles", "puzzles\npuz_stack\tpuz_stack\t0\t" + std::to_string(kBlock) + "\n");
     SceneWriter scene;
     scene.Scen(ScenePathOf("room_luggage")).Show(1).Puzz("puz_stack");
@@ -50,6 +52,8 @@ inline void AddRoom(TestGame& game) {
             scene.Object(ObjectWriter::Sprite(piece));
         }
     }
+    for (const std::vector<uint8_t>& object : moreObjects)
+        scene.Object(object);
     game.AddScene("room_luggage", scene.Done().Bytes());
     game.AddBar();
 }

@@ -40,7 +40,8 @@ TEST(Tutorial, ATipFadesInStepsThroughItsPagesAndReportsOnlyOnceFadedOut) {
     CTutorial& tip = *world.tutorial;
     ASSERT_TRUE(tip.IsActive());
     EXPECT_EQ(world.EffectSounds(), std::vector<std::string>{"sounds\\tutorial.ogg"});
-    EXPECT_TRUE(std::filesystem::exists(CState::GetProfilePath(0))) << "showing a tip saves the profile";
+    EXPECT_FALSE(std::filesystem::exists(CState::GetProfilePath(0)))
+        << "the tip's save waits for the end of the script that shows it";
     EXPECT_TRUE(SameRect(tip.GetTextRect(), RECT{150, 146, 650, 246}));
     EXPECT_TRUE(SameRect(tip.GetSkipRect(), RECT{350, 240, 450, 270}));
     EXPECT_FALSE(world.loop.IsWaitingForUser()) << "no input passes before the last page";
@@ -79,6 +80,7 @@ TEST(Tutorial, ATipFadesInStepsThroughItsPagesAndReportsOnlyOnceFadedOut) {
     world.Step(0.25f);
     EXPECT_FALSE(tip.IsActive());
     EXPECT_EQ(world.Marks(), std::vector<std::string>{"mark after"});
+    EXPECT_TRUE(std::filesystem::exists(CState::GetProfilePath(0)));
 }
 
 TEST(Tutorial, TheSkipButtonTurnsTipsOffForTheProfileAndOnlyForcedTipsShowThenWithoutAButton) {
