@@ -166,6 +166,10 @@ void RunFrame() {
         AppUpdate(g_fCurrentTime - g_fLastFrameTime);
         g_fLastFrameTime = g_fCurrentTime;
     }
+    // The update may have closed the window (the script's quit, or a failure the game cannot go on from):
+    // there is nothing left to draw into, and the loop ends at its next pass.
+    if (!g_hWnd)
+        return;
     if (g_bDeviceLost)
         CheckLostDevice();
     RenderFrame();

@@ -1,6 +1,7 @@
 #include "sys/SdlPresenter.h"
 
 #include "sys/Device.h"
+#include "sys/SdlWindow.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -67,8 +68,8 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
 
 } // namespace
 
-SdlPresenter::SdlPresenter(SDL_Window* window, const unsigned* repaints)
-    : m_window(window), m_repaints(repaints), m_repaintsSeen(repaints ? *repaints : 0) {
+SdlPresenter::SdlPresenter(SdlWindow& owner, SDL_Window* window, const unsigned* repaints)
+    : m_owner(&owner), m_window(window), m_repaints(repaints), m_repaintsSeen(repaints ? *repaints : 0) {
     m_renderer = CreateRenderer(window);
     if (!m_renderer)
         return;
@@ -79,10 +80,21 @@ SdlPresenter::SdlPresenter(SDL_Window* window, const unsigned* repaints)
 }
 
 SdlPresenter::~SdlPresenter() {
+    if (m_owner)
+        m_owner->PresenterGone(this);
+    WindowClosing();
+}
+
+void SdlPresenter::WindowClosing() {
     if (m_texture)
         SDL_DestroyTexture(m_texture);
     if (m_renderer)
         SDL_DestroyRenderer(m_renderer);
+    m_texture = nullptr;
+    m_renderer = nullptr;
+    m_window = nullptr;
+    m_owner = nullptr;
+    m_repaints = nullptr;
 }
 
 bool SdlPresenter::SameSettingsAsShown(const Rect& visible, const uint8_t* gamma) const {
@@ -149,7 +161,7 @@ Size SdlPresenter::OutputSize() const {
 }
 
 bool SdlPresenter::IsFullscreen() const {
-    return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
+    return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 } // namespace sys

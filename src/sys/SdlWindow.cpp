@@ -52,6 +52,10 @@ bool SdlWindow::Open(const WindowSettings& settings) {
 void SdlWindow::Close() {
     if (!m_window)
         return;
+    // What the presenter made for the window goes with it, before it.
+    if (m_presenter)
+        m_presenter->WindowClosing();
+    m_presenter = nullptr;
     SDL_StopTextInput();
     SDL_DestroyWindow(m_window);
     m_window = nullptr;
@@ -239,10 +243,16 @@ void SdlWindow::ShowMessageBox(const std::string& caption, const std::string& te
 std::unique_ptr<Presenter> SdlWindow::CreatePresenter() {
     if (!m_window)
         return nullptr;
-    auto presenter = std::make_unique<SdlPresenter>(m_window, &m_repaints);
+    auto presenter = std::make_unique<SdlPresenter>(*this, m_window, &m_repaints);
     if (!presenter->Ready())
         return nullptr;
+    m_presenter = presenter.get();
     return presenter;
+}
+
+void SdlWindow::PresenterGone(const SdlPresenter* presenter) {
+    if (m_presenter == presenter)
+        m_presenter = nullptr;
 }
 
 } // namespace sys

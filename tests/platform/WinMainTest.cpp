@@ -6,6 +6,7 @@
 
 #include "app/App.h"
 #include "app/WinMain.h"
+#include "core/AppGlobals.h"
 #include "core/FileCache.h"
 #include "core/PathResolver.h"
 #include "core/State.h"
@@ -13,9 +14,15 @@
 #include "platform/Display.h"
 #include "platform/RenderDevice.h"
 #include "platform/TextureManager.h"
+#include "support/GameLooks.h"
+#include "support/InterpreterLog.h"
+#include "support/ObjectWriter.h"
 #include "support/PackWriter.h"
+#include "support/SceneWriter.h"
 #include "support/ScopedEnv.h"
+#include "support/SteppedWindow.h"
 #include "support/TempDir.h"
+#include "support/TestGame.h"
 #include "support/TestGameFolder.h"
 #include "sys/Clock.h"
 #include "sys/HeadlessWindow.h"
@@ -297,6 +304,39 @@ TEST_F(EventRoutingTest, AltEnterTogglesOnlyWhereFullScreenCanBeLeft) {
     EXPECT_TRUE(window.IsFullscreen());
     Send(EventType::AltEnter);
     EXPECT_EQ(state.m_options.fullScreen, 0);
+}
+
+// A room whose door, over (400,200)-(600,400), runs the script given.
+void AddRoomWithDoor(TestGame& game, const std::string& action) {
+    ObjectRecord door;
+    door.name = "door";
+    door.left = 400, door.top = 200, door.right = 600, door.bottom = 400;
+    door.action = action;
+    game.AddScene("room_hall", SceneWriter()
+                                   .Scen(ScenePathOf("room_hall"))
+                                   .Show(1)
+                                   .Object(ObjectWriter::HotSpot(door))
+                                   .Done()
+                                   .Bytes());
+}
+
+// The script's quit closes the window inside a frame's update, after the fade: the game ends at once with
+// success, and that frame draws nothing into the closed window (the play-through checks it).
+TEST(QuitVerb, EndsTheGameInsideAFrameWithoutDrawingIntoTheClosedWindow) {
+    TestGame game("room_hall");
+    AddRoomWithDoor(game, "fade out, quit");
+    int clickedAt = 0, lastFrame = 0;
+    EXPECT_EQ(game.Run([&](SteppedWindow& w) {
+        lastFrame = w.Frames();
+        if (!clickedAt && Ready("room_hall")) {
+            w.Click(500, 300);
+            clickedAt = w.Frames();
+        }
+        return false; // only the quit ends the game
+    }),
+              0);
+    ASSERT_GT(clickedAt, 0) << "the room never opened";
+    EXPECT_LT(lastFrame, clickedAt + 300) << "the quit did not end the game";
 }
 
 } // namespace
