@@ -80,6 +80,13 @@ void OnActivate() {
     UpdateCursor();
 }
 
+// A press on the window of an inactive game: the activation it brought about comes first. Under X11 the
+// focus arrives after the press that gave it, and the press would otherwise find the game inactive.
+void ActivateForPress() {
+    if (!g_bActive)
+        OnActivate();
+}
+
 void OnDeactivate() {
     g_bActive = 0;
     AppPause();
@@ -297,10 +304,14 @@ void HandleWindowEvent(const sys::Event& event) {
             OnMouseMove(event);
             break;
         case sys::EventType::LButtonDown:
+            ActivateForPress();
             OnLButtonDown(event);
             break;
-        case sys::EventType::LButtonUp:
         case sys::EventType::RButtonDown:
+            ActivateForPress();
+            OnButton(event);
+            break;
+        case sys::EventType::LButtonUp:
         case sys::EventType::RButtonUp:
             OnButton(event);
             break;

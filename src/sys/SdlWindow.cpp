@@ -15,6 +15,9 @@ std::unique_ptr<Window> Window::CreateDesktop() {
 }
 
 SdlWindow::SdlWindow() {
+    // The click that gives the window the focus is the player's first click in the game: SDL would drop it
+    // under X11 when it comes within a moment of the focus.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     m_initialized = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 

@@ -268,6 +268,54 @@ TEST_F(RealWindow, ClicksReachTheButtonsAndTheFirstRoomAppears) {
         << "the click on No did not close the question, or the hall is not there";
 }
 
+// The focus goes to another program, then the player comes back with one click on the menu's Options
+// button. No window manager gives the focus back here, so the press reaches a game that has not been told of
+// any activation: the press counts as the activation first. Windowed, the game was paused when it lost the
+// focus, and that click resumes it (and does nothing else), so the next click opens the options.
+TEST_F(RealWindow, OneClickGivesThePausedGameBackAndTheNextActs) {
+    SaveStart(false, "Ann");
+    ASSERT_NO_FATAL_FAILURE(StartGameIn(SAMPLE_GAME_DIR, 1920, 1080, false));
+    ASSERT_TRUE(ReachMainMenu()) << "no main menu";
+    std::string error;
+    ASSERT_TRUE(session.FocusAnotherProgram(error)) << error;
+    ASSERT_TRUE(WaitFor(
+        [&](const sys::Image& s) {
+            return !Near(s, window, 564, 398, {232, 192, 96}, 50);
+        },
+        10, "paused.png"))
+        << "losing the focus did not pause the game";
+
+    Click(683, 398);
+    EXPECT_TRUE(WaitFor([&](const sys::Image& s) { return MenuShown(s); }, 5, "resumed.png"))
+        << "one click did not resume the game";
+    Sleep(1000);
+    sys::Image screen;
+    ASSERT_TRUE(session.Screenshot(screen));
+    EXPECT_FALSE(OptionsShown(screen)) << "the click that resumed the game also reached the button";
+
+    Click(683, 398);
+    EXPECT_TRUE(WaitFor([&](const sys::Image& s) { return OptionsShown(s); }, 10))
+        << "the click after the resuming one did not open the options";
+}
+
+// In full screen losing the focus pauses nothing: the click that brings the focus back opens the options at
+// once. The window manager gives the focus back as the button goes down, so the press comes a moment after
+// the focus. The screen is the picture's size, so the picture is not scaled.
+TEST_F(RealWindow, InFullScreenTheClickThatBringsTheFocusBackActs) {
+    SaveStart(true, "Ann");
+    ASSERT_NO_FATAL_FAILURE(StartGameIn(SAMPLE_GAME_DIR, 1366, 768, true));
+    ASSERT_EQ(window.x, 0);
+    ASSERT_EQ(window.y, 0);
+    ASSERT_TRUE(ReachMainMenu()) << "no main menu";
+    std::string error;
+    ASSERT_TRUE(session.FocusAnotherProgram(error)) << error;
+    Sleep(1000);
+
+    Click(683, 398);
+    EXPECT_TRUE(WaitFor([&](const sys::Image& s) { return OptionsShown(s); }, 10, "fullscreen-options.png"))
+        << "the click that brought the focus back did not open the options";
+}
+
 // The start scene cannot be read: the game says so in a message box, and the OK ends the game with a failure
 // status, not a crash.
 TEST_F(RealWindow, TheOkOfTheDamagedDataMessageEndsTheGameWithAFailure) {
