@@ -32,6 +32,9 @@ public:
 
     void SetDesktopSize(Size size) { m_desktop = size; }
     void SetMinimized(bool minimized) { m_minimized = minimized; }
+    // The window system cannot make the window full screen (as without a window manager): SetFullscreen
+    // (true) fails and changes nothing.
+    void RefuseFullscreen(bool refuse) { m_refuseFullscreen = refuse; }
 
     const std::vector<MessageBox>& MessageBoxes() const { return m_messageBoxes; }
     const std::vector<PresentRecord>& Presents() const { return m_presents; }
@@ -76,6 +79,7 @@ private:
     Size m_client{1366, 768};
     bool m_open = false;
     bool m_fullscreen = false;
+    bool m_refuseFullscreen = false;
     bool m_minimized = false;
     Point m_mouse;
     CursorShape m_cursor = CursorShape::Arrow;

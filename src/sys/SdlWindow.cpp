@@ -2,6 +2,7 @@
 
 #include "sys/SdlPresenter.h"
 #include "sys/Win1252.h"
+#include "sys/X11Server.h"
 
 #include <SDL.h>
 
@@ -65,7 +66,7 @@ void SdlWindow::Close() {
 }
 
 bool SdlWindow::SetFullscreen(bool fullscreen, int clientWidth, int clientHeight) {
-    if (!m_window)
+    if (!m_window || (fullscreen && !X11MakesWindowsFullscreen(m_window)))
         return false;
     ++m_repaints;
     if (fullscreen)

@@ -316,6 +316,24 @@ TEST_F(RealWindow, InFullScreenTheClickThatBringsTheFocusBackActs) {
         << "the click that brought the focus back did not open the options";
 }
 
+// Without a window manager nothing can make the window full screen: Alt+Enter leaves the windowed game as it
+// was, its whole picture in its window, rather than a picture sized for the screen cropped to the window.
+TEST_F(RealWindow, AFullScreenSwitchTheWindowSystemRefusesKeepsTheWholePicture) {
+    SaveStart(false, "Ann");
+    ASSERT_NO_FATAL_FAILURE(StartGameIn(SAMPLE_GAME_DIR, 1920, 1080, false));
+    ASSERT_TRUE(ReachMainMenu()) << "no main menu";
+    Keys("alt+Return");
+    Sleep(2000);
+    int x = 0, y = 0;
+    ASSERT_TRUE(session.FindWindow("Tavrinel 2", x, y, 5));
+    EXPECT_EQ(x, window.x);
+    EXPECT_EQ(y, window.y);
+    sys::Image screen;
+    ASSERT_TRUE(session.Screenshot(screen));
+    KeepWindow(screen, "refused-fullscreen.png");
+    EXPECT_TRUE(MenuShown(screen)) << "the picture is not the whole windowed picture";
+}
+
 // The start scene cannot be read: the game says so in a message box, and the OK ends the game with a failure
 // status, not a crash.
 TEST_F(RealWindow, TheOkOfTheDamagedDataMessageEndsTheGameWithAFailure) {
