@@ -33,6 +33,8 @@ XSession::~XSession() {
     Stop(m_game);
     Stop(m_windowManager);
     Stop(m_server);
+    if (!m_leakSuppressions.empty())
+        std::remove(m_leakSuppressions.c_str());
 }
 
 void XSession::Stop(pid_t& pid) {
@@ -125,10 +127,26 @@ bool XSession::StartWindowManager(std::string& error) {
 
 bool XSession::StartGame(const std::string& folder, const std::string& program, const std::string& home,
                          std::string& error) {
+    // On a desktop SDL opens a session-bus connection whose libdbus memory is never freed: a sanitizer build
+    // of the game would report it at exit and change the exit status the tests read. The file lives until
+    // the game has ended.
+    if (m_leakSuppressions.empty()) {
+        char path[] = "/tmp/realwindow-leaks-XXXXXX";
+        const int fd = mkstemp(path);
+        if (fd >= 0) {
+            close(fd);
+            m_leakSuppressions = path;
+            std::ofstream(m_leakSuppressions) << "leak:libdbus-1.so\n";
+        }
+    }
+    const char* leakOptions = std::getenv("LSAN_OPTIONS");
+    const std::string gameLeakOptions = (leakOptions && *leakOptions ? std::string(leakOptions) + ":" : "") +
+                                        "suppressions=" + m_leakSuppressions;
     m_game = fork();
     if (m_game == 0) {
         if (chdir(folder.c_str()) != 0)
             _exit(127);
+        setenv("LSAN_OPTIONS", gameLeakOptions.c_str(), 1);
         setenv("DISPLAY", m_display.c_str(), 1);
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);

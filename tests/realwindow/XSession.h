@@ -53,5 +53,6 @@ private:
     pid_t m_game = -1;
     int m_gameStatus = 0; // once the game has ended
     pid_t m_otherProgram = -1;
+    std::string m_leakSuppressions; // the sanitizers' suppressions for the game, a file of its own
     std::string m_display;
 };
