@@ -80,6 +80,13 @@ void OnActivate() {
     UpdateCursor();
 }
 
+// A press on the window of an inactive game: the activation it brought about comes first. Under X11 the
+// focus arrives after the press that gave it, and the press would otherwise find the game inactive.
+void ActivateForPress() {
+    if (!g_bActive)
+        OnActivate();
+}
+
 void OnDeactivate() {
     g_bActive = 0;
     AppPause();
@@ -166,6 +173,10 @@ void RunFrame() {
         AppUpdate(g_fCurrentTime - g_fLastFrameTime);
         g_fLastFrameTime = g_fCurrentTime;
     }
+    // The update may have closed the window (the script's quit, or a failure the game cannot go on from):
+    // there is nothing left to draw into, and the loop ends at its next pass.
+    if (!g_hWnd)
+        return;
     if (g_bDeviceLost)
         CheckLostDevice();
     RenderFrame();
@@ -293,10 +304,14 @@ void HandleWindowEvent(const sys::Event& event) {
             OnMouseMove(event);
             break;
         case sys::EventType::LButtonDown:
+            ActivateForPress();
             OnLButtonDown(event);
             break;
-        case sys::EventType::LButtonUp:
         case sys::EventType::RButtonDown:
+            ActivateForPress();
+            OnButton(event);
+            break;
+        case sys::EventType::LButtonUp:
         case sys::EventType::RButtonUp:
             OnButton(event);
             break;

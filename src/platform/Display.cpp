@@ -48,18 +48,21 @@ sys::Rect ToSysRect(const RECT& rect) {
     return sys::Rect{rect.left, rect.top, rect.right, rect.bottom};
 }
 
-// Window and back buffer for the mode; the device's picture follows the window's new output.
-void SizeWindowForMode(bool fullscreen) {
+// Asks the window for the mode, and sizes the back buffer for the mode the window then has: the one it
+// had when the window system refused the switch (no window manager to make a window full screen).
+bool SizeWindowForMode(bool fullscreen) {
     sys::Size desktop = g_hWnd ? g_hWnd->DesktopSize() : sys::Size{g_nDesktopWidth, g_nDesktopHeight};
-    s_backBuffer = BackBufferSize(desktop, fullscreen);
-    if (g_hWnd)
-        g_hWnd->SetFullscreen(fullscreen, s_backBuffer.width, s_backBuffer.height);
+    sys::Size windowed = BackBufferSize(desktop, false);
+    bool mode = fullscreen;
+    if (g_hWnd && !g_hWnd->SetFullscreen(fullscreen, windowed.width, windowed.height))
+        mode = g_hWnd->IsFullscreen();
+    s_backBuffer = BackBufferSize(desktop, mode);
+    return mode;
 }
 
 // The release pass, the reset and the restore pass of a mode switch. False when the reset failed
 // (the release pass has run; the device waits for another reset).
 bool ResetForMode(bool fullscreen) {
-    SizeWindowForMode(fullscreen);
     AppOnLostDevice();
     ReleaseRenderTarget();
     if (!g_pD3DDevice->Reset())
@@ -178,13 +181,19 @@ void ToggleFullscreen() {
         return;
     }
     uint8_t& option = g_pState->m_options.fullScreen;
-    option = option ? 0 : 1;
-    if (ResetForMode(option != 0))
+    const bool wanted = option == 0;
+    if (SizeWindowForMode(wanted) != wanted) {
+        // The window keeps its mode, and the game its picture and pointer.
+        DebugLog("ToggleFullscreen - the window system refused the switch");
+        return;
+    }
+    option = wanted ? 1 : 0;
+    if (ResetForMode(wanted))
         return;
     // The old mode comes back and the frame loop's loss handling retries the reset.
     DebugLog("Device Reset Failed");
-    option = option ? 0 : 1;
-    SizeWindowForMode(option != 0);
+    option = wanted ? 0 : 1;
+    SizeWindowForMode(!wanted);
     g_bDeviceLost = 1;
 }
 

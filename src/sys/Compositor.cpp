@@ -2,10 +2,47 @@
 
 #include "sys/Rasterizer.h"
 
+#include <atomic>
+#include <mutex>
 #include <pixman.h>
 
 namespace sys {
 namespace {
+
+// Refusals of images that tests bring about: the images to make before the refusals start, and the images to
+// refuse then.
+struct Refusals {
+    std::mutex mutex;
+    std::atomic<bool> armed{false};
+    int madeFirst = 0;
+    int refused = 0;
+};
+Refusals s_refusals;
+
+// Whether the next image is refused; bands on several threads ask at once.
+bool RefuseImage() {
+    if (!s_refusals.armed.load(std::memory_order_relaxed))
+        return false;
+    std::lock_guard<std::mutex> lock(s_refusals.mutex);
+    if (s_refusals.madeFirst > 0) {
+        --s_refusals.madeFirst;
+        return false;
+    }
+    if (s_refusals.refused <= 0)
+        return false;
+    --s_refusals.refused;
+    return true;
+}
+
+// pixman's image makers, null when memory has run out.
+pixman_image_t* CreateBits(pixman_format_code_t format, int width, int height, uint32_t* bits,
+                           int strideBytes) {
+    return RefuseImage() ? nullptr : pixman_image_create_bits(format, width, height, bits, strideBytes);
+}
+
+pixman_image_t* CreateSolidFill(const pixman_color_t& color) {
+    return RefuseImage() ? nullptr : pixman_image_create_solid_fill(&color);
+}
 
 // pixman colours are premultiplied and 16 bits a channel.
 pixman_color_t PixmanColor(uint32_t argb) {
@@ -22,26 +59,36 @@ pixman_color_t PixmanColor(uint32_t argb) {
 // are changed by drawing with them, so threads cannot share one.
 pixman_image_t* SourceImage(const TexelStore& store, const Rect& source) {
     const uint32_t* first = store.CopyBits() + static_cast<size_t>(source.top) * store.width + source.left;
-    return pixman_image_create_bits(store.format == PixelFormat::X8R8G8B8 ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8,
-                                    source.Width(), source.Height(), const_cast<uint32_t*>(first),
-                                    store.width * 4);
+    return CreateBits(store.format == PixelFormat::X8R8G8B8 ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8,
+                      source.Width(), source.Height(), const_cast<uint32_t*>(first), store.width * 4);
 }
 
-// A solid mask of the diffuse colour's alpha: the only tint pixman's OVER can take.
+// A diffuse colour that is not opaque tints through a mask of its alpha: the only tint pixman's OVER can
+// take.
+bool WantsAlphaMask(uint32_t diffuse) {
+    return (diffuse >> 24) != 255;
+}
+
 pixman_image_t* AlphaMask(uint32_t diffuse) {
-    if ((diffuse >> 24) == 255)
+    if (!WantsAlphaMask(diffuse))
         return nullptr;
     pixman_color_t alpha{0, 0, 0, static_cast<uint16_t>((diffuse >> 24) * 257)};
-    return pixman_image_create_solid_fill(&alpha);
+    return CreateSolidFill(alpha);
 }
 
-void Composite(pixman_image_t* src, pixman_image_t* mask, pixman_image_t* dst, int srcX, int srcY, int maskX,
-               int maskY, const Rect& area) {
-    pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, srcX, srcY, maskX, maskY, area.left, area.top,
-                             area.Width(), area.Height());
+// Draws the source over the target, through the mask when the op wants one, and lets go of the source and
+// the mask. False, drawing nothing, when pixman could not make one of the images.
+bool Composite(pixman_image_t* src, pixman_image_t* mask, bool wantsMask, pixman_image_t* dst, int srcX,
+               int srcY, int maskX, int maskY, const Rect& area) {
+    const bool made = src && dst && (mask || !wantsMask);
+    if (made)
+        pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, srcX, srcY, maskX, maskY, area.left,
+                                 area.top, area.Width(), area.Height());
     if (mask)
         pixman_image_unref(mask);
-    pixman_image_unref(src);
+    if (src)
+        pixman_image_unref(src);
+    return made;
 }
 
 class BandComposer {
@@ -55,47 +102,47 @@ public:
     BandComposer(const BandComposer&) = delete;
     BandComposer& operator=(const BandComposer&) = delete;
 
-    void Compose(const DrawOp& op) {
+    // False when the op could not be drawn: pixman could not make an image it needed.
+    bool Compose(const DrawOp& op) {
         Rect area = op.bounds.Intersect(m_band);
         if (area.IsEmpty())
-            return;
+            return true;
         switch (op.kind) {
             case DrawOp::Kind::Clear:
                 pixman_fill(m_target.pixels, m_target.stride, 32, area.left, area.top, area.Width(),
                             area.Height(), op.argb);
-                break;
+                return true;
             case DrawOp::Kind::Fill:
-                Fill(op, area);
-                break;
+                return Fill(op, area);
             case DrawOp::Kind::Copy: {
                 int ox = static_cast<int>(op.transform.dx), oy = static_cast<int>(op.transform.dy);
-                Composite(Source(op), AlphaMask(op.argb), Target(), area.left - ox, area.top - oy, 0, 0,
-                          area);
-                break;
+                return Composite(Source(op), AlphaMask(op.argb), WantsAlphaMask(op.argb), Target(),
+                                 area.left - ox, area.top - oy, 0, 0, area);
             }
             case DrawOp::Kind::Scaled:
-                Composite(ScaledSource(op), AlphaMask(op.argb), Target(), area.left, area.top, 0, 0, area);
-                break;
+                return Composite(ScaledSource(op), AlphaMask(op.argb), WantsAlphaMask(op.argb), Target(),
+                                 area.left, area.top, 0, 0, area);
             case DrawOp::Kind::Rasterized:
                 Rasterize(op);
-                break;
+                return true;
             case DrawOp::Kind::Mask:
-                Mask(op, area);
-                break;
+                return Mask(op, area);
         }
+        return true;
     }
 
 private:
     pixman_image_t* Target() {
         if (!m_image)
-            m_image = pixman_image_create_bits(PIXMAN_x8r8g8b8, m_target.width, m_target.height,
-                                               m_target.pixels, m_target.stride * 4);
+            m_image = CreateBits(PIXMAN_x8r8g8b8, m_target.width, m_target.height, m_target.pixels,
+                                 m_target.stride * 4);
         return m_image;
     }
 
     pixman_image_t* Source(const DrawOp& op) {
         pixman_image_t* src = SourceImage(m_list.Store(op.store), op.source);
-        pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        if (src)
+            pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
         return src;
     }
 
@@ -103,6 +150,8 @@ private:
     // device's own loop draws.
     pixman_image_t* ScaledSource(const DrawOp& op) {
         pixman_image_t* src = SourceImage(m_list.Store(op.store), op.source);
+        if (!src)
+            return nullptr;
         Transform2D inv;
         op.transform.Inverse(inv); // the device records only transforms that invert
         // pixman maps target positions to source positions with column vectors.
@@ -117,14 +166,14 @@ private:
         return src;
     }
 
-    void Fill(const DrawOp& op, const Rect& area) {
+    bool Fill(const DrawOp& op, const Rect& area) {
         if ((op.argb >> 24) == 255) {
             pixman_fill(m_target.pixels, m_target.stride, 32, area.left, area.top, area.Width(),
                         area.Height(), op.argb);
-            return;
+            return true;
         }
         pixman_color_t color = PixmanColor(op.argb);
-        Composite(pixman_image_create_solid_fill(&color), nullptr, Target(), 0, 0, 0, 0, area);
+        return Composite(CreateSolidFill(color), nullptr, false, Target(), 0, 0, 0, 0, area);
     }
 
     void Rasterize(const DrawOp& op) {
@@ -137,13 +186,13 @@ private:
         RasterizeTexture(target, src, op.transform, op.argb, op.blend, m_loops);
     }
 
-    void Mask(const DrawOp& op, const Rect& area) {
+    bool Mask(const DrawOp& op, const Rect& area) {
         auto* rows = const_cast<uint8_t*>(m_list.MaskBytes() + op.maskOffset);
-        pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8, op.maskWidth, op.maskHeight,
-                                                        reinterpret_cast<uint32_t*>(rows), op.maskStride);
+        pixman_image_t* mask = CreateBits(PIXMAN_a8, op.maskWidth, op.maskHeight,
+                                          reinterpret_cast<uint32_t*>(rows), op.maskStride);
         pixman_color_t color = PixmanColor(op.argb);
-        Composite(pixman_image_create_solid_fill(&color), mask, Target(), 0, 0, area.left - op.maskX,
-                  area.top - op.maskY, area);
+        return Composite(CreateSolidFill(color), mask, true, Target(), 0, 0, area.left - op.maskX,
+                         area.top - op.maskY, area);
     }
 
     const DrawList& m_list;
@@ -155,10 +204,19 @@ private:
 
 } // namespace
 
-void ComposeBand(const DrawList& list, const ComposeTarget& target, const Rect& band, RasterLoops loops) {
+void RefusePixmanImages(int count, int after) {
+    std::lock_guard<std::mutex> lock(s_refusals.mutex);
+    s_refusals.madeFirst = after;
+    s_refusals.refused = count;
+    s_refusals.armed.store(count > 0, std::memory_order_relaxed);
+}
+
+bool ComposeBand(const DrawList& list, const ComposeTarget& target, const Rect& band, RasterLoops loops) {
     BandComposer composer(list, target, band, loops);
+    bool whole = true;
     for (const DrawOp& op : list.Ops())
-        composer.Compose(op);
+        whole = composer.Compose(op) && whole;
+    return whole;
 }
 
 } // namespace sys

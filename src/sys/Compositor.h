@@ -20,8 +20,13 @@ struct ComposeTarget {
 // whatever the band around it, so bands composed side by side, in any order or at the same time on
 // several threads, give the picture one pass over the whole target gives. The stores' copies must be
 // made before (TexelStore::PrepareCopy): bands only read them. `loops` chooses the rasterizer's pixel
-// loops, which all give the same pixels.
-void ComposeBand(const DrawList& list, const ComposeTarget& target, const Rect& band,
+// loops, which all give the same pixels. False when pixman could not make an image that an op needed: that
+// op is left out, the others are drawn.
+bool ComposeBand(const DrawList& list, const ComposeTarget& target, const Rect& band,
                  RasterLoops loops = RasterLoops::Widest);
+
+// Once `after` more images are made, the next `count` images the compositor asks pixman for are refused, as
+// when memory has run out (a count of 0 ends it); tests bring the failure about with it.
+void RefusePixmanImages(int count, int after = 0);
 
 } // namespace sys

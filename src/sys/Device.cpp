@@ -5,6 +5,7 @@
 #include "sys/Window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -108,24 +109,27 @@ ComposeTarget Device::Target() {
     return ComposeTarget{m_pixels.data(), kWidth, kWidth, kHeight};
 }
 
-void Device::ComposeNow(const DrawList& list, bool wholeFrame) {
+bool Device::ComposeNow(const DrawList& list, bool wholeFrame) {
     ComposeTarget target = Target();
-    if (!wholeFrame) {
-        ComposeBand(list, target, kScreen, m_rasterLoops);
-        return;
-    }
+    if (!wholeFrame)
+        return ComposeBand(list, target, kScreen, m_rasterLoops);
     if (!m_composeInBands) {
+        bool whole = true;
         for (int top = 0; top < kHeight; top += kPassRows)
-            ComposeBand(list, target, Rect{0, top, kWidth, std::min(kHeight, top + kPassRows)},
-                        m_rasterLoops);
-        return;
+            whole = ComposeBand(list, target, Rect{0, top, kWidth, std::min(kHeight, top + kPassRows)},
+                                m_rasterLoops) &&
+                    whole;
+        return whole;
     }
     // Bands go to the threads as they come free, so uneven bands even out.
     int bands = (kHeight + kBandRows - 1) / kBandRows;
+    std::atomic<bool> whole{true};
     ThreadPool::Shared().Run(bands, [&](int band) {
         Rect rows{0, band * kBandRows, kWidth, std::min(kHeight, (band + 1) * kBandRows)};
-        ComposeBand(list, target, rows, m_rasterLoops);
+        if (!ComposeBand(list, target, rows, m_rasterLoops))
+            whole.store(false, std::memory_order_relaxed);
     });
+    return whole.load();
 }
 
 void Device::Record(const DrawOp& op, bool covers) {
@@ -177,16 +181,18 @@ bool Device::EndFrame() {
         return false;
     m_inFrame = false;
     bool same = m_lastFrameShown && m_frame.StartsCovered() && m_frame.SameAs(m_lastFrame);
+    bool whole = true;
     if (!same) {
-        ComposeNow(m_frame, true);
+        whole = ComposeNow(m_frame, true);
         m_changedSincePresent = true;
     }
     // The last frame's stores go first, so the settling sees which textures are gone.
     m_lastFrame.Clear();
     std::swap(m_lastFrame, m_frame);
     m_lastFrame.Settle();
-    m_lastFrameShown = m_lastFrame.StartsCovered();
-    return !same;
+    // A picture that lacks part of its frame is not kept for the next one.
+    m_lastFrameShown = whole && m_lastFrame.StartsCovered();
+    return !same && whole;
 }
 
 void Device::SetClipRect(const Rect& rect) {

@@ -64,7 +64,9 @@ public:
     // Starts recording a frame that begins with Clear (argb).
     void BeginFrame(uint32_t clearArgb);
     // Composes the recorded frame, unless it is the same as the frame before; true when it was
-    // composed. The picture is the one drawing each call at once gives, pixel for pixel.
+    // composed. The picture is the one drawing each call at once gives, pixel for pixel. False too when
+    // pixman could not make an image a call needed (memory ran out): the picture lacks that call, and the
+    // next frame is composed afresh.
     bool EndFrame();
     // Whether frames are composed in bands on every core (the default) or on the calling thread alone;
     // the pictures are the same.
@@ -130,7 +132,8 @@ private:
     // Outside a frame, the op just recorded is composed at once and forgotten.
     void ComposeOutsideFrame();
     // A whole frame is composed in bands; a call drawn outside a frame in one pass.
-    void ComposeNow(const DrawList& list, bool wholeFrame);
+    // False when an op could not be drawn.
+    bool ComposeNow(const DrawList& list, bool wholeFrame);
     ComposeTarget Target();
     // DrawTexture's work; the pixels the call was recorded to cover, empty when it draws nothing.
     Rect DrawPart(const Texture& texture, const Transform2D& transform, uint32_t diffuse, Blend blend,

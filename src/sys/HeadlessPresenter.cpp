@@ -8,6 +8,10 @@ namespace sys {
 
 bool HeadlessPresenter::Present(const uint32_t* pixels, int pitchBytes, const Rect& visible,
                                 const uint8_t* gamma, bool changed) {
+    if (!m_window.IsOpen()) {
+        m_window.RecordPresentWhileClosed();
+        return false;
+    }
     int cx = (visible.left + visible.right) / 2, cy = (visible.top + visible.bottom) / 2;
     uint32_t centre = pixels[static_cast<size_t>(cy) * (pitchBytes / 4) + cx];
     if (gamma)

@@ -5,7 +5,8 @@ namespace sys {
 
 class HeadlessWindow;
 
-// Records each present in its window; the picture itself goes nowhere.
+// Records each present in its window; the picture itself goes nowhere. Once the window is closed it
+// shows nothing, as a desktop window's presenter, and only counts the present.
 class HeadlessPresenter : public Presenter {
 public:
     explicit HeadlessPresenter(HeadlessWindow& window) : m_window(window) {}

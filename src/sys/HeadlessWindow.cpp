@@ -22,7 +22,7 @@ bool HeadlessWindow::Open(const WindowSettings& settings) {
 }
 
 bool HeadlessWindow::SetFullscreen(bool fullscreen, int clientWidth, int clientHeight) {
-    if (!m_open)
+    if (!m_open || (fullscreen && m_refuseFullscreen))
         return false;
     m_fullscreen = fullscreen;
     if (!fullscreen)

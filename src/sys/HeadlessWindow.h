@@ -32,9 +32,15 @@ public:
 
     void SetDesktopSize(Size size) { m_desktop = size; }
     void SetMinimized(bool minimized) { m_minimized = minimized; }
+    // The window system cannot make the window full screen (as without a window manager): SetFullscreen
+    // (true) fails and changes nothing.
+    void RefuseFullscreen(bool refuse) { m_refuseFullscreen = refuse; }
 
     const std::vector<MessageBox>& MessageBoxes() const { return m_messageBoxes; }
     const std::vector<PresentRecord>& Presents() const { return m_presents; }
+    // Presents asked of this window's presenter while the window was closed: a desktop window's presenter
+    // goes with the window, so each one is a fault of the caller (none is recorded in Presents).
+    int PresentsWhileClosed() const { return m_presentsWhileClosed; }
     const std::string& Title() const { return m_title; }
     CursorShape Cursor() const { return m_cursor; }
     bool CursorVisible() const { return m_cursorVisible; }
@@ -61,16 +67,19 @@ public:
 
     // Called by the presenter this window made.
     void RecordPresent(const PresentRecord& record) { m_presents.push_back(record); }
+    void RecordPresentWhileClosed() { ++m_presentsWhileClosed; }
 
 private:
     Size m_desktop;
     std::deque<Event> m_script;
     std::vector<MessageBox> m_messageBoxes;
     std::vector<PresentRecord> m_presents;
+    int m_presentsWhileClosed = 0;
     std::string m_title;
     Size m_client{1366, 768};
     bool m_open = false;
     bool m_fullscreen = false;
+    bool m_refuseFullscreen = false;
     bool m_minimized = false;
     Point m_mouse;
     CursorShape m_cursor = CursorShape::Arrow;

@@ -1,9 +1,10 @@
 #include "sys/SdlPresenter.h"
 
 #include "sys/Device.h"
+#include "sys/SdlWindow.h"
+#include "sys/X11Server.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <cstring>
 
 namespace sys {
@@ -30,31 +31,9 @@ void CopyRows(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, cons
     }
 }
 
-// An X server without the DRI extensions gives OpenGL no graphics card to reach: its rendering would
-// run on the CPU. Other systems are trusted to accelerate.
-bool DisplayRendersDirectly(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return true;
-    // Xlib is loaded already, as SDL's X11 driver uses it; looking the call up keeps it off the link line.
-    void* xlib = SDL_LoadObject("libX11.so.6");
-    using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
-    auto query = xlib ? reinterpret_cast<QueryExtension>(SDL_LoadFunction(xlib, "XQueryExtension")) : nullptr;
-    bool direct = true;
-    if (query) {
-        int opcode = 0, event = 0, error = 0;
-        direct = query(info.info.x11.display, "DRI3", &opcode, &event, &error) ||
-                 query(info.info.x11.display, "DRI2", &opcode, &event, &error);
-    }
-    if (xlib)
-        SDL_UnloadObject(xlib);
-    return direct;
-}
-
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
     // A driver the user names is SDL's to pick.
-    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) || DisplayRendersDirectly(window)) {
+    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) || X11RendersDirectly(window)) {
         if (SDL_Renderer* renderer =
                 SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC))
             return renderer;
@@ -67,8 +46,8 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
 
 } // namespace
 
-SdlPresenter::SdlPresenter(SDL_Window* window, const unsigned* repaints)
-    : m_window(window), m_repaints(repaints), m_repaintsSeen(repaints ? *repaints : 0) {
+SdlPresenter::SdlPresenter(SdlWindow& owner, SDL_Window* window, const unsigned* repaints)
+    : m_owner(&owner), m_window(window), m_repaints(repaints), m_repaintsSeen(repaints ? *repaints : 0) {
     m_renderer = CreateRenderer(window);
     if (!m_renderer)
         return;
@@ -79,10 +58,21 @@ SdlPresenter::SdlPresenter(SDL_Window* window, const unsigned* repaints)
 }
 
 SdlPresenter::~SdlPresenter() {
+    if (m_owner)
+        m_owner->PresenterGone(this);
+    WindowClosing();
+}
+
+void SdlPresenter::WindowClosing() {
     if (m_texture)
         SDL_DestroyTexture(m_texture);
     if (m_renderer)
         SDL_DestroyRenderer(m_renderer);
+    m_texture = nullptr;
+    m_renderer = nullptr;
+    m_window = nullptr;
+    m_owner = nullptr;
+    m_repaints = nullptr;
 }
 
 bool SdlPresenter::SameSettingsAsShown(const Rect& visible, const uint8_t* gamma) const {
@@ -149,7 +139,7 @@ Size SdlPresenter::OutputSize() const {
 }
 
 bool SdlPresenter::IsFullscreen() const {
-    return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
+    return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 } // namespace sys

@@ -2,6 +2,7 @@
 
 #include "sys/SdlPresenter.h"
 #include "sys/Win1252.h"
+#include "sys/X11Server.h"
 
 #include <SDL.h>
 
@@ -15,6 +16,9 @@ std::unique_ptr<Window> Window::CreateDesktop() {
 }
 
 SdlWindow::SdlWindow() {
+    // The click that gives the window the focus is the player's first click in the game: SDL would drop it
+    // under X11 when it comes within a moment of the focus.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     m_initialized = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
@@ -52,13 +56,17 @@ bool SdlWindow::Open(const WindowSettings& settings) {
 void SdlWindow::Close() {
     if (!m_window)
         return;
+    // What the presenter made for the window goes with it, before it.
+    if (m_presenter)
+        m_presenter->WindowClosing();
+    m_presenter = nullptr;
     SDL_StopTextInput();
     SDL_DestroyWindow(m_window);
     m_window = nullptr;
 }
 
 bool SdlWindow::SetFullscreen(bool fullscreen, int clientWidth, int clientHeight) {
-    if (!m_window)
+    if (!m_window || (fullscreen && !X11MakesWindowsFullscreen(m_window)))
         return false;
     ++m_repaints;
     if (fullscreen)
@@ -239,10 +247,16 @@ void SdlWindow::ShowMessageBox(const std::string& caption, const std::string& te
 std::unique_ptr<Presenter> SdlWindow::CreatePresenter() {
     if (!m_window)
         return nullptr;
-    auto presenter = std::make_unique<SdlPresenter>(m_window, &m_repaints);
+    auto presenter = std::make_unique<SdlPresenter>(*this, m_window, &m_repaints);
     if (!presenter->Ready())
         return nullptr;
+    m_presenter = presenter.get();
     return presenter;
+}
+
+void SdlWindow::PresenterGone(const SdlPresenter* presenter) {
+    if (m_presenter == presenter)
+        m_presenter = nullptr;
 }
 
 } // namespace sys

@@ -10,6 +10,8 @@ union SDL_Event;
 
 namespace sys {
 
+class SdlPresenter;
+
 class SdlWindow : public Window {
 public:
     SdlWindow();
@@ -36,12 +38,16 @@ public:
     void ShowMessageBox(const std::string& caption, const std::string& text) override;
     std::unique_ptr<Presenter> CreatePresenter() override;
 
+    // Called by the presenter this window made when it is destroyed first.
+    void PresenterGone(const SdlPresenter* presenter);
+
 private:
     void Translate(const SDL_Event& e);
     bool TakeQueued(Event& event);
 
     bool m_initialized = false;
     SDL_Window* m_window = nullptr;
+    SdlPresenter* m_presenter = nullptr; // the one presenter that shows this window, told when it closes
     SDL_Cursor* m_cursors[3] = {};
     std::deque<Event> m_queue;
     KeyTranslator m_keys;

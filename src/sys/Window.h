@@ -32,7 +32,9 @@ public:
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
 
-    // Switches between windowed (the client size given, centred) and full-screen on the desktop.
+    // Switches between windowed (the client size given, centred) and full-screen on the desktop. False
+    // when the window system cannot (without a window manager nothing makes a window full screen); the
+    // window then keeps the mode IsFullscreen tells.
     virtual bool SetFullscreen(bool fullscreen, int clientWidth, int clientHeight) = 0;
     virtual bool IsFullscreen() const = 0;
     virtual bool IsMinimized() const = 0;

@@ -180,6 +180,9 @@ TEST_F(DamagedSample, AnUnreadableScenesPackIsNamedAndEndsTheGame) {
         EXPECT_EQ(window.MessageBoxes()[0].caption, kTitle);
         EXPECT_TRUE(Contains(window.MessageBoxes()[0].text, "\"menu_splash\" could not be opened"));
         EXPECT_FALSE(fs::exists(fs::path(saveFolder) / "slot0.kvi"));
+        // The message ends the game inside a frame's update: that frame draws nothing into the gone window.
+        EXPECT_FALSE(window.IsOpen());
+        EXPECT_EQ(window.PresentsWhileClosed(), 0);
     }
 }
 
@@ -420,4 +423,5 @@ TEST_F(DamagedSample, ASceneMissingLaterIsNamedWhenThePlayerReachesIt) {
     ASSERT_EQ(bytes.size(), ProfileRecord::kFileSize);
     saved.Decode(bytes.data());
     EXPECT_STREQ(saved.name, "Ann");
+    EXPECT_EQ(window.PresentsWhileClosed(), 0);
 }

@@ -273,6 +273,28 @@ TEST_F(DisplayWorld, FailedResetOfAModeSwitchKeepsTheOldModeAndRecovers) {
     EXPECT_NE(g_pRenderDevice, nullptr);
 }
 
+// Where the window system cannot make the window full screen (no window manager), Alt+Enter and the options
+// dialog leave the game windowed as it was: its option, the picture shown and the cursor. Once full screen
+// can be had, the switch goes through.
+TEST_F(DisplayWorld, AFullScreenSwitchTheWindowRefusesKeepsTheWindowedPicture) {
+    Start({1280, 1024}, false);
+    window.RefuseFullscreen(true);
+    AppToggleFullscreen();
+    EXPECT_EQ(state.m_options.fullScreen, 0);
+    EXPECT_FALSE(window.IsFullscreen());
+    EXPECT_TRUE((g_rcVisible == RECT{171, 0, 1195, 768})) << Show(g_rcVisible);
+    EXPECT_TRUE((g_rcDisplay == RECT{0, 0, 1024, 768})) << Show(g_rcDisplay);
+    EXPECT_FALSE(window.CursorConfinement().has_value());
+    RenderFrame();
+    EXPECT_EQ(window.Presents().back().visible, (sys::Rect{171, 0, 1195, 768}));
+
+    window.RefuseFullscreen(false);
+    AppToggleFullscreen();
+    EXPECT_EQ(state.m_options.fullScreen, 1);
+    EXPECT_TRUE(window.IsFullscreen());
+    EXPECT_TRUE((g_rcVisible == RECT{43, 0, 1323, 768})) << Show(g_rcVisible);
+}
+
 TEST_F(DisplayWorld, PortraitDesktopRefusesTheModeSwitch) {
     Start({768, 1024}, false);
     ToggleFullscreen();

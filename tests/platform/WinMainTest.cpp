@@ -6,6 +6,7 @@
 
 #include "app/App.h"
 #include "app/WinMain.h"
+#include "core/AppGlobals.h"
 #include "core/FileCache.h"
 #include "core/PathResolver.h"
 #include "core/State.h"
@@ -13,9 +14,15 @@
 #include "platform/Display.h"
 #include "platform/RenderDevice.h"
 #include "platform/TextureManager.h"
+#include "support/GameLooks.h"
+#include "support/InterpreterLog.h"
+#include "support/ObjectWriter.h"
 #include "support/PackWriter.h"
+#include "support/SceneWriter.h"
 #include "support/ScopedEnv.h"
+#include "support/SteppedWindow.h"
 #include "support/TempDir.h"
+#include "support/TestGame.h"
 #include "support/TestGameFolder.h"
 #include "sys/Clock.h"
 #include "sys/HeadlessWindow.h"
@@ -297,6 +304,106 @@ TEST_F(EventRoutingTest, AltEnterTogglesOnlyWhereFullScreenCanBeLeft) {
     EXPECT_TRUE(window.IsFullscreen());
     Send(EventType::AltEnter);
     EXPECT_EQ(state.m_options.fullScreen, 0);
+}
+
+// A room whose door, over (400,200)-(600,400), runs the script given.
+void AddRoomWithDoor(TestGame& game, const std::string& action) {
+    ObjectRecord door;
+    door.name = "door";
+    door.left = 400, door.top = 200, door.right = 600, door.bottom = 400;
+    door.action = action;
+    game.AddScene("room_hall", SceneWriter()
+                                   .Scen(ScenePathOf("room_hall"))
+                                   .Show(1)
+                                   .Object(ObjectWriter::HotSpot(door))
+                                   .Done()
+                                   .Bytes());
+}
+
+void SaveDisplayMode(bool fullscreen) {
+    std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", TestGame::kTitle);
+    CState state;
+    state.m_options.fullScreen = fullscreen ? 1 : 0;
+    state.SaveOptions();
+}
+
+// Under X11 the focus comes after the press that gave it: the press is the activation, and then the press.
+// Windowed, losing the focus paused the game, and one press resumes it (and does nothing else), so the next
+// one reaches the door; in full screen nothing was paused, and the press reaches the door at once.
+TEST(FocusByClick, APressBeforeTheFocusCountsAsTheActivation) {
+    for (const bool fullscreen : {false, true}) {
+        SCOPED_TRACE(fullscreen ? "full screen" : "windowed");
+        TestGame game("room_hall");
+        AddRoomWithDoor(game, "wait 0");
+        SaveDisplayMode(fullscreen);
+        InterpreterLog log;
+        enum Stage { Entering, Away, Back, Again, Done } stage = Entering;
+        bool pausedWhileAway = false, pausedAfterPress = true, activeAfterPress = false;
+        size_t doorAfterPress = 0, doorAfterNextClick = 0;
+        int sentAt = 0; // the door's script starts in the update after the click
+        EXPECT_EQ(game.Run([&](SteppedWindow& w) {
+            if (w.Frames() < sentAt + 3)
+                return false;
+            switch (stage) {
+                case Entering:
+                    if (!Ready("room_hall"))
+                        return false;
+                    w.Push(sys::Event{EventType::FocusLost});
+                    stage = Away;
+                    return false;
+                case Away:
+                    pausedWhileAway = g_bPaused;
+                    w.Push(w.MouseEvent(EventType::MouseMove, 500, 300));
+                    w.Push(w.MouseEvent(EventType::LButtonDown, 500, 300));
+                    w.Push(sys::Event{EventType::FocusGained});
+                    w.Push(w.MouseEvent(EventType::LButtonUp, 500, 300));
+                    sentAt = w.Frames();
+                    stage = Back;
+                    return false;
+                case Back:
+                    pausedAfterPress = g_bPaused;
+                    activeAfterPress = g_bActive;
+                    doorAfterPress = log.Started({"wait"}).size();
+                    w.Click(500, 300);
+                    sentAt = w.Frames();
+                    stage = Again;
+                    return false;
+                case Again:
+                    doorAfterNextClick = log.Started({"wait"}).size();
+                    stage = Done;
+                    return true;
+                case Done:
+                    return true;
+            }
+            return true;
+        }),
+                  0);
+        ASSERT_EQ(stage, Done) << "the room never opened";
+        EXPECT_EQ(pausedWhileAway, !fullscreen);
+        EXPECT_FALSE(pausedAfterPress);
+        EXPECT_TRUE(activeAfterPress);
+        EXPECT_EQ(doorAfterPress, fullscreen ? 1u : 0u);
+        EXPECT_EQ(doorAfterNextClick, doorAfterPress + 1);
+    }
+}
+
+// The script's quit closes the window inside a frame's update, after the fade: the game ends at once with
+// success, and that frame draws nothing into the closed window (the play-through checks it).
+TEST(QuitVerb, EndsTheGameInsideAFrameWithoutDrawingIntoTheClosedWindow) {
+    TestGame game("room_hall");
+    AddRoomWithDoor(game, "fade out, quit");
+    int clickedAt = 0, lastFrame = 0;
+    EXPECT_EQ(game.Run([&](SteppedWindow& w) {
+        lastFrame = w.Frames();
+        if (!clickedAt && Ready("room_hall")) {
+            w.Click(500, 300);
+            clickedAt = w.Frames();
+        }
+        return false; // only the quit ends the game
+    }),
+              0);
+    ASSERT_GT(clickedAt, 0) << "the room never opened";
+    EXPECT_LT(lastFrame, clickedAt + 300) << "the quit did not end the game";
 }
 
 } // namespace

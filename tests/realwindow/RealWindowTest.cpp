@@ -15,8 +15,11 @@
 #include "app/App.h"
 #include "core/State.h"
 #include "support/ImageWriter.h"
+#include "support/SampleGameCopy.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+
+#include <sys/wait.h>
 
 namespace {
 
@@ -97,6 +100,52 @@ protected:
         Sleep(150);
     }
     void Keys(const std::string& keys) { session.Xdo("key --delay 120 " + keys); }
+
+    // The options the game finds, and when `player` is given a saved player in the first slot, so that the
+    // logos lead straight to the main menu.
+    void SaveStart(bool fullscreen, const char* player = nullptr) {
+        ScopedEnv dataHome{"XDG_DATA_HOME", home.Str() + "/data"};
+        std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", "Tavrinel 2");
+        CState state;
+        state.m_options.fullScreen = fullscreen ? 1 : 0;
+        if (player) {
+            ProfileRecord& profile = state.GetCurrentProfile();
+            profile.Clear();
+            std::snprintf(profile.name, sizeof profile.name, "%s", player);
+            state.SaveProfile();
+        }
+        state.SaveOptions();
+    }
+    // An X server with a screen of that size, a window manager if asked, and the game of `folder` in it, its
+    // window found.
+    void StartGameIn(const std::string& folder, int screenWidth, int screenHeight, bool windowManager) {
+        std::string error;
+        ASSERT_TRUE(session.StartServer(screenWidth, screenHeight, error)) << error;
+        if (windowManager) {
+            ASSERT_TRUE(session.StartWindowManager(error)) << error;
+        }
+        ASSERT_TRUE(session.StartGame(folder, folder + "/game", home.Str(), error)) << error;
+        ASSERT_TRUE(session.FindWindow("Tavrinel 2", window.x, window.y, 30)) << "no game window";
+    }
+    // Past the two logos (a key each) to the main menu of a saved player.
+    bool ReachMainMenu() {
+        session.Xdo("mousemove " + std::to_string(window.x + 683) + " " + std::to_string(window.y + 600));
+        if (!WaitFor([&](const sys::Image& s) { return Near(s, window, 683, 214, {232, 192, 96}); }, 40))
+            return false;
+        Sleep(500);
+        Keys("space");
+        if (!WaitFor([&](const sys::Image& s) { return Near(s, window, 712, 367, {255, 210, 122}); }, 20))
+            return false;
+        Sleep(500);
+        Keys("space");
+        return WaitFor([&](const sys::Image& s) { return MenuShown(s); }, 20);
+    }
+    // The main menu, undimmed and whole: the gold left ends of its Options and Quit buttons.
+    bool MenuShown(const sys::Image& s) const {
+        return Near(s, window, 564, 398, {232, 192, 96}, 50) && Near(s, window, 564, 678, {232, 192, 96}, 50);
+    }
+    // The options dialog: its music slider's gold knob.
+    bool OptionsShown(const sys::Image& s) const { return Near(s, window, 793, 275, {240, 208, 144}, 60); }
 
     XSession session;
     GameWindow window;
@@ -217,4 +266,122 @@ TEST_F(RealWindow, ClicksReachTheButtonsAndTheFirstRoomAppears) {
         },
         20, "hall.png"))
         << "the click on No did not close the question, or the hall is not there";
+}
+
+// The focus goes to another program, then the player comes back with one click on the menu's Options
+// button. No window manager gives the focus back here, so the press reaches a game that has not been told of
+// any activation: the press counts as the activation first. Windowed, the game was paused when it lost the
+// focus, and that click resumes it (and does nothing else), so the next click opens the options.
+TEST_F(RealWindow, OneClickGivesThePausedGameBackAndTheNextActs) {
+    SaveStart(false, "Ann");
+    ASSERT_NO_FATAL_FAILURE(StartGameIn(SAMPLE_GAME_DIR, 1920, 1080, false));
+    ASSERT_TRUE(ReachMainMenu()) << "no main menu";
+    std::string error;
+    ASSERT_TRUE(session.FocusAnotherProgram(error)) << error;
+    ASSERT_TRUE(WaitFor(
+        [&](const sys::Image& s) {
+            return !Near(s, window, 564, 398, {232, 192, 96}, 50);
+        },
+        10, "paused.png"))
+        << "losing the focus did not pause the game";
+
+    Click(683, 398);
+    EXPECT_TRUE(WaitFor([&](const sys::Image& s) { return MenuShown(s); }, 5, "resumed.png"))
+        << "one click did not resume the game";
+    Sleep(1000);
+    sys::Image screen;
+    ASSERT_TRUE(session.Screenshot(screen));
+    EXPECT_FALSE(OptionsShown(screen)) << "the click that resumed the game also reached the button";
+
+    Click(683, 398);
+    EXPECT_TRUE(WaitFor([&](const sys::Image& s) { return OptionsShown(s); }, 10))
+        << "the click after the resuming one did not open the options";
+}
+
+// In full screen losing the focus pauses nothing: the click that brings the focus back opens the options at
+// once. The window manager gives the focus back as the button goes down, so the press comes a moment after
+// the focus. The screen is the picture's size, so the picture is not scaled.
+TEST_F(RealWindow, InFullScreenTheClickThatBringsTheFocusBackActs) {
+    SaveStart(true, "Ann");
+    ASSERT_NO_FATAL_FAILURE(StartGameIn(SAMPLE_GAME_DIR, 1366, 768, true));
+    ASSERT_EQ(window.x, 0);
+    ASSERT_EQ(window.y, 0);
+    ASSERT_TRUE(ReachMainMenu()) << "no main menu";
+    std::string error;
+    ASSERT_TRUE(session.FocusAnotherProgram(error)) << error;
+    Sleep(1000);
+
+    Click(683, 398);
+    EXPECT_TRUE(WaitFor([&](const sys::Image& s) { return OptionsShown(s); }, 10, "fullscreen-options.png"))
+        << "the click that brought the focus back did not open the options";
+}
+
+// Without a window manager nothing can make the window full screen: Alt+Enter leaves the windowed game as it
+// was, its whole picture in its window, rather than a picture sized for the screen cropped to the window.
+TEST_F(RealWindow, AFullScreenSwitchTheWindowSystemRefusesKeepsTheWholePicture) {
+    SaveStart(false, "Ann");
+    ASSERT_NO_FATAL_FAILURE(StartGameIn(SAMPLE_GAME_DIR, 1920, 1080, false));
+    ASSERT_TRUE(ReachMainMenu()) << "no main menu";
+    Keys("alt+Return");
+    Sleep(2000);
+    int x = 0, y = 0;
+    ASSERT_TRUE(session.FindWindow("Tavrinel 2", x, y, 5));
+    EXPECT_EQ(x, window.x);
+    EXPECT_EQ(y, window.y);
+    sys::Image screen;
+    ASSERT_TRUE(session.Screenshot(screen));
+    KeepWindow(screen, "refused-fullscreen.png");
+    EXPECT_TRUE(MenuShown(screen)) << "the picture is not the whole windowed picture";
+}
+
+// The start scene cannot be read: the game says so in a message box, and the OK ends the game with a failure
+// status, not a crash.
+TEST_F(RealWindow, TheOkOfTheDamagedDataMessageEndsTheGameWithAFailure) {
+    SampleGameCopy game(SAMPLE_GAME_DIR);
+    game.RemovePack("scenes.pak");
+    SaveStart(false);
+    std::string error;
+    ASSERT_TRUE(session.StartServer(1920, 1080, error)) << error;
+    ASSERT_TRUE(session.StartWindowManager(error)) << error;
+    ASSERT_TRUE(session.StartGame(game.Str(), game.Str() + "/game", home.Str(), error)) << error;
+    // The box is a small window of its own under the caption of the error boxes, the game's title.
+    XSession::WindowArea box;
+    for (int tries = 0; tries < 120 && !box.width; ++tries) {
+        for (const XSession::WindowArea& area : session.VisibleWindows("Tavrinel 2"))
+            if (area.width < 1000)
+                box = area;
+        Sleep(250);
+    }
+    ASSERT_GT(box.width, 0) << "no message box";
+    sys::Image screen;
+    ASSERT_TRUE(session.Screenshot(screen, KeepAs("damaged-message.png")));
+    // Its one button, OK, sits in the middle of its bottom row.
+    session.Xdo("mousemove " + std::to_string(box.x + box.width / 2) + " " +
+                std::to_string(box.y + box.height - 40));
+    Sleep(300);
+    session.Xdo("click 1");
+    int status = 0;
+    ASSERT_TRUE(session.WaitForGameEnd(20, status)) << "the game did not end after the OK";
+    ASSERT_TRUE(WIFEXITED(status)) << "the game was killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+// "Quit" in the main menu and "Yes" in its question: the script's quit closes the window inside a frame, and
+// the game ends cleanly.
+TEST_F(RealWindow, QuitFromTheMainMenuEndsTheGameCleanly) {
+    SaveStart(false, "Ann");
+    ASSERT_NO_FATAL_FAILURE(StartGameIn(SAMPLE_GAME_DIR, 1920, 1080, true));
+    ASSERT_TRUE(ReachMainMenu()) << "no main menu";
+    Click(683, 678); // Quit
+    ASSERT_TRUE(WaitFor(
+        [&](const sys::Image& s) {
+            return Near(s, window, 434, 525, {232, 192, 96}, 50);
+        },
+        10))
+        << "no question";
+    Click(533, 525); // Yes
+    int status = 0;
+    ASSERT_TRUE(session.WaitForGameEnd(20, status)) << "the game did not end after Yes";
+    ASSERT_TRUE(WIFEXITED(status)) << "the game was killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -29,9 +29,12 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 } // namespace
 
 XSession::~XSession() {
+    Stop(m_otherProgram);
     Stop(m_game);
     Stop(m_windowManager);
     Stop(m_server);
+    if (!m_leakSuppressions.empty())
+        std::remove(m_leakSuppressions.c_str());
 }
 
 void XSession::Stop(pid_t& pid) {
@@ -124,10 +127,26 @@ bool XSession::StartWindowManager(std::string& error) {
 
 bool XSession::StartGame(const std::string& folder, const std::string& program, const std::string& home,
                          std::string& error) {
+    // On a desktop SDL opens a session-bus connection whose libdbus memory is never freed: a sanitizer build
+    // of the game would report it at exit and change the exit status the tests read. The file lives until
+    // the game has ended.
+    if (m_leakSuppressions.empty()) {
+        char path[] = "/tmp/realwindow-leaks-XXXXXX";
+        const int fd = mkstemp(path);
+        if (fd >= 0) {
+            close(fd);
+            m_leakSuppressions = path;
+            std::ofstream(m_leakSuppressions) << "leak:libdbus-1.so\n";
+        }
+    }
+    const char* leakOptions = std::getenv("LSAN_OPTIONS");
+    const std::string gameLeakOptions = (leakOptions && *leakOptions ? std::string(leakOptions) + ":" : "") +
+                                        "suppressions=" + m_leakSuppressions;
     m_game = fork();
     if (m_game == 0) {
         if (chdir(folder.c_str()) != 0)
             _exit(127);
+        setenv("LSAN_OPTIONS", gameLeakOptions.c_str(), 1);
         setenv("DISPLAY", m_display.c_str(), 1);
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
@@ -146,7 +165,52 @@ bool XSession::StartGame(const std::string& folder, const std::string& program, 
 }
 
 bool XSession::GameRunning() {
-    return m_game > 0 && waitpid(m_game, nullptr, WNOHANG) == 0;
+    if (m_game <= 0)
+        return false;
+    int status = 0;
+    if (waitpid(m_game, &status, WNOHANG) == 0)
+        return true;
+    m_gameStatus = status;
+    m_game = -1;
+    return false;
+}
+
+bool XSession::WaitForGameEnd(int seconds, int& waitStatus) {
+    for (int tries = 0; tries < seconds * 10 && GameRunning(); ++tries)
+        Sleep(100);
+    if (GameRunning())
+        return false;
+    waitStatus = m_gameStatus;
+    return true;
+}
+
+bool XSession::FocusAnotherProgram(std::string& error) {
+    m_otherProgram = fork();
+    if (m_otherProgram == 0) {
+        setenv("DISPLAY", m_display.c_str(), 1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execlp("xmessage", "xmessage", "-geometry", "+0+0", "-title", "Elsewhere", "Elsewhere",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (m_otherProgram < 0) {
+        error = "cannot fork";
+        return false;
+    }
+    for (int tries = 0; tries < 100; ++tries) {
+        std::string window = Xdo("search --onlyvisible --name Elsewhere");
+        if (!window.empty()) {
+            // A window manager activates it; without one, the focus is only set.
+            Xdo(std::string(m_windowManager > 0 ? "windowactivate" : "windowfocus") + " --sync " +
+                window.substr(0, window.find('\n')));
+            return true;
+        }
+        Sleep(100);
+    }
+    error = "xmessage did not open its window (x11-utils holds it)";
+    return false;
 }
 
 std::string XSession::RunOutput(const std::string& command) {
@@ -167,32 +231,51 @@ std::string XSession::Xdo(const std::string& arguments) {
 
 bool XSession::FindWindow(const std::string& title, int& x, int& y, int timeoutSeconds) {
     for (int tries = 0; tries < timeoutSeconds * 4; ++tries) {
-        std::string window = Xdo("search --onlyvisible --name '" + title + "'");
-        if (!window.empty()) {
-            // xwininfo's absolute corner is the client area's; xdotool's position counts a window manager's
-            // frame offset twice.
-            std::string info = RunOutput("DISPLAY=" + m_display + " xwininfo -id " +
-                                         window.substr(0, window.find('\n')) + " 2>/dev/null");
-            std::istringstream lines(info);
-            std::string line;
-            bool haveX = false, haveY = false;
-            while (std::getline(lines, line)) {
-                const auto field = line.find("Absolute upper-left ");
-                if (field == std::string::npos)
-                    continue;
-                const char axis = line[field + 20];
-                const int value = std::atoi(line.c_str() + line.find(':') + 1);
-                if (axis == 'X')
-                    x = value, haveX = true;
-                if (axis == 'Y')
-                    y = value, haveY = true;
-            }
-            if (haveX && haveY)
-                return true;
+        const std::vector<WindowArea> windows = VisibleWindows(title);
+        if (!windows.empty()) {
+            x = windows[0].x;
+            y = windows[0].y;
+            return true;
         }
         Sleep(250);
     }
     return false;
+}
+
+std::vector<XSession::WindowArea> XSession::VisibleWindows(const std::string& title) {
+    std::vector<WindowArea> areas;
+    // The window tree names each window by the title the program gave, in whichever property it gave it
+    // (xdotool's search misses SDL's message boxes).
+    std::istringstream tree(RunOutput("DISPLAY=" + m_display + " xwininfo -root -tree 2>/dev/null"));
+    std::string entry;
+    while (std::getline(tree, entry)) {
+        const size_t id = entry.find("0x");
+        if (id == std::string::npos || entry.find(" \"" + title + "\":") == std::string::npos)
+            continue;
+        // xwininfo's absolute corner is the client area's; xdotool's position counts a window manager's
+        // frame offset twice.
+        std::istringstream lines(RunOutput("DISPLAY=" + m_display + " xwininfo -id " +
+                                           entry.substr(id, entry.find(' ', id) - id) + " 2>/dev/null"));
+        std::string line;
+        WindowArea area;
+        int fields = 0;
+        auto value = [&line] { return std::atoi(line.c_str() + line.find(':') + 1); };
+        while (std::getline(lines, line)) {
+            if (line.find("Absolute upper-left X:") != std::string::npos)
+                area.x = value(), fields |= 1;
+            else if (line.find("Absolute upper-left Y:") != std::string::npos)
+                area.y = value(), fields |= 2;
+            else if (line.find("  Width:") != std::string::npos)
+                area.width = value(), fields |= 4;
+            else if (line.find("  Height:") != std::string::npos)
+                area.height = value(), fields |= 8;
+            else if (line.find("Map State: IsViewable") != std::string::npos)
+                fields |= 16;
+        }
+        if (fields == 31)
+            areas.push_back(area);
+    }
+    return areas;
 }
 
 bool XSession::Screenshot(sys::Image& image, const std::string& keepAs) {

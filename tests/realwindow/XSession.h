@@ -25,11 +25,22 @@ public:
     bool StartGame(const std::string& folder, const std::string& program, const std::string& home,
                    std::string& error);
     bool GameRunning();
+    // Waits up to `seconds` for the game to end; its wait status (see waitpid), false while it still runs.
+    bool WaitForGameEnd(int seconds, int& waitStatus);
+    // Opens a small window of another program in the screen's top-left corner and gives it the focus, as a
+    // player does who turns to something else. False with a reason.
+    bool FocusAnotherProgram(std::string& error);
 
     // Runs an xdotool command line on the display; its standard output.
     std::string Xdo(const std::string& arguments);
     // The top-left corner of the game's window on the screen, once it is mapped (false after the timeout).
     bool FindWindow(const std::string& title, int& x, int& y, int timeoutSeconds);
+    // The client area of a window on the screen.
+    struct WindowArea {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // The visible windows of that title, as they are now.
+    std::vector<WindowArea> VisibleWindows(const std::string& title);
     // A screenshot of the whole screen.
     bool Screenshot(sys::Image& image, const std::string& keepAs = "");
 
@@ -40,5 +51,8 @@ private:
     pid_t m_server = -1;
     pid_t m_windowManager = -1;
     pid_t m_game = -1;
+    int m_gameStatus = 0; // once the game has ended
+    pid_t m_otherProgram = -1;
+    std::string m_leakSuppressions; // the sanitizers' suppressions for the game, a file of its own
     std::string m_display;
 };

@@ -5,6 +5,8 @@
 #include "sys/Clock.h"
 #include "sys/SoundDevice.h"
 
+#include <gtest/gtest.h>
+
 #include <utility>
 
 SteppedWindow::SteppedWindow(Step step, sys::Size desktop, int frameLimit)
@@ -62,6 +64,7 @@ int PlayThroughEntryPoint(SteppedWindow::Step step) {
     SteppedWindow window(std::move(step));
     window.Script({sys::Event{sys::EventType::FocusGained}, sys::Event{sys::EventType::MouseMove, 683, 384}});
     const int status = WinMain(window);
+    EXPECT_EQ(window.PresentsWhileClosed(), 0) << "frames were presented to the closed window";
     sys::SetHeadlessSound(false);
     sys::SetManualClock(false);
     return status;

@@ -44,5 +44,6 @@ private:
 };
 
 // Plays the game through WinMain on a stepped window with headless sound, on the manual clock; the exit
-// status. The game folder and the save folder are the caller's.
+// status. The game folder and the save folder are the caller's. A frame presented after the window was
+// closed fails the test.
 int PlayThroughEntryPoint(SteppedWindow::Step step);

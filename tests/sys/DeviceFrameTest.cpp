@@ -218,3 +218,37 @@ TEST(DeviceFrame, ThePresenterHearsWhetherThePictureChanged) {
         EXPECT_EQ(window.Presents()[i].changed, changed[i]) << "present " << i;
     EXPECT_EQ(window.Presents()[4].centrePixel, 0xFFFFFFFFu);
 }
+
+// pixman cannot make an image (memory has run out): the call that needed it is left out, the frame says it
+// was not composed whole, and the same frame drawn next is composed afresh rather than kept as it is. Each
+// image the frame asks for is refused in turn, the others being made.
+TEST(DeviceFrame, AnImagePixmanCannotMakeIsReportedAndNotUsed) {
+    auto disc = MakeTexture(64, 64, 0xC0E0B050);
+    auto opaque = MakeTexture(40, 30, 0xFF336699, PixelFormat::X8R8G8B8);
+    const std::vector<uint8_t> mask = RampMask();
+    auto draw = [&](Device& device) {
+        DrawEveryKind(device, *disc, *opaque, mask.data());
+        device.DrawTexture(*disc, Transform2D::Translation(600, 400), 0x80FFFFFF,
+                           Blend::Alpha); // a faded copy
+    };
+    const std::vector<uint32_t> whole = DrawnAtOnce(draw);
+    for (int made = 0;; ++made) {
+        SCOPED_TRACE(made);
+        ASSERT_LT(made, 200);
+        Device device(nullptr);
+        device.SetComposeInBands(false);
+        sys::RefusePixmanImages(1, made);
+        device.BeginFrame(0xFF000000);
+        draw(device);
+        const bool composedWhole = device.EndFrame();
+        sys::RefusePixmanImages(0);
+        if (composedWhole) { // fewer images than `made`: each has been refused once
+            EXPECT_GT(made, 10);
+            break;
+        }
+        device.BeginFrame(0xFF000000);
+        draw(device);
+        EXPECT_TRUE(device.EndFrame());
+        EXPECT_TRUE(SamePicture(PictureOf(device), whole));
+    }
+}

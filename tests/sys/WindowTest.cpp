@@ -105,4 +105,31 @@ TEST(DesktopWindow, OpensDrawsPresentsAndSwitchesMode) {
     EXPECT_FALSE(window->IsOpen());
 }
 
+// The game may close its window while the device still holds the window's presenter (a script's quit
+// inside a frame): the device then has no output and shows nothing, and goes later without touching what
+// went with the window.
+TEST(DesktopWindow, ADeviceThatOutlivesItsWindowShowsNothing) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+    std::unique_ptr<sys::Window> window = sys::Window::CreateDesktop();
+    if (!window)
+        GTEST_SKIP() << "no video driver";
+    ASSERT_TRUE(window->Open(sys::WindowSettings{"Closing", 1366, 768, false}));
+    std::unique_ptr<sys::Device> device = sys::Device::Create(*window);
+    ASSERT_TRUE(device);
+    device->Clear(0xFF202020);
+    device->Present(sys::Rect{0, 0, 1366, 768});
+    window->Close();
+    device->Clear(0xFF404040);
+    device->Present(sys::Rect{0, 0, 1366, 768});
+    EXPECT_EQ(device->OutputSize().width, 0);
+    EXPECT_EQ(device->OutputSize().height, 0);
+    device.reset();
+    // The window opens again, and a new device shows in it.
+    ASSERT_TRUE(window->Open(sys::WindowSettings{"Again", 1366, 768, false}));
+    device = sys::Device::Create(*window);
+    ASSERT_TRUE(device);
+    EXPECT_GT(device->OutputSize().width, 0);
+}
+
 } // namespace
