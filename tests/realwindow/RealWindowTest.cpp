@@ -48,10 +48,11 @@ void Sleep(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-// The screenshots are kept beside the test, and also in SCREENSHOT_DIR when it is set: that is how the
-// README's pictures in docs/ are refreshed by hand.
+// The screenshots are kept beside the test; the README's three go to SCREENSHOT_DIR instead when it is
+// set: that is how its pictures in docs/ are refreshed by hand.
 std::string KeepAs(const std::string& name) {
-    const char* folder = std::getenv("SCREENSHOT_DIR");
+    const bool readmePicture = name == "menu.png" || name == "movie.png" || name == "hall.png";
+    const char* folder = readmePicture ? std::getenv("SCREENSHOT_DIR") : nullptr;
     return std::string(folder && *folder ? folder : ".") + "/" + name;
 }
 
