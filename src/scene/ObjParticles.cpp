@@ -310,8 +310,8 @@ void CObjParticles::Simulate(float seconds) {
             targetX = cx;
             targetY = cy;
         } else {
-            targetX = float(int(m_vPos.x));
-            targetY = float(int(m_vPos.y));
+            targetX = float(TruncateTo<int>(m_vPos.x));
+            targetY = float(TruncateTo<int>(m_vPos.y));
         }
         targetX += m_nAttractionX;
         targetY += m_nAttractionY;

@@ -238,7 +238,8 @@ void FarSpriteReproducer() {
 }
 
 // Values from damaged object records that once reached a float-to-int conversion out of range (undefined)
-// or an integer overflow: a scroll speed of 10^30, and particles spawned over a box as wide as the int range.
+// or an integer overflow: a scroll speed of 10^30, particles spawned over a box as wide as the int range, and
+// particles drawn towards a point beyond it.
 void ObjectReproducers() {
     const char* art = "scenes\\ui\\art\\button.png";
     SpriteChunk racing;
@@ -254,6 +255,13 @@ void ObjectReproducers() {
     ParticleChunk sparks;
     sparks.spawnShape = 2; // an ellipse in the box
     Reproducer("objects", "particles-over-the-whole-int-range.kvo", ObjectWriter::Particles(wide, sparks));
+    // Particles drawn towards their system, placed beyond the int range and without a hit area.
+    ObjectRecord far = Record(art, 3e30f, -3e30f, "drawn");
+    far.right = far.bottom = 0;
+    ParticleChunk drawn;
+    drawn.attraction = 0.5f;
+    Reproducer("objects", "particles-drawn-towards-a-point-beyond-the-int-range.kvo",
+               ObjectWriter::Particles(far, drawn));
 }
 
 void MovieReproducers() {
