@@ -1,5 +1,6 @@
 #include "game/AppScene.h"
 
+#include "core/MathUtil.h"
 #include "core/Rect.h"
 #include "core/StringUtil.h"
 #include "core/TextFile.h"
@@ -47,9 +48,10 @@ void PauseParticles(CObj* object) {
         particles->Pause();
 }
 
-// The box a hint covers: w, h and the centre, halves on whole numbers.
+// The box a hint covers: w, h and the centre, halves on whole numbers. In 64 bits: a box from the data may
+// span more than an int holds.
 struct HintBox {
-    int w = 0, h = 0, cx = 0, cy = 0;
+    int64_t w = 0, h = 0, cx = 0, cy = 0;
 };
 
 HintBox HintBoxOf(CObj* target) {
@@ -59,19 +61,24 @@ HintBox HintBoxOf(CObj* target) {
     else if (!IsRectEmpty(&target->m_rcHit))
         bounds = target->m_rcHit;
     else
-        return {target->m_nWidth, target->m_nHeight,
-                static_cast<int>(target->m_nWidth / 2 + target->m_vPos.x),
-                static_cast<int>(target->m_nHeight / 2 + target->m_vPos.y)};
-    const int w = bounds.right - bounds.left;
-    const int h = bounds.bottom - bounds.top;
+        return {target->m_nWidth, target->m_nHeight, TruncateTo<int>(target->m_nWidth / 2 + target->m_vPos.x),
+                TruncateTo<int>(target->m_nHeight / 2 + target->m_vPos.y)};
+    const int64_t w = int64_t{bounds.right} - bounds.left;
+    const int64_t h = int64_t{bounds.bottom} - bounds.top;
     return {w, h, bounds.left + w / 2, bounds.top + h / 2};
 }
 
-// A particle system starts its particles inside a non-empty hit rectangle.
-void PlaceParticles(CObj* particles, int x, int y, int halfWidth, int halfHeight) {
+int32_t HeldToInt(int64_t value) {
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// A particle system starts its particles inside a non-empty hit rectangle, whose edges stay in the int
+// range.
+void PlaceParticles(CObj* particles, int64_t x, int64_t y, int64_t halfWidth, int64_t halfHeight) {
     particles->m_vPos.x = static_cast<float>(x);
     particles->m_vPos.y = static_cast<float>(y);
-    SetRect(&particles->m_rcHit, x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight);
+    SetRect(&particles->m_rcHit, HeldToInt(x - halfWidth), HeldToInt(y - halfHeight),
+            HeldToInt(x + halfWidth), HeldToInt(y + halfHeight));
 }
 
 } // namespace
@@ -105,8 +112,8 @@ void CAppScene::ShowHint(CObj* target, const char* itemName) {
     ClearHint();
     RemoveFromScene(this, m_pSceneHintObject);
     RemoveFromScene(BarScene(), m_pBarHintObject);
-    box.w = std::max(box.w, kMinHintSize);
-    box.h = std::max(box.h, kMinHintSize);
+    box.w = std::max<int64_t>(box.w, kMinHintSize);
+    box.h = std::max<int64_t>(box.h, kMinHintSize);
     m_pSceneHintObject = LoadObjects(kHintObjects);
     if (m_pSceneHintObject)
         PlaceParticles(m_pSceneHintObject, box.cx, box.cy, box.w / 2, box.h / 2);

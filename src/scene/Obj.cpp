@@ -60,8 +60,15 @@ bool ReadPoints(RecordReader& reader, std::vector<POINT>& points) {
     return true;
 }
 
-// The crossing count on integers over the closed polygon.
-bool CrossingTest(const std::vector<POINT>& points, int32_t x, int32_t y) {
+// A coordinate from the data moved by a step, held to the int range it may lie at the edge of.
+int32_t Moved(int32_t coordinate, int step) {
+    return int32_t(std::clamp<int64_t>(int64_t{coordinate} + step, INT32_MIN, INT32_MAX));
+}
+
+// The crossing count on integers over the closed polygon. Points from the data may lie anywhere in the
+// int32 range, so differences of coordinates are taken in 64 bits, and the crossing's product of two of
+// them, which can pass 2^63, in 128.
+bool CrossingTest(const std::vector<POINT>& points, int64_t x, int64_t y) {
     if (points.empty())
         return false;
     size_t count = points.size();
@@ -71,9 +78,11 @@ bool CrossingTest(const std::vector<POINT>& points, int32_t x, int32_t y) {
         POINT current = points[i % count];
         if (std::min(previous.y, current.y) < y && y <= std::max(previous.y, current.y) &&
             x <= std::max(previous.x, current.x) && previous.y != current.y) {
-            int64_t xCross =
-                int64_t(y - previous.y) * (current.x - previous.x) / (current.y - previous.y) + previous.x;
-            if (previous.x == current.x || x <= xCross)
+            const int64_t spanX = int64_t{current.x} - previous.x;
+            const int64_t spanY = int64_t{current.y} - previous.y;
+            // At most spanX in size, since y lies within the edge's span.
+            const auto along = int64_t(__int128{y - previous.y} * spanX / spanY);
+            if (previous.x == current.x || x <= previous.x + along)
                 ++crossings;
         }
         previous = current;
@@ -149,7 +158,8 @@ bool CObj::HitTestPolygonRotated(short x, short y, bool) {
         px = x0 - m_vPivot[1].x;
         py = y0 - m_vPivot[1].y;
         float x1 = px * cos1 - py * sin1 + m_vPivot[1].x, y1 = px * sin1 + py * cos1 + m_vPivot[1].y;
-        turned.push_back(POINT{int32_t(x1), int32_t(y1)});
+        // A turn can carry a point from the data beyond the int range: it stays at the range's edge.
+        turned.push_back(POINT{TruncateTo<int32_t>(x1), TruncateTo<int32_t>(y1)});
     }
     return CrossingTest(turned, x, y);
 }
@@ -164,7 +174,7 @@ bool CObj::HitTest(short x, short y, bool requireVisible) {
     return PtInRect(&m_rcHit, POINT{x, y});
 }
 
-bool CObj::PointInPolygon(short x, short y) {
+bool CObj::PointInPolygon(int32_t x, int32_t y) {
     return CrossingTest(m_points, x, y);
 }
 
@@ -325,11 +335,10 @@ void CObj::MoveBy(short dx, short dy) {
     m_vPos.x += dx;
     m_vPos.y += dy;
     if (!IsRectEmpty(&m_rcHit))
-        OffsetRect(&m_rcHit, dx, dy);
-    for (POINT& point : m_points) {
-        point.x += dx;
-        point.y += dy;
-    }
+        m_rcHit = RECT{Moved(m_rcHit.left, dx), Moved(m_rcHit.top, dy), Moved(m_rcHit.right, dx),
+                       Moved(m_rcHit.bottom, dy)};
+    for (POINT& point : m_points)
+        point = POINT{Moved(point.x, dx), Moved(point.y, dy)};
 }
 
 void CObj::GetLabel(char* out, size_t outSize, bool usingOnly) {

@@ -114,7 +114,9 @@ public:
     void GetPolygonBounds(RECT* out);
     // The rectangle the picture covers at the position (whole pixels, held to the int range).
     RECT PictureRect() const;
-    bool PointInPolygon(short x, short y);
+    // Any point of the int range: particles spawn at points of the polygon's bounds, which the data may
+    // put beyond the 16 bits of a pointer's position.
+    bool PointInPolygon(int32_t x, int32_t y);
 
     const char* GetName() const { return m_szName; }
     int32_t GetTag() const { return m_nTag; }

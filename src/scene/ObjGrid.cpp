@@ -46,16 +46,17 @@ bool CObjGrid::CellAt(int x, int y, int* column, int* row) const {
     // Cells of no size hold no point.
     if (m_nCellSize <= 0)
         return false;
-    int dx = x - m_nOriginX, dy = y - m_nOriginY;
+    // In 64 bits: a point anywhere in the int range, from an origin anywhere in 16.
+    const int64_t dx = int64_t{x} - m_nOriginX, dy = int64_t{y} - m_nOriginY;
     if (dx < 0 || dy < 0)
         return false;
-    int c = dx / m_nCellSize, r = dy / m_nCellSize;
+    const int64_t c = dx / m_nCellSize, r = dy / m_nCellSize;
     if (c >= kGridSize || r >= kGridSize)
         return false;
     if (column)
-        *column = c;
+        *column = int(c);
     if (row)
-        *row = r;
+        *row = int(r);
     return true;
 }
 

@@ -310,8 +310,8 @@ void CObjParticles::Simulate(float seconds) {
             targetX = cx;
             targetY = cy;
         } else {
-            targetX = float(int(m_vPos.x));
-            targetY = float(int(m_vPos.y));
+            targetX = float(TruncateTo<int>(m_vPos.x));
+            targetY = float(TruncateTo<int>(m_vPos.y));
         }
         targetX += m_nAttractionX;
         targetY += m_nAttractionY;
@@ -439,7 +439,7 @@ void CObjParticles::PlaceInBox(CPoolParticle& particle, const RECT& box, bool po
     for (int draws = 0;;) {
         x = box.left + RandomBelow(width);
         y = box.top + RandomBelow(height);
-        if (!polygon || m_nSpawnShape != ShapeInside || PointInPolygon(short(x), short(y)))
+        if (!polygon || m_nSpawnShape != ShapeInside || PointInPolygon(x, y))
             break;
         // A polygon without area holds no point: its particles come from the middle of its bounds.
         if (++draws >= kPolygonDraws) {

@@ -1,14 +1,19 @@
 #include "FuzzGame.h"
 
 #include "app/App.h"
+#include "app/WinMain.h"
 #include "core/EventLoop.h"
 #include "core/FileCache.h"
 #include "core/PackFormat.h"
 #include "core/PathResolver.h"
 #include "core/State.h"
+#include "core/ViewLayers.h"
 #include "platform/AudioManager.h"
 #include "platform/Display.h"
-#include "app/WinMain.h"
+#include "scene/Obj.h"
+#include "scene/ObjectTable.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 #include "sys/Device.h"
 #include "sys/HeadlessWindow.h"
 #include "sys/Image.h"
@@ -185,6 +190,45 @@ void FuzzGame::Run(int frames, float step, Draw draw) {
             CheckLostDevice();
         RenderFrame();
     }
+}
+
+std::vector<POINT> FuzzGame::PointerStops() {
+    // A scene of many objects would make the tour long: the first ones stand for the rest.
+    constexpr size_t kObjectStops = 24;
+    constexpr int kColumns = 4, kRows = 3;
+    auto onScreen = [](int x, int y) {
+        return POINT{std::clamp(x, 0, sys::Device::kWidth - 1), std::clamp(y, 0, sys::Device::kHeight - 1)};
+    };
+    std::vector<POINT> stops;
+    if (g_pCurrentScene && g_pCurrentScene->GetObjects())
+        for (CObj* object : g_pCurrentScene->GetObjects()->Objects()) {
+            if (stops.size() == kObjectStops)
+                break;
+            if (!object->HasPolygon() && IsRectEmpty(&object->m_rcHit))
+                continue;
+            short x = 0, y = 0;
+            object->GetCenter(&x, &y);
+            stops.push_back(onScreen(x, y));
+        }
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column)
+            stops.push_back(onScreen((2 * column + 1) * sys::Device::kWidth / (2 * kColumns),
+                                     (2 * row + 1) * sys::Device::kHeight / (2 * kRows)));
+    return stops;
+}
+
+void FuzzGame::Hover(int frames, float step) {
+    const std::vector<POINT> stops = PointerStops();
+    for (int i = 0; i < frames && g_pD3DDevice; ++i) {
+        const POINT& stop = stops[size_t(i) % stops.size()];
+        g_MouseX = float(stop.x);
+        g_MouseY = float(stop.y);
+        UpdateMouseLayers();
+        Run(1, step);
+    }
+    for (const POINT& stop : stops)
+        if (g_pCurrentScene)
+            g_pCurrentScene->PickObject(int16_t(stop.x), int16_t(stop.y), 0, 0, false);
 }
 
 void FuzzGame::Stop() {

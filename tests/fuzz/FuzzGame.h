@@ -1,5 +1,6 @@
 #pragma once
 #include "core/PackFormat.h"
+#include "core/Rect.h"
 #include "support/TempDir.h"
 
 #include <cstdint>
@@ -41,6 +42,11 @@ public:
     // frame drawn and presented.
     enum class Draw { Yes, No };
     void Run(int frames, float step, Draw draw = Draw::Yes);
+    // Frames as Run's, each with the pointer moved to the next stop of a tour: the middle of each object of
+    // the current scene that has a hit area, then a coarse grid over the screen (held to the screen, as the
+    // window holds the pointer). At the end the scene is asked what lies under each stop, as a click asks,
+    // whether or not the interface took the pointer's moves.
+    void Hover(int frames, float step);
     // Shuts the game down as the entry point does (the window and the device stay for the next Start).
     void Stop();
 
@@ -52,6 +58,7 @@ public:
     const std::string& SaveFolder() const { return m_saveFolder; }
 
 private:
+    static std::vector<POINT> PointerStops();
     void WritePacks(const std::vector<FuzzFile>& files);
 
     TempDir m_folder;           // the game folder: data/ and the loose files

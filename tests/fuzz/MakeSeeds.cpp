@@ -99,6 +99,29 @@ void ObjectSeeds() {
     Seed("objects", "moving.kvo", file);
 }
 
+// Hit polygons: a hot spot's, and a particle system's whose particles start inside its polygon (at the
+// frames' spawns alone: it is not warmed up).
+std::vector<uint8_t> PolygonObjects() {
+    const char* art = "scenes\\ui\\art\\button.png";
+    ObjectRecord spot = Record(art, 250, 150, "spot");
+    spot.right = spot.bottom = 0;
+    spot.points = {{250, 150}, {420, 180}, {380, 320}, {260, 290}};
+    ObjectRecord sparks = Record(art, 600, 300, "sparks");
+    sparks.right = sparks.bottom = 0;
+    sparks.points = {{600, 300}, {800, 320}, {700, 500}};
+    ParticleChunk inside;
+    inside.prewarm = 0;
+    std::vector<uint8_t> file = ObjectWriter::HotSpot(spot);
+    const std::vector<uint8_t> system = ObjectWriter::Particles(sparks, inside);
+    file.insert(file.end(), system.begin(), system.end());
+    return file;
+}
+
+void PolygonSeeds() {
+    Seed("objects", "polygons.kvo", PolygonObjects());
+    Seed("scene", "polygons.kvi", SceneWriter().Show(1).Object(PolygonObjects()).Done().Bytes());
+}
+
 void ScriptSeeds() {
     Seed("script", "commands.txt",
          Text("move turned 10 20 .5, sound sounds\\click.ogg, wait .2, fade out, fade in\n"
@@ -215,7 +238,8 @@ void FarSpriteReproducer() {
 }
 
 // Values from damaged object records that once reached a float-to-int conversion out of range (undefined)
-// or an integer overflow: a scroll speed of 10^30, and particles spawned over a box as wide as the int range.
+// or an integer overflow: a scroll speed of 10^30, particles spawned over a box as wide as the int range, and
+// particles drawn towards a point beyond it.
 void ObjectReproducers() {
     const char* art = "scenes\\ui\\art\\button.png";
     SpriteChunk racing;
@@ -231,6 +255,13 @@ void ObjectReproducers() {
     ParticleChunk sparks;
     sparks.spawnShape = 2; // an ellipse in the box
     Reproducer("objects", "particles-over-the-whole-int-range.kvo", ObjectWriter::Particles(wide, sparks));
+    // Particles drawn towards their system, placed beyond the int range and without a hit area.
+    ObjectRecord far = Record(art, 3e30f, -3e30f, "drawn");
+    far.right = far.bottom = 0;
+    ParticleChunk drawn;
+    drawn.attraction = 0.5f;
+    Reproducer("objects", "particles-drawn-towards-a-point-beyond-the-int-range.kvo",
+               ObjectWriter::Particles(far, drawn));
 }
 
 void MovieReproducers() {
@@ -267,6 +298,7 @@ int main(int argc, char** argv) {
     FuzzGame game(FuzzGame::Art::AsSampled);
     SceneSeeds(game);
     ObjectSeeds();
+    PolygonSeeds();
     ScriptSeeds();
     TextSeeds(game);
     BitmapFontSeeds(game);

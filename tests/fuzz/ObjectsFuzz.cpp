@@ -1,5 +1,6 @@
 // Object files: appended to a scene of the sample game at run time, as hint effects and glints are, then
-// updated and drawn with it.
+// updated and drawn with it while the pointer passes over them, for long enough that particle systems
+// spawn (by default every quarter of a second).
 #include "FuzzGame.h"
 
 #include "scene/Scene.h"
@@ -10,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     game.Start({{"scenes\\fuzz\\objects.kvo", std::vector<uint8_t>(data, data + size)}});
     if (g_pSceneManager && g_pSceneManager->OpenScene("room_gallery", "", false, false) && g_pCurrentScene) {
         CObj* last = g_pCurrentScene->LoadObjects("scenes\\fuzz\\objects.kvo");
-        game.Run(2, 0.1f);
+        game.Hover(8, 0.1f);
         // The file's objects leave together, as a hint effect's do.
         if (last && g_pCurrentScene)
             g_pCurrentScene->RemoveObject(last);

@@ -1,5 +1,8 @@
-// Ogg Theora through the video manager: the clip is opened, played frame by frame (each frame converted
-// in both byte orders the game asks for), started over and played on in long steps.
+// Ogg Theora through the video manager: the clip (its pages' checksums set) is opened, played frame by
+// frame (each frame converted in both byte orders the game asks for), started over and played on in long
+// steps.
+#include "OggChecksums.h"
+
 #include "sys/TheoraVideoManager.h"
 
 #include <vector>
@@ -21,10 +24,11 @@ void Play(sys::TheoraVideoManager& manager, sys::TheoraVideoClip& clip, int fram
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> bytes(data, data + size);
+    SetOggChecksums(bytes);
     sys::TheoraVideoManager manager(2);
     for (sys::TheoraOutputMode mode : {sys::TH_ARGB, sys::TH_RGBA}) {
-        sys::TheoraVideoClip* clip =
-            manager.createVideoClipFromMemory(std::vector<unsigned char>(data, data + size), mode);
+        sys::TheoraVideoClip* clip = manager.createVideoClipFromMemory(bytes, mode);
         if (!clip)
             return 0;
         clip->getDuration();

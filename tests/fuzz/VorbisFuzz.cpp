@@ -1,12 +1,14 @@
-// Ogg Vorbis through the audio manager and its tracks: the input is played whole from the packs as an
-// effect and streamed from a loose file as looping music, for a few seconds of output.
+// Ogg Vorbis through the audio manager and its tracks: the input, its pages' checksums set, is played whole
+// from the packs as an effect and streamed from a loose file as looping music, for a few seconds of output.
 #include "FuzzGame.h"
+#include "OggChecksums.h"
 
 #include "platform/AudioManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FuzzGame game;
-    const std::vector<uint8_t> bytes(data, data + size);
+    std::vector<uint8_t> bytes(data, data + size);
+    SetOggChecksums(bytes);
     game.Start({{"sounds\\fuzz\\sound.ogg", bytes}});
     game.WriteLooseFile("streams/fuzz/stream.ogg", bytes);
     if (g_pAudioManager) {

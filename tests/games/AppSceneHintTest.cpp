@@ -95,6 +95,12 @@ TEST_F(AppSceneHintTest, TheSparkleCoversTheTargetsBoxAtLeastAHundredWide) {
         {"polygon over hit area", Target(0, 0, {0, 0, 10, 10}, {{300, 300}, {560, 420}, {310, 400}}),
          "430,360 [300,300,560,420]"},
         {"picture", Target(10.7f, 20.2f), "25,145 [-25,20,75,270]"},
+        // Damaged data: a box as wide as the int range, and a picture placed beyond it, whose edges stay
+        // in the range.
+        {"hit area spanning the int range", Target(0, 0, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}),
+         "-1,-1 [-2147483648,-2147483648,2147483646,2147483646]"},
+        {"picture beyond the int range", Target(-3e30f, 20.2f),
+         "-2147483648,145 [-2147483648,20,-2147483598,270]"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);

@@ -192,6 +192,7 @@ TEST(GridCells, CellAtAPoint) {
         {100, 49, false, 0, 0},
         {100 + 64 * 16 - 1, 50 + 64 * 16 - 1, true, 63, 63},
         {100 + 64 * 16, 60, false, 0, 0},
+        {INT32_MIN, INT32_MIN, false, 0, 0},
     };
     for (const Case& c : cases) {
         int column = -1, row = -1;

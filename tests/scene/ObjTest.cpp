@@ -49,6 +49,46 @@ TEST(ObjHitTest, LargePolygons) {
     EXPECT_TRUE(object.HitTestPolygonRotated(500, 300, false));
 }
 
+// Points from a damaged file may lie anywhere in the int32 range; the test answers as it does for small
+// polygons, whatever the differences of the coordinates.
+TEST(ObjHitTest, PolygonsSpanningTheWholeIntRange) {
+    struct Case {
+        const char* what;
+        std::vector<POINT> polygon;
+        short x, y;
+        bool inside;
+    };
+    const std::vector<POINT> wideTriangle = {
+        {-2000000000, -2000000000}, {2000000000, -2000000000}, {0, 2000000000}};
+    // Above the diagonal from corner to corner of the int range: at y = 32767 the diagonal's crossing
+    // takes a product beyond 64 bits.
+    const std::vector<POINT> halfOfTheRange = {
+        {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}};
+    for (const Case& c :
+         {Case{"middle of a wide triangle", wideTriangle, 0, 0, true},
+          Case{"beside a wide triangle's slope", wideTriangle, 32767, 32767, true},
+          Case{"above the diagonal", halfOfTheRange, 0, 1000, true},
+          Case{"below the diagonal", halfOfTheRange, 1000, 0, false},
+          Case{"on the diagonal at the top of the short range", halfOfTheRange, 32767, 32767, true},
+          Case{"left of the diagonal at the top", halfOfTheRange, -32768, 32767, true},
+          Case{"just below the diagonal at the top", halfOfTheRange, 32767, 32766, false}}) {
+        CObj object;
+        object.m_points = c.polygon;
+        EXPECT_EQ(object.HitTest(c.x, c.y, false), c.inside) << c.what;
+        EXPECT_EQ(object.HitTestPolygonRotated(c.x, c.y, false), c.inside) << c.what;
+    }
+}
+
+// A turn can carry a point from the data beyond the int range: it is held at the range's edge.
+TEST(ObjHitTest, RotatedPolygonBeyondTheIntRange) {
+    CObj object;
+    object.m_points = {{0, 0}, {2000000000, 0}, {2000000000, 2000000000}, {0, 2000000000}};
+    // An eighth of a turn stands the square on its corner at the origin; its top corner lies at 2.8e9.
+    object.m_vRot[0].z = 45 * kDegToRad;
+    EXPECT_TRUE(object.HitTestPolygonRotated(0, 1000, false));
+    EXPECT_FALSE(object.HitTestPolygonRotated(1000, 500, false));
+}
+
 TEST(ObjHitTest, RectangleVisibilityAndPaths) {
     CObj object;
     SetRect(&object.m_rcHit, 10, 20, 30, 40);
@@ -151,6 +191,19 @@ TEST(ObjGeometry, MoveByAndDrag) {
     object.m_bNoDrag = 0;
     object.DragTo(201, 200); // the anchor followed the refused drag
     EXPECT_EQ(object.m_vPos.x, 21.0f);
+
+    // A move that would carry a point or an edge from damaged data out of the int range leaves it at
+    // the range's edge.
+    CObj far;
+    SetRect(&far.m_rcHit, INT32_MAX - 20, INT32_MIN, INT32_MAX - 5, INT32_MIN + 20);
+    far.m_points = {{INT32_MAX - 5, INT32_MIN + 5}};
+    far.MoveBy(10, -10);
+    EXPECT_EQ(far.m_points[0].x, INT32_MAX);
+    EXPECT_EQ(far.m_points[0].y, INT32_MIN);
+    EXPECT_EQ(far.m_rcHit.left, INT32_MAX - 10);
+    EXPECT_EQ(far.m_rcHit.top, INT32_MIN);
+    EXPECT_EQ(far.m_rcHit.right, INT32_MAX);
+    EXPECT_EQ(far.m_rcHit.bottom, INT32_MIN + 10);
 }
 
 TEST(ObjTexts, LabelsActionsAndCursors) {

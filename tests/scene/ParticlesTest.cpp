@@ -441,6 +441,13 @@ TEST_F(ParticlesTest, ShapesPlaceOriginsInTheirArea) {
          RECT{},
          {{0, 0}, {40, 40}, {100, 100}},
          [](float x, float y) { return x == 50 && y == 50; }},
+        {"inside an L beyond the 16-bit range",
+         CObjParticles::ShapeInside,
+         RECT{},
+         {{100000, 0}, {100100, 0}, {100100, 10}, {100010, 10}, {100010, 100}, {100000, 100}},
+         [](float x, float y) {
+             return x >= 100000 && y >= 0 && ((x <= 100100 && y <= 10) || (x <= 100010 && y <= 100));
+         }},
         {"a polygon of one point",
          CObjParticles::ShapeEdge,
          RECT{},
