@@ -64,6 +64,8 @@ public:
     virtual bool IsOnMovieSkipButton(float x, float y) const = 0;
     // The next scene change starts the music playlist again.
     virtual void SetMusicRestart(bool restart) = 0;
+    // An open scene asks a question and waits for the player's answer.
+    virtual bool AwaitsAnswer() const = 0;
 
 protected:
     ~IScriptScenes() = default;

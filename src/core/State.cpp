@@ -178,7 +178,11 @@ bool CState::IsScriptInFlight() {
     if (g_pEventLoop && g_pEventLoop->IsBusy())
         return true;
     const IScriptDialogue* dialogue = ScriptDialogue();
-    return dialogue && dialogue->IsRunning();
+    if (dialogue && dialogue->IsRunning())
+        return true;
+    // The script that asked a question ends with the answer, which may run more of it.
+    const IScriptScenes* scenes = ScriptScenes();
+    return scenes && scenes->AwaitsAnswer();
 }
 
 void CState::KeepSettledProfile() {

@@ -44,8 +44,9 @@ public:
     void SetAsideDamagedProfile();
     void NewGame();
     void ResetProgress();
-    // A script is in flight while the main interpreter runs or holds commands, or a conversation is on
-    // screen or still runs the script of one of its lines: what it has changed so far is half of something.
+    // A script is in flight while the main interpreter runs or holds commands, a conversation is on screen
+    // or still runs the script of one of its lines, or a question waits for its answer: what it has changed
+    // so far is half of something.
     static bool IsScriptInFlight();
     // Takes the current record as the settled one when no script is in flight; called once a frame.
     void KeepSettledProfile();

@@ -39,6 +39,8 @@ public:
     virtual CObj* GetHintObject() { return nullptr; }
     virtual bool IsSkipBlocked() { return false; }
     virtual bool HidesCursorLabel() { return false; }
+    // A question waits for the player's answer: the script that asked it is not over until it comes.
+    virtual bool AwaitsAnswer() const { return false; }
     // The overlay's scene is closed on its own ("scene close"), not taken down with the others.
     virtual void OnClose() {}
     // Records the result once: a solved puzzle ignores further wins.

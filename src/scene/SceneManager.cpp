@@ -59,6 +59,12 @@ bool CSceneManager::IsOnMovieSkipButton(float x, float y) const {
     return movie && movie->IsOnSkipButton(x, y);
 }
 
+bool CSceneManager::AwaitsAnswer() const {
+    return std::any_of(m_Scenes.begin(), m_Scenes.end(), [](const CScene* scene) {
+        return scene->GetPuzzle() && scene->GetPuzzle()->AwaitsAnswer();
+    });
+}
+
 void CSceneManager::ReportScene() {
     if (g_pEventLoop)
         g_pEventLoop->EventDone("scene", nullptr);

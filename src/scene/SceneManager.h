@@ -45,6 +45,7 @@ public:
 
     void SetMusicRestart(bool restart) override { m_bMusicRestart = restart ? 1 : 0; }
     bool IsOnMovieSkipButton(float x, float y) const override;
+    bool AwaitsAnswer() const override;
     bool NeedsMusicRestart() const { return m_bMusicRestart != 0; }
     int16_t GetFadeState() const { return m_nFadeState; }
     float GetFadeLevel() const { return m_fFadeLevel; }

@@ -74,6 +74,7 @@ void CUiYesNo::OnCommand(const char* command, const char*) {
     const bool yes = strcasecmp(command, "yes") == 0;
     if (!yes && strcasecmp(command, "no") != 0)
         return;
+    m_bAnswered = true;
     const Answer& answer = AnswerFor(m_pOwnerScene->GetArgument(), yes);
     if (answer.tips >= 0 && g_pState)
         g_pState->SetTutorialOff(answer.tips == 0);

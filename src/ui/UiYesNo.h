@@ -15,10 +15,12 @@ public:
     void Render() override;
     void OnChar(int key) override;
     void OnCommand(const char* command, const char* argument) override;
+    bool AwaitsAnswer() const override { return !m_bAnswered; }
 
     const char* GetMessage() const { return m_szMessage; }
 
 private:
     char m_szMessage[kMessageSize] = {};
     RECT m_rcMessage;
+    bool m_bAnswered = false;
 };

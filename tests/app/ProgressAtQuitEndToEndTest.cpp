@@ -24,9 +24,9 @@ enum Tag { kSeen, kOpened, kDoorOpen, kTally };
 enum Item { kGem, kCoin, kRing };
 constexpr int kUsedUp = 99;
 
-// A vault that shows the bar. Its first entry gives a ring; the chest gives a gem and a coin and counts
-// itself in the tally through a node event; the gem opens the door, which counts too. Every script takes
-// several commands and frames, so a quit can fall between any two of them.
+// A vault that shows the bar. Its first entry gives a ring and asks whether the player wants tips; the chest
+// gives a gem and a coin and counts itself in the tally through a node event; the gem opens the door, which
+// counts too. Every script takes several commands and frames, so a quit can fall between any two of them.
 void AddVault(TestGame& game) {
     game.AddTable("tags", "tags\tname\n0\tseen\n0\topened\n0\tdoor_open\n0\ttally\n");
     game.AddTable("inventory", "inventory\tname\ttext\tparts\n"
@@ -45,37 +45,50 @@ void AddVault(TestGame& game) {
     door.name = "door";
     door.left = 800, door.top = 200, door.right = 1000, door.bottom = 400;
     door.actions = {{"using gem", "use gem, tag door_open, tag tally +1"}};
-    game.AddScene("room_vault", SceneWriter()
-                                    .Scen(ScenePathOf("room_vault"))
-                                    .Show(1)
-                                    .Evnt({{"!tag seen", "tag seen, wait .3, take ring"}})
-                                    .Object(ObjectWriter::HotSpot(chest))
-                                    .Object(ObjectWriter::HotSpot(door))
-                                    .Done()
-                                    .Bytes());
+    game.AddScene("room_vault",
+                  SceneWriter()
+                      .Scen(ScenePathOf("room_vault"))
+                      .Show(1)
+                      .Evnt({{"!tag seen", "tag seen, wait .3, take ring, scene open ui_yesno asktutorial"}})
+                      .Object(ObjectWriter::HotSpot(chest))
+                      .Object(ObjectWriter::HotSpot(door))
+                      .Done()
+                      .Bytes());
+    ObjectRecord yes;
+    yes.name = "yes";
+    yes.left = 500, yes.top = 500, yes.right = 600, yes.bottom = 550, yes.z = 20;
+    yes.action = "action yes";
+    game.AddScene("ui_yesno", SceneWriter()
+                                  .Scen(ScenePathOf("ui_yesno"))
+                                  .Puzz("ui_yesno")
+                                  .Object(ObjectWriter::HotSpot(yes))
+                                  .Done()
+                                  .Bytes());
 }
 
 // What a saved profile holds of the vault's progress.
 struct Progress {
-    int seen, opened, doorOpen, tally;
+    int seen, tips, opened, doorOpen, tally;
     int gem, coin, ring; // item states: 0 never taken, a place in the bar, or used up
 };
 
 Progress Read(const ProfileRecord& p) {
-    return {p.tags[kSeen],      p.tags[kOpened],     p.tags[kDoorOpen],  p.tags[kTally],
-            p.itemStates[kGem], p.itemStates[kCoin], p.itemStates[kRing]};
+    return {p.tags[kSeen],  p.tutorial,         p.tags[kOpened],     p.tags[kDoorOpen],
+            p.tags[kTally], p.itemStates[kGem], p.itemStates[kCoin], p.itemStates[kRing]};
 }
 
 std::string Describe(const Progress& p) {
-    return "seen " + std::to_string(p.seen) + ", opened " + std::to_string(p.opened) + ", door " +
-           std::to_string(p.doorOpen) + ", tally " + std::to_string(p.tally) + ", gem " +
-           std::to_string(p.gem) + ", coin " + std::to_string(p.coin) + ", ring " + std::to_string(p.ring);
+    return "seen " + std::to_string(p.seen) + ", tips " + std::to_string(p.tips) + ", opened " +
+           std::to_string(p.opened) + ", door " + std::to_string(p.doorOpen) + ", tally " +
+           std::to_string(p.tally) + ", gem " + std::to_string(p.gem) + ", coin " + std::to_string(p.coin) +
+           ", ring " + std::to_string(p.ring);
 }
 
 // Each script gave all it gives or nothing, and nothing twice.
 void ExpectWhole(const Progress& p, const std::string& when) {
     SCOPED_TRACE(when + ": " + Describe(p));
     EXPECT_EQ(p.seen != 0, p.ring != 0) << "the first entry's script is half saved";
+    EXPECT_EQ(p.seen != 0, p.tips != 0) << "the first entry's question is lost";
     EXPECT_EQ(p.opened != 0, p.coin != 0) << "the chest's script is half saved";
     EXPECT_EQ(p.opened != 0, p.gem != 0) << "the chest's script is half saved";
     EXPECT_EQ(p.doorOpen != 0, p.gem == kUsedUp) << "the door's script is half saved";
@@ -104,6 +117,10 @@ bool PlaySession(TestGame& game, Goal goal, int quitAfterCommands = -1) {
             return true;
         if (w.Frames() > 2000)
             return true;
+        if (Ready("ui_yesno")) {
+            ClickAt(w, CentreOf(Find("yes")));
+            return false;
+        }
         if (!Ready("room_vault") || !g_pInventory)
             return false;
         CObj* chest = Find("chest");
