@@ -10,6 +10,7 @@
 
 #include "support/GameLooks.h"
 #include "support/PlayScript.h"
+#include "support/SamplePlay.h"
 
 #include "app/App.h"
 #include "app/WinMain.h"
@@ -51,79 +52,6 @@ constexpr int kSessionFrames = 40000;
 // Thirty frames a second of game time; waits for the meters take longer frames.
 constexpr int kFrameMilliseconds = 33;
 constexpr int kWaitingFrameMilliseconds = 500;
-
-void Key(SteppedWindow& w, int key) {
-    Event event{EventType::Char};
-    event.key = key;
-    w.Push(event);
-}
-
-void Type(SteppedWindow& w, const std::string& text) {
-    for (char c : text)
-        Key(w, static_cast<unsigned char>(c));
-}
-
-bool Tip(const char* key) {
-    return g_pTutorial && g_pTutorial->IsActive() && g_pTutorial->GetCurrentPage() &&
-           std::string(g_pTutorial->GetCurrentPage()->key) == key && g_pTutorial->GetAlpha() >= 255.0f;
-}
-
-// A click in the middle of a tip's text: it turns the page.
-void ClickTip(SteppedWindow& w) {
-    const RECT& text = g_pTutorial->GetTextRect();
-    w.Click((text.left + text.right) / 2, (text.top + text.bottom) / 2);
-}
-
-bool Talking(const char* conversation, int line) {
-    if (!g_pDialogue || !g_pDialogue->IsActive() || g_pDialogue->GetTextFade() != 1)
-        return false;
-    const DialogueLine* current = g_pDialogue->GetCurrentLine();
-    return current && std::string(current->conversationId) == conversation &&
-           g_pDialogue->GetLineIndex() == line;
-}
-
-CAppInventory* Bar() {
-    return dynamic_cast<CAppInventory*>(g_pInventory);
-}
-
-bool FlightOver() {
-    return Bar() && Bar()->GetFlightState() == 0;
-}
-
-CPuzzleHog* Hog() {
-    return g_pCurrentScene ? dynamic_cast<CPuzzleHog*>(g_pCurrentScene->GetPuzzle()) : nullptr;
-}
-
-// The labels of the find list as the list panel draws them this frame.
-std::vector<std::string> ListedLabels() {
-    std::vector<std::string> labels;
-    if (!g_pCurrentScene)
-        return labels;
-    for (const auto& item : g_pCurrentScene->GetTextManager().Items())
-        if (item->rect.top >= 674 && item->rect.bottom <= 744 + 23)
-            labels.push_back(item->text);
-    return labels;
-}
-
-// Clicks the next thing of the find list that lies in the open; false when none is left.
-bool FindNext(SteppedWindow& w) {
-    for (const std::string& label : ListedLabels()) {
-        std::string name = label.substr(0, label.find(" ("));
-        for (int16_t k = 0;; ++k) {
-            CObj* item = g_pCurrentScene->FindObjectByLabel(name.c_str(), k);
-            if (!item)
-                break;
-            CObj* cloth = Find("cloth");
-            if (name == "Wax seal" && cloth && cloth->IsVisible())
-                break; // under the cloth: a click there misses
-            if (item->IsVisible() && item->m_fAlpha >= 1.0f && Hog()->IsListed(item)) {
-                ClickAt(w, PictureCentreOf(item));
-                return true;
-            }
-        }
-    }
-    return false;
-}
 
 // The game on the sample's data, in a fresh save folder, with the clock and the sound device under the
 // test's hand.

@@ -2,10 +2,10 @@
 
 #include "game/AppInventory.h"
 #include "scene/Obj.h"
+#include "support/BottleShelves.h"
 #include "support/SteppedWindow.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <numeric>
 #include <set>
@@ -16,44 +16,7 @@
 // on another place swaps the two; bottle N belongs on place N.
 namespace {
 
-constexpr int kBottles = 18;
-constexpr int kNoBottle = -1, kTwoBottles = -2;
 const char kSwapSound[] = "sounds\\bottlepuzzle.ogg";
-
-CObj* Place(int place) {
-    char name[32];
-    std::snprintf(name, sizeof name, "hs_place_%02d", place + 1);
-    return Find(name);
-}
-
-CObj* Bottle(int id) {
-    return FindLabelled(std::to_string(id + 1) + "_bottle");
-}
-
-// The bottle the player sees on each place: the one whose bottom middle stands in the place.
-std::vector<int> ShelfOrder() {
-    std::vector<int> order(kBottles, kNoBottle);
-    for (int id = 0; id < kBottles; ++id) {
-        CObj* bottle = Bottle(id);
-        if (!bottle || !bottle->IsVisible())
-            continue;
-        const int x = int(bottle->m_vPos.x) + bottle->m_nWidth / 2;
-        const int y = int(bottle->m_vPos.y) + bottle->m_nHeight;
-        for (int place = 0; place < kBottles; ++place) {
-            const RECT& area = Place(place)->m_rcHit;
-            if (x >= area.left && x < area.right && y >= area.top && y <= area.bottom)
-                order[place] = order[place] == kNoBottle ? id : kTwoBottles;
-        }
-    }
-    return order;
-}
-
-bool InOrder(const std::vector<int>& order) {
-    for (int place = 0; place < kBottles; ++place)
-        if (order[place] != place)
-            return false;
-    return true;
-}
 
 // Every bottle stands on exactly one place: some order of the eighteen.
 bool IsArrangement(std::vector<int> order) {
@@ -67,45 +30,16 @@ bool InBottles() {
     return Ready("puzzle_bottles");
 }
 
-void ClickPlace(SteppedWindow& w, int place) {
-    ClickAt(w, CentreOf(Place(place)));
-}
-
 // Two clicks the player makes, a place and then another, each once the shelves take input again.
 void SwapPlaces(PlayScript& script, const std::string& what, int a, int b) {
     script.Then("picks " + what, InBottles, [a](SteppedWindow& w) { ClickPlace(w, a); })
         .Then("and swaps it", InBottles, [b](SteppedWindow& w) { ClickPlace(w, b); });
 }
 
-// The player puts the bottles back one by one: the first place that holds a stranger gets its own bottle
-// from wherever it stands. Remembers the last two places swapped.
-struct Solver {
-    int picked = -1;
-    int lastA = -1, lastB = -1;
-};
-
-void SolveByHand(PlayScript& script, std::shared_ptr<Solver> solver) {
+void SolveByHand(PlayScript& script, std::shared_ptr<BottleSorter> sorter) {
     script.Until(
         "puts every bottle back on its place", [] { return InBottles() && InOrder(ShelfOrder()); }, InBottles,
-        [solver](SteppedWindow& w) {
-            std::vector<int> order = ShelfOrder();
-            if (solver->picked < 0) {
-                for (int place = 0; place < kBottles; ++place)
-                    if (order[place] != place) {
-                        solver->picked = place;
-                        break;
-                    }
-                ClickPlace(w, solver->picked);
-                return;
-            }
-            const int home = solver->picked;
-            const int where = int(std::find(order.begin(), order.end(), home) - order.begin());
-            solver->lastA = home;
-            solver->lastB = where;
-            solver->picked = -1;
-            ClickPlace(w, where);
-        },
-        3000);
+        [sorter](SteppedWindow& w) { sorter->ClickNext(w); }, 3000);
 }
 
 // A click on the list reads it out; a click on the shelves' title, where nothing lies, ends the line.
@@ -134,7 +68,7 @@ TEST_F(BottlesInTheHall, SolvedByThePlayersClicksWinsOnce) {
     std::string task;
     BarAfterTheWin bar;
     int countAtEnd = -1;
-    auto solver = std::make_shared<Solver>();
+    auto solver = std::make_shared<BottleSorter>();
     ReachHall(script);
     OpenPuzzle(script, "bottles");
     script.Then("the scrambled shelves", [&] {
