@@ -25,12 +25,12 @@
 // faces (10 pixels a character, 20 high), fake pictures, a recording device, the scene manager and
 // the main interpreter with the game's verbs, whose log shows what ran. There is no tutorial: "tutorial"
 // completes at once. The journal, map and dialog overlays are registered by their words.
-class MenuWorld {
+class SceneManagerWorld {
 public:
     static constexpr int kAdvance = 10, kLineHeight = 20;
 
-    MenuWorld();
-    ~MenuWorld();
+    SceneManagerWorld();
+    ~SceneManagerWorld();
 
     static std::string ScenePath(const std::string& name);
     void AddScene(const std::string& name, const std::vector<uint8_t>& bytes);
