@@ -1,17 +1,13 @@
 #include "support/SceneManagerWorld.h"
 
-#include "core/ViewLayers.h"
 #include "game/JournalMap.h"
-#include "sys/FontFaceFixed.h"
 #include "ui/Journal.h"
 #include "ui/UiName.h"
 #include "ui/UiProfiles.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace {
-constexpr int kFonts = 11;
 constexpr float kFrame = 0.1f;
 
 template <class T> CPuzzle* Make() {
@@ -20,15 +16,7 @@ template <class T> CPuzzle* Make() {
 } // namespace
 
 SceneManagerWorld::SceneManagerWorld() {
-    setenv("XDG_DATA_HOME", home.Str().c_str(), 1);
-    g_ViewLayerStack.clear();
-    PushViewLayer(VIEW_LAYER_SCREEN);
     state.SetTutorialOff(false);
-    fonts = std::make_unique<CFontManager>();
-    for (int i = 0; i < kFonts; ++i)
-        fonts->AppendFont(
-            std::make_unique<CD3DFont>(std::make_unique<sys::FontFaceFixed>(kAdvance, kLineHeight), 0), 0, 1,
-            0);
     CScene::RegisterPuzzle("journal", Make<CJournal>);
     CScene::RegisterPuzzle("map", Make<CJournalMap>);
     CScene::RegisterPuzzle("ui_name", Make<CUiName>);
@@ -41,32 +29,10 @@ SceneManagerWorld::~SceneManagerWorld() {
     g_pCurrentScene = nullptr;
     for (const char* word : {"journal", "map", "ui_name", "ui_profiles"})
         CScene::RegisterPuzzle(word, nullptr);
-    loop.ClearEvents();
-    g_ViewLayerStack.clear();
-}
-
-std::string SceneManagerWorld::ScenePath(const std::string& name) {
-    return "scenes\\" + name.substr(0, name.find('_')) + "\\" + name + ".kvi";
-}
-
-void SceneManagerWorld::AddScene(const std::string& name, const std::vector<uint8_t>& bytes) {
-    AddFile(ScenePath(name), bytes);
-}
-
-void SceneManagerWorld::AddFile(const std::string& path, const std::string& text) {
-    AddFile(path, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
-void SceneManagerWorld::AddFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    m_packs[path.substr(0, path.find('\\')) + ".pak"].Add(path, bytes);
 }
 
 void SceneManagerWorld::Mount() {
-    for (const auto& [name, pack] : m_packs)
-        folder.AddPack(name, pack);
-    cache.reset();
-    cache = std::make_unique<CFileCache>();
-    cache->LoadPacks();
+    OverlayWorld::Mount();
     if (!scenes)
         scenes = std::make_unique<CSceneManager>();
 }

@@ -1,42 +1,24 @@
 #pragma once
-#include "core/EventLoop.h"
-#include "core/FileCache.h"
 #include "core/NodeInfo.h"
-#include "core/State.h"
-#include "platform/FontManager.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 
-#include "support/FakeTextures.h"
-#include "support/InterpreterLog.h"
-#include "support/PackWriter.h"
-#include "support/RecordingDevice.h"
+#include "support/OverlayWorld.h"
 #include "support/SceneWriter.h"
-#include "support/TempDir.h"
-#include "support/TestGameFolder.h"
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-// What the journal, map and profile tests share: a game folder whose packs hold the scene files and
-// tables a test adds, a save folder, the state with tips on, the node data, a font table of fixed
-// faces (10 pixels a character, 20 high), fake pictures, a recording device, the scene manager and
-// the main interpreter with the game's verbs, whose log shows what ran. There is no tutorial: "tutorial"
-// completes at once. The journal, map and dialog overlays are registered by their words.
-class SceneManagerWorld {
+// The overlay world whose overlays open as scenes of the scene manager, over the scenes a test adds: the
+// node data, the state with tips on, and the journal, map, name and profiles overlays registered by their
+// words.
+class SceneManagerWorld : public OverlayWorld {
 public:
-    static constexpr int kAdvance = 10, kLineHeight = 20;
-
     SceneManagerWorld();
     ~SceneManagerWorld();
 
-    static std::string ScenePath(const std::string& name);
-    void AddScene(const std::string& name, const std::vector<uint8_t>& bytes);
-    void AddFile(const std::string& path, const std::string& text);
-    void AddFile(const std::string& path, const std::vector<uint8_t>& bytes);
-    // Makes the added files readable.
+    // Makes the added files readable, and the scene manager once.
     void Mount();
 
     // Opens a scene above the current one, without fade, and makes it current.
@@ -55,19 +37,9 @@ public:
     // The texts the scene queued: "text@alpha".
     static std::vector<std::string> Texts(CScene& scene);
 
-    TempDir home;
-    TestGameFolder folder;
-    std::unique_ptr<CFileCache> cache;
-    CState state;
     CNodeInfo node;
-    InterpreterLog log;
-    CEventLoop loop;
-    FakeTextures textures;
-    RecordingDevice device;
-    std::unique_ptr<CFontManager> fonts;
     std::unique_ptr<CSceneManager> scenes;
 
 private:
-    std::map<std::string, PackWriter> m_packs;
     size_t m_ranFrom = 0;
 };
