@@ -1,4 +1,4 @@
-#include "MenuWorld.h"
+#include "support/SceneManagerWorld.h"
 
 #include "support/ObjectWriter.h"
 
@@ -95,7 +95,7 @@ protected:
 
     static bool SlotFileExists(int slot) { return std::filesystem::exists(CState::GetProfilePath(slot)); }
 
-    MenuWorld world;
+    SceneManagerWorld world;
 };
 
 TEST_F(ProfileDialogsTest, NameEntryKeepsToLettersDigitsSingleSpacesAndTheField) {
@@ -137,7 +137,7 @@ TEST_F(ProfileDialogsTest, NameDialogDrawsTheNameAndABlinkingCaretBesideIt) {
     world.device.Clear();
     g_pCurrentScene->GetTextManager().Clear();
     dialog->Render();
-    EXPECT_EQ(MenuWorld::Texts(*g_pCurrentScene), std::vector<std::string>{"ab @255"});
+    EXPECT_EQ(SceneManagerWorld::Texts(*g_pCurrentScene), std::vector<std::string>{"ab @255"});
     auto draws = world.device.Draws();
     ASSERT_EQ(draws.size(), 1u);
     // Field 400..460 x 300..340, caret 4 x 20: centred at 428, then half of "ab " (30 px) and 4 + 4 more

@@ -1,4 +1,4 @@
-#include "MenuWorld.h"
+#include "support/SceneManagerWorld.h"
 
 #include "support/ObjectWriter.h"
 
@@ -93,7 +93,8 @@ protected:
                                         .Done()
                                         .Bytes());
         for (const char* place : {"farm_hayloft", "town_square"})
-            world.AddScene(place, SceneWriter().Scen(MenuWorld::ScenePath(place)).Show(1).Done().Bytes());
+            world.AddScene(place,
+                           SceneWriter().Scen(SceneManagerWorld::ScenePath(place)).Show(1).Done().Bytes());
         // Fragments start with "0", which is no fragment; field 3 of the field's row is empty, so
         // its task condition moves up to be its unlock condition.
         // A scene file cut inside the condition of its holding hint.
@@ -141,7 +142,7 @@ protected:
         return stamps;
     }
 
-    MenuWorld world;
+    SceneManagerWorld world;
 };
 
 TEST_F(MapScreenTest, LocationsAreLockedUntilTheirConditionAndShowTasksOfTheirSceneFile) {
@@ -201,7 +202,7 @@ TEST_F(MapScreenTest, MapTutorialRunsOnlyTheFirstTime) {
 }
 
 TEST_F(MapScreenTest, WithoutALocationTableEveryLabelledSpotIsLocked) {
-    MenuWorld bare;
+    SceneManagerWorld bare;
     bare.textures.Add(kLockArt, 20, 10);
     SceneWriter map;
     map.Show(0).Puzz("map").Object(Sprite(kLockArt, 0, 0)).Object(Spot("farm_barn", 100, 100));

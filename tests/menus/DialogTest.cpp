@@ -1,4 +1,4 @@
-#include "MenuWorld.h"
+#include "OneSceneWorld.h"
 
 #include "app/WinMain.h"
 #include "core/ViewLayers.h"
@@ -53,12 +53,12 @@ protected:
     }
     Strings EffectSounds() {
         Strings names;
-        for (int i = 0; const char* name = world.audio.Manager().GetTrackName(0, i); ++i)
+        for (int i = 0; const char* name = world.audio->GetTrackName(0, i); ++i)
             names.push_back(name);
         return names;
     }
 
-    MenuWorld world;
+    OneSceneWorld world;
     CUiOptions options;
 };
 
@@ -69,13 +69,13 @@ TEST_F(OptionsTest, DraggingTheMusicKnobSetsTheLevelAsItMoves) {
     MoveMouse(1000);
     options.Update(0.1f);
     EXPECT_EQ(world.state.m_options.musicLevel, 10);
-    EXPECT_FLOAT_EQ(world.audio.Manager().GetChannelVolume(1), 1.0f);
+    EXPECT_FLOAT_EQ(world.audio->GetChannelVolume(1), 1.0f);
     EXPECT_EQ(options.GetKnobX(), 700);
 
     MoveMouse(545); // past the middle of the third step
     options.Update(0.1f);
     EXPECT_EQ(world.state.m_options.musicLevel, 2);
-    EXPECT_FLOAT_EQ(world.audio.Manager().GetChannelVolume(1), 0.2f);
+    EXPECT_FLOAT_EQ(world.audio->GetChannelVolume(1), 0.2f);
     options.OnMouseUp(545, 310);
     EXPECT_EQ(options.GetDragging(), CUiOptions::kNotDragging);
     EXPECT_TRUE(EffectSounds().empty());
@@ -87,7 +87,7 @@ TEST_F(OptionsTest, ReleasingTheEffectsKnobPlaysTheClankOnceAtTheNewLevel) {
     MoveMouse(565);
     options.OnMouseUp(565, 370);
     EXPECT_EQ(world.state.m_options.soundLevel, 3);
-    EXPECT_FLOAT_EQ(world.audio.Manager().GetChannelVolume(0), 0.3f);
+    EXPECT_FLOAT_EQ(world.audio->GetChannelVolume(0), 0.3f);
     EXPECT_EQ(EffectSounds(), Strings{"sounds\\anchorclank.ogg"});
     options.OnMouseUp(565, 370);
     EXPECT_EQ(EffectSounds().size(), 1u);
@@ -127,7 +127,7 @@ TEST_F(OptionsTest, TheFullScreenBoxSwitchesUnlessTheDesktopIsTooSmallToLeaveWin
         options.OnClick(110, 110);
         EXPECT_EQ(world.state.m_options.fullScreen != c.fullScreen, c.toggles);
         OptionsBlock saved{};
-        EXPECT_EQ(MenuWorld::ReadOptionsFile(saved) && saved.fullScreen != c.fullScreen, c.toggles);
+        EXPECT_EQ(OneSceneWorld::ReadOptionsFile(saved) && saved.fullScreen != c.fullScreen, c.toggles);
         std::filesystem::remove(CState::GetOptionsPath());
         EXPECT_EQ(world.TakeCommands(), c.toggles ? Strings{} : Strings{"scene open ui_ok resolution1"});
     }
@@ -156,7 +156,7 @@ TEST_F(OptionsTest, EscapeOrEnterSavesTheOptionsAndClosesWhenTheInterpreterIsIdl
         options.OnChar(key);
         EXPECT_EQ(world.TakeCommands(), Strings{"scene close"});
         OptionsBlock saved{};
-        ASSERT_TRUE(MenuWorld::ReadOptionsFile(saved));
+        ASSERT_TRUE(OneSceneWorld::ReadOptionsFile(saved));
         EXPECT_EQ(saved.musicLevel, 4);
     }
 }
@@ -168,7 +168,7 @@ TEST_F(OptionsTest, TheDragSideButtonFlipsTheOptionByScript) {
 
 // A dialog whose art has only the cursor box: the other options, though on, draw no mark.
 TEST(OptionsWithoutSomeBoxes, OnlyTheBoxesThereAreGetTheirMark) {
-    MenuWorld world;
+    OneSceneWorld world;
     world.Start();
     world.AddBox("cur", "hs_cursor", RECT{100, 150, 140, 180});
     CUiOptions options;
@@ -187,7 +187,7 @@ TEST(OptionsWithoutSomeBoxes, OnlyTheBoxesThereAreGetTheirMark) {
 // Without a slider object the step is 0; a click where the slider would be must not start a drag that
 // divides by it.
 TEST(OptionsWithoutSliders, NoDragStarts) {
-    MenuWorld world;
+    OneSceneWorld world;
     world.Start();
     CUiOptions options;
     options.Init("ui_options", &world.scene);
@@ -211,7 +211,7 @@ protected:
         world.Start();
         world.AddBox("help_back", nullptr, RECT{100, 100, 400, 200});
     }
-    MenuWorld world;
+    OneSceneWorld world;
 };
 
 TEST_F(HelpTest, SplitsASectionIntoPagesAndShowsARepeatedTitleOnce) {
@@ -245,7 +245,7 @@ TEST_F(HelpTest, PagesWrapBothWaysAndTheButtonsNeedTwoPages) {
 }
 
 TEST(HelpOnePage, ASectionOfOnePageHasNoPageButtons) {
-    MenuWorld world;
+    OneSceneWorld world;
     world.AddText("help", "default\tClock\t\"Set the \"\"hands\"\".\"\n"
                           "\n"
                           "default\tAfter\tthe end of the table\n");
@@ -297,7 +297,7 @@ TEST(HelpSections, FollowTheOverlayOnScreen) {
     CScene::RegisterPuzzle("puz_hog", [] { return static_cast<CPuzzle*>(new HiddenObjectOverlay()); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
-        MenuWorld world;
+        OneSceneWorld world;
         world.AddText("help", "default\tBasics\tClick.\n"
                               "hogs\tFinding\tFind the items of the list.\n"
                               "frog_pond\tFrogs\tCatch them.\n"
@@ -327,7 +327,7 @@ protected:
         world.Start(argument);
         world.AddBox("message_back", nullptr, RECT{400, 300, 900, 400});
     }
-    MenuWorld world;
+    OneSceneWorld world;
 };
 
 TEST_F(MessageTest, ShowsTheTextOfItsKeyAndClosesByKey) {

@@ -19,7 +19,7 @@
 #include "ui/MenuMain.h"
 #include "ui/UiOptions.h"
 
-#include "MenuWorld.h"
+#include "support/OverlayWorld.h"
 #include "support/ScopedEnv.h"
 #include "support/SteppedWindow.h"
 #include "support/TempDir.h"
@@ -119,6 +119,6 @@ TEST(FrontEndFlow, SplashMainMenuAndOptions) {
     EXPECT_TRUE(optionsOpened);
     EXPECT_EQ(stage, Done);
     OptionsBlock saved{};
-    ASSERT_TRUE(MenuWorld::ReadOptionsFile(saved));
+    ASSERT_TRUE(OverlayWorld::ReadOptionsFile(saved));
     EXPECT_EQ(saved.musicLevel, 10);
 }

@@ -1,4 +1,4 @@
-#include "MenuWorld.h"
+#include "support/SceneManagerWorld.h"
 
 #include "support/ObjectWriter.h"
 
@@ -97,7 +97,7 @@ protected:
         return std::find(ran.begin(), ran.end(), command) != ran.end();
     }
 
-    MenuWorld world;
+    SceneManagerWorld world;
 };
 
 TEST_F(JournalTest, TurningForwardCrossFadesToTheNextSpreadAndRemembersThePage) {
@@ -261,13 +261,13 @@ TEST_F(JournalTest, TaskListShowsHoldingTasksAndBulletsOpenTheirDetails) {
 
     // Each task one 20 px line, 10 px apart; bullets 22 px left of the text, 2 px down.
     EXPECT_EQ(Drawn(*journal), (std::vector<std::string>{"bullet.png@0,255", "bullet.png@0,255"}));
-    EXPECT_EQ(MenuWorld::Texts(*g_pCurrentScene),
+    EXPECT_EQ(SceneManagerWorld::Texts(*g_pCurrentScene),
               (std::vector<std::string>{"Find the key@255", "Ask the smith@255"}));
 
     journal->OnClick(5, 30 + 2 + 5); // the second bullet
     EXPECT_EQ(journal->GetExpandedTask(), 1);
     Drawn(*journal);
-    EXPECT_EQ(MenuWorld::Texts(*g_pCurrentScene),
+    EXPECT_EQ(SceneManagerWorld::Texts(*g_pCurrentScene),
               (std::vector<std::string>{"Find the key@255", "Ask the smith@255", "He is in the forge@255"}));
     EXPECT_EQ(g_pCurrentScene->GetTextManager().Items()[2]->rect.top, 50);
 

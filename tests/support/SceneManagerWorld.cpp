@@ -1,17 +1,13 @@
-#include "MenuWorld.h"
+#include "support/SceneManagerWorld.h"
 
-#include "core/ViewLayers.h"
 #include "game/JournalMap.h"
-#include "sys/FontFaceFixed.h"
 #include "ui/Journal.h"
 #include "ui/UiName.h"
 #include "ui/UiProfiles.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace {
-constexpr int kFonts = 11;
 constexpr float kFrame = 0.1f;
 
 template <class T> CPuzzle* Make() {
@@ -19,65 +15,35 @@ template <class T> CPuzzle* Make() {
 }
 } // namespace
 
-MenuWorld::MenuWorld() {
-    setenv("XDG_DATA_HOME", home.Str().c_str(), 1);
-    g_ViewLayerStack.clear();
-    PushViewLayer(VIEW_LAYER_SCREEN);
+SceneManagerWorld::SceneManagerWorld() {
     state.SetTutorialOff(false);
-    fonts = std::make_unique<CFontManager>();
-    for (int i = 0; i < kFonts; ++i)
-        fonts->AppendFont(
-            std::make_unique<CD3DFont>(std::make_unique<sys::FontFaceFixed>(kAdvance, kLineHeight), 0), 0, 1,
-            0);
     CScene::RegisterPuzzle("journal", Make<CJournal>);
     CScene::RegisterPuzzle("map", Make<CJournalMap>);
     CScene::RegisterPuzzle("ui_name", Make<CUiName>);
     CScene::RegisterPuzzle("ui_profiles", Make<CUiProfiles>);
 }
 
-MenuWorld::~MenuWorld() {
+SceneManagerWorld::~SceneManagerWorld() {
     loop.ClearEvents();
     scenes.reset();
     g_pCurrentScene = nullptr;
     for (const char* word : {"journal", "map", "ui_name", "ui_profiles"})
         CScene::RegisterPuzzle(word, nullptr);
-    loop.ClearEvents();
-    g_ViewLayerStack.clear();
 }
 
-std::string MenuWorld::ScenePath(const std::string& name) {
-    return "scenes\\" + name.substr(0, name.find('_')) + "\\" + name + ".kvi";
-}
-
-void MenuWorld::AddScene(const std::string& name, const std::vector<uint8_t>& bytes) {
-    AddFile(ScenePath(name), bytes);
-}
-
-void MenuWorld::AddFile(const std::string& path, const std::string& text) {
-    AddFile(path, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
-void MenuWorld::AddFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    m_packs[path.substr(0, path.find('\\')) + ".pak"].Add(path, bytes);
-}
-
-void MenuWorld::Mount() {
-    for (const auto& [name, pack] : m_packs)
-        folder.AddPack(name, pack);
-    cache.reset();
-    cache = std::make_unique<CFileCache>();
-    cache->LoadPacks();
+void SceneManagerWorld::Mount() {
+    OverlayWorld::Mount();
     if (!scenes)
         scenes = std::make_unique<CSceneManager>();
 }
 
-CScene* MenuWorld::Open(const std::string& name, const std::string& argument) {
+CScene* SceneManagerWorld::Open(const std::string& name, const std::string& argument) {
     if (!scenes || !scenes->OpenScene(name.c_str(), argument.c_str(), false, false))
         return nullptr;
     return g_pCurrentScene;
 }
 
-void MenuWorld::Drain() {
+void SceneManagerWorld::Drain() {
     for (int frame = 0; frame < 100 && loop.IsBusy(); ++frame) {
         // The commands that need no time run first, one per update.
         for (int i = 0; i < 16 && loop.IsBusy(); ++i)
@@ -91,7 +57,7 @@ void MenuWorld::Drain() {
     }
 }
 
-std::vector<std::string> MenuWorld::Ran() const {
+std::vector<std::string> SceneManagerWorld::Ran() const {
     std::vector<std::string> ran;
     const std::vector<std::string> started = log.Started({"scene", "fadea", "tutorial", "wait", "update"});
     for (size_t i = m_ranFrom; i < started.size(); ++i) {
@@ -108,11 +74,11 @@ std::vector<std::string> MenuWorld::Ran() const {
     return ran;
 }
 
-void MenuWorld::ClearRan() {
+void SceneManagerWorld::ClearRan() {
     m_ranFrom = log.Started({"scene", "fadea", "tutorial", "wait", "update"}).size();
 }
 
-void MenuWorld::AddTag(const char* name, int16_t value) {
+void SceneManagerWorld::AddTag(const char* name, int16_t value) {
     auto tag = std::make_unique<NodeTag>();
     std::strncpy(tag->name, name, sizeof tag->name - 1);
     tag->value = value;
@@ -120,7 +86,7 @@ void MenuWorld::AddTag(const char* name, int16_t value) {
     node.m_tags.push_back(std::move(tag));
 }
 
-std::vector<std::string> MenuWorld::Texts(CScene& scene) {
+std::vector<std::string> SceneManagerWorld::Texts(CScene& scene) {
     std::vector<std::string> texts;
     for (const auto& item : scene.GetTextManager().Items())
         texts.push_back(item->text + "@" + std::to_string(item->alpha));

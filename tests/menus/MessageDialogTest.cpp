@@ -1,4 +1,4 @@
-#include "MenuWorld.h"
+#include "support/SceneManagerWorld.h"
 
 #include "support/ObjectWriter.h"
 
@@ -23,9 +23,12 @@ protected:
         back.left = 400, back.top = 300, back.right = 900, back.bottom = 400, back.z = 100;
         world.AddScene("ui_ok",
                        SceneWriter().Show(0).Puzz("ui_ok").Object(ObjectWriter::Sprite(back)).Done().Bytes());
-        world.AddScene("room_hall", SceneWriter().Scen(MenuWorld::ScenePath("room_hall")).Done().Bytes());
-        world.AddScene("room_yard", SceneWriter().Scen(MenuWorld::ScenePath("room_yard")).Done().Bytes());
-        world.AddScene("map_node3", SceneWriter().Scen(MenuWorld::ScenePath("map_node3")).Done().Bytes());
+        world.AddScene("room_hall",
+                       SceneWriter().Scen(SceneManagerWorld::ScenePath("room_hall")).Done().Bytes());
+        world.AddScene("room_yard",
+                       SceneWriter().Scen(SceneManagerWorld::ScenePath("room_yard")).Done().Bytes());
+        world.AddScene("map_node3",
+                       SceneWriter().Scen(SceneManagerWorld::ScenePath("map_node3")).Done().Bytes());
         world.Mount();
         world.state.SetNode(3);
         world.Open("room_hall");
@@ -46,7 +49,7 @@ protected:
         }
     }
 
-    MenuWorld world;
+    SceneManagerWorld world;
 };
 
 // The "nothingleft" message sends the player to the node's map once they close it, and only then.

@@ -1,4 +1,4 @@
-#include "MenuWorld.h"
+#include "OneSceneWorld.h"
 
 #include "core/ProfileRecord.h"
 #include "platform/AudioManager.h"
@@ -31,14 +31,14 @@ protected:
         logo->Load("scenes\\menu\\logo1.png");
         logo->m_vPos = Vec3{40, 50, 10};
         for (const char* name : {"logo2.jpg", "logo3.jpg"}) {
-            world.audio.Folder().WriteFile(name, "jpeg");
+            world.folder.WriteFile(name, "jpeg");
             textures.Add(name, 1366, 768);
         }
         g_pCurrentScene = &world.scene;
     }
     ~SplashTest() override { g_pCurrentScene = nullptr; }
 
-    MenuWorld world;
+    OneSceneWorld world;
     FakeTextures& textures = world.textures;
     CObjSprite* logo = nullptr;
 };
@@ -95,7 +95,7 @@ TEST_F(SplashTest, AClickOrKeySkipsOnlyOnceTheFadeIsDone) {
 
 // Once the main menu is on its way, neither keys nor time queue a second change.
 TEST_F(SplashTest, NothingMoreHappensOnceTheMenuIsOnItsWay) {
-    std::filesystem::remove(world.audio.Folder().Path() / "logo2.jpg"); // the first logo is the last
+    std::filesystem::remove(world.folder.Path() / "logo2.jpg"); // the first logo is the last
     CMenuSplash splash;
     splash.Init("menu_splash", &world.scene);
     splash.OnChar(' ');
@@ -133,7 +133,7 @@ protected:
         Strings names;
         for (int k = 0; k < kProfileCount; ++k) {
             ProfileRecord profile;
-            names.push_back(MenuWorld::ReadProfileFile(k, profile) ? profile.name : "");
+            names.push_back(OneSceneWorld::ReadProfileFile(k, profile) ? profile.name : "");
         }
         return names;
     }
@@ -145,7 +145,7 @@ protected:
         return world.TakeCommands();
     }
 
-    MenuWorld world;
+    OneSceneWorld world;
 };
 
 TEST_F(MainMenuTest, MovesProfilesDownIntoTheGapsAndFollowsTheCurrentOne) {
@@ -228,7 +228,7 @@ TEST_F(MainMenuTest, TheGreetingIsShownAsWrittenOrNotAtAll) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
-        MenuWorld other;
+        OneSceneWorld other;
         other.AddText("interface", c.table);
         other.Start();
         std::strcpy(other.state.GetCurrentProfile().name, "Ann");
@@ -250,7 +250,7 @@ protected:
                       "<br>\nThe End\n");
         world.Start();
     }
-    MenuWorld world;
+    OneSceneWorld world;
 };
 
 TEST_F(CreditsTest, ReadsBlocksIntoStyles) {
@@ -297,7 +297,7 @@ TEST_F(CreditsTest, ScrollsUpAndStartsAgainOnceEverythingHasLeft) {
 }
 
 TEST(CreditsMissing, AMissingFileGivesNoEntries) {
-    MenuWorld world;
+    OneSceneWorld world;
     world.Start();
     CMenuCredits credits;
     credits.Init("menu_credits", &world.scene);
