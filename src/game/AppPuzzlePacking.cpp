@@ -190,8 +190,11 @@ bool CAppPuzzlePacking::FindObjects() {
     return found;
 }
 
+// Held near the origin (HeldRect) first: the grid's corner comes from the data, and its cells are laid
+// from there.
 void CAppPuzzlePacking::BuildGrid() {
     RECT& board = m_grid.board->m_rcHit;
+    board = HeldRect(board);
     board.right = board.left + kColumns * kCellSize;
     board.bottom = board.top + kRows * kCellSize;
     m_grid.cells = GridCells(board, kColumns, kRows, kCellSize);
@@ -300,10 +303,13 @@ void CAppPuzzlePacking::PutDown(int16_t x, int16_t y) {
             return;
         m_grid.Place(*m_pHeld);
     } else {
+        // The pile comes from the data and may lie anywhere in the int range: the sums are held to it, and
+        // the landing point to the 16 bits a move takes.
         const int halfWidth = image.m_nWidth / 2, halfHeight = image.m_nHeight / 2;
-        const int rx = RandomInt(pile.left, pile.right - halfWidth);
+        const int rx = RandomInt(pile.left, TruncateTo<int32_t>(double(pile.right) - halfWidth));
         const int ry = RandomInt(pile.top, pile.bottom);
-        image.MoveTo(nullptr, short(rx - halfWidth), short(ry - halfHeight), kDropSeconds, false, kTossBend);
+        image.MoveTo(nullptr, TruncateTo<short>(double(rx) - halfWidth),
+                     TruncateTo<short>(double(ry) - halfHeight), kDropSeconds, false, kTossBend);
         m_pHeld->overlay->FadeTo(nullptr, 0.0f, kOverlayFadeSeconds);
     }
     Release();

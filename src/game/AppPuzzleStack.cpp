@@ -109,8 +109,11 @@ bool CAppPuzzleStack::FindPieces() {
     return true;
 }
 
+// Held near the origin (HeldRect) first: the grid's corner comes from the data, and its cells are laid
+// from there.
 void CAppPuzzleStack::BuildGrid() {
     RECT& board = m_grid.board->m_rcHit;
+    board = HeldRect(board);
     board.right = board.left + kCells * kCellSize;
     board.bottom = board.top + kCells * kCellSize;
     for (int n = 0;; ++n) {

@@ -4,6 +4,7 @@
 #include "core/EventLoop.h"
 #include "core/FileCache.h"
 #include "core/FileStream.h"
+#include "core/MathUtil.h"
 #include "core/State.h"
 #include "core/StringUtil.h"
 #include "core/TextFile.h"
@@ -89,6 +90,12 @@ bool AnyHintHolds(RecordReader& reader, bool& readFailed) {
 bool SkipBytes(RecordReader& reader, size_t count) {
     char buffer[256];
     return reader.FixedText(buffer, count);
+}
+
+// Where a picture of that size starts when centred between two edges of a hot spot. In 64 bits: a spot
+// from the data may span more than an int holds.
+int64_t CentredIn(int32_t low, int32_t high, int size) {
+    return low + (int64_t{high} - low - size) / 2;
 }
 } // namespace
 
@@ -265,9 +272,11 @@ void CJournalMap::Init(const char* name, CScene* scene) {
             continue;
         if (!m_pMarker)
             break;
+        // A spot centred beyond the 16 bits a move takes leaves the marker at their end, off the screen,
+        // rather than wrapped onto it.
         const RECT& hit = spot->m_rcHit;
-        const short x = short(hit.left + (hit.right - hit.left - m_pMarker->m_nWidth) / 2);
-        const short y = short(hit.top + (hit.bottom - hit.top - m_pMarker->m_nHeight) / 2);
+        const short x = TruncateTo<short>(double(CentredIn(hit.left, hit.right, m_pMarker->m_nWidth)));
+        const short y = TruncateTo<short>(double(CentredIn(hit.top, hit.bottom, m_pMarker->m_nHeight)));
         m_pMarker->MoveTo(nullptr, x, y, 0, false, 0);
         break;
     }
@@ -277,8 +286,8 @@ void CJournalMap::DrawStamp(CObj* stamp, const CObj& spot, int alpha) {
     if (!stamp)
         return;
     const RECT& hit = spot.m_rcHit;
-    const int x = hit.left + (hit.right - hit.left - stamp->m_nWidth) / 2;
-    const int y = hit.top + (hit.bottom - hit.top - stamp->m_nHeight) / 2;
+    const int64_t x = CentredIn(hit.left, hit.right, stamp->m_nWidth);
+    const int64_t y = CentredIn(hit.top, hit.bottom, stamp->m_nHeight);
     stamp->DrawAt(float(x), float(y), 0, short(alpha), 0, 1);
 }
 

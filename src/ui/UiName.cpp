@@ -91,8 +91,9 @@ void CUiName::OnChar(int key) {
     } else if (length < size_t(kMaxNameLength) && IsAllowedChar(key)) {
         m_szName[length] = char(key);
         m_szName[length + 1] = 0;
-        // Without a name field in the scene there is no width to keep to.
-        const int fieldWidth = m_rcName.right - m_rcName.left;
+        // Without a name field in the scene there is no width to keep to. In 64 bits: a field from the
+        // data may span more than an int holds.
+        const int64_t fieldWidth = int64_t{m_rcName.right} - m_rcName.left;
         if (fieldWidth > 0 && NameWidth(m_szName) > fieldWidth)
             m_szName[length] = 0;
     }
@@ -157,8 +158,10 @@ void CUiName::Render() {
                                                 kCentredBothWays);
     if (!m_bCaretVisible || !m_pCaret)
         return;
-    int x = m_rcName.left + (m_rcName.right - m_rcName.left - m_pCaret->m_nWidth) / 2;
-    const int y = m_rcName.top + (m_rcName.bottom - m_rcName.top - m_pCaret->m_nHeight) / 2;
+    // Centred on the field as the name is, in 64 bits: a field from the data may span more than an int
+    // holds.
+    int64_t x = m_rcName.left + (int64_t{m_rcName.right} - m_rcName.left - m_pCaret->m_nWidth) / 2;
+    const int64_t y = m_rcName.top + (int64_t{m_rcName.bottom} - m_rcName.top - m_pCaret->m_nHeight) / 2;
     if (m_szName[0]) {
         x += NameWidth(m_szName) / 2 + kCaretGap;
         if (EndsInSpace(m_szName))

@@ -1,6 +1,7 @@
 #include "ui/UiOptions.h"
 
 #include "core/EventLoop.h"
+#include "core/MathUtil.h"
 #include "core/State.h"
 #include "core/ViewLayers.h"
 #include "platform/AudioManager.h"
@@ -11,6 +12,7 @@
 #include "scene/Scene.h"
 #include "sys/Window.h"
 
+#include <algorithm>
 #include <strings.h>
 
 namespace {
@@ -31,9 +33,11 @@ CObjSprite* LoadSprite(const char* path) {
     return sprite;
 }
 
+// The dialog's boxes are held near the origin (HeldRect), so the offsets and steps laid on them stay in
+// the int range whatever the data says.
 RECT LabelledRect(CScene* scene, const char* label) {
     CObj* object = scene ? scene->FindObjectByLabel(label) : nullptr;
-    return object ? object->m_rcHit : RECT{-1, -1, -1, -1};
+    return object ? HeldRect(object->m_rcHit) : RECT{-1, -1, -1, -1};
 }
 
 bool Contains(const RECT& rect, int16_t x, int16_t y) {
@@ -65,7 +69,7 @@ void CUiOptions::Init(const char* name, CScene* scene) {
     m_rcCursor = LabelledRect(scene, "hs_cursor");
     m_rcDragSide = LabelledRect(scene, "hs_offsetside");
     CObj* back = scene ? scene->FindObject("options_back") : nullptr;
-    m_rcMusic = back ? back->m_rcHit : RECT{};
+    m_rcMusic = back ? HeldRect(back->m_rcHit) : RECT{};
     m_rcEffects = m_rcMusic;
     OffsetRect(&m_rcEffects, 0, kEffectsSliderOffset);
     m_nStep = int16_t((m_rcEffects.right - m_rcEffects.left) / kLevels);
@@ -82,7 +86,9 @@ void CUiOptions::SnapAndStore() {
     for (int i = 0; i < kLevels; ++i)
         if (float(m_nKnobX + m_nStep / 2) < mouseX)
             m_nKnobX = int16_t(m_nKnobX + m_nStep);
-    const int level = (m_nKnobX - slider.left) / m_nStep;
+    // A slider from damaged data, wider or further out than the knob's 16 bits reach, would give any level:
+    // the saved options keep to the slider's range.
+    const int level = std::clamp((m_nKnobX - slider.left) / m_nStep, 0, kLevels);
     if (!g_pState)
         return;
     const bool music = m_nDragging == kDraggingMusic;

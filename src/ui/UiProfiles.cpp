@@ -1,6 +1,7 @@
 #include "ui/UiProfiles.h"
 
 #include "core/EventLoop.h"
+#include "core/MathUtil.h"
 #include "core/State.h"
 #include "scene/Obj.h"
 #include "scene/ObjSprite.h"
@@ -38,9 +39,10 @@ void CUiProfiles::Init(const char* name, CScene* scene) {
     if (scene)
         if (CObj* back = scene->FindObject("profiles_back"))
             for (int k = 0; k < kMaximum; ++k) {
+                // Held to the int range: the list's box comes from the data and may lie at its end.
                 m_rcRows[k] = back->m_rcHit;
-                m_rcRows[k].top += kRowStep * k;
-                m_rcRows[k].bottom += kRowStep * k;
+                m_rcRows[k].top = TruncateTo<int32_t>(double(m_rcRows[k].top) + kRowStep * k);
+                m_rcRows[k].bottom = TruncateTo<int32_t>(double(m_rcRows[k].bottom) + kRowStep * k);
             }
     delete m_pGlow;
     m_pGlow = new CObjSprite();
@@ -69,8 +71,8 @@ void CUiProfiles::Render() {
     for (int k = 0; k < m_nCount; ++k) {
         const bool current = k == CurrentSlot();
         if (current && m_pGlow)
-            m_pGlow->DrawAt(float(m_rcRows[k].left - kGlowLeftOfRow), float(m_rcRows[k].top), 0, short(alpha),
-                            0, 1);
+            m_pGlow->DrawAt(float(double(m_rcRows[k].left) - kGlowLeftOfRow), float(m_rcRows[k].top), 0,
+                            short(alpha), 0, 1);
         m_pOwnerScene->GetTextManager().AddText(current ? kCurrentFont : kOtherFont, m_rcRows[k],
                                                 current ? kCurrentColour : kOtherColour, m_szNames[k], alpha,
                                                 kCentredVertically);
