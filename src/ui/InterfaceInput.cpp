@@ -4,6 +4,7 @@
 
 #include "core/DebugLog.h"
 #include "core/EventLoop.h"
+#include "core/MathUtil.h"
 #include "core/StringUtil.h"
 #include "core/ViewLayers.h"
 #include "platform/AudioManager.h"
@@ -221,10 +222,11 @@ void CInterface::CloseCloseUpBeside(int16_t x, int16_t y) {
     CObj* back = scene->FindObject("_back", 0, 0);
     if (!back || back->m_nWidth == int(kScreenWidth) || back->m_nHeight == int(kScreenHeight))
         return;
+    // The picture's place comes from the data: held, so that its size added to it stays an int.
+    const RECT place =
+        HeldRect(RECT{TruncateTo<int32_t>(back->m_vPos.x), TruncateTo<int32_t>(back->m_vPos.y), 0, 0});
     RECT backRect;
-    const int left = int(back->m_vPos.x);
-    const int top = int(back->m_vPos.y);
-    SetRect(&backRect, left, top, left + back->m_nWidth, top + back->m_nHeight);
+    SetRect(&backRect, place.left, place.top, place.left + back->m_nWidth, place.top + back->m_nHeight);
     if (PtInRect(&backRect, POINT{x, y}))
         return;
     CObj* border = scene->FindObject("_border", 0, 0);

@@ -301,3 +301,38 @@ TEST(DamagedHitAreas, DialogsAndGamesOnThemGoOnAndEndNormally) {
             EXPECT_TRUE(script.Finished()) << "stalled where it " << script.Stalled();
         }
 }
+
+// A close-up whose picture the damaged file puts at the far end of the int range: a click beside it closes
+// the close-up, as a click beside any close-up does, and nothing overflows on the way.
+TEST(DamagedHitAreas, AClickBesideACloseUpWhosePictureLiesAtTheEndOfTheRangeClosesIt) {
+    TestGame game("room_hall");
+    game.AddPlayer("Ann").tutorial = 0;
+    game.AddScene("room_hall", SceneWriter()
+                                   .Scen(ScenePathOf("room_hall"))
+                                   .Show(1)
+                                   .Evnt({{"1", "scene open room_closeup"}})
+                                   .Done()
+                                   .Bytes());
+    ObjectRecord closer;
+    closer.name = "closer";
+    closer.label = "closeup_close";
+    closer.left = 1300, closer.top = 0, closer.right = 1366, closer.bottom = 60, closer.z = 100;
+    closer.action = "scene close";
+    game.AddScene("room_closeup",
+                  SceneWriter()
+                      .Scen(ScenePathOf("room_closeup"))
+                      .Show(0)
+                      .Object(Art(game, "scenes\\room\\closeup_back.png", "", RECT{}, 2147483520.0f, 100))
+                      .Object(Art(game, "scenes\\room\\closeup_border.png", "", RECT{}))
+                      .Object(ObjectWriter::HotSpot(closer))
+                      .Done()
+                      .Bytes());
+    game.AddImage("scenes\\room\\closeup_back.png", 200, 200); // reaching past the range's end
+
+    PlayScript script;
+    script.Then(
+        "the close-up", [] { return Ready("room_closeup"); }, [](SteppedWindow& w) { w.Click(700, 400); });
+    script.Then("a click beside it closes it", [] { return Ready("room_hall"); });
+    EXPECT_EQ(game.Run(std::ref(script)), 0);
+    EXPECT_TRUE(script.Finished()) << "stalled where it " << script.Stalled();
+}
