@@ -1,6 +1,7 @@
 #include "game/AppPuzzleHog.h"
 
 #include "core/EventLoop.h"
+#include "core/MathUtil.h"
 #include "core/NodeInfo.h"
 #include "core/State.h"
 #include "game/AppInventory.h"
@@ -11,6 +12,7 @@
 #include "ui/Inventory.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -133,7 +135,8 @@ void CAppPuzzleHog::PlayEffect(CObj* effect, CObj* item, float depth) {
     const float centreX = item->m_vPos.x + float(item->m_nWidth / 2);
     const float centreY = item->m_vPos.y + float(item->m_nHeight / 2);
     // Moved, not placed, so an effect spawning over an area or a polygon takes it along.
-    effect->MoveBy(short(int(centreX) - int(effect->m_vPos.x)), short(int(centreY) - int(effect->m_vPos.y)));
+    effect->MoveBy(TruncateTo<int16_t>(std::trunc(centreX) - std::trunc(effect->m_vPos.x)),
+                   TruncateTo<int16_t>(std::trunc(centreY) - std::trunc(effect->m_vPos.y)));
     effect->m_vPos.x = centreX;
     effect->m_vPos.y = centreY;
     effect->m_vPos.z = depth;

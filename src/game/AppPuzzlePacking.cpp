@@ -36,10 +36,13 @@ const PackingItem kItems[CAppPuzzlePacking::kPieceCount] = {
 void PieceCorners(const CObj& image, POINT corners[4]) {
     const float x = image.m_vPos.x, y = image.m_vPos.y;
     const float right = x + image.m_nWidth, bottom = y + image.m_nHeight;
-    corners[0] = POINT{int32_t(x), int32_t(y)};
-    corners[1] = POINT{int32_t(right), int32_t(y)};
-    corners[2] = POINT{int32_t(right), int32_t(bottom)};
-    corners[3] = POINT{int32_t(x), int32_t(bottom)};
+    // Positions come from the data: held to the int range, as a corner that far off lies in no area anyway.
+    const int32_t left = TruncateTo<int32_t>(x), top = TruncateTo<int32_t>(y);
+    const int32_t farRight = TruncateTo<int32_t>(right), farBottom = TruncateTo<int32_t>(bottom);
+    corners[0] = POINT{left, top};
+    corners[1] = POINT{farRight, top};
+    corners[2] = POINT{farRight, farBottom};
+    corners[3] = POINT{left, farBottom};
 }
 
 bool CornersInside(const CObj& image, const RECT& area) {
@@ -52,8 +55,10 @@ std::vector<RECT> PlacedShape(const CObj& image, const std::vector<RECT>& shape)
     std::vector<RECT> placed;
     placed.reserve(shape.size());
     for (const RECT& part : shape)
-        placed.push_back(RECT{int32_t(part.left + image.m_vPos.x), int32_t(part.top + image.m_vPos.y),
-                              int32_t(part.right + image.m_vPos.x), int32_t(part.bottom + image.m_vPos.y)});
+        placed.push_back(RECT{TruncateTo<int32_t>(part.left + image.m_vPos.x),
+                              TruncateTo<int32_t>(part.top + image.m_vPos.y),
+                              TruncateTo<int32_t>(part.right + image.m_vPos.x),
+                              TruncateTo<int32_t>(part.bottom + image.m_vPos.y)});
     return placed;
 }
 
@@ -75,7 +80,8 @@ const RECT* FindCellAt(const std::vector<RECT>& cells, int32_t x, int32_t y) {
 }
 
 bool SnapToCell(CObj& image, const std::vector<RECT>& cells) {
-    const RECT* cell = FindCellAt(cells, int32_t(image.m_vPos.x), int32_t(image.m_vPos.y));
+    const RECT* cell =
+        FindCellAt(cells, TruncateTo<int32_t>(image.m_vPos.x), TruncateTo<int32_t>(image.m_vPos.y));
     if (!cell)
         return false;
     image.m_vPos.x = float(cell->left);
@@ -295,8 +301,9 @@ void CAppPuzzlePacking::PutDown(int16_t x, int16_t y) {
     const POINT click{x, y};
     if (PtInRect(&pile, click)) {
         // Pushed left so it does not stick out past the pile's right edge.
-        const int32_t nx = std::min(int32_t(image.m_vPos.x), pile.right - image.m_nWidth);
-        image.MoveTo(nullptr, short(nx), short(int32_t(image.m_vPos.y)), kDropSeconds, false, 0.0f);
+        const int32_t nx = std::min(TruncateTo<int32_t>(image.m_vPos.x), pile.right - image.m_nWidth);
+        image.MoveTo(nullptr, TruncateTo<int16_t>(nx), TruncateTo<int16_t>(image.m_vPos.y), kDropSeconds,
+                     false, 0.0f);
         m_pHeld->overlay->FadeTo(nullptr, 0.0f, kOverlayFadeSeconds);
     } else if (PtInRect(&m_grid.board->m_rcHit, click)) {
         if (!m_grid.Fits(*m_pHeld))

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/MathUtil.h"
 #include "core/Rect.h"
 #include "scene/Obj.h"
 #include "scene/Puzzle.h"
@@ -86,8 +87,8 @@ size_t WritePileBlock(uint8_t* out, const std::vector<Piece*>& pile, const std::
     uint8_t* at = out;
     for (const Piece* piece : pile) {
         at[0] = piece->index;
-        WriteBlockInt16(at + 1, int16_t(piece->image->m_vPos.x));
-        WriteBlockInt16(at + 3, int16_t(piece->image->m_vPos.y));
+        WriteBlockInt16(at + 1, TruncateTo<int16_t>(piece->image->m_vPos.x));
+        WriteBlockInt16(at + 3, TruncateTo<int16_t>(piece->image->m_vPos.y));
         at += kBytesPerPileEntry;
     }
     *at++ = uint8_t(placed.size());

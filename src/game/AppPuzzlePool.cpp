@@ -1,5 +1,6 @@
 #include "game/AppPuzzlePool.h"
 
+#include "core/MathUtil.h"
 #include "game/AppPuzzle.h"
 #include "game/AppPuzzlePacking.h"
 #include "platform/TextItem.h"
@@ -80,8 +81,8 @@ bool CAppPuzzlePool::FindObjects(CScene* scene) {
         ball.sprite = scene->FindObject(name);
         if (!ball.sprite)
             return false;
-        ball.startX = int32_t(ball.sprite->m_vPos.x);
-        ball.startY = int32_t(ball.sprite->m_vPos.y);
+        ball.startX = TruncateTo<int32_t>(ball.sprite->m_vPos.x);
+        ball.startY = TruncateTo<int32_t>(ball.sprite->m_vPos.y);
         ball.pocket = ball.spot = -1;
     }
     return true;

@@ -102,8 +102,8 @@ bool CAppPuzzleStack::FindPieces() {
         if (!piece.image || !piece.outline)
             return false;
         piece.index = uint8_t(i);
-        piece.startX = int32_t(piece.image->m_vPos.x);
-        piece.startY = int32_t(piece.image->m_vPos.y);
+        piece.startX = TruncateTo<int32_t>(piece.image->m_vPos.x);
+        piece.startY = TruncateTo<int32_t>(piece.image->m_vPos.y);
         piece.shape = {kShapes[i]};
     }
     return true;
@@ -193,7 +193,8 @@ void CAppPuzzleStack::FollowMouse() {
     CObj& image = *m_pHeld->image;
     image.m_vPos.x = g_MouseX - float(image.m_nWidth / 2);
     image.m_vPos.y = g_MouseY - float(image.m_nHeight / 2);
-    const float freeX = float(int32_t(image.m_vPos.x)), freeY = float(int32_t(image.m_vPos.y));
+    const float freeX = float(TruncateTo<int32_t>(image.m_vPos.x)),
+                freeY = float(TruncateTo<int32_t>(image.m_vPos.y));
     if (SnapToCell(image, m_grid.cells) && m_grid.CanPlace(*m_pHeld)) {
         ShowPacked(*m_pHeld, kShowSeconds);
         return;

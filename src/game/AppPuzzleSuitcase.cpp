@@ -1,5 +1,6 @@
 #include "game/AppPuzzleSuitcase.h"
 
+#include "core/MathUtil.h"
 #include "game/AppPuzzle.h"
 #include "scene/Obj.h"
 
@@ -118,7 +119,8 @@ void CAppPuzzleSuitcase::StartTurn(int dial) {
     } targets[kSlotCount];
     for (int k = 0; k < kSlotCount; ++k) {
         const CObj& next = *slots[(k + 1) % kSlotCount];
-        targets[k] = Target{short(next.m_vPos.x), short(next.m_vPos.y), next.m_vScale[0].y};
+        targets[k] = Target{TruncateTo<int16_t>(next.m_vPos.x), TruncateTo<int16_t>(next.m_vPos.y),
+                            next.m_vScale[0].y};
     }
     for (int k = 0; k < kSlotCount; ++k) {
         CObj& sprite = *slots[k];

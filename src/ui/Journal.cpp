@@ -3,6 +3,7 @@
 #include "core/Conditions.h"
 #include "core/EventLoop.h"
 #include "core/FileCache.h"
+#include "core/MathUtil.h"
 #include "core/NodeInfo.h"
 #include "core/State.h"
 #include "core/StringUtil.h"
@@ -505,7 +506,8 @@ void CJournal::PlaceMapMarker() {
             std::string path(location);
             if (!StrStrNoCase(path.data(), word))
                 continue;
-            marker->MoveBy(short(place.x - marker->m_vPos.x), short(place.y - marker->m_vPos.y));
+            marker->MoveBy(TruncateTo<int16_t>(place.x - marker->m_vPos.x),
+                           TruncateTo<int16_t>(place.y - marker->m_vPos.y));
             return;
         }
     }

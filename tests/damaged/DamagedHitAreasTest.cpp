@@ -336,3 +336,47 @@ TEST(DamagedHitAreas, AClickBesideACloseUpWhosePictureLiesAtTheEndOfTheRangeClos
     EXPECT_EQ(game.Run(std::ref(script)), 0);
     EXPECT_TRUE(script.Finished()) << "stalled where it " << script.Stalled();
 }
+
+// Pieces a damaged file puts far beyond the int range, in the games that keep their pieces' corners and
+// starting places as whole numbers: the games open and take the player's clicks, and nothing is converted
+// out of range on the way.
+TEST(DamagedHitAreas, PiecesPlacedBeyondTheIntRangeAreKeptInIt) {
+    const RECT board{100, 60, 644, 604};
+    for (const char* scene : {"puz_packing", "puz_stacking"}) {
+        SCOPED_TRACE(scene);
+        TestGame game("room_hall");
+        game.AddPlayer("Ann").tutorial = 0;
+        game.AddScene("room_hall", SceneWriter()
+                                       .Scen(ScenePathOf("room_hall"))
+                                       .Show(1)
+                                       .Evnt({{"1", std::string("scene open ") + scene}})
+                                       .Done()
+                                       .Bytes());
+        const bool packing = std::string(scene) == "puz_packing";
+        SceneWriter writer = Dialog(scene, packing ? "puz_pack" : "puz_stack");
+        writer.Object(Art(game, "scenes\\puz\\grid.png", "game_grid", board));
+        if (packing) {
+            writer.Object(Art(game, "scenes\\puz\\pile.png", "game_pile", RECT{700, 400, 1300, 700}));
+            const char* const items[] = {"Suit", "Pants",         "HairGel",   "Shoes",
+                                         "Tie",  "ShoePolishKit", "Cufflings", "PocketWatch",
+                                         "Comb", "Razor",         "Toothbrush"};
+            for (const char* item : items)
+                for (const std::string suffix : {"", "_drag"})
+                    writer.Object(Art(game, "scenes\\puz\\" + std::string(item) + suffix + ".png",
+                                      item + suffix, RECT{}, 3e9f, -3e9f));
+        } else {
+            for (int i = 1; i <= CAppPuzzleStack::kPieceCount; ++i)
+                for (const char* look : {"Luggage_", "Luggage_outline_"})
+                    writer.Object(Art(game, "scenes\\puz\\" + std::string(look) + std::to_string(i) + ".png",
+                                      "", RECT{}, 3e9f, -3e9f));
+        }
+        game.AddScene(scene, writer.Done().Bytes());
+
+        PlayScript script;
+        const std::string name = scene;
+        script.Then("opens " + name, [name] { return Ready(name.c_str()); });
+        MoveAndClickAround(script);
+        EXPECT_EQ(game.Run(std::ref(script)), 0);
+        EXPECT_TRUE(script.Finished()) << "stalled where it " << script.Stalled();
+    }
+}
