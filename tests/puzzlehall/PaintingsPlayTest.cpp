@@ -172,17 +172,26 @@ void SlideTheLastPieceAndQuit(PlayScript& script) {
 
 class PaintingsInTheHall : public PuzzleHall {
 protected:
-    // Started again after SlideTheLastPieceAndQuit: the picture opens whole, and the bar's button where the
-    // skip was is pressed.
-    void ComeBackToTheWholePicture(PlayScript& script, WinSeen& won, Board& found, BarAfterTheWin& bar) {
-        ReachHall(script);
-        OpenPuzzleAsLeft(script, "paintings");
-        script.Then("the picture", [&] {
+    // Started again after SlideTheLastPieceAndQuit: the picture opens whole and won once, the bar's button
+    // where the skip was offers nothing to skip, and the saved block is cleared.
+    void ExpectTheWholePictureWonOnReturn() {
+        PlayScript again;
+        WinSeen won;
+        Board found;
+        BarAfterTheWin bar;
+        ReachHall(again);
+        OpenPuzzleAsLeft(again, "paintings");
+        again.Then("the picture", [&] {
             won = SeeWin("puz_paintings");
             found = Seen();
             return AtRest();
         });
-        PressTheBarAfterTheWin(script, bar);
+        PressTheBarAfterTheWin(again, bar);
+        ASSERT_TRUE(Run(again));
+        ExpectOneWin(won);
+        EXPECT_TRUE(Whole(found));
+        ExpectNothingToSkip(bar);
+        EXPECT_TRUE(SavedBlockCleared());
     }
 };
 
@@ -385,16 +394,9 @@ TEST_F(PaintingsInTheHall, QuitBeforeTheLastSlidesWinTestAndItWinsOnReturn) {
     const std::vector<uint8_t> block = SavedBlock();
     ASSERT_EQ(Board(block.begin(), block.begin() + kCells), (Board{0, 1, 2, 3, 4, 5, 6, 7, 8}));
 
-    PlayScript again;
-    WinSeen won;
-    Board found;
-    BarAfterTheWin bar;
-    ComeBackToTheWholePicture(again, won, found, bar);
-    ASSERT_TRUE(Run(again));
-    ExpectOneWin(won);
-    EXPECT_TRUE(Whole(found));
-    ExpectNothingToSkip(bar);
-    EXPECT_TRUE(SavedBlockCleared());
+    ExpectTheWholePictureWonOnReturn();
+    if (HasFatalFailure())
+        return;
 
     PlayScript third;
     WinSeen after;
@@ -431,14 +433,5 @@ TEST_F(PaintingsInTheHall, QuitBeforeTheWinTestOfAPictureWonBeforeCountsItOnce) 
     ASSERT_TRUE(Run(replay));
     ASSERT_EQ(Plays(kWinSound), 1);
 
-    PlayScript again;
-    WinSeen won;
-    Board found;
-    BarAfterTheWin bar;
-    ComeBackToTheWholePicture(again, won, found, bar);
-    ASSERT_TRUE(Run(again));
-    ExpectOneWin(won);
-    EXPECT_TRUE(Whole(found));
-    ExpectNothingToSkip(bar);
-    EXPECT_TRUE(SavedBlockCleared());
+    ExpectTheWholePictureWonOnReturn();
 }
