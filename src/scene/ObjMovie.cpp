@@ -146,9 +146,10 @@ void CObjMovie::Update(float seconds) {
     ReachEnd();
 }
 
-// The picture is the frame due at this object's time. The clip's own clock is moved on by the video
-// manager after the scenes' update, a frame late for this one; set to the object's time, the first
-// pass shows what the later ones show, its last frame included.
+// The picture is the frame due at this object's time. The video manager moves the clip's own clock on
+// too, once a frame after the scenes' update, so that clock runs a frame behind or ahead of this one as
+// the clip was started before or after it; set to the object's time, the picture does not depend on
+// that, and the first pass shows what the later ones show, its last frame included.
 void CObjMovie::ShowFrameAt(sys::TheoraVideoClip* clip, float seconds) {
     clip->seek(seconds);
     UpdateFrame(this);
