@@ -2,12 +2,12 @@
 #include "core/State.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
-#include "ui/Interface.h"
 #include "ui/Inventory.h"
 #include "ui/UiName.h"
 
 #include "support/GameLooks.h"
 #include "support/SampleGame.h"
+#include "support/SamplePlay.h"
 #include "support/SteppedWindow.h"
 #include "support/TestGame.h"
 
@@ -48,32 +48,19 @@ int SavedCurrentPlayer() {
     return state.m_options.currentProfile;
 }
 
-void Key(SteppedWindow& w, int key) {
-    w.Push(sys::Event{sys::EventType::Char, 0, 0, uint8_t(key)});
-}
-
-// From the start of the sample game to the players' list: a key past the splash, then the main menu's
-// "Players" button. True once the list takes input.
+// From the start of the sample game to the players' list, by the main menu's "Players" button. True once
+// the list takes input.
 struct ToThePlayersList {
-    enum { Splash, Menu, List } stage = Splash;
+    ToTheMainMenu toMenu;
+    bool clicked = false;
     bool operator()(SteppedWindow& w) {
-        switch (stage) {
-            case Splash:
-                if (Ready("menu_splash") && g_pInterface->IsNotFading()) {
-                    Key(w, ' ');
-                    stage = Menu;
-                }
-                return false;
-            case Menu:
-                if (Ready("menu_main") && !g_pEventLoop->IsBusy()) {
-                    w.Click(683, 608);
-                    stage = List;
-                }
-                return false;
-            case List:
-                return Ready("ui_profiles") && !g_pEventLoop->IsBusy();
+        if (!clicked) {
+            clicked = toMenu(w);
+            if (clicked)
+                w.Click(683, 608);
+            return false;
         }
-        return false;
+        return Ready("ui_profiles") && !g_pEventLoop->IsBusy();
     }
 };
 
@@ -184,8 +171,7 @@ TEST(ProfilesEndToEnd, ANewPlayerIsSavedWholeAtAQuitInAnyFrameAfterOK) {
                 return false;
             }
             EXPECT_EQ(static_cast<CUiName*>(g_pCurrentScene->GetPuzzle())->GetMode(), 1);
-            for (char c : std::string("Cy"))
-                Key(w, c);
+            Type(w, "Cy");
             Key(w, 13); // OK
             return true;
         });

@@ -3,16 +3,17 @@
 #include "core/EventLoop.h"
 #include "core/ProfileRecord.h"
 #include "core/State.h"
-#include "ui/Interface.h"
 
 #include "support/GameLooks.h"
 #include "support/SampleGame.h"
+#include "support/SamplePlay.h"
 #include "support/SteppedWindow.h"
 #include "support/TestGame.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 using namespace luggage;
@@ -93,17 +94,12 @@ TEST(QuitEndToEnd, OptionsChangedInTheOpenDialogAreSavedAtQuit) {
         state.SaveOptions();
     }
 
-    enum Stage { Splash, Menu, Options, Changed, Done } stage = Splash;
+    enum Stage { Menu, Options, Changed, Done } stage = Menu;
+    ToTheMainMenu toMenu;
     game.Run([&](SteppedWindow& w) {
         switch (stage) {
-            case Splash:
-                if (!Ready("menu_splash") || !g_pInterface->IsNotFading())
-                    return false;
-                w.Push(sys::Event{sys::EventType::Char, 0, 0, ' '});
-                stage = Menu;
-                return false;
             case Menu:
-                if (!Ready("menu_main") || g_pEventLoop->IsBusy())
+                if (!toMenu(w))
                     return false;
                 w.Click(683, 398); // the menu's "Options" button
                 stage = Options;
