@@ -342,9 +342,7 @@ int WinMain(sys::Window& window) {
     if (g_pFileCache)
         g_pFileCache->LoadPacks();
     if (!InterfaceTableExists()) {
-        std::string dataFolder = GetGameFolder() + "/data";
-        ShowMessageBox("Error", "The game's data is missing: " + dataFolder +
-                                    " must hold the packs with the interface table (text\\interface.txt).");
+        ShowMessageBox("Error", DescribeUnreadableData(kInterfaceTable, "the interface table"));
         return EndStartUp(lock);
     }
     AppGetWindowTitle(g_szGameTitle, sizeof g_szGameTitle);
