@@ -258,6 +258,18 @@ TEST_F(TweenTest, ZoomOutHidesAndRestoresScale) {
     EXPECT_EQ(reports.Take(), Reports{"zoom"});
 }
 
+// Code and data that start a tween without a script's words get the same end: at the next update.
+TEST_F(TweenTest, ATweenStartedWithNoFiniteDurationEndsAtTheNextUpdate) {
+    object.MoveTo(&loop, 10, 20, std::nanf(""), false, 0.0f);
+    object.FadeTo(&loop, 0.5f, INFINITY);
+    object.Update(0.1f);
+    EXPECT_EQ(object.m_vPos.x, 10.0f);
+    EXPECT_EQ(object.m_vPos.y, 20.0f);
+    object.Update(0.1f);
+    EXPECT_EQ(object.m_nAlpha, 127);
+    EXPECT_EQ(reports.Take(), (Reports{"move", "fade"}));
+}
+
 TEST_F(TweenTest, NoInterpreterRunsSilently) {
     object.MoveTo(nullptr, 10, 10, 0.1f, false, 0);
     object.Update(0.1f);
@@ -276,9 +288,9 @@ std::string Format(const char* format, double a, double b = 0, double c = 0, dou
 } // namespace
 
 // A duration that is no finite number of seconds, as a script may hold one, would never run out: the
-// waiting command would keep the interpreter busy, and so the input gate shut, for good. Such a tween
-// ends at the next update on its final value, and the script goes on. "note" is no verb of the game;
-// it shows in the interpreter's log when the script gets to it.
+// waiting command would keep the interpreter busy, and so the input gate shut, for good. The script's
+// word counts as 0, so the tween ends at the next update on its final value, and the script goes on. "note"
+// is no verb of the game; it shows in the interpreter's log when the script gets to it.
 TEST(TweenDurationTest, ATweenOfNoFiniteDurationEndsAtTheNextUpdateAndTheScriptGoesOn) {
     using State = std::function<std::string(CObj&)>;
     const State position = [](CObj& o) { return Format("%g,%g", o.m_vPos.x, o.m_vPos.y); };
@@ -325,7 +337,7 @@ TEST(TweenDurationTest, ATweenOfNoFiniteDurationEndsAtTheNextUpdateAndTheScriptG
         EXPECT_EQ(world.log.Started({"note"}), std::vector<std::string>{"note next"});
         EXPECT_FALSE(world.loop.IsBusy());
         EXPECT_EQ(c.state(*flag), c.end);
-        EXPECT_TRUE(world.log.Has("is no duration")) << "the log tells why the tween ended at once";
+        EXPECT_TRUE(world.log.Has("is no finite number")) << "the log tells why the tween ended at once";
         g_pCurrentScene = nullptr;
     }
 }
