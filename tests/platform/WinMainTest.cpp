@@ -13,11 +13,15 @@
 #include "core/ViewLayers.h"
 #include "platform/Display.h"
 #include "platform/RenderDevice.h"
+#include "platform/TextManager.h"
 #include "platform/TextureManager.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 #include "support/GameLooks.h"
 #include "support/InterpreterLog.h"
 #include "support/ObjectWriter.h"
 #include "support/PackWriter.h"
+#include "support/SampleGame.h"
 #include "support/SceneWriter.h"
 #include "support/ScopedEnv.h"
 #include "support/SteppedWindow.h"
@@ -27,6 +31,7 @@
 #include "sys/Clock.h"
 #include "sys/HeadlessWindow.h"
 #include "sys/InstanceLock.h"
+#include "ui/Interface.h"
 
 namespace {
 
@@ -404,6 +409,104 @@ TEST(QuitVerb, EndsTheGameInsideAFrameWithoutDrawingIntoTheClosedWindow) {
               0);
     ASSERT_GT(clickedAt, 0) << "the room never opened";
     EXPECT_LT(lastFrame, clickedAt + 300) << "the quit did not end the game";
+}
+
+// The open scenes, bottom first, each by the name in its path and its argument when it has one.
+std::vector<std::string> SceneStack() {
+    std::vector<std::string> names;
+    for (size_t i = 0; g_pSceneManager && i < g_pSceneManager->GetSceneCount(); ++i) {
+        const CScene* scene = g_pSceneManager->GetScene(i);
+        const std::string path = scene->GetPath();
+        const size_t slash = path.rfind('\\');
+        std::string name = path.substr(slash + 1, path.rfind('.') - slash - 1);
+        if (scene->GetArgument()[0])
+            name += std::string(" ") + scene->GetArgument();
+        names.push_back(name);
+    }
+    return names;
+}
+
+// Where nothing makes the window full screen (no window manager), Alt+Enter and the options' full-screen box
+// say so in the message dialog, with the interface table's text; a second Alt+Enter while it shows opens no
+// second one. The game stays windowed, and its options say so.
+TEST(RefusedFullScreen, AltEnterAndTheOptionsBoxTellThePlayerOnce) {
+    SampleGame game;
+    {
+        CState state;
+        std::snprintf(state.GetCurrentProfile().name, sizeof state.GetCurrentProfile().name, "%s", "Ann");
+        state.SaveProfile();
+        state.m_options.fullScreen = 0;
+        state.SaveOptions();
+    }
+    enum Stage { Splash, Refused, Again, Closing, Options, Box, Done } stage = Splash;
+    std::vector<std::string> afterAltEnter, afterSecond, afterBox;
+    std::string message, tableText;
+    bool inTable = false, fullscreen = false;
+    int waited = 0;
+    EXPECT_EQ(game.Run([&](SteppedWindow& w) {
+        w.RefuseFullscreen(true);
+        switch (stage) {
+            case Splash:
+                if (Ready("menu_splash") && g_pInterface->IsNotFading() && w.Frames() % 30 == 0)
+                    w.Push(Event{EventType::Char, 0, 0, ' '});
+                if (!Ready("menu_main"))
+                    return false;
+                w.Push(Event{EventType::AltEnter});
+                stage = Refused;
+                return false;
+            case Refused:
+                if (!Ready("ui_ok"))
+                    return false;
+                afterAltEnter = SceneStack();
+                if (!Texts(g_pCurrentScene->GetTextManager()).empty())
+                    message = Texts(g_pCurrentScene->GetTextManager()).front();
+                inTable = g_pInterface->GetInterfaceText(g_pCurrentScene->GetArgument(), tableText);
+                w.Push(Event{EventType::AltEnter});
+                stage = Again;
+                return false;
+            case Again:
+                if (++waited < 60)
+                    return false;
+                afterSecond = SceneStack();
+                w.Push(Event{EventType::Char, 0, 0, 13});
+                stage = Closing;
+                return false;
+            case Closing:
+                if (!Ready("menu_main"))
+                    return false;
+                w.Click(683, 398); // Options
+                stage = Options;
+                return false;
+            case Options:
+                if (!Ready("ui_options"))
+                    return false;
+                w.Click(603, 390); // the full-screen box
+                stage = Box;
+                return false;
+            case Box:
+                if (!Ready("ui_ok"))
+                    return false;
+                afterBox = SceneStack();
+                fullscreen = w.IsFullscreen();
+                stage = Done;
+                return true;
+            case Done:
+                return true;
+        }
+        return true;
+    }),
+              0);
+    ASSERT_EQ(stage, Done) << "the play went no further (1: a message after Alt+Enter; 5: after the box)";
+    EXPECT_EQ(afterAltEnter, (std::vector<std::string>{"menu_main", "ui_ok nofullscreen"}));
+    EXPECT_EQ(afterSecond, afterAltEnter);
+    EXPECT_EQ(afterBox, (std::vector<std::string>{"menu_main", "ui_options", "ui_ok nofullscreen"}));
+    EXPECT_FALSE(fullscreen);
+    CState saved;
+    saved.LoadOptions();
+    EXPECT_EQ(saved.m_options.fullScreen, 0);
+    // The table's own text, not the one shown for a key it lacks.
+    EXPECT_TRUE(inTable);
+    EXPECT_EQ(message, tableText);
 }
 
 } // namespace
