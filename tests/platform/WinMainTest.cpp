@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@
 #include "support/InterpreterLog.h"
 #include "support/ObjectWriter.h"
 #include "support/PackWriter.h"
+#include "support/PlayScript.h"
 #include "support/SampleGame.h"
+#include "support/SamplePlay.h"
 #include "support/SceneWriter.h"
 #include "support/ScopedEnv.h"
 #include "support/SteppedWindow.h"
@@ -438,65 +441,45 @@ TEST(RefusedFullScreen, AltEnterAndTheOptionsBoxTellThePlayerOnce) {
         state.m_options.fullScreen = 0;
         state.SaveOptions();
     }
-    enum Stage { Splash, Refused, Again, Closing, Options, Box, Done } stage = Splash;
+    const auto altEnter = [](SteppedWindow& w) { w.Push(Event{EventType::AltEnter}); };
     std::vector<std::string> afterAltEnter, afterSecond, afterBox;
     std::string message, tableText;
-    bool inTable = false, fullscreen = false;
-    int waited = 0;
-    EXPECT_EQ(game.Run([&](SteppedWindow& w) {
-        w.RefuseFullscreen(true);
-        switch (stage) {
-            case Splash:
-                if (Ready("menu_splash") && g_pInterface->IsNotFading() && w.Frames() % 30 == 0)
-                    w.Push(Event{EventType::Char, 0, 0, ' '});
-                if (!Ready("menu_main"))
-                    return false;
-                w.Push(Event{EventType::AltEnter});
-                stage = Refused;
-                return false;
-            case Refused:
-                if (!Ready("ui_ok"))
-                    return false;
-                afterAltEnter = SceneStack();
-                if (!Texts(g_pCurrentScene->GetTextManager()).empty())
-                    message = Texts(g_pCurrentScene->GetTextManager()).front();
-                inTable = g_pInterface->GetInterfaceText(g_pCurrentScene->GetArgument(), tableText);
-                w.Push(Event{EventType::AltEnter});
-                stage = Again;
-                return false;
-            case Again:
-                if (++waited < 60)
-                    return false;
-                afterSecond = SceneStack();
-                w.Push(Event{EventType::Char, 0, 0, 13});
-                stage = Closing;
-                return false;
-            case Closing:
-                if (!Ready("menu_main"))
-                    return false;
-                w.Click(683, 398); // Options
-                stage = Options;
-                return false;
-            case Options:
-                if (!Ready("ui_options"))
-                    return false;
-                w.Click(603, 390); // the full-screen box
-                stage = Box;
-                return false;
-            case Box:
-                if (!Ready("ui_ok"))
-                    return false;
-                afterBox = SceneStack();
-                fullscreen = w.IsFullscreen();
-                stage = Done;
-                return true;
-            case Done:
-                return true;
-        }
-        return true;
-    }),
-              0);
-    ASSERT_EQ(stage, Done) << "the play went no further (1: a message after Alt+Enter; 5: after the box)";
+    bool inTable = false, fullscreen = true;
+    PlayScript script;
+    script.Then(
+        "turns the splash's page", [] { return Ready("menu_splash") && g_pInterface->IsNotFading(); },
+        [](SteppedWindow& w) {
+            w.RefuseFullscreen(true);
+            Key(w, ' ');
+        });
+    script.Then(
+        "presses Alt+Enter on the main menu", [] { return Ready("menu_main"); }, altEnter);
+    script.Then(
+        "reads the message and presses Alt+Enter again", [] { return Ready("ui_ok"); },
+        [&](SteppedWindow& w) {
+            afterAltEnter = SceneStack();
+            const std::vector<std::string> texts = Texts(g_pCurrentScene->GetTextManager());
+            message = texts.empty() ? "" : texts.front();
+            inTable = g_pInterface->GetInterfaceText(g_pCurrentScene->GetArgument(), tableText);
+            altEnter(w);
+        });
+    script.After(60, "closes the message", [&](SteppedWindow& w) {
+        afterSecond = SceneStack();
+        Key(w, 13);
+    });
+    script.Then(
+        "opens the options", [] { return Ready("menu_main"); }, [](SteppedWindow& w) { w.Click(683, 398); });
+    script.Then(
+        "clicks the full-screen box", [] { return Ready("ui_options"); },
+        [](SteppedWindow& w) { w.Click(603, 390); });
+    script.Then(
+        "reads the message", [] { return Ready("ui_ok"); },
+        [&](SteppedWindow& w) {
+            afterBox = SceneStack();
+            fullscreen = w.IsFullscreen();
+        });
+    EXPECT_EQ(game.Run(std::ref(script)), 0);
+    ASSERT_TRUE(script.Finished()) << "stalled: " << script.Stalled();
     EXPECT_EQ(afterAltEnter, (std::vector<std::string>{"menu_main", "ui_ok nofullscreen"}));
     EXPECT_EQ(afterSecond, afterAltEnter);
     EXPECT_EQ(afterBox, (std::vector<std::string>{"menu_main", "ui_options", "ui_ok nofullscreen"}));

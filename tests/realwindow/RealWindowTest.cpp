@@ -169,6 +169,17 @@ protected:
     bool MenuShown(const sys::Image& s) const {
         return Near(s, window, 564, 398, {232, 192, 96}, 50) && Near(s, window, 564, 678, {232, 192, 96}, 50);
     }
+    // The player turns from the windowed main menu to another program: the game pauses, its menu dimmed.
+    void TurnToAnotherProgram(const std::string& keepAs = "") {
+        std::string error;
+        ASSERT_TRUE(session.FocusAnotherProgram(error)) << error;
+        ASSERT_TRUE(WaitFor(
+            [&](const sys::Image& s) {
+                return !Near(s, window, 564, 398, {232, 192, 96}, 50);
+            },
+            10, keepAs))
+            << "losing the focus did not pause the game";
+    }
     // The options dialog: its music slider's gold knob.
     bool OptionsShown(const sys::Image& s) const { return Near(s, window, 793, 275, {240, 208, 144}, 60); }
     // The message dialog: the gold left end of its OK button.
@@ -329,14 +340,7 @@ TEST_F(RealWindow, OneClickGivesThePausedGameBackAndTheNextActs) {
     SaveStart(false, "Ann");
     ASSERT_NO_FATAL_FAILURE(StartGameIn(SAMPLE_GAME_DIR, 1920, 1080, false));
     ASSERT_TRUE(ReachMainMenu()) << "no main menu";
-    std::string error;
-    ASSERT_TRUE(session.FocusAnotherProgram(error)) << error;
-    ASSERT_TRUE(WaitFor(
-        [&](const sys::Image& s) {
-            return !Near(s, window, 564, 398, {232, 192, 96}, 50);
-        },
-        10, "paused.png"))
-        << "losing the focus did not pause the game";
+    ASSERT_NO_FATAL_FAILURE(TurnToAnotherProgram("paused.png"));
 
     Click(683, 398);
     EXPECT_TRUE(WaitFor([&](const sys::Image& s) { return MenuShown(s); }, 5, "resumed.png"))
@@ -513,9 +517,7 @@ TEST_P(RealWindowSignal, EndsTheGameWithTheSaveAtQuit) {
     SaveStart(false, "Ann");
     ASSERT_NO_FATAL_FAILURE(StartGameIn(SAMPLE_GAME_DIR, 1920, 1080, false));
     ASSERT_TRUE(ReachMainMenu()) << "no main menu";
-    std::string error;
-    ASSERT_TRUE(session.FocusAnotherProgram(error)) << error;
-    ASSERT_TRUE(WaitFor([&](const sys::Image& s) { return !MenuShown(s); }, 10)) << "the game did not pause";
+    ASSERT_NO_FATAL_FAILURE(TurnToAnotherProgram());
     std::string name;
     ASSERT_TRUE(SavedPlayer(name));
     {
