@@ -365,7 +365,7 @@ TEST_F(ParticlesTest, SoundSystemsSimulateInStepsAsFrameByFrame) {
         system->m_fInterval = 1.0f / 64.0f; // 320 steps in 5 s, each time exact
         system->m_fLife = 4.0f;
         system->m_nDeathMode = deathMode;
-        system->m_fGravity = 20.0f;
+        system->m_fGravity = 60.0f; // falling to y 800 after about 3 s
         system->m_fVelocityY = -30.0f;
         system->m_nVelocityXSpread = 40;
         system->m_nVelocityYSpread = 30;
@@ -394,6 +394,7 @@ TEST_F(ParticlesTest, SoundSystemsSimulateInStepsAsFrameByFrame) {
         const State expected = state(*frames);
         frames.reset();
         ASSERT_GT(expected.live, 1000u);
+        ASSERT_LT(expected.live, 7u * 320u); // some have died
         for (bool prewarm : {true, false}) {
             SeedRandom(5);
             auto system = busy(deathMode);
