@@ -8,7 +8,6 @@
 #include "core/StringUtil.h"
 #include "core/ViewLayers.h"
 #include "platform/AudioManager.h"
-#include "platform/FontManager.h"
 #include "platform/RenderDevice.h"
 #include "scene/Obj.h"
 #include "scene/ObjParticles.h"
@@ -44,10 +43,6 @@ constexpr int16_t kIconOffsetY = (260 - CAppInventory::kSlotHeight) / 2;
 constexpr int16_t kAltIconOffsetX = 12;
 constexpr int16_t kAltIconOffsetY = 7;
 constexpr float kAltIconScale = 0.95f;
-
-constexpr int kTooltipFont = 1;
-constexpr uint32_t kTooltipColour = 0xffc3a464;
-constexpr float kTooltipBackWidth = 97.0f;
 
 constexpr RECT kGaugeClip{922, 675, 1003, 758};
 constexpr int kGaugeHeight = 83;
@@ -96,14 +91,6 @@ bool InputAllowed() {
 void PlayEffect(const char* name) {
     if (g_pAudioManager)
         g_pAudioManager->Play(name, AUDIO_CHANNEL_EFFECTS, false, false, false, 0.0f);
-}
-
-int TextWidth(int font, const char* text) {
-    if (!g_pFontManager)
-        return 0;
-    SIZE size{};
-    g_pFontManager->MeasureText(font, text, size);
-    return size.cx;
 }
 
 } // namespace
@@ -683,14 +670,8 @@ void CAppInventory::DrawTooltip(InventoryItem* item, int16_t x, int16_t y) {
     if (!text[0] || !m_pCurrentScene)
         return;
     const short alpha = item == m_pHeldItem ? 128 : 255;
-    const RECT rect{x + m_nSlotWidth - 30, y - 20, x + 500, y + 10};
-    if (m_pTooltipBack) {
-        const float scale = float(TextWidth(kTooltipFont, text)) / kTooltipBackWidth;
-        m_pTooltipBack->m_vScale[0].x = scale;
-        m_pTooltipBack->m_vPivot[0].x = 1;
-        m_pTooltipBack->DrawAt(float(rect.left) - 10 * scale, float(rect.top), 0, alpha, 0, 0);
-    }
-    m_pCurrentScene->GetTextManager().AddText(kTooltipFont, rect, kTooltipColour, text, alpha, TEXT_VCENTER);
+    ::DrawTooltip(m_pCurrentScene->GetTextManager(), m_pTooltipBack,
+                  RECT{x + m_nSlotWidth - 30, y - 20, x + 500, y + 10}, text, TooltipTextWidth(text), alpha);
 }
 
 void CAppInventory::DrawMeter() {
