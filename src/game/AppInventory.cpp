@@ -213,8 +213,27 @@ void CAppInventory::CloseSlotGap(int16_t place) {
 }
 
 void CAppInventory::RefreshBar() {
+    m_nShownScrollButtons = ScrollButtons();
     if (m_pBarScene)
         m_pBarScene->RefreshObjects();
+}
+
+bool CAppInventory::CanScrollLeft() const {
+    return m_nFirstVisibleSlot > 0;
+}
+
+bool CAppInventory::CanScrollRight() const {
+    const int count = CountBarItems();
+    return count > kVisibleSlots && count - m_nFirstVisibleSlot > kVisibleSlots;
+}
+
+int CAppInventory::ScrollButtons() const {
+    return (CanScrollLeft() ? 1 : 0) | (CanScrollRight() ? 2 : 0);
+}
+
+void CAppInventory::FollowScrollButtons() {
+    if (ScrollButtons() != m_nShownScrollButtons)
+        RefreshBar();
 }
 
 void CAppInventory::SaveAndRefresh() {
@@ -529,6 +548,7 @@ bool CAppInventory::Update(float dt, CScene* scene) {
         if (m_fConsumeFade <= 0)
             FinishConsumption();
     }
+    FollowScrollButtons();
     if (g_pDialogue && g_pDialogue->IsActive() && g_pDialogue->IsTalkMode())
         return false;
     UpdateMeters(dt);
@@ -765,11 +785,11 @@ void CAppInventory::OnCommand(const char* command, const char*) {
         m_fSkipCharge = 0;
         RefreshBar();
     } else if (EqualNoCase(command, "scroll_left")) {
-        if (m_nFirstVisibleSlot > 0)
+        if (CanScrollLeft())
             --m_nFirstVisibleSlot;
         RefreshBar();
     } else if (EqualNoCase(command, "scroll_right")) {
-        if (CountBarItems() >= m_nFirstVisibleSlot + 1 + kVisibleSlots)
+        if (CanScrollRight())
             ++m_nFirstVisibleSlot;
         RefreshBar();
     }
@@ -795,9 +815,9 @@ bool CAppInventory::TestCondition(const char* word, const char*) {
     if (EqualNoCase(word, "flashback"))
         return SceneNameContains(top, "fb", false);
     if (EqualNoCase(word, "scroll_left"))
-        return m_nFirstVisibleSlot > 0;
+        return CanScrollLeft();
     if (EqualNoCase(word, "scroll_right"))
-        return CountBarItems() > kVisibleSlots && CountBarItems() - m_nFirstVisibleSlot > kVisibleSlots;
+        return CanScrollRight();
     return false;
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/EventLoop.h"
 #include "core/ProfileRecord.h"
+#include "game/AppInventory.h"
+#include "scene/Scene.h"
 #include "ui/Inventory.h"
 
 #include "support/GameLooks.h"
@@ -211,4 +213,148 @@ TEST(BarAndOverlayEndToEnd, AnItemUsedJustBeforeAQuitStaysUsedUpAndTheBarStaysPa
     EXPECT_EQ(key, 1);
     EXPECT_EQ(lamp, 99) << "the used lamp came back";
     EXPECT_EQ(rope, 2) << "the rope's place is not next to the key's";
+}
+
+namespace {
+
+// The bar's scroll buttons, shown while the bar says there is something to scroll to.
+std::vector<std::vector<uint8_t>> ScrollArrows() {
+    std::vector<std::vector<uint8_t>> arrows;
+    for (const char* side : {"left", "right"}) {
+        ObjectRecord arrow;
+        arrow.name = std::string("arrow_") + side;
+        const bool left = side[0] == 'l';
+        arrow.left = left ? 200 : 1070, arrow.right = arrow.left + 50;
+        arrow.top = 690, arrow.bottom = 740, arrow.z = 40;
+        arrow.action = std::string("action inv scroll_") + side;
+        arrow.visibleIf = std::string("action inv scroll_") + side;
+        arrow.defaultCursor = 1;
+        arrows.push_back(ObjectWriter::HotSpot(arrow));
+    }
+    return arrows;
+}
+
+bool ArrowShown(const char* name) {
+    CScene* bar = g_pInventory ? g_pInventory->GetBarScene() : nullptr;
+    CObj* arrow = bar ? bar->FindObject(name) : nullptr;
+    return arrow && arrow->IsVisible();
+}
+
+int FirstVisibleSlot() {
+    auto* bar = dynamic_cast<CAppInventory*>(g_pInventory);
+    return bar ? bar->GetFirstVisibleSlot() : -1;
+}
+
+} // namespace
+
+// The bar's arrows follow its view whenever a take or a use moves it: a use that leaves eight items pulls the
+// view back and takes the left arrow with it; a ninth item taken in a close-up scrolls the bar and brings the
+// left arrow, which scrolls back; a use that leaves eight items in an unscrolled view takes the right arrow.
+TEST(BarAndOverlayEndToEnd, TheScrollArrowsFollowTheViewThatATakeOrAUseMoves) {
+    TestGame game("room_hall");
+    game.AddBar(ScrollArrows());
+    std::string table = "inventory\n";
+    for (int i = 1; i <= 10; ++i) {
+        const std::string name = "item" + std::to_string(i);
+        table += "1\t" + name + "\tItem " + std::to_string(i) + "\n";
+        game.AddImage("inventory\\" + name + ".png", 256, 260);
+    }
+    game.AddTable("inventory", table);
+    game.AddScene("room_hall", SceneWriter()
+                                   .Scen(ScenePathOf("room_hall"))
+                                   .Show(1)
+                                   .Object(Spot("drawer", 400, 200, 600, 400, "scene open closeup_drawer"))
+                                   .Done()
+                                   .Bytes());
+    game.AddScene("closeup_drawer", SceneWriter()
+                                        .Scen(ScenePathOf("closeup_drawer"))
+                                        .Show(1)
+                                        .Object(Spot("fire", 100, 100, 200, 200, "use item2"))
+                                        .Object(Spot("well", 100, 450, 200, 550, "use item3"))
+                                        .Object(Spot("box", 600, 300, 700, 400, "take item10, hide this"))
+                                        .Done()
+                                        .Bytes());
+    ProfileRecord& player = game.AddPlayer("Ann");
+    for (int index = 0; index < 9; ++index) { // items 1 to 9 in places 1 to 9
+        player.itemStates[index] = uint8_t(index + 1);
+        player.itemValues[index] = 1;
+    }
+
+    struct Seen {
+        int first = -1;
+        bool left = false, right = false;
+    };
+    auto see = [] { return Seen{FirstVisibleSlot(), ArrowShown("arrow_left"), ArrowShown("arrow_right")}; };
+    enum Stage { Entering, Opening, Scrolled, Used, Taken, Back, UsedAgain, Done } stage = Entering;
+    Seen scrolled, used, taken, back, usedAgain;
+    int frames = 0;
+    auto next = [&](Stage to) {
+        stage = to;
+        frames = 0;
+        return false;
+    };
+    game.Run([&](SteppedWindow& w) {
+        ++frames;
+        switch (stage) {
+            case Entering:
+                if (!Ready("room_hall") || !BarItem("item9"))
+                    return frames > 600;
+                w.Click(500, 300);
+                return next(Opening);
+            case Opening:
+                if (!Ready("closeup_drawer"))
+                    return frames > 180;
+                w.Click(1095, 715); // the right arrow
+                return next(Scrolled);
+            case Scrolled:
+                if (frames < 10)
+                    return false;
+                scrolled = see();
+                w.Click(150, 150); // uses item 2
+                return next(Used);
+            case Used:
+                if (frames < 60) // the item fades out of its place for a third of a second
+                    return false;
+                used = see();
+                w.Click(650, 350); // takes item 10, the ninth in the bar
+                return next(Taken);
+            case Taken:
+                if (BarItem("item10")->state != 9 || !Idle() || g_pEventLoop->IsBusy())
+                    return frames > 600; // a flight to the bar lasts about three seconds
+                taken = see();
+                w.Click(225, 715); // the left arrow
+                return next(Back);
+            case Back:
+                if (frames < 10)
+                    return false;
+                back = see();
+                w.Click(150, 500); // uses item 3
+                return next(UsedAgain);
+            case UsedAgain:
+                if (frames < 60)
+                    return false;
+                usedAgain = see();
+                stage = Done;
+                return true;
+            case Done:
+                return true;
+        }
+        return true;
+    });
+    ASSERT_EQ(stage, Done) << "stopped at stage " << stage;
+    EXPECT_EQ(scrolled.first, 1);
+    EXPECT_TRUE(scrolled.left);
+    EXPECT_FALSE(scrolled.right);
+    EXPECT_EQ(used.first, 0) << "eight items are left";
+    EXPECT_FALSE(used.left) << "the left arrow stayed after the use pulled the view back";
+    EXPECT_FALSE(used.right);
+    EXPECT_EQ(taken.first, 1);
+    EXPECT_TRUE(taken.left) << "no left arrow after the take scrolled the bar";
+    EXPECT_FALSE(taken.right);
+    EXPECT_EQ(back.first, 0) << "the left arrow does not scroll back";
+    EXPECT_FALSE(back.left);
+    EXPECT_TRUE(back.right);
+    EXPECT_EQ(usedAgain.first, 0);
+    EXPECT_FALSE(usedAgain.left);
+    EXPECT_FALSE(usedAgain.right) << "the right arrow stayed with nothing right of the view";
 }
