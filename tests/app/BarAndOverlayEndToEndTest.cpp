@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 using namespace luggage;
 
 // In a room that shows the bar, the player picks a piece of the stacking game up and puts it down on the
@@ -78,6 +82,23 @@ std::vector<uint8_t> Spot(const char* name, int left, int top, int right, int bo
     return ObjectWriter::HotSpot(spot);
 }
 
+// "room_hall", which shows the bar, and its drawer at (400,200)-(600,400), which opens the close-up
+// "closeup_drawer" with the given objects.
+void AddHallAndDrawer(TestGame& game, int16_t drawerShowsBar,
+                      const std::vector<std::vector<uint8_t>>& inDrawer) {
+    game.AddScene("room_hall", SceneWriter()
+                                   .Scen(ScenePathOf("room_hall"))
+                                   .Show(1)
+                                   .Object(Spot("drawer", 400, 200, 600, 400, "scene open closeup_drawer"))
+                                   .Done()
+                                   .Bytes());
+    SceneWriter drawer;
+    drawer.Scen(ScenePathOf("closeup_drawer")).Show(drawerShowsBar);
+    for (const std::vector<uint8_t>& object : inDrawer)
+        drawer.Object(object);
+    game.AddScene("closeup_drawer", drawer.Done().Bytes());
+}
+
 bool Shown(const char* name) {
     CObj* object = Find(name);
     return object && object->IsVisible();
@@ -92,19 +113,9 @@ TEST(BarAndOverlayEndToEnd, ATakeInACloseUpWithoutTheBarEndsAndTheGameGoesOn) {
     game.AddBar();
     game.AddTable("inventory", "inventory\n0\tkey\tA key\n");
     game.AddImage("inventory\\key.png", 256, 260);
-    game.AddScene("room_hall", SceneWriter()
-                                   .Scen(ScenePathOf("room_hall"))
-                                   .Show(1)
-                                   .Object(Spot("drawer", 400, 200, 600, 400, "scene open closeup_drawer"))
-                                   .Done()
-                                   .Bytes());
-    game.AddScene("closeup_drawer", SceneWriter()
-                                        .Scen(ScenePathOf("closeup_drawer"))
-                                        .Show(0)
-                                        .Object(Spot("key", 600, 300, 700, 400, "take key, hide this"))
-                                        .Object(Spot("shut", 100, 100, 200, 200, "scene close"))
-                                        .Done()
-                                        .Bytes());
+    AddHallAndDrawer(game, 0,
+                     {Spot("key", 600, 300, 700, 400, "take key, hide this"),
+                      Spot("shut", 100, 100, 200, 200, "scene close")});
 
     enum Stage { Entering, Opening, Taking, Closing, Done } stage = Entering;
     int frames = 0;
@@ -247,9 +258,10 @@ int FirstVisibleSlot() {
 
 } // namespace
 
-// The bar's arrows follow its view whenever a take or a use moves it: a use that leaves eight items pulls the
-// view back and takes the left arrow with it; a ninth item taken in a close-up scrolls the bar and brings the
-// left arrow, which scrolls back; a use that leaves eight items in an unscrolled view takes the right arrow.
+// The bar's arrows follow its view whenever a take or a use moves it or changes what lies beside it: a use
+// that leaves eight items pulls the view back and takes the left arrow with it; a ninth item taken in a
+// close-up scrolls the bar and brings the left arrow, which scrolls back; a use that leaves eight items in an
+// unscrolled view takes the right arrow.
 TEST(BarAndOverlayEndToEnd, TheScrollArrowsFollowTheViewThatATakeOrAUseMoves) {
     TestGame game("room_hall");
     game.AddBar(ScrollArrows());
@@ -260,101 +272,61 @@ TEST(BarAndOverlayEndToEnd, TheScrollArrowsFollowTheViewThatATakeOrAUseMoves) {
         game.AddImage("inventory\\" + name + ".png", 256, 260);
     }
     game.AddTable("inventory", table);
-    game.AddScene("room_hall", SceneWriter()
-                                   .Scen(ScenePathOf("room_hall"))
-                                   .Show(1)
-                                   .Object(Spot("drawer", 400, 200, 600, 400, "scene open closeup_drawer"))
-                                   .Done()
-                                   .Bytes());
-    game.AddScene("closeup_drawer", SceneWriter()
-                                        .Scen(ScenePathOf("closeup_drawer"))
-                                        .Show(1)
-                                        .Object(Spot("fire", 100, 100, 200, 200, "use item2"))
-                                        .Object(Spot("well", 100, 450, 200, 550, "use item3"))
-                                        .Object(Spot("box", 600, 300, 700, 400, "take item10, hide this"))
-                                        .Done()
-                                        .Bytes());
+    AddHallAndDrawer(game, 1,
+                     {Spot("fire", 100, 100, 200, 200, "use item2"),
+                      Spot("well", 100, 450, 200, 550, "use item3"),
+                      Spot("box", 600, 300, 700, 400, "take item10, hide this")});
     ProfileRecord& player = game.AddPlayer("Ann");
     for (int index = 0; index < 9; ++index) { // items 1 to 9 in places 1 to 9
         player.itemStates[index] = uint8_t(index + 1);
         player.itemValues[index] = 1;
     }
 
+    // Each step waits until its scene takes input, the script has ended and its frames have passed (a use
+    // fades the item out of its place for a third of a second, a take's flight lasts about three), looks at
+    // what the bar shows after the click before, and clicks.
     struct Seen {
-        int first = -1;
-        bool left = false, right = false;
+        int first;
+        bool left, right;
     };
-    auto see = [] { return Seen{FirstVisibleSlot(), ArrowShown("arrow_left"), ArrowShown("arrow_right")}; };
-    enum Stage { Entering, Opening, Scrolled, Used, Taken, Back, UsedAgain, Done } stage = Entering;
-    Seen scrolled, used, taken, back, usedAgain;
-    int frames = 0;
-    auto next = [&](Stage to) {
-        stage = to;
-        frames = 0;
-        return false;
+    struct Step {
+        const char* scene;
+        int frames;
+        std::optional<Seen> expected;
+        const char* click;
+        int x, y;
+    } steps[] = {
+        {"room_hall", 0, {}, "the drawer", 500, 300},
+        {"closeup_drawer", 0, {}, "the right arrow", 1095, 715},
+        {"closeup_drawer", 10, Seen{1, true, false}, "a use that leaves eight items", 150, 150},
+        {"closeup_drawer", 60, Seen{0, false, false}, "a take of a ninth item", 650, 350},
+        {"closeup_drawer", 10, Seen{1, true, false}, "the left arrow", 225, 715},
+        {"closeup_drawer", 10, Seen{0, false, true}, "a use that leaves eight items", 150, 500},
+        {"closeup_drawer", 60, Seen{0, false, false}, nullptr, 0, 0},
     };
+    std::vector<Seen> seen;
+    int since = 0;
     game.Run([&](SteppedWindow& w) {
-        ++frames;
-        switch (stage) {
-            case Entering:
-                if (!Ready("room_hall") || !BarItem("item9"))
-                    return frames > 600;
-                w.Click(500, 300);
-                return next(Opening);
-            case Opening:
-                if (!Ready("closeup_drawer"))
-                    return frames > 180;
-                w.Click(1095, 715); // the right arrow
-                return next(Scrolled);
-            case Scrolled:
-                if (frames < 10)
-                    return false;
-                scrolled = see();
-                w.Click(150, 150); // uses item 2
-                return next(Used);
-            case Used:
-                if (frames < 60) // the item fades out of its place for a third of a second
-                    return false;
-                used = see();
-                w.Click(650, 350); // takes item 10, the ninth in the bar
-                return next(Taken);
-            case Taken:
-                if (BarItem("item10")->state != 9 || !Idle() || g_pEventLoop->IsBusy())
-                    return frames > 600; // a flight to the bar lasts about three seconds
-                taken = see();
-                w.Click(225, 715); // the left arrow
-                return next(Back);
-            case Back:
-                if (frames < 10)
-                    return false;
-                back = see();
-                w.Click(150, 500); // uses item 3
-                return next(UsedAgain);
-            case UsedAgain:
-                if (frames < 60)
-                    return false;
-                usedAgain = see();
-                stage = Done;
-                return true;
-            case Done:
-                return true;
-        }
-        return true;
+        if (seen.size() == std::size(steps))
+            return true;
+        const Step& step = steps[seen.size()];
+        if (w.Frames() - since < step.frames || !Ready(step.scene) || g_pEventLoop->IsBusy() ||
+            !BarItem("item9"))
+            return w.Frames() - since > 600;
+        seen.push_back(Seen{FirstVisibleSlot(), ArrowShown("arrow_left"), ArrowShown("arrow_right")});
+        if (!step.click)
+            return true;
+        w.Click(step.x, step.y);
+        since = w.Frames();
+        return false;
     });
-    ASSERT_EQ(stage, Done) << "stopped at stage " << stage;
-    EXPECT_EQ(scrolled.first, 1);
-    EXPECT_TRUE(scrolled.left);
-    EXPECT_FALSE(scrolled.right);
-    EXPECT_EQ(used.first, 0) << "eight items are left";
-    EXPECT_FALSE(used.left) << "the left arrow stayed after the use pulled the view back";
-    EXPECT_FALSE(used.right);
-    EXPECT_EQ(taken.first, 1);
-    EXPECT_TRUE(taken.left) << "no left arrow after the take scrolled the bar";
-    EXPECT_FALSE(taken.right);
-    EXPECT_EQ(back.first, 0) << "the left arrow does not scroll back";
-    EXPECT_FALSE(back.left);
-    EXPECT_TRUE(back.right);
-    EXPECT_EQ(usedAgain.first, 0);
-    EXPECT_FALSE(usedAgain.left);
-    EXPECT_FALSE(usedAgain.right) << "the right arrow stayed with nothing right of the view";
+    ASSERT_EQ(seen.size(), std::size(steps)) << "the game did not come back to idle after a click";
+    for (size_t i = 1; i < seen.size(); ++i) {
+        if (!steps[i].expected)
+            continue;
+        SCOPED_TRACE(std::string("after ") + steps[i - 1].click);
+        EXPECT_EQ(seen[i].first, steps[i].expected->first);
+        EXPECT_EQ(seen[i].left, steps[i].expected->left) << "the left arrow";
+        EXPECT_EQ(seen[i].right, steps[i].expected->right) << "the right arrow";
+    }
 }
