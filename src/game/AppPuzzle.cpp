@@ -96,9 +96,9 @@ void PlayPuzzleSound(const char* name) {
         g_pAudioManager->Play(name, AUDIO_CHANNEL_EFFECTS, false, false, false, 0.0f);
 }
 
-void RunPuzzleScript(const char* line, CObj* thisObject) {
+void RunPuzzleScript(const char* line) {
     if (g_pEventLoop)
-        g_pEventLoop->RunScript(line, thisObject);
+        g_pEventLoop->RunScript(line, nullptr);
 }
 
 bool PuzzleConditionHolds(const char* list) {

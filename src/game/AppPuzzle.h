@@ -55,10 +55,11 @@ void RefusePuzzleScene(const CPuzzle& puzzle, const char* reason);
 // Plays an effect on channel 0, once, without a fade: through the audio manager, or without one through the
 // scene's sound hook as the rest of the scene code does.
 void PlayPuzzleSound(const char* name);
-// Runs a line on the main interpreter; nothing without one. A line that moves, turns or scales one of the
-// game's pieces names it "this" and passes it here: a name would find the first object whose picture's
-// name holds it, which need not be the piece.
-void RunPuzzleScript(const char* line, CObj* thisObject = nullptr);
+// Runs a line on the main interpreter, with no "this"; nothing without an interpreter. The line joins the
+// queue of the script that sent the mini-game its command, whose "this" is the object that was clicked, so a
+// mini-game never hands its pieces to the interpreter: it moves, turns and scales them itself and runs a
+// wait as long as the change to hold the player's clicks back.
+void RunPuzzleScript(const char* line);
 // A script condition list, as the skip tests of the mini-games are written.
 bool PuzzleConditionHolds(const char* list);
 

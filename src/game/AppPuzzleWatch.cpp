@@ -15,6 +15,8 @@ constexpr float kStepDegrees = 30.0f;
 constexpr float kRadiansToDegrees = 57.295776f;
 constexpr float kTurnSeconds = 0.3f;
 constexpr float kLightSeconds = 0.3f;
+constexpr float kLeverDegrees = 30.0f;
+constexpr float kLeverSeconds = 0.2f;
 
 // The hand each switch turns, and the hands each light couples (numbers from 1).
 constexpr int kSwitchHand[CAppPuzzleWatch::kSwitches] = {1, 3, 7, 9};
@@ -27,12 +29,6 @@ constexpr int kPartner[CAppPuzzleWatch::kLights] = {3, 4, 1, 2, 7, 8, 5, 6};
 void RotateAboutPivot(CObj* sprite, bool clockwise, float degrees, float seconds) {
     sprite->RotateTo(nullptr, true, clockwise, degrees, static_cast<short>(sprite->m_vPivot[0].x),
                      static_cast<short>(sprite->m_vPivot[0].y), seconds);
-}
-
-// The lever's swing waits on the interpreter, which holds the player's input back while the hands turn.
-void RunLeverLine(const char* line, CObj* lever) {
-    if (lever)
-        RunPuzzleScript(line, lever);
 }
 
 float ReadLEFloat(const uint8_t* p) {
@@ -81,15 +77,39 @@ void WatchLight::Toggle() {
         sprite->FadeTo(nullptr, lit ? 1.0f : 0.0f, kLightSeconds);
 }
 
+// The lever swings itself, with nobody told when it stops: handing it to the interpreter as "this" would take
+// "this" from the rest of the clicked object's script. A wait on the interpreter for each half of the swing
+// holds the player's input back meanwhile.
 void WatchSwitch::Throw(bool clockwise) {
-    RunLeverLine(clockwise ? "rotate this cw 30.0 0.2" : "rotate this ccw -30.0 0.2", sprite);
+    if (sprite) {
+        swingsClockwise = clockwise;
+        swingingOut = true;
+        RotateAboutPivot(sprite, clockwise, clockwise ? kLeverDegrees : -kLeverDegrees, kLeverSeconds);
+        char line[64];
+        std::snprintf(line, sizeof line, "wait %g, wait %g", kLeverSeconds, kLeverSeconds); // out, back
+        RunPuzzleScript(line);
+    }
     if (hand)
         hand->Turn(clockwise);
-    RunLeverLine(clockwise ? "rotate this ccw 0.0 0.2" : "rotate this cw 0.0 0.2", sprite);
+}
+
+// The scene updates its objects before the watch, so the lever turns back in the frame it comes to the end
+// of its swing out.
+void WatchSwitch::Update() {
+    if (!swingingOut || sprite->m_rotation[0].active)
+        return;
+    swingingOut = false;
+    RotateAboutPivot(sprite, !swingsClockwise, 0.0f, kLeverSeconds);
 }
 
 CAppPuzzleWatch::~CAppPuzzleWatch() {
     SaveState();
+}
+
+void CAppPuzzleWatch::Update(float seconds) {
+    CPuzzle::Update(seconds);
+    for (WatchSwitch& lever : m_switches)
+        lever.Update();
 }
 
 void CAppPuzzleWatch::Init(const char* name, CScene* scene) {

@@ -30,9 +30,13 @@ struct WatchLight {
 struct WatchSwitch {
     CObj* sprite = nullptr;
     WatchHand* hand = nullptr;
+    bool swingingOut = false; // turns back once out
+    bool swingsClockwise = false;
 
     // Swings the lever out and back while its hand, and the hands coupled to it, turn.
     void Throw(bool clockwise);
+    // Brings the lever back once it is out.
+    void Update();
 };
 
 // Nine hands to bring to 0 with four switches, each turning one hand; lit lights couple neighbouring
@@ -47,6 +51,7 @@ public:
     CAppPuzzleWatch() = default;
     ~CAppPuzzleWatch() override;
 
+    void Update(float seconds) override;
     void OnCommand(const char* command, const char* argument) override;
     void Init(const char* name, CScene* scene) override;
 

@@ -1,6 +1,7 @@
 #include "game/AppPuzzleWheel.h"
 
 #include "core/DebugLog.h"
+#include "core/MathUtil.h"
 #include "core/Random.h"
 #include "core/StringUtil.h"
 #include "game/AppPuzzle.h"
@@ -17,6 +18,9 @@ constexpr float kHighlightSeconds = 0.2f;
 constexpr float kLiftSeconds = 0.2f;
 constexpr float kLiftScale = 1.3f;
 constexpr float kBend = 5.0f;
+constexpr float kHopSeconds = 0.3f;
+constexpr float kShrugScale = 1.2f;
+constexpr float kShrugSeconds = 0.1f;
 
 bool Contains(const std::vector<WheelAnchor*>& list, const WheelAnchor* anchor) {
     return std::any_of(list.begin(), list.end(),
@@ -212,8 +216,7 @@ void CAppPuzzleWheel::SelectSource(WheelAnchor* anchor) {
     ShowReachable(m_highlighted, m_pSource);
     CObj* sprite = m_pSource->piece->sprite;
     if (m_highlighted.empty()) {
-        if (sprite)
-            RunPuzzleScript("scale this 1.2 1.2 0.1, scale this 1.0 1.0 0.1", sprite);
+        Shrug(sprite);
         m_pSource = nullptr;
         ClearHighlights();
         return;
@@ -233,12 +236,16 @@ void CAppPuzzleWheel::MoveTo(WheelAnchor* target) {
         for (size_t hop = 1; sprite && hop < path.size(); ++hop) {
             const WheelAnchor& from = *path[hop - 1];
             const WheelAnchor& to = *path[hop];
-            const float x = to.object ? to.object->m_vPos.x : 0.0f,
-                        y = to.object ? to.object->m_vPos.y : 0.0f;
-            char line[192];
-            std::snprintf(line, sizeof line, "move this %f %f 0.3 %f", x, y, HopBend(from, to));
-            RunPuzzleScript(line, sprite);
+            PieceStep step;
+            step.sprite = sprite;
+            step.hop = true;
+            step.x = to.object ? to.object->m_vPos.x : 0.0f;
+            step.y = to.object ? to.object->m_vPos.y : 0.0f;
+            step.amount = HopBend(from, to);
+            step.seconds = kHopSeconds;
+            QueueStep(step);
         }
+        PlaySteps();
         std::swap(m_pSource->piece, m_pTarget->piece);
     }
     if (m_pSource->piece)
@@ -248,6 +255,59 @@ void CAppPuzzleWheel::MoveTo(WheelAnchor* target) {
     m_pSource = nullptr;
     m_pTarget = nullptr;
     ClearHighlights();
+}
+
+// The piece grows a little and shrinks back, about its own pivot.
+void CAppPuzzleWheel::Shrug(CObj* sprite) {
+    if (!sprite)
+        return;
+    for (float scale : {kShrugScale, 1.0f}) {
+        PieceStep step;
+        step.sprite = sprite;
+        step.amount = scale;
+        step.seconds = kShrugSeconds;
+        QueueStep(step);
+    }
+    PlaySteps();
+}
+
+// A wait on the interpreter as long as the step keeps the player's clicks back while it plays.
+void CAppPuzzleWheel::QueueStep(const PieceStep& step) {
+    m_steps.push_back(step);
+    char line[48];
+    std::snprintf(line, sizeof line, "wait %g", step.seconds);
+    RunPuzzleScript(line);
+}
+
+void CAppPuzzleWheel::Update(float seconds) {
+    CPuzzle::Update(seconds);
+    PlaySteps();
+}
+
+// The wheel moves and scales its pieces itself, with nobody told when a tween ends: handing a piece to the
+// interpreter as "this" would take "this" from the rest of the clicked object's script. The first step
+// starts at once, and the scene updates its objects before the wheel, so each later one starts in the frame
+// the one before ends.
+void CAppPuzzleWheel::PlaySteps() {
+    while (!m_steps.empty()) {
+        PieceStep& step = m_steps.front();
+        CObj* sprite = step.sprite;
+        if (step.started) {
+            if (step.hop ? sprite->m_bMoveActive : sprite->m_scaleTween[0].active)
+                return;
+            m_steps.pop_front();
+            continue;
+        }
+        step.started = true;
+        if (step.hop)
+            sprite->MoveTo(nullptr, TruncateTo<int16_t>(step.x), TruncateTo<int16_t>(step.y), step.seconds,
+                           false, step.amount);
+        else
+            sprite->ScaleTo(nullptr, true, step.amount, step.amount,
+                            TruncateTo<int16_t>(sprite->m_vPivot[0].x),
+                            TruncateTo<int16_t>(sprite->m_vPivot[0].y), step.seconds);
+        return;
+    }
 }
 
 void CAppPuzzleWheel::ShowReachable(std::vector<WheelAnchor*>& list, WheelAnchor* source) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,7 @@ public:
     CAppPuzzleWheel() = default;
     ~CAppPuzzleWheel() override;
 
+    void Update(float seconds) override;
     void OnCommand(const char* command, const char* argument) override;
     void Init(const char* name, CScene* scene) override;
     bool IsSkipBlocked() override;
@@ -54,6 +56,17 @@ public:
     const std::vector<WheelAnchor*>& GetHighlighted() const { return m_highlighted; }
 
 private:
+    // A change the wheel plays on a piece itself: a hop along a track, or half of a shrug. Steps play one
+    // after another, each once the one before has ended.
+    struct PieceStep {
+        CObj* sprite = nullptr;
+        bool hop = false;
+        float x = 0, y = 0; // where a hop ends
+        float amount = 0;   // a hop's bend, a shrug's scale
+        float seconds = 0;
+        bool started = false;
+    };
+
     void FindPieces();
     void FindAnchors();
     const char* CheckLayout() const;
@@ -65,6 +78,9 @@ private:
     void SelectSlot(int number);
     void SelectSource(WheelAnchor* anchor);
     void MoveTo(WheelAnchor* target);
+    void Shrug(CObj* sprite);
+    void QueueStep(const PieceStep& step);
+    void PlaySteps();
     bool RestoreState();
     void LoadState();
     void SaveState();
@@ -74,6 +90,7 @@ private:
     std::vector<std::unique_ptr<WheelAnchor>> m_anchors;
     std::vector<std::unique_ptr<WheelPiece>> m_pieces;
     std::vector<WheelAnchor*> m_highlighted;
+    std::deque<PieceStep> m_steps;
     // False when the scene's layout was refused: the game then does nothing and saves nothing.
     bool m_bReady = false;
 };

@@ -124,6 +124,35 @@ TEST_F(WatchTest, TheLeverThatSwingsIsTheSwitchNotAPictureNamedLikeIt) {
     EXPECT_NEAR(Object("1_switch")->m_vRot[0].z, 0.0f, 1e-4f) << "and back";
 }
 
+// A switch's script goes on after its "action", with the clicked object as "this" (a click runs its
+// object's action so): the lever's swing must not take "this" from it. The clicks wait while the lever
+// swings out and back and the hands turn.
+TEST_F(WatchTest, TheClickedObjectStaysThisWhileTheLeverSwings) {
+    world.SetBlock(Number(), Block({1, 0, 0, 0, 0, 0, 0, 0, 0}));
+    world.AddImage("hotspot", 30, 30);
+    world.Enter(MiniGameScenes::Watch(world).Object(GameTestWorld::Sprite("hotspot", "", 50, 400)).Done());
+    CObj* spot = world.Scene()->FindObject("hotspot");
+    ASSERT_NE(spot, nullptr);
+    CObj* lever = Object("1_switch");
+    world.base.loop.ClearEvents();
+    world.base.loop.RunScript("action switch_up 1, hide this", spot);
+    float widest = 0;
+    for (int frame = 1; frame <= 100; ++frame) {
+        world.Run(0.01f);
+        widest = std::max(widest, lever->m_vRot[0].z * kDegrees);
+        if (lever->m_rotation[0].active || Object("1_hand")->m_rotation[0].active) {
+            EXPECT_TRUE(world.base.loop.IsBusy()) << "frame " << frame;
+        }
+    }
+    EXPECT_FALSE(spot->IsVisible()) << "the click's \"hide this\" hid something else";
+    EXPECT_TRUE(lever->IsVisible());
+    EXPECT_NEAR(widest, 30.0f, 0.5f) << "the lever swings out";
+    EXPECT_NEAR(lever->m_vRot[0].z, 0.0f, 1e-4f) << "and back";
+    EXPECT_EQ(world.Puzzle<CAppPuzzleWatch>()->GetHand(1).position, 2);
+    ExpectHandsShow({2, 0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_FALSE(world.base.loop.IsBusy());
+}
+
 TEST_F(WatchTest, OfEachPairOfLightsOnlyOneIsLit) {
     CAppPuzzleWatch& watch = Enter(Block({1, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(LitLights(watch).empty());

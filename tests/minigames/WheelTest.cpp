@@ -32,14 +32,6 @@ class WheelTest : public ::testing::Test {
 protected:
     WheelTest() { world.SetItemUsed("disc", false); }
 
-    // The "move" and "scale" commands the interpreter started since the last ClearLines, in order.
-    std::vector<std::string> Lines() const {
-        const std::vector<std::string> all = world.base.log.Started({"move", "scale"});
-        return std::vector<std::string>(all.begin() + std::ptrdiff_t(std::min(m_linesFrom, all.size())),
-                                        all.end());
-    }
-    void ClearLines() { m_linesFrom = world.base.log.Started({"move", "scale"}).size(); }
-
     // Each anchor's pairs are written value-first: the condition text is the number, the value the key.
     // `extraPicture` names one more picture of the scene, with no label.
     CAppPuzzleWheel& Enter(const std::vector<uint8_t>& saved,
@@ -71,7 +63,6 @@ protected:
         world.Enter(scene.Done());
         CAppPuzzleWheel* wheel = world.Puzzle<CAppPuzzleWheel>();
         EXPECT_NE(wheel, nullptr);
-        ClearLines();
         return *wheel;
     }
     static int16_t Number() { return GameTestWorld::NumberOf("puz_wheel"); }
@@ -89,15 +80,72 @@ protected:
         return names;
     }
     CObj* Object(const std::string& label) { return world.Scene()->FindObjectByLabel(label.c_str()); }
-    std::string Move(int anchor, const char* bend) {
-        return "move this " + std::to_string(100 + 50 * anchor) + ".000000 " +
-               std::to_string(200 + 10 * anchor) + ".000000 0.3 " + bend;
+    CObj* Piece(int number) { return Object(std::to_string(number) + "_piece"); }
+    int AnchorAt(const Vec3& point) {
+        for (int n = 0; CObj* anchor = Object(std::to_string(n) + "_anchor"); ++n)
+            if (anchor->m_vPos.x == point.x && anchor->m_vPos.y == point.y)
+                return n;
+        return -1;
     }
 
-    GameTestWorld world{{"disc"}};
+    // One move of a piece: the anchor it heads for, how far it bends, for how long it travels, and for how
+    // long it stood still after the hop before.
+    struct Hop {
+        int anchor;
+        float bend;
+        float seconds;
+        float restBefore;
+    };
+    // Plays frames of 0.01 s, following the piece: every move it starts is a hop. While a piece travels the
+    // interpreter must be busy, which keeps the player's clicks back.
+    std::vector<Hop> Follow(CObj* piece, float seconds) {
+        std::vector<Hop> hops;
+        Vec3 heading{-1, -1, -1};
+        float still = 0;
+        bool letThrough = false;
+        for (float time = 0; time < seconds; time += kFrame) {
+            world.Run(kFrame, kFrame);
+            if (piece->m_bMoveActive) {
+                if (hops.empty() || heading.x != piece->m_vMoveEnd.x || heading.y != piece->m_vMoveEnd.y) {
+                    heading = piece->m_vMoveEnd;
+                    hops.push_back(
+                        {AnchorAt(heading), piece->m_fMoveBend, 0.0f, hops.empty() ? 0.0f : still});
+                }
+                hops.back().seconds += kFrame;
+                still = 0;
+            } else {
+                heading = Vec3{-1, -1, -1};
+                still += kFrame;
+            }
+            letThrough = letThrough || (Travelling() && !world.base.loop.IsBusy());
+        }
+        EXPECT_FALSE(letThrough) << "a piece travels while clicks are let through";
+        return hops;
+    }
+    bool Travelling(bool orResizing = false) {
+        for (int n = 1; CObj* piece = Piece(n); ++n)
+            if (piece->m_bMoveActive || piece->m_bPathActive || (orResizing && piece->m_scaleTween[0].active))
+                return true;
+        return false;
+    }
+    // Plays frames of 0.01 s: whether any piece travelled (or, when asked, changed size) meanwhile.
+    bool AnyPieceMoves(float seconds, bool orResizes = false) {
+        bool moved = false;
+        for (float time = 0; time < seconds; time += kFrame) {
+            world.Run(kFrame, kFrame);
+            moved = moved || Travelling(orResizes);
+        }
+        return moved;
+    }
+    std::vector<Vec3> PiecePositions() {
+        std::vector<Vec3> positions;
+        for (int n = 1; CObj* piece = Piece(n); ++n)
+            positions.push_back(piece->m_vPos);
+        return positions;
+    }
+    static constexpr float kFrame = 0.01f;
 
-private:
-    size_t m_linesFrom = 0;
+    GameTestWorld world{{"disc"}};
 };
 
 TEST_F(WheelTest, TheLayoutComesFromValueFirstPairsAndPiecesStandOnTheirTypes) {
@@ -131,12 +179,14 @@ TEST_F(WheelTest, TheLayoutComesFromValueFirstPairsAndPiecesStandOnTheirTypes) {
 }
 
 TEST_F(WheelTest, ASelectedPieceLightsWhatItCanReachAndHopsThereWithBends) {
+    // Each hop: the anchor it goes to and its bend.
+    using Hops = std::vector<std::pair<int, float>>;
     struct Case {
         const char* what;
         std::vector<uint8_t> start;
         int from, to;
         std::vector<std::string> reachable;
-        std::vector<std::string> moves;
+        Hops hops;
     };
     const Case cases[] = {
         {"three hops forward, bending one way",
@@ -144,42 +194,38 @@ TEST_F(WheelTest, ASelectedPieceLightsWhatItCanReachAndHopsThereWithBends) {
          1,
          4,
          {"2_anchor", "3_anchor", "4_anchor"},
-         {Move(2, "5.000000"), Move(3, "5.000000"), Move(4, "5.000000")}},
+         {{2, 5.0f}, {3, 5.0f}, {4, 5.0f}}},
         {"three hops back, bending the other way",
          {3, 0, 0, 0, 1, 2, 4},
          4,
          1,
          {"3_anchor", "2_anchor", "1_anchor"},
-         {Move(3, "-5.000000"), Move(2, "-5.000000"), Move(1, "-5.000000")}},
-        {"across the wrap from 4 to 1",
-         {0, 0, 4, 3, 1, 2, 0},
-         4,
-         1,
-         {"1_anchor", "0_anchor"},
-         {Move(1, "5.000000")}},
-        {"across the wrap from 1 to 4",
-         {3, 1, 2, 0, 0, 4, 0},
-         1,
-         4,
-         {"4_anchor", "3_anchor"},
-         {Move(4, "-5.000000")}},
-        {"off the curve, no bend", {0, 1, 2, 3, 4, 0, 0}, 2, 0, {"0_anchor"}, {Move(0, "0.000000")}},
-        {"a one-way track", {0, 1, 2, 3, 0, 4, 0}, 5, 4, {"4_anchor"}, {Move(4, "0.000000")}},
+         {{3, -5.0f}, {2, -5.0f}, {1, -5.0f}}},
+        {"across the wrap from 4 to 1", {0, 0, 4, 3, 1, 2, 0}, 4, 1, {"1_anchor", "0_anchor"}, {{1, 5.0f}}},
+        {"across the wrap from 1 to 4", {3, 1, 2, 0, 0, 4, 0}, 1, 4, {"4_anchor", "3_anchor"}, {{4, -5.0f}}},
+        {"off the curve, no bend", {0, 1, 2, 3, 4, 0, 0}, 2, 0, {"0_anchor"}, {{0, 0.0f}}},
+        {"a one-way track", {0, 1, 2, 3, 0, 4, 0}, 5, 4, {"4_anchor"}, {{4, 0.0f}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CAppPuzzleWheel& wheel = Enter(c.start);
-        const int piece = c.start[c.from];
+        CObj* piece = Piece(c.start[c.from]);
         Select(c.from);
         EXPECT_EQ(Highlighted(wheel), c.reachable);
         for (const std::string& name : c.reachable)
             EXPECT_FLOAT_EQ(Object(name)->m_fFadeTarget, 1.0f) << name;
-        EXPECT_FLOAT_EQ(Object(std::to_string(piece) + "_piece")->m_scaleTween[0].end.x, 1.3f);
+        EXPECT_FLOAT_EQ(piece->m_scaleTween[0].end.x, 1.3f);
         Select(c.to);
-        world.Run(1.0f); // the hops run one after another
-        EXPECT_EQ(Lines(), c.moves);
-        EXPECT_EQ(Object(std::to_string(piece) + "_piece")->m_vPos.x,
-                  Object(std::to_string(c.to) + "_anchor")->m_vPos.x);
+        const std::vector<Hop> hops = Follow(piece, 1.2f); // the hops run one after another
+        Hops seen;
+        for (const Hop& hop : hops) {
+            seen.push_back({hop.anchor, hop.bend});
+            EXPECT_NEAR(hop.seconds, 0.3f, 0.015f) << "to anchor " << hop.anchor;
+            EXPECT_EQ(hop.restBefore, 0.0f) << "the piece pauses before anchor " << hop.anchor;
+        }
+        EXPECT_EQ(seen, c.hops);
+        EXPECT_EQ(piece->m_vPos.x, Object(std::to_string(c.to) + "_anchor")->m_vPos.x);
+        EXPECT_EQ(piece->m_vPos.y, Object(std::to_string(c.to) + "_anchor")->m_vPos.y);
         std::vector<uint8_t> after = c.start;
         std::swap(after[c.from], after[c.to]);
         EXPECT_EQ(Arrangement(wheel), after);
@@ -187,37 +233,54 @@ TEST_F(WheelTest, ASelectedPieceLightsWhatItCanReachAndHopsThereWithBends) {
         EXPECT_TRUE(wheel.GetHighlighted().empty());
         for (const std::string& name : c.reachable)
             EXPECT_FLOAT_EQ(Object(name)->m_fFadeTarget, 0.0f) << name;
-        EXPECT_FLOAT_EQ(Object(std::to_string(piece) + "_piece")->m_scaleTween[0].end.x, 1.0f);
-        world.Run(1.0f);
+        EXPECT_FLOAT_EQ(piece->m_scaleTween[0].end.x, 1.0f);
+        world.Run(0.1f);
+        EXPECT_FALSE(world.base.loop.IsBusy()) << "the clicks are let through once the piece has arrived";
     }
 }
 
 TEST_F(WheelTest, ABoxedInPieceShrugsAndAnyOtherSecondChoiceCancels) {
     const std::vector<uint8_t> start = {3, 1, 0, 2, 4, 0, 0};
     CAppPuzzleWheel& wheel = Enter(start);
+    CObj* piece = Piece(4);
     Select(4); // its neighbours 3 and 1 are taken
-    world.Run(0.3f);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"scale this 1.2 1.2 0.1", "scale this 1.0 1.0 0.1"}));
     EXPECT_EQ(wheel.GetSource(), nullptr);
+    // It grows to 1.2 and back to 1.0, a tenth of a second each, and the clicks wait meanwhile.
+    std::vector<float> sizes;
+    for (int frame = 1; frame <= 30; ++frame) {
+        world.Run(0.01f);
+        if (frame == 5 || frame == 15 || frame == 30)
+            sizes.push_back(piece->m_vScale[0].x);
+        if (frame < 20) {
+            EXPECT_TRUE(world.base.loop.IsBusy()) << "frame " << frame;
+        }
+    }
+    ASSERT_EQ(sizes.size(), 3u);
+    EXPECT_GT(sizes[0], 1.05f);
+    EXPECT_LT(sizes[0], 1.2f);
+    EXPECT_GT(sizes[1], 1.0f);
+    EXPECT_LT(sizes[1], 1.15f);
+    EXPECT_FLOAT_EQ(sizes[2], 1.0f);
+    EXPECT_FALSE(world.base.loop.IsBusy());
+    EXPECT_EQ(PiecePositions()[3].x, Object("4_anchor")->m_vPos.x) << "a shrug goes nowhere";
     Select(2); // an empty anchor selects nothing
     EXPECT_EQ(wheel.GetSource(), nullptr);
 
     // Second choices that do not move: the source again, an occupied anchor, an unreachable one and a
     // number that names no anchor.
+    const std::vector<Vec3> standing = PiecePositions();
     for (const char* second : {"1", "3", "6", "7", "-1"}) {
         SCOPED_TRACE(second);
-        ClearLines();
         Select(1);
         ASSERT_NE(wheel.GetSource(), nullptr);
         world.Script((std::string("action select_slot ") + second).c_str());
         EXPECT_EQ(Arrangement(wheel), start);
         EXPECT_EQ(wheel.GetSource(), nullptr);
         EXPECT_TRUE(wheel.GetHighlighted().empty());
-        world.Run(0.5f);
-        const std::vector<std::string> lines = Lines();
-        EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
-                                 [](const std::string& l) { return l.rfind("move", 0) == 0; }));
-        EXPECT_FLOAT_EQ(Object("1_piece")->m_scaleTween[0].end.x, 1.0f);
+        EXPECT_FALSE(AnyPieceMoves(0.5f));
+        for (size_t n = 0; n < standing.size(); ++n)
+            EXPECT_EQ(PiecePositions()[n].x, standing[n].x) << "piece " << n + 1;
+        EXPECT_FLOAT_EQ(Piece(1)->m_scaleTween[0].end.x, 1.0f);
     }
 }
 
@@ -242,6 +305,41 @@ TEST_F(WheelTest, TheHopsAndTheShrugMoveThePieceNotAPictureNamedLikeIt) {
     world.Run(0.05f);
     EXPECT_GT(Object("1_piece")->m_vScale[0].x, 1.05f) << "the piece shrugs";
     EXPECT_EQ(world.Scene()->FindObject(kShadow)->m_vScale[0].x, 1.0f);
+}
+
+// An anchor's script goes on after its "action", with the clicked object as "this" (a click runs its
+// object's action so): the piece's hops and its shrug must not take "this" from it.
+TEST_F(WheelTest, TheClickedObjectStaysThisWhileThePieceHopsOrShrugs) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> start;
+        int lifted; // the anchor selected before the click, or -1
+        int clicked;
+        int piece, endsOn;
+    };
+    const Case cases[] = {
+        {"a move of three hops", {3, 1, 0, 0, 0, 2, 4}, 1, 4, 1, 4},
+        {"a shrug", {3, 1, 2, 0, 4, 0, 0}, -1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Enter(c.start, kLayout, {}, "hotspot");
+        CObj* spot = world.Scene()->FindObject("hotspot");
+        ASSERT_NE(spot, nullptr);
+        if (c.lifted >= 0)
+            Select(c.lifted);
+        world.base.loop.ClearEvents();
+        world.base.loop.RunScript(("action select_slot " + std::to_string(c.clicked) + ", hide this").c_str(),
+                                  spot);
+        world.Run(1.5f);
+        EXPECT_FALSE(spot->IsVisible()) << "the click's \"hide this\" hid something else";
+        CObj* piece = Piece(c.piece);
+        EXPECT_TRUE(piece->IsVisible());
+        EXPECT_EQ(piece->m_vPos.x, Object(std::to_string(c.endsOn) + "_anchor")->m_vPos.x);
+        EXPECT_EQ(piece->m_vPos.y, Object(std::to_string(c.endsOn) + "_anchor")->m_vPos.y);
+        EXPECT_FLOAT_EQ(piece->m_vScale[0].x, 1.0f);
+        EXPECT_FALSE(world.base.loop.IsBusy());
+    }
 }
 
 TEST_F(WheelTest, TheLastMoveHomeWinsAtOnceAndOnlyOnce) {
@@ -314,9 +412,7 @@ TEST_F(WheelTest, AResetDropsTheLiftedPieceAndItsLitAnchors) {
         EXPECT_FLOAT_EQ(Object(anchor)->m_fFadeTarget, 0.0f) << anchor;
     EXPECT_FLOAT_EQ(Object("1_piece")->m_scaleTween[0].end.x, 1.0f) << "put down";
     Select(4); // a fresh first choice, not a move of the piece lifted before
-    const std::vector<std::string> moved = Lines();
-    EXPECT_TRUE(std::none_of(moved.begin(), moved.end(),
-                             [](const std::string& l) { return l.rfind("move", 0) == 0; }));
+    EXPECT_FALSE(AnyPieceMoves(0.5f));
 }
 
 // A layout the wheel cannot play is refused with a word in the log and leaves the saved board alone: a home
@@ -338,7 +434,7 @@ TEST_F(WheelTest, ALayoutWithAnEmptyHomeOrFewerThanTwoPiecesIsRefused) {
         Select(2);
         world.Script("action reset");
         EXPECT_EQ(wheel.GetSource(), nullptr);
-        EXPECT_TRUE(Lines().empty());
+        EXPECT_FALSE(AnyPieceMoves(0.3f, true));
         EXPECT_EQ(world.node.GetNodeTag("puz_wheel"), 0);
         world.Leave();
         EXPECT_EQ(world.Block(Number()), saved);
