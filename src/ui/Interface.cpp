@@ -39,8 +39,10 @@ constexpr int kLineSize = 1024;
 
 constexpr float kPulseMin = 1.0f;
 constexpr float kPulseMax = 1.25f;
-// The tooltip back's art is this wide between its rounded ends.
+// The tooltip back's art is this wide between its rounded ends. Stretched about its x pivot 1 and drawn 10
+// stretched pixels left of the text, it reaches 1 + 9 stretched pixels past the text's right end.
 constexpr float kTooltipBackWidth = 97.0f;
+constexpr float kTooltipBackPivot = 1.0f, kTooltipBackReach = 9.0f;
 constexpr int kTooltipFont = 1;
 constexpr uint32_t kTooltipColour = 0xffc3a464;
 constexpr int kPauseDimAlpha = 224;
@@ -337,11 +339,15 @@ void CInterface::DrawCursor(int cursor, const std::string& tooltip) {
         const int w = TextWidth(kTooltipFont, tooltip);
         const int dx = ownCursor ? 48 : 28;
         const int dy = ownCursor ? 38 : 18;
-        const RECT rect{cx + dx, cy + dy, cx + dx + w, cy + dy + 30};
+        const float scale = float(w) / kTooltipBackWidth;
+        // A display narrower than the screen shows only its middle (g_rcVisible): beside an object near
+        // the right edge of that, the label slides left until the player can read it whole.
+        const int reach = w + int(std::ceil(kTooltipBackPivot + kTooltipBackReach * scale));
+        const int left = std::min(cx + dx, int(g_rcVisible.right) - reach);
+        const RECT rect{left, cy + dy, left + w, cy + dy + 30};
         if (m_pTooltipBack) {
-            const float scale = float(w) / kTooltipBackWidth;
             m_pTooltipBack->m_vScale[0].x = scale;
-            m_pTooltipBack->m_vPivot[0].x = 1;
+            m_pTooltipBack->m_vPivot[0].x = kTooltipBackPivot;
             m_pTooltipBack->DrawAt(float(rect.left) - 10 * scale, float(rect.top), 0, 255, 0, 0);
         }
         QueueText(tooltip, rect, kTooltipFont, kTooltipColour, TEXT_VCENTER);
