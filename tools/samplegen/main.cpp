@@ -179,14 +179,9 @@ int BarHeight(const std::map<std::string, sys::Image>& pictures) {
 
 // The mini-games' scenes and the hall of puzzles are being laid out for 4:3 displays on another branch: until
 // it is merged, their clickable objects outside the middle columns are warned about rather than refused.
-// Remove this at that merge, so that every scene is held to the middle columns. (The chapter's own scenes
-// named here are laid out on this branch, each taken off the list as it is done.)
+// Remove this at that merge, so that every scene is held to the middle columns.
 bool LaidOutElsewhere(const fs::path& file) {
     const std::string name = file.filename().string();
-    for (const char* notYet : {"hog_study.scene", "interface_uibar.scene", "journal_base.scene",
-                               "map_node1.scene", "menu_credits.scene", "room_hall.scene", "uw_pond.scene"})
-        if (name == notYet)
-            return true;
     return name.rfind("puzzle_", 0) == 0 || name == "hall_puzzles.scene";
 }
 
