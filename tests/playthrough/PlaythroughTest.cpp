@@ -276,7 +276,8 @@ protected:
 
 // A first start: the player types a name and picks expert play, watches the opening movie until a click on
 // its skip button, is asked about tips in the hall, meets the keeper, takes things, opens the desk with the
-// keeper's key and starts on the library's find list; then quits in the middle of it. On a 4:3 display, in
+// keeper's key and starts on the library's find list; then goes back to the main menu with the bar's button
+// and quits there. On a 4:3 display, in
 // full screen, the display shows only the middle of the picture: every click falls there, and every text
 // shows there whole.
 TEST_P(PlaythroughOnDisplay, TheChapterFromTheFirstNameToTheCredits) {
@@ -488,7 +489,8 @@ TEST_P(PlaythroughOnDisplay, TheChapterFromTheFirstNameToTheCredits) {
                     return;
                 }
             });
-    script.After(200, "the last find fades out");
+    script.After(200, "the last find fades out", [](SteppedWindow& w) { ClickAt(w, BarButton("bar_menu")); })
+        .Then("the bar's menu button leads back to the main menu", [] { return Ready("menu_main"); });
 
     ASSERT_TRUE(Play(script));
     EXPECT_EQ(missingTextIn, "");
