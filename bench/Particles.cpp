@@ -1,13 +1,18 @@
 // Cost of a frame of particles: a particle system of about 2000 live particles (smoke-like: spread over
 // the screen, spinning, swaying, fading and growing) simulated one 60 Hz frame and drawn additively on
 // the software device, the frame composed on one core; the simulation alone; and the hint ring's
-// emitter of 1000 particles.
+// emitter of 1000 particles. Then what a damaged record costs to load (its pre-warm) and to update at
+// 10 frames a second: a full system spawned at almost every instant, its particles dying at once from a
+// polygon on one line (0), never dying (1), never falling to the line they die at (2), or dying at once
+// from a sliver of a polygon, of 4000 points, that holds no whole point (3).
 #include "core/Random.h"
 #include "platform/DeviceRenderer.h"
 #include "scene/CircleEmitter.h"
 #include "scene/ObjParticles.h"
 #include "scene/ParticlePool.h"
 #include "support/FakeTextures.h"
+#include "support/MemoryStream.h"
+#include "support/ObjectWriter.h"
 #include "sys/Device.h"
 
 #include <benchmark/benchmark.h>
@@ -103,6 +108,56 @@ void EmitterRingUpdateAndDraw(benchmark::State& state) {
     state.counters["particles"] = double(ring.GetLiveCount());
 }
 BENCHMARK(EmitterRingUpdateAndDraw)->Unit(benchmark::kMillisecond);
+
+// The record's bytes after its type tag, as a scene's reader meets them.
+std::vector<uint8_t> DamagedRecord(int64_t kind) {
+    ObjectRecord common;
+    ParticleChunk chunk;
+    chunk.particles = 2048;
+    chunk.interval = 1e-6f;
+    chunk.prewarm = 0.05f;
+    chunk.life = 1e6f;
+    if (kind == 0) {
+        common.points = {{100, 100}, {200, 200}, {300, 300}};
+        chunk.life = 0;
+    } else if (kind == 2) {
+        chunk.deathMode = CObjParticles::kDeathByFall;
+        chunk.gravity = 0;
+    } else if (kind == 3) {
+        for (int32_t x = 0; x < 8000; x += 2)
+            common.points.push_back({x, 0});
+        common.points.push_back({8000, 1});
+        chunk.life = 0;
+    }
+    const std::vector<uint8_t> record = ObjectWriter::Particles(common, chunk);
+    return std::vector<uint8_t>(record.begin() + 4, record.end());
+}
+
+void DamagedSystemLoad(benchmark::State& state) {
+    ParticleWorld world;
+    const std::vector<uint8_t> record = DamagedRecord(state.range(0));
+    for (auto _ : state) {
+        MemoryStream stream(record);
+        CObjParticles system;
+        system.Read(stream);
+        benchmark::DoNotOptimize(system.LiveParticles().data());
+    }
+}
+BENCHMARK(DamagedSystemLoad)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void DamagedSystemUpdate(benchmark::State& state) {
+    ParticleWorld world;
+    MemoryStream stream(DamagedRecord(state.range(0)));
+    CObjParticles system;
+    system.Read(stream);
+    system.m_bVisible = 1;
+    for (auto _ : state) {
+        system.Update(0.1f);
+        benchmark::DoNotOptimize(system.LiveParticles().data());
+    }
+    state.counters["particles"] = double(system.LiveParticles().size());
+}
+BENCHMARK(DamagedSystemUpdate)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -154,8 +154,12 @@ void AppShutDown() {
     // The scenes go while the state and the bar are still there: a mini-game open at quit writes its
     // block into the profile, which is then saved with the bar's meters.
     DeleteSingleton(g_pSceneManager);
-    if (g_pState)
+    // The options dialog's volumes and boxes take effect at once and are written only when it closes: a quit
+    // with it open keeps them too.
+    if (g_pState) {
         g_pState->CommitProfile();
+        g_pState->SaveChangedOptions();
+    }
     // The state goes before anything whose teardown could save the profile again.
     DeleteSingleton(g_pState);
     DeleteSingleton(g_pInterface);

@@ -9,7 +9,9 @@
 #include "scene/SceneManager.h"
 #include "ui/Inventory.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 void VerbAdder::Add(const char* verb, CommandFn handler) const {
@@ -43,8 +45,17 @@ int WordInt(const char* word) {
     return word ? std::atoi(word) : 0;
 }
 
+// A word that is no finite float ("nan", "inf", 1e39) would give a timer, tween or shake that never runs out;
+// it counts as 0, as a word that is no number does.
 float WordFloat(const char* word) {
-    return word ? static_cast<float>(std::atof(word)) : 0.0f;
+    if (!word)
+        return 0.0f;
+    const double value = std::atof(word);
+    if (!std::isfinite(value) || std::fabs(value) > double(std::numeric_limits<float>::max())) {
+        DebugLog("\"%s\" is no finite number; it counts as 0", word);
+        return 0.0f;
+    }
+    return static_cast<float>(value);
 }
 
 CObj* FindSceneObject(const char* word, int16_t n, int32_t tag) {

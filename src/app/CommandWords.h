@@ -46,6 +46,7 @@ bool IsGiven(const char* word);
 bool IsWord(const char* word, const char* keyword);
 // Leading numbers, 0 when there is none.
 int WordInt(const char* word);
+// A word that is no finite float counts as 0, with a log line.
 float WordFloat(const char* word);
 
 // The n-th object of the current scene whose name contains the word, else whose default label equals

@@ -1,5 +1,6 @@
 #include "app/SoundCommands.h"
 
+#include "app/CommandWords.h"
 #include "core/CommandRecord.h"
 #include "core/EventLoop.h"
 #include "core/StringUtil.h"
@@ -40,7 +41,7 @@ bool MakeSoundRequest(const CommandRecord& command, SoundRequest& request) {
 
 void VerbSound(CEventLoop& loop, const CommandRecord& command) {
     SoundRequest request;
-    const float fade = static_cast<float>(std::atof(command.param3));
+    const float fade = WordFloat(command.param3);
     const bool started =
         MakeSoundRequest(command, request) && g_pAudioManager &&
         g_pAudioManager->Play(request.file, request.channel, request.stream, request.loop, false, fade);
@@ -52,6 +53,6 @@ void VerbSound(CEventLoop& loop, const CommandRecord& command) {
 
 void VerbStop(CEventLoop& loop, const CommandRecord& command) {
     if (g_pAudioManager)
-        g_pAudioManager->StopByName(command.param1, static_cast<float>(std::atof(command.param2)));
+        g_pAudioManager->StopByName(command.param1, WordFloat(command.param2));
     loop.EventDone(command.verb, nullptr);
 }

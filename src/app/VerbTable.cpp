@@ -15,7 +15,7 @@ namespace {
 // "wait" seconds ["click"]: the interpreter's own timer. A click cuts a "click" wait short; a wait of
 // no time completes at once, unless it waits for the click alone.
 void VerbWait(CEventLoop& loop, const CommandRecord& command) {
-    float seconds = static_cast<float>(std::atof(command.param1));
+    const float seconds = WordFloat(command.param1);
     bool untilClick = EqualNoCase(command.param2, "click");
     if (seconds > 0.0f)
         loop.SetTimer(seconds);

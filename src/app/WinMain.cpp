@@ -104,18 +104,12 @@ void OnExpose() {
         RenderFrame();
 }
 
-bool SceneShowsMessage(CScene* scene, const char* argument) {
-    return scene->GetPuzzle() && EqualNoCase(scene->GetArgument(), argument);
-}
-
 void OnAltEnter() {
     bool desktopLargeEnough = g_nDesktopWidth > kSmallDesktopWidth && g_nDesktopHeight > kSmallDesktopHeight;
-    if (!FullscreenOption() || desktopLargeEnough) {
+    if (!FullscreenOption() || desktopLargeEnough)
         AppToggleFullscreen();
-        return;
-    }
-    if (g_pCurrentScene && !SceneShowsMessage(g_pCurrentScene, "resolution1") && g_pEventLoop)
-        g_pEventLoop->RunScript("scene open ui_ok resolution1", nullptr);
+    else
+        AppShowMessage("resolution1");
 }
 
 void OnMouseMove(const sys::Event& event) {
@@ -275,6 +269,15 @@ int EndStartUp(sys::InstanceLock& lock) {
 
 } // namespace
 
+void AppShowMessage(const char* key) {
+    if (!g_pCurrentScene || !g_pEventLoop)
+        return;
+    if (g_pCurrentScene->GetPuzzle() && EqualNoCase(g_pCurrentScene->GetArgument(), key))
+        return;
+    const std::string line = std::string("scene open ui_ok ") + key;
+    g_pEventLoop->RunScript(line.c_str(), nullptr);
+}
+
 void HandleWindowEvent(const sys::Event& event) {
     switch (event.type) {
         case sys::EventType::FocusGained:
@@ -342,9 +345,7 @@ int WinMain(sys::Window& window) {
     if (g_pFileCache)
         g_pFileCache->LoadPacks();
     if (!InterfaceTableExists()) {
-        std::string dataFolder = GetGameFolder() + "/data";
-        ShowMessageBox("Error", "The game's data is missing: " + dataFolder +
-                                    " must hold the packs with the interface table (text\\interface.txt).");
+        ShowMessageBox("Error", DescribeUnreadableData(kInterfaceTable, "the interface table"));
         return EndStartUp(lock);
     }
     AppGetWindowTitle(g_szGameTitle, sizeof g_szGameTitle);

@@ -5,6 +5,7 @@
 #include "core/StringUtil.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -33,8 +34,20 @@ bool ReadAt(int fd, void* buffer, size_t length, int64_t offset) {
     return true;
 }
 
+// "scenes.pak" answers for every path containing "scenes\"; a name no longer than its extension would give
+// a bare "\" and claim every path, so it covers none (empty).
+std::string CoverPrefixOf(const std::string& fileName) {
+    if (fileName.size() <= 4)
+        return {};
+    return LowerCopy(std::string_view(fileName).substr(0, fileName.size() - 4)) + "\\";
+}
+
+bool Covers(const std::string& lowerPath, const std::string& coverPrefix) {
+    return !coverPrefix.empty() && lowerPath.find(coverPrefix) != std::string::npos;
+}
+
 bool Covers(const std::string& lowerPath, const PackRecord* pack) {
-    return pack && !pack->coverPrefix.empty() && lowerPath.find(pack->coverPrefix) != std::string::npos;
+    return pack && Covers(lowerPath, pack->coverPrefix);
 }
 
 const PackEntry* FindEntry(const std::string& lowerPath, const PackRecord* pack) {
@@ -46,9 +59,13 @@ const PackEntry* FindEntry(const std::string& lowerPath, const PackRecord* pack)
     return nullptr;
 }
 
+bool LiesInFile(const PackRecord* pack, const PackEntry& entry) {
+    return entry.size <= uint32_t(INT32_MAX) &&
+           uint64_t(entry.offset) + entry.size <= uint64_t(pack->fileLength);
+}
+
 uint8_t* ReadEntry(const PackRecord* pack, const PackEntry* entry, int32_t* outSize) {
-    const uint64_t end = uint64_t(entry->offset) + entry->size;
-    if (entry->size > uint32_t(INT32_MAX) || end > uint64_t(pack->fileLength)) {
+    if (!LiesInFile(pack, *entry)) {
         LogFailure("pack %s: entry %s lies outside the file", pack->fileName.c_str(), entry->name);
         return nullptr;
     }
@@ -102,6 +119,12 @@ int CFileCache::LoadPacks() {
     return added;
 }
 
+PackRecord* CFileCache::Refuse(const std::string& fileName, std::string reason) {
+    LogFailure("pack %s %s", fileName.c_str(), reason.c_str());
+    m_refused.push_back({fileName, std::move(reason)});
+    return nullptr;
+}
+
 PackRecord* CFileCache::AddPack(const char* fileName) {
     if (!fileName || !*fileName)
         return nullptr;
@@ -112,19 +135,16 @@ PackRecord* CFileCache::AddPack(const char* fileName) {
 
     const std::string path = ResolveLoosePath(("data/" + name).c_str());
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        LogFailure("pack %s cannot be opened", name.c_str());
-        return nullptr;
-    }
+    if (fd < 0)
+        return Refuse(name, std::string("cannot be opened (") + std::strerror(errno) + ")");
     auto pack = std::make_unique<PackRecord>();
     pack->fileName = name;
     pack->fd = fd;
 
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        LogFailure("pack %s is not a regular file", name.c_str());
         close(fd);
-        return nullptr;
+        return Refuse(name, "is not a regular file");
     }
     pack->fileLength = info.st_size;
 
@@ -132,17 +152,15 @@ PackRecord* CFileCache::AddPack(const char* fileName) {
     pack->entryCount = ReadAt(fd, countBytes, 4, 0) ? int32_t(ReadLE32(countBytes)) : 0;
     const int64_t directoryEnd = kPackHeaderSize + int64_t(pack->entryCount) * kPackEntrySize;
     if (pack->entryCount < 0 || (pack->entryCount > 0 && directoryEnd > pack->fileLength)) {
-        LogFailure("pack %s: %d entries do not fit its %lld bytes", name.c_str(), pack->entryCount,
-                   (long long)pack->fileLength);
         close(fd);
-        return nullptr;
+        return Refuse(name, "is damaged: a directory of " + std::to_string(pack->entryCount) +
+                                " entries does not fit its " + std::to_string(pack->fileLength) + " bytes");
     }
 
     std::vector<uint8_t> directory(size_t(pack->entryCount) * kPackEntrySize);
     if (!directory.empty() && !ReadAt(fd, directory.data(), directory.size(), kPackHeaderSize)) {
-        LogFailure("pack %s: short read of its directory", name.c_str());
         close(fd);
-        return nullptr;
+        return Refuse(name, "is damaged: its directory cannot be read whole");
     }
     pack->entries.resize(size_t(pack->entryCount));
     for (int32_t i = 0; i < pack->entryCount; ++i) {
@@ -156,11 +174,7 @@ PackRecord* CFileCache::AddPack(const char* fileName) {
         entry.size = ReadLE32(raw + kPackEntrySizeField);
     }
 
-    // "scenes.pak" answers for every path containing "scenes\"; a name no longer than its extension
-    // would give a bare "\" and claim every path, so it covers none.
-    if (name.size() > 4)
-        pack->coverPrefix = LowerCopy(std::string_view(name).substr(0, name.size() - 4)) + "\\";
-
+    pack->coverPrefix = CoverPrefixOf(name);
     m_packs.push_back(std::move(pack));
     return m_packs.back().get();
 }
@@ -231,4 +245,41 @@ bool CFileCache::FindNext(const char* folder, char* out, const char* pattern) {
     }
     m_searchIndex = count;
     return false;
+}
+
+namespace {
+
+// What is wrong with the file of the data folder that should hold the path: "<file> <what is wrong>", or
+// empty when no file would hold it.
+std::string PackTrouble(const CFileCache& cache, const char* path) {
+    const std::string lowerPath = LowerPath(path);
+    for (const RefusedPack& refused : cache.Refused())
+        if (Covers(lowerPath, CoverPrefixOf(refused.fileName)))
+            return refused.fileName + " " + refused.reason;
+    const PackRecord* covering = nullptr;
+    for (const auto& pack : cache.Packs()) {
+        if (!Covers(lowerPath, pack.get()))
+            continue;
+        if (const PackEntry* entry = FindEntry(lowerPath, pack.get()))
+            return pack->fileName + " is damaged: " + path +
+                   (LiesInFile(pack.get(), *entry) ? " cannot be read whole" : " lies beyond its end");
+        covering = covering ? covering : pack.get();
+    }
+    if (!covering)
+        return {};
+    const bool damaged = covering->fileLength < kPackHeaderSize ||
+                         std::any_of(covering->entries.begin(), covering->entries.end(),
+                                     [&](const PackEntry& entry) { return !LiesInFile(covering, entry); });
+    return covering->fileName + (damaged ? " is damaged: it" : "") + " does not hold " + path;
+}
+
+} // namespace
+
+std::string DescribeUnreadableData(const char* path, const char* what) {
+    const std::string dataFolder = GetGameFolder() + "/data";
+    const std::string trouble = g_pFileCache ? PackTrouble(*g_pFileCache, path) : std::string();
+    if (!trouble.empty())
+        return "The game's data cannot be read: " + dataFolder + "/" + trouble + ".";
+    return "The game's data is missing: " + dataFolder + " must hold the packs with " + what + " (" + path +
+           ").";
 }

@@ -25,6 +25,12 @@ struct PackRecord {
     std::vector<PackEntry> entries;
 };
 
+// A file of the data folder that could not be added as a pack.
+struct RefusedPack {
+    std::string fileName;
+    std::string reason; // completes "<file> ...", as "cannot be opened (Permission denied)"
+};
+
 // The packs of the game's data folder. Paths are relative, use backslashes and are compared without
 // regard to case; a pack answers for the paths containing its base name followed by a backslash.
 // Functions never change the caller's path: they lower-case a copy.
@@ -39,7 +45,8 @@ public:
     int LoadPacks();
 
     // Opens data/<fileName> and reads its directory. Null when a pack of that name (ignoring case) is already
-    // listed, the file cannot be opened, or its directory does not fit the file.
+    // listed, the file cannot be opened, or its directory does not fit the file; those last two are kept
+    // among the refused files with their reason.
     PackRecord* AddPack(const char* fileName);
 
     bool PackCoversPath(const char* path, const PackRecord* pack) const;
@@ -62,11 +69,19 @@ public:
     bool FindNext(const char* folder, char* out, const char* pattern);
 
     const std::vector<std::unique_ptr<PackRecord>>& Packs() const { return m_packs; }
+    const std::vector<RefusedPack>& Refused() const { return m_refused; }
 
 private:
+    PackRecord* Refuse(const std::string& fileName, std::string reason);
+
     std::vector<std::unique_ptr<PackRecord>> m_packs;
+    std::vector<RefusedPack> m_refused;
     PackRecord* m_searchPack = nullptr;
     int32_t m_searchIndex = 0;
 };
 
 extern CFileCache* g_pFileCache;
+
+// For the player, when the packs cannot give a file the game needs (`what` names it): which file of the data
+// folder should hold it and what is wrong with it, or, when none would, that the data is missing.
+std::string DescribeUnreadableData(const char* path, const char* what);

@@ -86,6 +86,7 @@ void WriteSlot(uint8_t (&blocks)[Count][Size], int16_t n, const uint8_t* data) {
 
 CState::CState() {
     m_options.SetDefaults();
+    m_storedOptions = m_options;
     for (ProfileRecord& profile : m_profiles)
         profile.Clear();
     m_settled.Clear();
@@ -127,25 +128,38 @@ void CState::LoadOptions() {
         m_options.Decode(bytes);
     if (!whole || OptionsInvalid())
         m_options.SetFallback();
+    m_storedOptions = m_options;
 }
 
 void CState::SaveOptions() {
     uint8_t bytes[OptionsBlock::kFileSize];
     m_options.Encode(bytes);
-    WriteSaveFile(GetOptionsPath(), bytes, sizeof bytes);
+    if (WriteSaveFile(GetOptionsPath(), bytes, sizeof bytes))
+        m_storedOptions = m_options;
+}
+
+void CState::SaveChangedOptions() {
+    uint8_t current[OptionsBlock::kFileSize], stored[OptionsBlock::kFileSize];
+    m_options.Encode(current);
+    m_storedOptions.Encode(stored);
+    if (std::memcmp(current, stored, sizeof current) != 0)
+        SaveOptions();
 }
 
 // A full disk or a folder gone read-only must not lose progress in silence: the old file stays (the write is
 // atomic) and the player hears of it once a run, not at every later save.
-void CState::WriteSaveFile(const std::string& path, const uint8_t* bytes, size_t size) {
+bool CState::WriteSaveFile(const std::string& path, const uint8_t* bytes, size_t size) {
     if (!m_bSavingEnabled)
-        return;
+        return false;
     CreateSaveFolder();
-    if (WriteFileAtomically(path, bytes, size) || m_bSaveFailureTold)
-        return;
+    if (WriteFileAtomically(path, bytes, size))
+        return true;
+    if (m_bSaveFailureTold)
+        return false;
     m_bSaveFailureTold = true;
     TellPlayer("The game could not save your progress (the disk may be full): " + path +
                " keeps what was saved before.");
+    return false;
 }
 
 void CState::SaveProfile() {
@@ -271,27 +285,29 @@ void CState::DeleteProfile() {
         std::remove(path.c_str());
 }
 
-void CState::SetAsideDamagedProfile() {
+bool CState::SetAsideDamagedProfile() {
     GetCurrentProfile().Clear();
     SettleProfile();
     const std::string path = GetProfilePath(CurrentIndex());
-    if (!DiskFileExists(path.c_str()))
-        return;
+    std::error_code error;
+    // Whatever stands there, a folder too: a profile can be saved at the path only once it is free.
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+        return true;
     constexpr int kAsideNames = 100;
     int failure = EEXIST; // every name taken
-    std::error_code error;
     for (int k = 0; k < kAsideNames; ++k) {
         const std::string aside = path + ".damaged" + (k == 0 ? std::string() : std::to_string(k));
-        if (std::filesystem::exists(aside, error))
+        if (std::filesystem::exists(std::filesystem::symlink_status(aside, error)))
             continue;
         if (std::rename(path.c_str(), aside.c_str()) == 0) {
             LogFailure("profile - %s is damaged: moved aside to %s", path.c_str(), aside.c_str());
-            return;
+            return true;
         }
         failure = errno;
         break;
     }
     LogFailure("profile - %s is damaged and cannot be moved aside: %s", path.c_str(), std::strerror(failure));
+    return false;
 }
 
 void CState::NewGame() {

@@ -27,6 +27,9 @@ public:
     // Both saves keep the old file when the new one cannot be written whole; the first such failure of a
     // run is told to the player.
     void SaveOptions();
+    // Saves the options when they differ from what was last read or written: at quit, for the settings that
+    // take effect at once and are written later, if ever (the options dialog's, the script's).
+    void SaveChangedOptions();
     // Writes the current profile, with the inventory bar's meters, unless it has no name. Progress is kept
     // whole: while a script is in flight (see IsScriptInFlight) nothing is written, since the script's own
     // end saves; the record written becomes the settled one.
@@ -39,9 +42,10 @@ public:
     void MoveProfile(int16_t from, int16_t to);
     void DeleteProfile();
     // For a profile file that loaded as damaged: zeroes the current record, as DeleteProfile does, but
-    // renames the slot file to "slot<n>.kvi.damaged" (or ".damaged<k>" when that name is taken) instead of
-    // removing it, so nothing is lost for good.
-    void SetAsideDamagedProfile();
+    // renames what stands at the slot's path, a file or anything else that cannot be read as a profile, to
+    // "slot<n>.kvi.damaged" (or ".damaged<k>" when that name is taken) instead of removing it, so nothing is
+    // lost for good. False when it is still there: it could not be moved.
+    bool SetAsideDamagedProfile();
     void NewGame();
     void ResetProgress();
     // A script is in flight while the main interpreter runs or holds commands, a conversation is on screen
@@ -102,7 +106,8 @@ public:
 private:
     int CurrentIndex() const;
     void SetInventoryMeters(float hint, float skip);
-    void WriteSaveFile(const std::string& path, const uint8_t* bytes, size_t size);
+    // False when nothing was written.
+    bool WriteSaveFile(const std::string& path, const uint8_t* bytes, size_t size);
     void WriteProfile();
     int ReadProfile();
     void SettleProfile();
@@ -112,6 +117,8 @@ private:
     // The current profile as it stood when no script was in flight last, and its slot (-1: none yet).
     ProfileRecord m_settled;
     int m_nSettledSlot = -1;
+    // The options as last read from or written to their file.
+    OptionsBlock m_storedOptions;
     bool m_bSavingEnabled = true;
     bool m_bSaveFailureTold = false;
 };

@@ -8,7 +8,6 @@
 #include "core/StringUtil.h"
 #include "core/ViewLayers.h"
 #include "platform/AudioManager.h"
-#include "platform/FontManager.h"
 #include "platform/RenderDevice.h"
 #include "scene/Obj.h"
 #include "scene/ObjParticles.h"
@@ -44,10 +43,6 @@ constexpr int16_t kIconOffsetY = (260 - CAppInventory::kSlotHeight) / 2;
 constexpr int16_t kAltIconOffsetX = 12;
 constexpr int16_t kAltIconOffsetY = 7;
 constexpr float kAltIconScale = 0.95f;
-
-constexpr int kTooltipFont = 1;
-constexpr uint32_t kTooltipColour = 0xffc3a464;
-constexpr float kTooltipBackWidth = 97.0f;
 
 constexpr RECT kGaugeClip{922, 675, 1003, 758};
 constexpr int kGaugeHeight = 83;
@@ -96,14 +91,6 @@ bool InputAllowed() {
 void PlayEffect(const char* name) {
     if (g_pAudioManager)
         g_pAudioManager->Play(name, AUDIO_CHANNEL_EFFECTS, false, false, false, 0.0f);
-}
-
-int TextWidth(int font, const char* text) {
-    if (!g_pFontManager)
-        return 0;
-    SIZE size{};
-    g_pFontManager->MeasureText(font, text, size);
-    return size.cx;
 }
 
 } // namespace
@@ -226,8 +213,27 @@ void CAppInventory::CloseSlotGap(int16_t place) {
 }
 
 void CAppInventory::RefreshBar() {
+    m_nShownScrollButtons = ScrollButtons();
     if (m_pBarScene)
         m_pBarScene->RefreshObjects();
+}
+
+bool CAppInventory::CanScrollLeft() const {
+    return m_nFirstVisibleSlot > 0;
+}
+
+bool CAppInventory::CanScrollRight() const {
+    const int count = CountBarItems();
+    return count > kVisibleSlots && count - m_nFirstVisibleSlot > kVisibleSlots;
+}
+
+int CAppInventory::ScrollButtons() const {
+    return (CanScrollLeft() ? 1 : 0) | (CanScrollRight() ? 2 : 0);
+}
+
+void CAppInventory::FollowScrollButtons() {
+    if (ScrollButtons() != m_nShownScrollButtons)
+        RefreshBar();
 }
 
 void CAppInventory::SaveAndRefresh() {
@@ -542,6 +548,7 @@ bool CAppInventory::Update(float dt, CScene* scene) {
         if (m_fConsumeFade <= 0)
             FinishConsumption();
     }
+    FollowScrollButtons();
     if (g_pDialogue && g_pDialogue->IsActive() && g_pDialogue->IsTalkMode())
         return false;
     UpdateMeters(dt);
@@ -683,14 +690,8 @@ void CAppInventory::DrawTooltip(InventoryItem* item, int16_t x, int16_t y) {
     if (!text[0] || !m_pCurrentScene)
         return;
     const short alpha = item == m_pHeldItem ? 128 : 255;
-    const RECT rect{x + m_nSlotWidth - 30, y - 20, x + 500, y + 10};
-    if (m_pTooltipBack) {
-        const float scale = float(TextWidth(kTooltipFont, text)) / kTooltipBackWidth;
-        m_pTooltipBack->m_vScale[0].x = scale;
-        m_pTooltipBack->m_vPivot[0].x = 1;
-        m_pTooltipBack->DrawAt(float(rect.left) - 10 * scale, float(rect.top), 0, alpha, 0, 0);
-    }
-    m_pCurrentScene->GetTextManager().AddText(kTooltipFont, rect, kTooltipColour, text, alpha, TEXT_VCENTER);
+    ::DrawTooltip(m_pCurrentScene->GetTextManager(), m_pTooltipBack,
+                  RECT{x + m_nSlotWidth - 30, y - 20, x + 500, y + 10}, text, TooltipTextWidth(text), alpha);
 }
 
 void CAppInventory::DrawMeter() {
@@ -784,11 +785,11 @@ void CAppInventory::OnCommand(const char* command, const char*) {
         m_fSkipCharge = 0;
         RefreshBar();
     } else if (EqualNoCase(command, "scroll_left")) {
-        if (m_nFirstVisibleSlot > 0)
+        if (CanScrollLeft())
             --m_nFirstVisibleSlot;
         RefreshBar();
     } else if (EqualNoCase(command, "scroll_right")) {
-        if (CountBarItems() >= m_nFirstVisibleSlot + 1 + kVisibleSlots)
+        if (CanScrollRight())
             ++m_nFirstVisibleSlot;
         RefreshBar();
     }
@@ -814,9 +815,9 @@ bool CAppInventory::TestCondition(const char* word, const char*) {
     if (EqualNoCase(word, "flashback"))
         return SceneNameContains(top, "fb", false);
     if (EqualNoCase(word, "scroll_left"))
-        return m_nFirstVisibleSlot > 0;
+        return CanScrollLeft();
     if (EqualNoCase(word, "scroll_right"))
-        return CountBarItems() > kVisibleSlots && CountBarItems() - m_nFirstVisibleSlot > kVisibleSlots;
+        return CanScrollRight();
     return false;
 }
 

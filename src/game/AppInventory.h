@@ -104,6 +104,13 @@ private:
     bool Charge(float& charge, float dt);
     void SaveAndRefresh();
     void RefreshBar();
+    bool CanScrollLeft() const;
+    bool CanScrollRight() const;
+    // The scroll buttons' conditions as bits: 1 left, 2 right.
+    int ScrollButtons() const;
+    // Refreshes the bar when a take, a use or a node load has moved the view or changed the number of items
+    // so that a scroll button would show or hide.
+    void FollowScrollButtons();
     void DrawSlots();
     void DrawSlotItem(InventoryItem* item, int16_t x, int16_t y);
     void DrawTooltip(InventoryItem* item, int16_t x, int16_t y);
@@ -130,4 +137,6 @@ private:
     int16_t m_nFirstVisibleSlot = 0;
     // The current scene was a puzzle scene at the last frame: the bar's buttons follow a change.
     bool m_bPuzzleScene = false;
+    // ScrollButtons when the bar scene was last refreshed.
+    int m_nShownScrollButtons = 0;
 };

@@ -123,6 +123,8 @@ void CAppPuzzleDoorLock::OnCommand(const char* command, const char* argument) {
         Press(number);
     else if (IsPuzzleCommand(command, "reset"))
         Reset();
+    else if (IsPuzzleCommand(command, "handle"))
+        TurnHandle();
 }
 
 // Once open, the lock takes no more presses: a second run through the order would turn the handle again.
@@ -138,13 +140,21 @@ void CAppPuzzleDoorLock::Press(int number) {
     }
     ++m_nNext;
     if (m_nNext > GetButtonCount()) {
-        // Queued before the win's own lines, so the handle turns before the node event runs.
+        // Queued before the win's own lines, so the handle turns before the node event runs. The lock
+        // turns it itself when the line asks: naming it "this" would take "this" from the rest of the
+        // button's script, and a name could find another picture whose name holds the handle's label.
         if (m_pHandle)
-            RunPuzzleScript("wait .25, sounda door_open1a, fade in this", m_pHandle);
+            RunPuzzleScript("wait .25, sounda door_open1a, action handle, wait .5");
         else
             RunPuzzleScript("wait .25, sounda door_open1a");
         Win();
     }
+}
+
+// The turned handle fades in over half a second, as a script's "fade in" would; only an open lock turns it.
+void CAppPuzzleDoorLock::TurnHandle() {
+    if (CPuzzle::IsSolved() && m_pHandle)
+        m_pHandle->FadeIn(nullptr);
 }
 
 void CAppPuzzleDoorLock::Reset() {

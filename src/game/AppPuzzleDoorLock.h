@@ -46,6 +46,7 @@ private:
     void Scramble();
     void Press(int number);
     void Reset();
+    void TurnHandle();
     void SaveState();
 
     int32_t m_nNext = 1;

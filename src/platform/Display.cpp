@@ -183,8 +183,10 @@ void ToggleFullscreen() {
     uint8_t& option = g_pState->m_options.fullScreen;
     const bool wanted = option == 0;
     if (SizeWindowForMode(wanted) != wanted) {
-        // The window keeps its mode, and the game its picture and pointer.
+        // The window keeps its mode, and the game its picture and pointer; the player hears why.
         DebugLog("ToggleFullscreen - the window system refused the switch");
+        if (wanted)
+            AppShowMessage("nofullscreen");
         return;
     }
     option = wanted ? 1 : 0;

@@ -46,3 +46,6 @@ bool LookUpMessage(const char* captionKey, const char* textKey, std::string& cap
 void PlayerMessageBox(const std::string& text);
 // Ends the game after a failure it cannot go on from: the frame loop stops and WinMain returns 1.
 void EndGameOnFailure();
+// Opens the in-game message dialog ("ui_ok") on the interface text of that key, unless the current scene
+// shows that message already. Defined by the top level (app/WinMain.cpp), since it opens a scene.
+void AppShowMessage(const char* key);

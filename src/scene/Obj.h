@@ -212,6 +212,9 @@ protected:
     void ReportTween(const char* verb);
 
 private:
+    // The seconds a tween runs for; a duration that is no finite number, which would never run out,
+    // becomes 0 so the tween ends at the next update.
+    float TweenSeconds(const char* verb, float seconds) const;
     bool UpdateMove(float seconds);
     bool UpdatePath(float seconds);
     bool UpdateRotation(int channel, float seconds);

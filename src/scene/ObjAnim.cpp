@@ -238,18 +238,22 @@ void CObjAnim::NextFrame() {
         EndForwardPass(stepStopped);
     if (m_nCurrentFrame < 0)
         EndBackwardPass();
+    else if (m_nCurrentFrame == 0 && (m_nFlags & StepMode) && Direction(stepStopped) == Backwards)
+        EndStepBackwardPass(stepStopped);
     if (m_nState == Finished)
         Finish();
     SelectFrameImage();
 }
 
+int16_t& CObjAnim::Direction(bool stepStopped) {
+    // A play that has just stopped keeps its direction for the next play.
+    return stepStopped ? m_nResumeState : m_nState;
+}
+
 void CObjAnim::EndForwardPass(bool stepStopped) {
     if (m_nFlags & BackAndForth) {
         m_nCurrentFrame = int16_t(m_nFrameCount - 2);
-        if (stepStopped)
-            m_nResumeState = Backwards;
-        else
-            m_nState = Backwards;
+        Direction(stepStopped) = Backwards;
         return;
     }
     m_nCurrentFrame = 0;
@@ -287,6 +291,24 @@ void CObjAnim::EndBackwardPass() {
         m_nResumeState = Forwards;
     else
         m_nState = Forwards;
+}
+
+// A step-mode play that brings the animation back to frame 0 ends its pass there, so a lever played
+// once back and forth finishes with its second play rather than needing a third that shows nothing new.
+// Frame 0 stays on screen; only the turn towards frame 1 waits for the next frame.
+void CObjAnim::EndStepBackwardPass(bool stepStopped) {
+    if (!(m_nFlags & (Endless | CountedLoops))) {
+        m_nState = Finished;
+        return;
+    }
+    if (!(m_nFlags & Endless)) {
+        --m_nLoopsLeft;
+        if (m_nLoops != 0 && m_nLoopsLeft <= 0) {
+            m_nState = Finished;
+            return;
+        }
+    }
+    Direction(stepStopped) = Forwards;
 }
 
 void CObjAnim::Finish() {

@@ -77,6 +77,8 @@ private:
     void PlayFrameSound();
     void EndForwardPass(bool stepStopped);
     void EndBackwardPass();
+    void EndStepBackwardPass(bool stepStopped);
+    int16_t& Direction(bool stepStopped);
     void Finish();
     void RunDoneAction();
 

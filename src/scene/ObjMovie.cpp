@@ -79,13 +79,16 @@ void CObjMovie::Pause() {
     }
 }
 
-// A clip that has reached its end starts again from the beginning.
+// A clip that has reached its end starts again from the beginning. One that starts from its beginning
+// shows its first frame at once: the first update already moves the time on.
 void CObjMovie::Play() {
     if (sys::TheoraVideoClip* clip = Clip()) {
         if (m_bFinished)
             Rewind();
         m_bPaused = 0;
         clip->play();
+        if (m_fTime == 0.0f)
+            ShowFrameAt(clip, 0.0f);
     }
 }
 
@@ -129,15 +132,27 @@ void CObjMovie::Update(float seconds) {
     if (m_bPaused || !clip)
         return;
     m_fTime += seconds;
-    if (m_fTime < clip->getDuration()) {
-        UpdateFrame(this);
+    const float duration = clip->getDuration();
+    if (m_fTime < duration) {
+        ShowFrameAt(clip, m_fTime);
         return;
     }
     if (m_bLoop) {
         WrapAround(clip);
         return;
     }
+    // However the updates fell, the clip rests on the frame due at its end: its last.
+    ShowFrameAt(clip, duration);
     ReachEnd();
+}
+
+// The picture is the frame due at this object's time. The video manager moves the clip's own clock on
+// too, once a frame after the scenes' update, so that clock runs a frame behind or ahead of this one as
+// the clip was started before or after it; set to the object's time, the picture does not depend on
+// that, and the first pass shows what the later ones show, its last frame included.
+void CObjMovie::ShowFrameAt(sys::TheoraVideoClip* clip, float seconds) {
+    clip->seek(seconds);
+    UpdateFrame(this);
 }
 
 // The time past the end carries into the next pass, so N passes last N clip lengths whatever the frame
@@ -146,8 +161,7 @@ void CObjMovie::Update(float seconds) {
 void CObjMovie::WrapAround(sys::TheoraVideoClip* clip) {
     const float duration = clip->getDuration();
     m_fTime = duration > 0.0f ? std::fmod(m_fTime, duration) : 0.0f;
-    clip->seek(m_fTime);
-    UpdateFrame(this);
+    ShowFrameAt(clip, m_fTime);
 }
 
 // The report completes whichever "waitfor movieobj" the main interpreter runs, meant for this object

@@ -48,6 +48,7 @@ public:
 private:
     friend class CObjMovieOS;
 
+    void ShowFrameAt(sys::TheoraVideoClip* clip, float seconds);
     void WrapAround(sys::TheoraVideoClip* clip);
     void ReachEnd();
     void RunDoneAction();

@@ -35,23 +35,44 @@ float Spread(float value, int spread) {
     return add ? value + float(amount) : value - float(amount);
 }
 
-// Calls step with the interval while at least that much is left, then with the rest. An interval of
-// 0 or less would never use the time up: the whole time is then one step. A tiny interval would take
-// too many steps: the step is then made longer so that at most kMaxSteps are taken.
-template <class Step> void StepThrough(float total, float interval, Step step) {
+// Calls step with the interval while at least that much is left, then with the rest; step is told
+// whether it is the last. An interval of 0 or less would never use the time up: the whole time is then
+// one step. A tiny interval would take too many steps: the step is then made longer so that at most
+// kMaxSteps are taken. Once more() says no, the rest is taken in one step.
+template <class Step, class More> void StepThrough(float total, float interval, Step step, More more) {
     if (!(interval > 0)) {
         if (total > 0)
-            step(total);
+            step(total, true);
         return;
     }
     interval = std::max(interval, total / float(kMaxSteps));
     float remaining = total;
-    for (int taken = 0; remaining >= interval && taken < kMaxSteps; ++taken) {
-        step(interval);
-        remaining -= interval;
+    for (int taken = 0; remaining >= interval && taken < kMaxSteps && more(); ++taken) {
+        const float after = remaining - interval;
+        // With nothing after it this step ends the loop; otherwise a step or the rest follows.
+        step(interval, !(after > 0));
+        remaining = after;
     }
     if (remaining > 0)
-        step(remaining);
+        step(remaining, true);
+}
+
+// Whether every point lies on one line (or all are one point): such a polygon holds no point.
+// Coordinates from the data may lie anywhere in the int32 range, so the cross products are taken in
+// 128 bits.
+bool OnOneLine(const std::vector<POINT>& points) {
+    const POINT origin = points.empty() ? POINT{} : points[0];
+    int64_t dx = 0, dy = 0;
+    for (const POINT& point : points) {
+        const int64_t px = int64_t{point.x} - origin.x, py = int64_t{point.y} - origin.y;
+        if (dx == 0 && dy == 0) {
+            dx = px;
+            dy = py;
+        } else if (__int128{dx} * py != __int128{dy} * px) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -270,25 +291,56 @@ void CObjParticles::Reset(int mode) {
     }
 }
 
+void CObjParticles::BeginWork() {
+    m_work = {};
+    m_polygon.known = false;
+}
+
+bool CObjParticles::MayStepAgain() const {
+    return m_work.moves + int64_t(m_live.size() - m_firstLive) <= kMaxMovesPerUpdate;
+}
+
+const CObjParticles::PolygonFacts& CObjParticles::Polygon() {
+    if (!m_polygon.known) {
+        // Three passes over the points: the bounds, the centre (the bounds again) and the line test.
+        m_work.polygonPoints += 3 * int64_t(m_points.size());
+        GetPolygonBounds(&m_polygon.bounds);
+        GetCenter(&m_polygon.centreX, &m_polygon.centreY);
+        m_polygon.flat = OnOneLine(m_points);
+        m_polygon.known = true;
+    }
+    return m_polygon;
+}
+
 void CObjParticles::Prewarm() {
+    BeginWork();
     const uint8_t visible = m_bVisible;
     m_bVisible = 1;
-    StepThrough(m_fPrewarm, m_fInterval, [this](float step) { Update(step); });
+    StepThrough(
+        m_fPrewarm, m_fInterval, [this](float step, bool last) { UpdateStep(step, last); },
+        [this] { return MayStepAgain(); });
     m_bVisible = visible;
 }
 
 void CObjParticles::Update(float seconds) {
     if (!IsVisible())
         return;
-    CObj::Update(seconds);
-    if (m_fPrewarm > 0 && seconds >= m_fPrewarm)
-        SimulateInSteps(m_fPrewarm);
-    else
-        Simulate(seconds);
+    BeginWork();
+    UpdateStep(seconds, true);
 }
 
-void CObjParticles::SimulateInSteps(float total) {
-    StepThrough(total, m_fInterval, [this](float step) { Simulate(step); });
+void CObjParticles::UpdateStep(float seconds, bool last) {
+    CObj::Update(seconds);
+    if (m_fPrewarm > 0 && seconds >= m_fPrewarm)
+        SimulateInSteps(m_fPrewarm, last);
+    else
+        Simulate(seconds, last);
+}
+
+void CObjParticles::SimulateInSteps(float total, bool last) {
+    StepThrough(
+        total, m_fInterval, [this, last](float step, bool lastStep) { Simulate(step, last && lastStep); },
+        [this] { return MayStepAgain(); });
 }
 
 void CObjParticles::MoveBy(short dx, short dy) {
@@ -299,47 +351,16 @@ void CObjParticles::MoveBy(short dx, short dy) {
     }
 }
 
-void CObjParticles::Simulate(float seconds) {
+void CObjParticles::Simulate(float seconds, bool last) {
     m_fClock += seconds;
-
-    float targetX = 0, targetY = 0;
-    if (m_fAttraction != 0) {
-        if (HasPolygon() || !IsRectEmpty(&m_rcHit)) {
-            short cx = 0, cy = 0;
-            GetCenter(&cx, &cy);
-            targetX = cx;
-            targetY = cy;
-        } else {
-            targetX = float(TruncateTo<int>(m_vPos.x));
-            targetY = float(TruncateTo<int>(m_vPos.y));
-        }
-        targetX += m_nAttractionX;
-        targetY += m_nAttractionY;
+    ++m_work.steps;
+    if (last) {
+        MoveParticles(m_fUnmoved + seconds);
+        m_fUnmoved = 0;
+    } else {
+        m_fUnmoved += seconds;
+        DropDead();
     }
-
-    size_t kept = 0;
-    for (CPoolParticle* p : m_live) {
-        if (p->spinSpeed > 0)
-            p->angle += p->spinSpeed * seconds * float(p->spinDirection);
-        p->swayPhaseX += seconds * m_fSwayXRate;
-        p->swayPhaseY += seconds * m_fSwayYRate;
-        const float t = m_fClock - p->birthTime;
-        float x = p->velocityX * t + p->originX;
-        float y = p->velocityY * t + p->originY + m_fGravity * 0.5f * t * t;
-        if (m_fAttraction != 0) {
-            // The pull grows with the particle's age.
-            x += (targetX - x) * m_fAttraction * t;
-            y += (targetY - y) * m_fAttraction * t;
-        }
-        p->x = x;
-        p->y = y;
-        const bool dead = m_nDeathMode == kDeathByFall ? y >= kFallLine : m_fLife < t;
-        if (dead)
-            g_freeParticles.push_back(p);
-        else
-            m_live[kept++] = p;
-    }
-    m_live.resize(kept);
 
     if (m_bCycling && !UpdateCycle(seconds))
         return;
@@ -350,6 +371,80 @@ void CObjParticles::Simulate(float seconds) {
     m_fSpawnTimer = m_fInterval;
     if (!m_bPaused)
         Spawn();
+}
+
+CObjParticles::Target CObjParticles::AttractionTarget() {
+    Target target;
+    if (m_fAttraction == 0)
+        return target;
+    if (HasPolygon()) {
+        target = {float(Polygon().centreX), float(Polygon().centreY)};
+    } else if (!IsRectEmpty(&m_rcHit)) {
+        short cx = 0, cy = 0;
+        GetCenter(&cx, &cy);
+        target = {float(cx), float(cy)};
+    } else {
+        target = {float(TruncateTo<int>(m_vPos.x)), float(TruncateTo<int>(m_vPos.y))};
+    }
+    target.x += m_nAttractionX;
+    target.y += m_nAttractionY;
+    return target;
+}
+
+float CObjParticles::Height(const CPoolParticle& p, float t, float targetY) const {
+    float y = p.velocityY * t + p.originY + m_fGravity * 0.5f * t * t;
+    if (m_fAttraction != 0)
+        y += (targetY - y) * m_fAttraction * t; // the pull grows with the particle's age
+    return y;
+}
+
+// Moves every live particle to where the clock puts it, turns and sways it by seconds, and gives back
+// those that have died.
+void CObjParticles::MoveParticles(float seconds) {
+    m_work.moves += int64_t(m_live.size() - m_firstLive);
+    const Target target = AttractionTarget();
+    size_t kept = 0;
+    for (size_t i = m_firstLive; i < m_live.size(); ++i) {
+        CPoolParticle* p = m_live[i];
+        if (p->spinSpeed > 0)
+            p->angle += p->spinSpeed * seconds * float(p->spinDirection);
+        p->swayPhaseX += seconds * m_fSwayXRate;
+        p->swayPhaseY += seconds * m_fSwayYRate;
+        const float t = m_fClock - p->birthTime;
+        float x = p->velocityX * t + p->originX;
+        if (m_fAttraction != 0)
+            x += (target.x - x) * m_fAttraction * t;
+        p->x = x;
+        p->y = Height(*p, t, target.y);
+        const bool dead = m_nDeathMode == kDeathByFall ? p->y >= kFallLine : m_fLife < t;
+        if (dead)
+            g_freeParticles.push_back(p);
+        else
+            m_live[kept++] = p;
+    }
+    m_live.resize(kept);
+    m_firstLive = 0;
+}
+
+// Between the steps of one update only deaths matter: the particles are moved once, at the last step,
+// by all the time since. Deaths by age are the oldest particles, at the front, which are left there
+// until that move; a death by falling is found from each particle's height.
+void CObjParticles::DropDead() {
+    if (m_nDeathMode != kDeathByFall) {
+        while (m_firstLive < m_live.size() && m_fLife < m_fClock - m_live[m_firstLive]->birthTime)
+            g_freeParticles.push_back(m_live[m_firstLive++]);
+        return;
+    }
+    m_work.moves += int64_t(m_live.size());
+    const float targetY = AttractionTarget().y;
+    size_t kept = 0;
+    for (CPoolParticle* p : m_live) {
+        if (Height(*p, m_fClock - p->birthTime, targetY) >= kFallLine)
+            g_freeParticles.push_back(p);
+        else
+            m_live[kept++] = p;
+    }
+    m_live.resize(kept);
 }
 
 // Counts the phase down and flips it at its end; false while the system is in an off phase.
@@ -372,17 +467,19 @@ bool CObjParticles::UpdateCycle(float seconds) {
 }
 
 void CObjParticles::Spawn() {
-    int target = int(m_live.size()) + m_nCount;
+    const auto live = [this] { return m_live.size() - m_firstLive; };
+    int target = int(live()) + m_nCount;
     if (m_nCountSpread > 0) {
         const bool add = Coin();
         const int amount = RandomNext() % (m_nCountSpread + 1);
         target += add ? amount : -amount;
     }
-    while (m_live.size() < kParticlePoolSize && int(m_live.size()) < target &&
-           m_live.size() < kMaxDrawnParticles && !g_freeParticles.empty()) {
+    while (live() < kParticlePoolSize && int(live()) < target && live() < kMaxDrawnParticles &&
+           !g_freeParticles.empty() && m_work.spawns < kMaxSpawnsPerUpdate) {
         CPoolParticle* p = g_freeParticles.front();
         g_freeParticles.pop_front();
         m_live.push_back(p);
+        ++m_work.spawns;
         *p = CPoolParticle{};
         p->scale = m_fScale;
         if (m_fScaleSpread > 0) {
@@ -404,14 +501,21 @@ void CObjParticles::Spawn() {
                 p->spinSpeed = Spread(m_fSpin, m_nSpinSpread);
             p->spinDirection = Coin() ? 1 : -1;
         }
+        // Time not yet moved by is before this particle's birth: it is taken off what the next move adds.
+        if (m_fUnmoved > 0) {
+            if (p->spinSpeed > 0)
+                p->angle -= p->spinSpeed * m_fUnmoved * float(p->spinDirection);
+            p->swayPhaseX -= m_fUnmoved * m_fSwayXRate;
+            p->swayPhaseY -= m_fUnmoved * m_fSwayYRate;
+        }
     }
 }
 
 void CObjParticles::PlaceOrigin(CPoolParticle& particle) {
     if (HasPolygon()) {
-        RECT box;
-        GetPolygonBounds(&box);
-        PlaceInBox(particle, box, true, true);
+        // A polygon with no area holds no point: its particles come from anywhere in its bounds.
+        const PolygonFacts& polygon = Polygon();
+        PlaceInBox(particle, polygon.bounds, !polygon.flat, true);
     } else if (IsRectEmpty(&m_rcHit)) {
         PlaceAroundPosition(particle);
     } else {
@@ -419,7 +523,8 @@ void CObjParticles::PlaceOrigin(CPoolParticle& particle) {
     }
 }
 
-void CObjParticles::PlaceInBox(CPoolParticle& particle, const RECT& box, bool polygon, bool truncateEllipse) {
+void CObjParticles::PlaceInBox(CPoolParticle& particle, const RECT& box, bool testInside,
+                               bool truncateEllipse) {
     // A box from the data may span more than an int holds.
     const int width = TruncateTo<int>(double(box.right) - box.left);
     const int height = TruncateTo<int>(double(box.bottom) - box.top);
@@ -435,18 +540,25 @@ void CObjParticles::PlaceInBox(CPoolParticle& particle, const RECT& box, bool po
         particle.originY = y;
         return;
     }
+    const bool testing = testInside && m_nSpawnShape == ShapeInside;
+    const int64_t testCost = int64_t(m_points.size());
     int x = 0, y = 0;
-    for (int draws = 0;;) {
-        x = box.left + RandomBelow(width);
-        y = box.top + RandomBelow(height);
-        if (!polygon || m_nSpawnShape != ShapeInside || PointInPolygon(x, y))
-            break;
-        // A polygon without area holds no point: its particles come from the middle of its bounds.
-        if (++draws >= kPolygonDraws) {
+    for (int draws = 0;; ++draws) {
+        // A sliver of a polygon may hold hardly a whole point: after so many draws the particle starts
+        // at the middle of the bounds.
+        if (testing && draws == kPolygonDraws) {
             x = box.left + width / 2;
             y = box.top + height / 2;
             break;
         }
+        x = box.left + RandomBelow(width);
+        y = box.top + RandomBelow(height);
+        // Once this update's tests are used up, the point of the bounds stands untested.
+        if (!testing || m_work.polygonPoints + testCost > kMaxPolygonPointsPerUpdate)
+            break;
+        m_work.polygonPoints += testCost;
+        if (PointInPolygon(x, y))
+            break;
     }
     if (m_nSpawnShape == ShapeEdge) {
         switch (RandomBelow(4)) {

@@ -19,8 +19,15 @@ public:
     static constexpr int16_t kDeathByFall = 2;
     static constexpr float kFallLine = 800.0f;
     // A polygon spawn draws points in its bounds until one lands inside; a sliver of a polygon could
-    // keep that going for ever, so the last draw is kept after this many.
+    // keep that going for ever, so after this many the particle starts at the middle of the bounds.
     static constexpr int kPolygonDraws = 64;
+    // What one update (or the pre-warm at load) may cost, whatever the record says: particles spawned,
+    // polygon points visited (then new particles start anywhere in the polygon's bounds) and
+    // particles moved or, when they die by falling, checked at every step (once those are used up, the
+    // rest of the time is one step). A full system checked at 256 steps is within the last.
+    static constexpr int kMaxSpawnsPerUpdate = 8192;
+    static constexpr int64_t kMaxMovesPerUpdate = int64_t{1} << 19;
+    static constexpr int64_t kMaxPolygonPointsPerUpdate = int64_t{1} << 18;
 
     enum SpawnShape : int16_t { ShapeInside = 0, ShapeEdge = 1, ShapeEllipse = 2 };
 
@@ -43,7 +50,6 @@ public:
     // mode not 0 starts a cycling system in its on phase, 0 in its off phase.
     void Reset(int mode);
     void Prewarm();
-    void Simulate(float seconds);
     void Pause() { m_bPaused = 1; }
     void Resume() { m_bPaused = 0; }
     bool IsFinished() const { return !m_bOnPhase && m_live.empty(); }
@@ -56,6 +62,15 @@ public:
     bool IsOnPhase() const { return m_bOnPhase != 0; }
     float GetCycleTimer() const { return m_fCycleTimer; }
     float GetSpawnTimer() const { return m_fSpawnTimer; }
+
+    // What the last update (or the pre-warm at load) did.
+    struct Work {
+        int steps = 0;             // simulation steps
+        int64_t moves = 0;         // live particles moved or checked for a fall, over all the steps
+        int spawns = 0;            // particles spawned
+        int64_t polygonPoints = 0; // polygon points visited to place new particles or aim their pull
+    };
+    const Work& LastWork() const { return m_work; }
 
     // The system's settings ('SYST' chunk field numbers in brackets).
     int16_t m_nCount = 3;                                    // (7) particles per spawn
@@ -86,21 +101,53 @@ public:
     int16_t m_nSpawnShape = ShapeInside;                     // (38)
 
 private:
+    // The polygon's bounds, centre and whether it has no area, worked out once in each update (the
+    // points do not move within one).
+    struct PolygonFacts {
+        bool known = false;
+        bool flat = false;
+        RECT bounds{};
+        short centreX = 0, centreY = 0;
+    };
+
     bool ReadSystemChunk(RecordReader& reader);
+    void BeginWork();
+    bool MayStepAgain() const;
+    const PolygonFacts& Polygon();
+    // One frame's update, or a step of the pre-warm; last when nothing of this update follows.
+    void UpdateStep(float seconds, bool last);
     // Advances by total seconds in steps of the spawn interval and a last remainder.
-    void SimulateInSteps(float total);
+    void SimulateInSteps(float total, bool last);
+    // A step of the simulation. Particles are moved at the last step of an update; at the others only
+    // the dead are dropped.
+    void Simulate(float seconds, bool last);
+    void MoveParticles(float seconds);
+    void DropDead();
+    struct Target {
+        float x = 0, y = 0;
+    };
+    // Where particles are pulled to (nothing when there is no pull).
+    Target AttractionTarget();
+    // A particle's y at age t.
+    float Height(const CPoolParticle& particle, float t, float targetY) const;
     bool UpdateCycle(float seconds);
     void Spawn();
     void PlaceOrigin(CPoolParticle& particle);
-    void PlaceInBox(CPoolParticle& particle, const RECT& box, bool polygon, bool truncateEllipse);
+    void PlaceInBox(CPoolParticle& particle, const RECT& box, bool testInside, bool truncateEllipse);
     void PlaceAroundPosition(CPoolParticle& particle);
     float PhaseLength(float length, float spread);
 
     std::vector<CPoolParticle*> m_live; // oldest first
+    // Within the steps of one update: the particles before this index have died, and the live ones
+    // have not yet been moved by this much time.
+    size_t m_firstLive = 0;
+    float m_fUnmoved = 0;
     TextureRecord* m_pTexture = nullptr;
     float m_fClock = 0;
     float m_fSpawnTimer = 0.25f;
     float m_fCycleTimer = 0;
     uint8_t m_bOnPhase = 0;
     uint8_t m_bPaused = 0;
+    Work m_work;
+    PolygonFacts m_polygon;
 };

@@ -2,6 +2,7 @@
 // channels, fades, tints and zooms, advanced by CObj::Update with at most one completion a frame.
 #include <cmath>
 
+#include "core/DebugLog.h"
 #include "core/MathUtil.h"
 #include "scene/Obj.h"
 
@@ -20,6 +21,13 @@ float CatmullRom(float p0, float p1, float p2, float p3, float t) {
 }
 
 } // namespace
+
+float CObj::TweenSeconds(const char* verb, float seconds) const {
+    if (std::isfinite(seconds))
+        return seconds;
+    DebugLog("%s %s: %g seconds is no duration; it ends at the next update", verb, m_szName, double(seconds));
+    return 0.0f;
+}
 
 void CObj::ClearPathPoints() {
     m_pathPoints.clear();
@@ -55,6 +63,7 @@ void CObj::BuildCurve() {
 }
 
 void CObj::FadeTo(CEventLoop* loop, float alpha, float seconds) {
+    seconds = TweenSeconds("fade", seconds);
     m_pTweenLoop = loop;
     if (!IsVisible()) {
         m_nAlpha = 0;
@@ -82,6 +91,7 @@ void CObj::FadeOut(CEventLoop* loop) {
 }
 
 void CObj::MoveTo(CEventLoop* loop, short x, short y, float seconds, bool relative, float bend) {
+    seconds = TweenSeconds("move", seconds);
     m_pTweenLoop = loop;
     bool wasBent = m_bMoveActive && m_fMoveBend != 0;
     m_bMoveActive = 1;
@@ -111,6 +121,7 @@ void CObj::AddPathPoint(float x, float y) {
 }
 
 void CObj::FollowPath(CEventLoop* loop, float seconds, bool curve) {
+    seconds = TweenSeconds("path", seconds);
     m_pTweenLoop = loop;
     if (m_bMoveActive && m_fMoveBend != 0)
         m_bMoveActive = 0; // a bent move's curve points are not the path's
@@ -132,6 +143,7 @@ void CObj::FollowPath(CEventLoop* loop, float seconds, bool curve) {
 
 void CObj::RotateTo(CEventLoop* loop, bool channel0, bool clockwise, float degrees, short pivotX,
                     short pivotY, float seconds) {
+    seconds = TweenSeconds("rotate", seconds);
     m_pTweenLoop = loop;
     int channel = channel0 ? 0 : 1;
     RotationTween& tween = m_rotation[channel];
@@ -158,6 +170,7 @@ void CObj::RotateTo(CEventLoop* loop, bool channel0, bool clockwise, float degre
 
 void CObj::ScaleTo(CEventLoop* loop, bool channel0, float sx, float sy, short pivotX, short pivotY,
                    float seconds) {
+    seconds = TweenSeconds("scale", seconds);
     m_pTweenLoop = loop;
     int channel = channel0 ? 0 : 1;
     ScaleTween& tween = m_scaleTween[channel];
@@ -170,6 +183,7 @@ void CObj::ScaleTo(CEventLoop* loop, bool channel0, float sx, float sy, short pi
 }
 
 void CObj::DiffuseTo(CEventLoop* loop, float r, float g, float b, float a, float seconds) {
+    seconds = TweenSeconds("diffuse", seconds);
     m_pTweenLoop = loop;
     m_bDiffuseActive = 1;
     m_DiffuseStart = m_material.diffuse;

@@ -6,7 +6,22 @@
 
 #include <SDL.h>
 
+#include <cerrno>
+#include <csignal>
+
 namespace sys {
+namespace {
+
+// SDL turns a terminate signal into a quit event, which the game answers as the player's close of the
+// window: it saves and ends. A hang-up (the terminal that started the game was closed) goes the same way.
+// raise is safe in a signal handler, and SDL's own handler only notes the signal for its next pump.
+void HangUpAsTerminate(int) {
+    const int savedErrno = errno;
+    std::raise(SIGTERM);
+    errno = savedErrno;
+}
+
+} // namespace
 
 std::unique_ptr<Window> Window::CreateDesktop() {
     auto window = std::make_unique<SdlWindow>();
@@ -20,6 +35,8 @@ SdlWindow::SdlWindow() {
     // under X11 when it comes within a moment of the focus.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     m_initialized = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (m_initialized)
+        TakeHangUps();
 }
 
 SdlWindow::~SdlWindow() {
@@ -31,6 +48,23 @@ SdlWindow::~SdlWindow() {
     }
     if (m_initialized)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The hang-up goes back to its default, unless something else has taken it since.
+    struct sigaction current {};
+    if (m_takesHangUps && sigaction(SIGHUP, nullptr, &current) == 0 &&
+        current.sa_handler == HangUpAsTerminate)
+        std::signal(SIGHUP, SIG_DFL);
+}
+
+void SdlWindow::TakeHangUps() {
+    // A hang-up that is ignored (the game started under nohup) or already answered stays as it is.
+    struct sigaction current {};
+    if (sigaction(SIGHUP, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
+        current.sa_handler != SIG_DFL)
+        return;
+    struct sigaction action {};
+    action.sa_handler = HangUpAsTerminate;
+    sigemptyset(&action.sa_mask);
+    m_takesHangUps = sigaction(SIGHUP, &action, nullptr) == 0;
 }
 
 Size SdlWindow::DesktopSize() const {

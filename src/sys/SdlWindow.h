@@ -44,6 +44,7 @@ public:
 private:
     void Translate(const SDL_Event& e);
     bool TakeQueued(Event& event);
+    void TakeHangUps();
 
     bool m_initialized = false;
     SDL_Window* m_window = nullptr;
@@ -54,6 +55,7 @@ private:
     Point m_pointer{-1, -1};      // the window-relative pointer of the last mouse event
     bool m_pointerInside = false; // between the window's enter and leave events
     unsigned m_repaints = 0;      // exposures and mode changes: the presenter must send its picture again
+    bool m_takesHangUps = false;  // this window's handler answers SIGHUP, until it goes
 };
 
 } // namespace sys

@@ -96,8 +96,10 @@ void TheoraVideoClip::restart() {
 
 void TheoraVideoClip::seek(float seconds) {
     m_time = std::isfinite(seconds) ? std::clamp(static_cast<double>(seconds), 0.0, DurationSeconds()) : 0.0;
-    // The stream decodes forwards only: it reads again from the start up to the frame due.
-    StartOver();
+    // The stream decodes forwards only: a frame before the one handed out is found by reading again from
+    // the start; a later one by decoding on from here, as play does.
+    if (std::min(FrameDueAt(m_time), m_frameCount - 1) < m_shownFrame)
+        StartOver();
 }
 
 void TheoraVideoClip::StartOver() {

@@ -34,7 +34,8 @@ public:
     // Back to time 0, playing or paused as before; the next getNextFrame gives the first frame again.
     void restart();
     // To that many seconds from the start (within 0 and the duration), playing or paused as before; the
-    // next getNextFrame gives the frame due then.
+    // next getNextFrame gives the frame due then, unless it is the one handed out last. Going forwards it
+    // decodes on from the frame handed out; going back it reads the stream again from the start.
     void seek(float seconds);
     // Reached the end, and does not restart by itself. The play time then stays at the end.
     bool isDone() const;

@@ -18,6 +18,7 @@
 #include "ui/Inventory.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -39,12 +40,11 @@ constexpr int kLineSize = 1024;
 
 constexpr float kPulseMin = 1.0f;
 constexpr float kPulseMax = 1.25f;
-// The tooltip back's art is this wide between its rounded ends. Stretched about its x pivot 1 and drawn 10
-// stretched pixels left of the text, it reaches 1 + 9 stretched pixels past the text's right end.
+// The tooltip back's art is this wide between its rounded ends.
 constexpr float kTooltipBackWidth = 97.0f;
-constexpr float kTooltipBackPivot = 1.0f, kTooltipBackReach = 9.0f;
 constexpr int kTooltipFont = 1;
 constexpr uint32_t kTooltipColour = 0xffc3a464;
+constexpr int kScreenHeight = 768;
 constexpr int kPauseDimAlpha = 224;
 constexpr uint32_t kPauseColour = 0xf0ffffff;
 constexpr size_t kLabelSize = 256;
@@ -60,15 +60,55 @@ void TellListener(CEventLoop* listener, const char* verb) {
         listener->EventDone(verb, nullptr);
 }
 
-int TextWidth(int font, const std::string& text) {
-    if (!g_pFontManager)
+// The back is stretched about its column 1 and drawn 10 stretched pixels left of the label, so its rounded
+// ends stand out past the text's. What a label and its back cover together, as (left, top, right, bottom).
+std::array<float, 4> TooltipExtent(const CObjSprite* back, const RECT& label, int textWidth) {
+    std::array<float, 4> extent{float(label.left), float(label.top), float(label.left + textWidth),
+                                float(label.bottom)};
+    if (!back)
+        return extent;
+    const float scale = float(textWidth) / kTooltipBackWidth;
+    const float backLeft = float(label.left) - 10 * scale;
+    extent[0] = std::min(extent[0], backLeft + 1 - scale);
+    extent[2] = std::max(extent[2], backLeft + 1 + (float(back->m_nWidth) - 1) * scale);
+    extent[3] = std::max(extent[3], float(label.top + back->m_nHeight));
+    return extent;
+}
+
+// How far a box must move (left or up, negative) to end inside [start, end]; one wider than that keeps its
+// start on it.
+int ShiftOnto(float low, float high, int start, int end) {
+    if (high <= float(end))
         return 0;
-    SIZE size{};
-    g_pFontManager->MeasureText(font, text.c_str(), size);
-    return size.cx;
+    return -int(std::min(std::ceil(high - float(end)), std::max(std::floor(low - float(start)), 0.0f)));
 }
 
 } // namespace
+
+int TooltipTextWidth(const std::string& text) {
+    if (!g_pFontManager)
+        return 0;
+    SIZE size{};
+    g_pFontManager->MeasureText(kTooltipFont, text.c_str(), size);
+    return size.cx;
+}
+
+void DrawTooltip(CTextManager& queue, CObjSprite* back, const RECT& label, const std::string& text,
+                 int textWidth, short alpha) {
+    const std::array<float, 4> extent = TooltipExtent(back, label, textWidth);
+    RECT rect = label;
+    // A display narrower than 16:9 shows only the middle columns of the screen (g_rcVisible): the label
+    // keeps within them.
+    OffsetRect(&rect, ShiftOnto(extent[0], extent[2], int(g_rcVisible.left), int(g_rcVisible.right)),
+               ShiftOnto(extent[1], extent[3], 0, kScreenHeight));
+    if (back) {
+        const float scale = float(textWidth) / kTooltipBackWidth;
+        back->m_vScale[0].x = scale;
+        back->m_vPivot[0].x = 1;
+        back->DrawAt(float(rect.left) - 10 * scale, float(rect.top), 0, alpha, 0, 0);
+    }
+    queue.AddText(kTooltipFont, rect, kTooltipColour, text.c_str(), alpha, TEXT_VCENTER);
+}
 
 CInterface::CInterface() {
     g_pInterface = this;
@@ -336,21 +376,11 @@ void CInterface::DrawCursor(int cursor, const std::string& tooltip) {
     const bool held = HoldsItem();
 
     if (!tooltip.empty() && !held) {
-        const int w = TextWidth(kTooltipFont, tooltip);
+        const int w = TooltipTextWidth(tooltip);
         const int dx = ownCursor ? 48 : 28;
         const int dy = ownCursor ? 38 : 18;
-        const float scale = float(w) / kTooltipBackWidth;
-        // A display narrower than the screen shows only its middle (g_rcVisible): beside an object near
-        // the right edge of that, the label slides left until the player can read it whole.
-        const int reach = w + int(std::ceil(kTooltipBackPivot + kTooltipBackReach * scale));
-        const int left = std::min(cx + dx, int(g_rcVisible.right) - reach);
-        const RECT rect{left, cy + dy, left + w, cy + dy + 30};
-        if (m_pTooltipBack) {
-            m_pTooltipBack->m_vScale[0].x = scale;
-            m_pTooltipBack->m_vPivot[0].x = kTooltipBackPivot;
-            m_pTooltipBack->DrawAt(float(rect.left) - 10 * scale, float(rect.top), 0, 255, 0, 0);
-        }
-        QueueText(tooltip, rect, kTooltipFont, kTooltipColour, TEXT_VCENTER);
+        DrawTooltip(m_textQueue, m_pTooltipBack.get(), RECT{cx + dx, cy + dy, cx + dx + w, cy + dy + 30},
+                    tooltip, w, 255);
     }
 
     if (!ownCursor && !held) {

@@ -119,6 +119,13 @@ private:
     CTextManager m_textQueue;
 };
 
+// A tooltip as the interface and the inventory bar draw it: the text in the tooltip font and colour in the
+// label's rectangle, over the back stretched to the text's width. Near the screen's right or bottom edge
+// label and back move left or up together by what of them would fall off the screen.
+int TooltipTextWidth(const std::string& text);
+void DrawTooltip(CTextManager& queue, CObjSprite* back, const RECT& label, const std::string& text,
+                 int textWidth, short alpha);
+
 extern CInterface* g_pInterface;
 // A drag that an overlay screen (or the bar) accepted is in progress.
 extern bool g_bDragging;

@@ -80,13 +80,13 @@ void CMenuMain::CheckProfiles() {
             ++valid;
     }
 
-    bool foundBad = false;
+    bool foundBad = false, keptBad = false;
     for (int k = 0; k < kProfileCount; ++k) {
         if (status[k] != kBad)
             continue;
         foundBad = true;
         current = uint8_t(k);
-        g_pState->SetAsideDamagedProfile();
+        keptBad = !g_pState->SetAsideDamagedProfile() || keptBad;
         status[k] = kMissing;
     }
 
@@ -129,7 +129,8 @@ void CMenuMain::CheckProfiles() {
     if (valid == 0)
         g_pEventLoop->RunScript("scene open ui_name first", nullptr);
     if (foundBad)
-        g_pEventLoop->RunScript("scene open ui_ok corrupt2", nullptr);
+        g_pEventLoop->RunScript(keptBad ? "scene open ui_ok corruptkept" : "scene open ui_ok corrupt2",
+                                nullptr);
 }
 
 void CMenuMain::Render() {

@@ -6,6 +6,7 @@
 #include "scene/Obj.h"
 #include "scene/ObjSprite.h"
 #include "scene/Scene.h"
+#include "ui/UiProfiles.h"
 
 #include <cstdio>
 #include <cstring>
@@ -141,12 +142,10 @@ void CUiName::OnCommand(const char* command, const char* argument) {
                 // The player's own choice, kept at once: no running script can take it back.
                 g_pState->CommitProfile();
             }
-        } else if (g_pEventLoop) {
-            char mode[16];
-            std::snprintf(mode, sizeof mode, "%d", int(m_nMode));
-            // Queued as records, so a name with a space stays one word.
-            g_pEventLoop->QueueCommand("action", "player", name);
-            g_pEventLoop->QueueCommand("action", "mode", mode);
+        } else if (auto* list = dynamic_cast<CUiProfiles*>(OverlayBelow(m_pOwnerScene))) {
+            // Name and mode in one step, written now: a quit while this dialog fades out keeps the new player
+            // whole.
+            list->TakeName(name, m_nMode);
         }
     }
     CPuzzle::OnCommand(command, argument);

@@ -7,8 +7,7 @@
 class CObjSprite;
 
 // The dialog that asks for a player name and a game mode: for the very first profile (scene argument
-// "first") it creates the profile itself; otherwise it hands the name and mode to the profile list below
-// as "action" commands.
+// "first") it creates the profile itself; otherwise it hands the name and mode to the profile list below.
 class CUiName : public CPuzzle {
 public:
     static constexpr int kMaxNameLength = 15;

@@ -6,6 +6,7 @@
 #include "scene/Obj.h"
 #include "scene/ObjSprite.h"
 #include "scene/Scene.h"
+#include "scene/SceneManager.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -121,7 +122,12 @@ void CUiProfiles::OnCommand(const char* command, const char* argument) {
     } else if (Is(command, "confirmdel")) {
         DeleteCurrent();
     } else if (Is(command, "player")) {
-        AddOrSelect(argument);
+        const Choice choice = AddOrSelect(argument);
+        // A "mode" queued behind the name must not change a player chosen in its stead, nor the current one.
+        if ((choice == Choice::Taken || choice == Choice::NoRoom) && g_pEventLoop)
+            g_pEventLoop->ClearEvents();
+        if (choice == Choice::Taken)
+            RunMain("scene open ui_ok taken");
     } else if (Is(command, "mode")) {
         // Casual (0) or expert (1): a profile with any other mode reads as damaged.
         if (g_pState) {
@@ -132,25 +138,17 @@ void CUiProfiles::OnCommand(const char* command, const char* argument) {
     CPuzzle::OnCommand(command, argument);
 }
 
-void CUiProfiles::AddOrSelect(const char* name) {
+CUiProfiles::Choice CUiProfiles::AddOrSelect(const char* name, int mode) {
     if (!name || !name[0] || !g_pState)
-        return;
+        return Choice::NoName;
     for (int k = 0; k < m_nCount; ++k)
         if (strcasecmp(m_szNames[k], name) == 0) {
             SelectSlot(k);
             g_pState->LoadProfile();
-            // Drops the "mode" command the name dialog queued behind: a taken name keeps its mode.
-            if (g_pEventLoop)
-                g_pEventLoop->ClearEvents();
-            RunMain("scene open ui_ok taken");
-            return;
+            return Choice::Taken;
         }
-    if (m_nCount >= kMaximum) {
-        // No slot is left: the "mode" queued behind must not change the current profile.
-        if (g_pEventLoop)
-            g_pEventLoop->ClearEvents();
-        return;
-    }
+    if (m_nCount >= kMaximum)
+        return Choice::NoRoom;
     const int slot = m_nCount;
     std::snprintf(m_szNames[slot], sizeof m_szNames[slot], "%s", name);
     ++m_nCount;
@@ -158,10 +156,18 @@ void CUiProfiles::AddOrSelect(const char* name) {
     g_pState->NewGame();
     ProfileRecord& profile = g_pState->GetCurrentProfile();
     std::snprintf(profile.name, sizeof profile.name, "%s", name);
+    // Casual (0) or expert (1): a profile with any other mode reads as damaged.
+    profile.mode = mode > 0 ? 1 : 0;
     // The player's own choice, kept at once: no running script can take it back.
     g_pState->CommitProfile();
     if (m_pOwnerScene)
         m_pOwnerScene->RefreshObjects();
+    return Choice::Added;
+}
+
+void CUiProfiles::TakeName(const char* name, int mode) {
+    if (AddOrSelect(name, mode) == Choice::Taken)
+        RunMain("scene open ui_ok taken");
 }
 
 void CUiProfiles::DeleteCurrent() {
@@ -197,4 +203,17 @@ void CUiProfiles::RestoreDeviceObjects() {
     CPuzzle::RestoreDeviceObjects();
     if (m_pGlow)
         m_pGlow->RestoreDeviceObjects();
+}
+
+CPuzzle* OverlayBelow(const CScene* dialog) {
+    if (!g_pSceneManager)
+        return nullptr;
+    bool above = false;
+    for (size_t i = g_pSceneManager->GetSceneCount(); i-- > 0;) {
+        const CScene* scene = g_pSceneManager->GetScene(i);
+        if (above && !scene->IsLeaving())
+            return scene->GetPuzzle();
+        above = above || scene == dialog;
+    }
+    return nullptr;
 }

@@ -6,14 +6,16 @@
 #include <cstdint>
 
 class CObjSprite;
+class CScene;
 
-// The list of the five player profiles: a click selects one, "new" opens the name dialog, whose answer
-// comes back as the commands "player" and "mode", and "delete" asks first and then moves the profiles
-// behind the deleted one up a slot.
+// The list of the five player profiles: a click selects one, "new" opens the name dialog, which hands the
+// list its answer (TakeName), and "delete" asks first and then moves the profiles behind the deleted one up
+// a slot. Scripts may send the answer as the commands "player" and "mode" too.
 class CUiProfiles : public CPuzzle {
 public:
     static constexpr int16_t kMaximum = kProfileCount;
     static constexpr int kRowStep = 37;
+    enum class Choice { Added, Taken, NoRoom, NoName };
 
     CUiProfiles() = default;
     ~CUiProfiles() override;
@@ -27,7 +29,12 @@ public:
     void ReleaseDeviceObjects() override;
     void RestoreDeviceObjects() override;
 
-    void AddOrSelect(const char* name);
+    // A new player of that name and mode (0 casual, above 0 expert) in the first free slot; a name the
+    // list holds already (in any case) makes that player current instead, their mode kept. What is chosen is
+    // written at once.
+    Choice AddOrSelect(const char* name, int mode = 0);
+    // The name dialog's answer: AddOrSelect, and for a name that is taken the message that says so.
+    void TakeName(const char* name, int mode);
     void DeleteCurrent();
 
     int16_t GetCount() const { return m_nCount; }
@@ -43,3 +50,8 @@ private:
     RECT m_rcRows[kMaximum]{};
     CObjSprite* m_pGlow = nullptr;
 };
+
+// The overlay of the scene a dialog was opened above: that of the nearest scene below the dialog's own that
+// is not leaving; null when there is none. The dialogs hand the player's answer to it at once rather than by
+// a command that would run only once they have faded out, so a quit while they fade keeps the answer.
+CPuzzle* OverlayBelow(const CScene* dialog);

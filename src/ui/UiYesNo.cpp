@@ -4,16 +4,19 @@
 #include "core/State.h"
 #include "scene/Scene.h"
 #include "ui/MessageText.h"
+#include "ui/UiProfiles.h"
 
 #include <strings.h>
 
 namespace {
 
-// What answers run, by the question's key. A null script runs nothing; "tips" sets the tutorial's tips
-// on (1) or off (0) first, -1 leaves them.
+// What answers run, by the question's key. "below" is a command handed at once to the overlay the question
+// was opened above: the answer then holds even if the game ends while the question fades out. A null
+// script or command does nothing; "tips" sets the tutorial's tips on (1) or off (0) first, -1 leaves them.
 struct Answer {
     int tips;
     const char* script;
+    const char* below = nullptr;
 };
 struct Question {
     const char* key;
@@ -26,8 +29,8 @@ const char kClose[] = "scene close";
 // clang-format off: one question a line
 const Question kQuestions[] = {
     {"confirmquit", {-1, "fade out, quit"}, {-1, kClose}},
-    {"confirmdel", {-1, "scene close, action confirmdel"}, {-1, kClose}},
-    {"confirmreset", {-1, "scene close, action confirmdel"}, {-1, kClose}},
+    {"confirmdel", {-1, kClose, "confirmdel"}, {-1, kClose}},
+    {"confirmreset", {-1, kClose, "confirmdel"}, {-1, kClose}},
     {"nohintskip", {-1, "scene close, wait .5, skip"}, {-1, kClose}},
     {"asktutorial", {1, "scene close, wait .5, tutorial intro"}, {0, kClose}},
     {"skip_tut", {0, kClose}, {1, kClose}},
@@ -78,6 +81,8 @@ void CUiYesNo::OnCommand(const char* command, const char*) {
     const Answer& answer = AnswerFor(m_pOwnerScene->GetArgument(), yes);
     if (answer.tips >= 0 && g_pState)
         g_pState->SetTutorialOff(answer.tips == 0);
+    if (CPuzzle* below = answer.below ? OverlayBelow(m_pOwnerScene) : nullptr)
+        below->OnCommand(answer.below, "");
     if (answer.script && g_pEventLoop)
         g_pEventLoop->RunScript(answer.script, nullptr);
 }

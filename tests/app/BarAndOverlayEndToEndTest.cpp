@@ -2,6 +2,8 @@
 
 #include "core/EventLoop.h"
 #include "core/ProfileRecord.h"
+#include "game/AppInventory.h"
+#include "scene/Scene.h"
 #include "ui/Inventory.h"
 
 #include "support/GameLooks.h"
@@ -9,6 +11,10 @@
 #include "support/TestGame.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace luggage;
 
@@ -76,6 +82,23 @@ std::vector<uint8_t> Spot(const char* name, int left, int top, int right, int bo
     return ObjectWriter::HotSpot(spot);
 }
 
+// "room_hall", which shows the bar, and its drawer at (400,200)-(600,400), which opens the close-up
+// "closeup_drawer" with the given objects.
+void AddHallAndDrawer(TestGame& game, int16_t drawerShowsBar,
+                      const std::vector<std::vector<uint8_t>>& inDrawer) {
+    game.AddScene("room_hall", SceneWriter()
+                                   .Scen(ScenePathOf("room_hall"))
+                                   .Show(1)
+                                   .Object(Spot("drawer", 400, 200, 600, 400, "scene open closeup_drawer"))
+                                   .Done()
+                                   .Bytes());
+    SceneWriter drawer;
+    drawer.Scen(ScenePathOf("closeup_drawer")).Show(drawerShowsBar);
+    for (const std::vector<uint8_t>& object : inDrawer)
+        drawer.Object(object);
+    game.AddScene("closeup_drawer", drawer.Done().Bytes());
+}
+
 bool Shown(const char* name) {
     CObj* object = Find(name);
     return object && object->IsVisible();
@@ -90,19 +113,9 @@ TEST(BarAndOverlayEndToEnd, ATakeInACloseUpWithoutTheBarEndsAndTheGameGoesOn) {
     game.AddBar();
     game.AddTable("inventory", "inventory\n0\tkey\tA key\n");
     game.AddImage("inventory\\key.png", 256, 260);
-    game.AddScene("room_hall", SceneWriter()
-                                   .Scen(ScenePathOf("room_hall"))
-                                   .Show(1)
-                                   .Object(Spot("drawer", 400, 200, 600, 400, "scene open closeup_drawer"))
-                                   .Done()
-                                   .Bytes());
-    game.AddScene("closeup_drawer", SceneWriter()
-                                        .Scen(ScenePathOf("closeup_drawer"))
-                                        .Show(0)
-                                        .Object(Spot("key", 600, 300, 700, 400, "take key, hide this"))
-                                        .Object(Spot("shut", 100, 100, 200, 200, "scene close"))
-                                        .Done()
-                                        .Bytes());
+    AddHallAndDrawer(game, 0,
+                     {Spot("key", 600, 300, 700, 400, "take key, hide this"),
+                      Spot("shut", 100, 100, 200, 200, "scene close")});
 
     enum Stage { Entering, Opening, Taking, Closing, Done } stage = Entering;
     int frames = 0;
@@ -211,4 +224,109 @@ TEST(BarAndOverlayEndToEnd, AnItemUsedJustBeforeAQuitStaysUsedUpAndTheBarStaysPa
     EXPECT_EQ(key, 1);
     EXPECT_EQ(lamp, 99) << "the used lamp came back";
     EXPECT_EQ(rope, 2) << "the rope's place is not next to the key's";
+}
+
+namespace {
+
+// The bar's scroll buttons, shown while the bar says there is something to scroll to.
+std::vector<std::vector<uint8_t>> ScrollArrows() {
+    std::vector<std::vector<uint8_t>> arrows;
+    for (const char* side : {"left", "right"}) {
+        ObjectRecord arrow;
+        arrow.name = std::string("arrow_") + side;
+        const bool left = side[0] == 'l';
+        arrow.left = left ? 200 : 1070, arrow.right = arrow.left + 50;
+        arrow.top = 690, arrow.bottom = 740, arrow.z = 40;
+        arrow.action = std::string("action inv scroll_") + side;
+        arrow.visibleIf = std::string("action inv scroll_") + side;
+        arrow.defaultCursor = 1;
+        arrows.push_back(ObjectWriter::HotSpot(arrow));
+    }
+    return arrows;
+}
+
+bool ArrowShown(const char* name) {
+    CScene* bar = g_pInventory ? g_pInventory->GetBarScene() : nullptr;
+    CObj* arrow = bar ? bar->FindObject(name) : nullptr;
+    return arrow && arrow->IsVisible();
+}
+
+int FirstVisibleSlot() {
+    auto* bar = dynamic_cast<CAppInventory*>(g_pInventory);
+    return bar ? bar->GetFirstVisibleSlot() : -1;
+}
+
+} // namespace
+
+// The bar's arrows follow its view whenever a take or a use moves it or changes what lies beside it: a use
+// that leaves eight items pulls the view back and takes the left arrow with it; a ninth item taken in a
+// close-up scrolls the bar and brings the left arrow, which scrolls back; a use that leaves eight items in an
+// unscrolled view takes the right arrow.
+TEST(BarAndOverlayEndToEnd, TheScrollArrowsFollowTheViewThatATakeOrAUseMoves) {
+    TestGame game("room_hall");
+    game.AddBar(ScrollArrows());
+    std::string table = "inventory\n";
+    for (int i = 1; i <= 10; ++i) {
+        const std::string name = "item" + std::to_string(i);
+        table += "1\t" + name + "\tItem " + std::to_string(i) + "\n";
+        game.AddImage("inventory\\" + name + ".png", 256, 260);
+    }
+    game.AddTable("inventory", table);
+    AddHallAndDrawer(game, 1,
+                     {Spot("fire", 100, 100, 200, 200, "use item2"),
+                      Spot("well", 100, 450, 200, 550, "use item3"),
+                      Spot("box", 600, 300, 700, 400, "take item10, hide this")});
+    ProfileRecord& player = game.AddPlayer("Ann");
+    for (int index = 0; index < 9; ++index) { // items 1 to 9 in places 1 to 9
+        player.itemStates[index] = uint8_t(index + 1);
+        player.itemValues[index] = 1;
+    }
+
+    // Each step waits until its scene takes input, the script has ended and its frames have passed (a use
+    // fades the item out of its place for a third of a second, a take's flight lasts about three), looks at
+    // what the bar shows after the click before, and clicks.
+    struct Seen {
+        int first;
+        bool left, right;
+    };
+    struct Step {
+        const char* scene;
+        int frames;
+        std::optional<Seen> expected;
+        const char* click;
+        int x, y;
+    } steps[] = {
+        {"room_hall", 0, {}, "the drawer", 500, 300},
+        {"closeup_drawer", 0, {}, "the right arrow", 1095, 715},
+        {"closeup_drawer", 10, Seen{1, true, false}, "a use that leaves eight items", 150, 150},
+        {"closeup_drawer", 60, Seen{0, false, false}, "a take of a ninth item", 650, 350},
+        {"closeup_drawer", 10, Seen{1, true, false}, "the left arrow", 225, 715},
+        {"closeup_drawer", 10, Seen{0, false, true}, "a use that leaves eight items", 150, 500},
+        {"closeup_drawer", 60, Seen{0, false, false}, nullptr, 0, 0},
+    };
+    std::vector<Seen> seen;
+    int since = 0;
+    game.Run([&](SteppedWindow& w) {
+        if (seen.size() == std::size(steps))
+            return true;
+        const Step& step = steps[seen.size()];
+        if (w.Frames() - since < step.frames || !Ready(step.scene) || g_pEventLoop->IsBusy() ||
+            !BarItem("item9"))
+            return w.Frames() - since > 600;
+        seen.push_back(Seen{FirstVisibleSlot(), ArrowShown("arrow_left"), ArrowShown("arrow_right")});
+        if (!step.click)
+            return true;
+        w.Click(step.x, step.y);
+        since = w.Frames();
+        return false;
+    });
+    ASSERT_EQ(seen.size(), std::size(steps)) << "the game did not come back to idle after a click";
+    for (size_t i = 1; i < seen.size(); ++i) {
+        if (!steps[i].expected)
+            continue;
+        SCOPED_TRACE(std::string("after ") + steps[i - 1].click);
+        EXPECT_EQ(seen[i].first, steps[i].expected->first);
+        EXPECT_EQ(seen[i].left, steps[i].expected->left) << "the left arrow";
+        EXPECT_EQ(seen[i].right, steps[i].expected->right) << "the right arrow";
+    }
 }

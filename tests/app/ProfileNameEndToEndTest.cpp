@@ -2,11 +2,11 @@
 #include "core/State.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
-#include "ui/Interface.h"
 #include "ui/UiProfiles.h"
 
 #include "support/GameLooks.h"
 #include "support/SampleGame.h"
+#include "support/SamplePlay.h"
 #include "support/SteppedWindow.h"
 
 #include <gtest/gtest.h>
@@ -51,23 +51,18 @@ TEST(ProfileNameEndToEnd, AThirtyTwoLetterNameIsShownWholeAndSavedUnchanged) {
             .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     }
 
-    enum Stage { Splash, Menu, List, Done } stage = Splash;
+    enum Stage { Menu, List, Done } stage = Menu;
     bool greeted = false, listed = false, askedForAName = false;
     std::string listedName;
+    ToTheMainMenu toMenu;
     game.Run([&](SteppedWindow& w) {
         switch (stage) {
-            case Splash:
-                if (!Ready("menu_splash") || !g_pInterface->IsNotFading())
-                    return false;
-                w.Push(sys::Event{sys::EventType::Char, 0, 0, ' '});
-                stage = Menu;
-                return false;
             case Menu:
                 if (InScene("ui_name")) {
                     askedForAName = true; // the profile was set aside
                     return true;
                 }
-                if (!Ready("menu_main") || g_pEventLoop->IsBusy())
+                if (!toMenu(w))
                     return false;
                 greeted = Shows(g_pCurrentScene->GetTextManager(), name);
                 w.Click(683, 608); // the menu's "Players" button

@@ -2,16 +2,20 @@
 #include "core/State.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
-#include "ui/Interface.h"
 #include "ui/Inventory.h"
+#include "ui/UiName.h"
 
+#include "support/GameLooks.h"
 #include "support/SampleGame.h"
+#include "support/SamplePlay.h"
 #include "support/SteppedWindow.h"
 #include "support/TestGame.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 namespace {
@@ -38,6 +42,60 @@ ProfileRecord Saved(int slot) {
     return state.GetCurrentProfile();
 }
 
+int SavedCurrentPlayer() {
+    CState state;
+    state.LoadOptions();
+    return state.m_options.currentProfile;
+}
+
+// From the start of the sample game to the players' list, by the main menu's "Players" button. True once
+// the list takes input.
+struct ToThePlayersList {
+    ToTheMainMenu toMenu;
+    bool clicked = false;
+    bool operator()(SteppedWindow& w) {
+        if (!clicked) {
+            clicked = toMenu(w);
+            if (clicked)
+                w.Click(683, 608);
+            return false;
+        }
+        return Ready("ui_profiles") && !g_pEventLoop->IsBusy();
+    }
+};
+
+// Every script has run and no dialog is still fading out.
+bool Settled() {
+    if (g_pEventLoop->IsBusy() || !Idle())
+        return false;
+    for (size_t i = 0; i < g_pSceneManager->GetSceneCount(); ++i)
+        if (g_pSceneManager->GetScene(i)->IsLeaving())
+            return false;
+    return true;
+}
+
+// One game from the start: at the players' list, `choose` plays on until it has given its choice (true);
+// the window closes `quitAfter` frames later. True when the game had settled by then.
+bool QuitAfterChoice(SampleGame& game, int quitAfter, const std::function<bool(SteppedWindow&)>& choose) {
+    ToThePlayersList toList;
+    bool atList = false;
+    int framesSinceChoice = -1;
+    bool settled = false;
+    EXPECT_EQ(game.Run([&](SteppedWindow& w) {
+        if (framesSinceChoice >= 0) {
+            settled = Settled();
+            return framesSinceChoice++ == quitAfter;
+        }
+        atList = atList || toList(w);
+        if (atList && choose(w))
+            framesSinceChoice = 0;
+        return false;
+    }),
+              0);
+    EXPECT_GE(framesSinceChoice, 0) << "the choice was never given";
+    return settled;
+}
+
 } // namespace
 
 // On the sample game, the current player deletes their own profile from the profile list and confirms;
@@ -47,29 +105,19 @@ TEST(ProfilesEndToEnd, DeletingTheCurrentPlayerLoadsTheNextOne) {
     SampleGame game;
     SavePlayers({{"Ada", 5}, {"Bob", 90}});
 
-    enum Stage { Splash, Menu, List, Question, Deleted, Done } stage = Splash;
+    enum Stage { Question, Deleted, Done } stage = Question;
+    ToThePlayersList toList;
+    bool atList = false;
     std::string currentName;
     float barHint = -1;
     EXPECT_EQ(game.Run([&](SteppedWindow& w) {
-        switch (stage) {
-            case Splash:
-                if (!Ready("menu_splash") || !g_pInterface->IsNotFading())
-                    return false;
-                w.Push(sys::Event{sys::EventType::Char, 0, 0, ' '});
-                stage = Menu;
-                return false;
-            case Menu:
-                if (!Ready("menu_main") || g_pEventLoop->IsBusy())
-                    return false;
-                w.Click(683, 608); // the menu's "Players" button
-                stage = List;
-                return false;
-            case List:
-                if (!Ready("ui_profiles"))
-                    return false;
+        if (!atList) {
+            atList = toList(w);
+            if (atList)
                 w.Click(833, 525); // delete
-                stage = Question;
-                return false;
+            return false;
+        }
+        switch (stage) {
             case Question:
                 if (!Ready("ui_yesno"))
                     return false;
@@ -98,4 +146,73 @@ TEST(ProfilesEndToEnd, DeletingTheCurrentPlayerLoadsTheNextOne) {
     const ProfileRecord first = Saved(0);
     EXPECT_STREQ(first.name, "Bob");
     EXPECT_EQ(first.hintCharge, 90) << "the deleted player's meter was saved into the next one's profile";
+}
+
+// A new expert player is named in the name dialog opened from the players' list, and the window closes in
+// some frame after OK: at once, while the dialog fades out, or once all is still. Started again, the game
+// finds the new player saved, expert, and chosen, whatever the frame.
+TEST(ProfilesEndToEnd, ANewPlayerIsSavedWholeAtAQuitInAnyFrameAfterOK) {
+    for (int quitAfter = 0;; ++quitAfter) {
+        SCOPED_TRACE("quit " + std::to_string(quitAfter) + " frames after OK");
+        SampleGame game;
+        SavePlayers({{"Ada", 5}});
+        bool askedForName = false, expert = false;
+        const bool settled = QuitAfterChoice(game, quitAfter, [&](SteppedWindow& w) {
+            if (!askedForName) {
+                w.Click(533, 525); // new
+                askedForName = true;
+                return false;
+            }
+            if (!Ready("ui_name") || g_pEventLoop->IsBusy())
+                return false;
+            if (!expert) {
+                w.Click(803, 380); // the expert box
+                expert = true;
+                return false;
+            }
+            EXPECT_EQ(static_cast<CUiName*>(g_pCurrentScene->GetPuzzle())->GetMode(), 1);
+            Type(w, "Cy");
+            Key(w, 13); // OK
+            return true;
+        });
+
+        const ProfileRecord added = Saved(1);
+        EXPECT_STREQ(added.name, "Cy") << "the new player is lost";
+        EXPECT_EQ(added.mode, 1) << "the expert player was saved as casual";
+        EXPECT_EQ(SavedCurrentPlayer(), 1);
+        EXPECT_STREQ(Saved(0).name, "Ada");
+        if (settled || ::testing::Test::HasFailure())
+            break;
+    }
+}
+
+// The current player is deleted from the players' list, and the window closes in some frame after the
+// question's "yes": while the question fades out, or once all is still. Started again, the game finds the
+// next player moved up into the first slot and chosen, and the deleted one gone.
+TEST(ProfilesEndToEnd, ADeletedPlayerStaysDeletedAtAQuitInAnyFrameAfterYes) {
+    for (int quitAfter = 0;; ++quitAfter) {
+        SCOPED_TRACE("quit " + std::to_string(quitAfter) + " frames after yes");
+        SampleGame game;
+        SavePlayers({{"Ada", 5}, {"Bob", 90}});
+        bool asked = false;
+        const bool settled = QuitAfterChoice(game, quitAfter, [&](SteppedWindow& w) {
+            if (!asked) {
+                w.Click(833, 525); // delete
+                asked = true;
+                return false;
+            }
+            if (!Ready("ui_yesno") || g_pEventLoop->IsBusy())
+                return false;
+            Key(w, 13); // yes
+            return true;
+        });
+
+        const ProfileRecord first = Saved(0);
+        EXPECT_STREQ(first.name, "Bob") << "the deleted player is kept";
+        EXPECT_EQ(first.hintCharge, 90);
+        EXPECT_FALSE(std::filesystem::exists(CState::GetProfilePath(1)));
+        EXPECT_EQ(SavedCurrentPlayer(), 0);
+        if (settled || ::testing::Test::HasFailure())
+            break;
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -225,6 +226,25 @@ TEST_F(CommandFlowTest, ShakeAndWinCompleteWhenTheSceneReports) {
     ASSERT_TRUE(RunToEnd("scene open room_yard"));
     world.Run("win"); // the yard has no overlay screen
     EXPECT_FALSE(world.loop.IsBusy());
+}
+
+// A number word that is no finite number ("nan", "inf", or beyond a float's range) would make a timer that
+// never runs out, or a shake that never settles: the waiting script, and with it the input gate, would
+// hold for good. Such a word counts as 0.
+TEST_F(CommandFlowTest, ANumberThatIsNoFiniteNumberCountsAsNothingAndTheScriptGoesOn) {
+    const char* lines[] = {"wait inf",     "wait 1e39",     "shake nan 5",      "shake inf 5",
+                           "shake -inf 5", "shake 0.2 nan", "shake 0.2 inf all"};
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        world.Run((std::string(line) + ", nop").c_str());
+        for (int i = 0; i < 30 && world.loop.IsBusy(); ++i) {
+            world.Frames(1, 0.1f);
+            ASSERT_TRUE(std::isfinite(hall->GetShakeOffsetX()) && std::isfinite(hall->GetShakeOffsetY()));
+        }
+        EXPECT_FALSE(world.loop.IsBusy());
+        EXPECT_FALSE(hall->IsShaking());
+    }
+    EXPECT_TRUE(world.LogHas("is no finite number"));
 }
 
 TEST_F(CommandFlowTest, HintResetsTheSceneViewLayer) {

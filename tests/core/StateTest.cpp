@@ -112,6 +112,25 @@ TEST_F(StateTest, InvalidOrShortOptionsFileGivesTheFallback) {
     EXPECT_EQ(state.m_options.musicLevel, 5);
 }
 
+// The save at quit writes the options only when they changed since they were read or written: a run that
+// changed nothing leaves the file as it is, even one that loaded as invalid.
+TEST_F(StateTest, OnlyChangedOptionsAreSavedAtQuit) {
+    const std::string path = CState::GetOptionsPath();
+    Bytes invalid = {0, 7, 7, 1, 5, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+    WriteFileBytes(path, invalid);
+    m_state.LoadOptions();
+    m_state.SaveChangedOptions();
+    EXPECT_EQ(ReadFileBytes(path), invalid);
+
+    m_state.m_options.musicLevel = 2;
+    m_state.SaveChangedOptions();
+    EXPECT_EQ(ReadFileBytes(path), (Bytes{0, 2, 7, 1, 5, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    std::filesystem::remove(path);
+    m_state.SaveChangedOptions(); // nothing changed since that save
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST_F(StateTest, ProfileFieldsLieAtTheirOffsets) {
     ProfileRecord& profile = m_state.GetCurrentProfile();
     std::strcpy(profile.name, "Ada");

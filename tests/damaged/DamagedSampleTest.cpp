@@ -8,12 +8,15 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
 
 #include "app/App.h"
 #include "app/WinMain.h"
+#include "core/EventLoop.h"
+#include "core/PackFormat.h"
 #include "core/ProfileRecord.h"
 #include "core/State.h"
 #include "platform/Display.h"
@@ -25,6 +28,7 @@
 #include "ui/Interface.h"
 #include "ui/Movie.h"
 #include "ui/UiName.h"
+#include "ui/UiOk.h"
 
 #include "support/ReadOnlyFolder.h"
 #include "support/SampleGameCopy.h"
@@ -186,6 +190,56 @@ TEST_F(DamagedSample, AnUnreadableScenesPackIsNamedAndEndsTheGame) {
     }
 }
 
+// The interface table's pack is damaged: the player is told which file of the data folder is at fault and
+// how, not that the data is missing, and the game ends before it opens a window. Only a pack that is not
+// there at all is reported missing.
+TEST_F(DamagedSample, ADamagedTextPackIsNamedRatherThanCalledMissing) {
+    const fs::path packPath = fs::path(game.Str()) / "data" / "text.pak";
+    const std::vector<uint8_t> pack = ReadFileBytes(packPath);
+    const uint32_t count = ReadLE32(pack.data());
+    const size_t directoryEnd = 32 + 288 * size_t(count);
+    std::vector<uint8_t> hugeCount = pack;
+    WriteLE32(hugeCount.data(), 0x7FFFFFFFu);
+    std::vector<uint8_t> garbage = pack; // names without an end, data far beyond the file
+    std::fill(garbage.begin() + 32, garbage.begin() + std::ptrdiff_t(directoryEnd), uint8_t(0xA5));
+    const std::string data = game.Str() + "/data";
+    const std::string cannotRead = "The game's data cannot be read: " + data + "/text.pak ";
+    struct Case {
+        const char* damage;
+        std::function<void()> apply;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"missing", [&] { game.RemovePack("text.pak"); },
+         "The game's data is missing: " + data +
+             " must hold the packs with the interface table (text\\interface.txt)."},
+        {"cut inside its directory", [&] { game.CutPack("text.pak", directoryEnd - 100); },
+         cannotRead + "is damaged: a directory of " + std::to_string(count) + " entries does not fit its " +
+             std::to_string(directoryEnd - 100) + " bytes."},
+        {"a count far beyond the file", [&] { WriteFileBytes(packPath, hugeCount); },
+         cannotRead + "is damaged: a directory of 2147483647 entries does not fit its " +
+             std::to_string(pack.size()) + " bytes."},
+        {"cut after its directory", [&] { game.CutPack("text.pak", directoryEnd + 10); },
+         cannotRead + "is damaged: text\\interface.txt lies beyond its end."},
+        {"a directory of garbage", [&] { WriteFileBytes(packPath, garbage); },
+         cannotRead + "is damaged: it does not hold text\\interface.txt."},
+        {"cut inside its header", [&] { game.CutPack("text.pak", 2); },
+         cannotRead + "is damaged: it does not hold text\\interface.txt."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        WriteFileBytes(packPath, pack);
+        c.apply();
+        SteppedWindow window([](SteppedWindow&) { return false; });
+        window.Script({Event{EventType::FocusGained}});
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WinMain(window), 1);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Texts(window), std::vector<std::string>{c.told});
+        EXPECT_TRUE(window.Presents().empty());
+    }
+}
+
 // A damaged profile is still reported, but its file is moved aside under a name that says so, with its
 // bytes, instead of being deleted; the main menu then asks for a first name as for a new player.
 TEST_F(DamagedSample, ADamagedProfileIsMovedAsideAndReported) {
@@ -226,6 +280,72 @@ TEST_F(DamagedSample, ADamagedProfileIsMovedAsideAndReported) {
         EXPECT_EQ(ReadFileBytes(fs::path(saveFolder) / "slot0.kvi.damaged"),
                   (std::vector<uint8_t>{'o', 'l', 'd'}));
         EXPECT_EQ(ReadFileBytes(fs::path(saveFolder) / "slot0.kvi.damaged1"), c.bytes);
+    }
+}
+
+// What stands in a player profile's place but cannot be read as one. The main menu moves it aside whole,
+// under a name that says so, tells the player, and a new player is saved in its place; where it cannot be
+// moved (the save folder is read-only), the player is told that it is still there.
+TEST_F(DamagedSample, WhatStandsInAProfilesPlaceIsMovedAsideOrSaidToStay) {
+    const fs::path slot = fs::path(saveFolder) / "slot0.kvi";
+    const std::string removed = "A damaged player profile was found and removed.";
+    const std::string stays =
+        "A damaged player profile was found but could not be moved aside: it is still in "
+        "the save folder.";
+    struct Case {
+        const char* what;
+        bool folder;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {"a profile cut short in a read-only save folder", false, true},
+        {"a folder in a read-only save folder", true, true},
+        {"a folder", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(saveFolder);
+        if (c.folder)
+            Save("slot0.kvi/notes.txt", {'n'});
+        else
+            Save("slot0.kvi", ProfileFile("Ann", 100));
+        std::optional<ReadOnlyFolder> readOnly;
+        if (c.readOnly)
+            readOnly.emplace(saveFolder);
+        std::string told;
+        NameTheFirstPlayer newPlayer;
+        SteppedWindow window([&](SteppedWindow& w) {
+            if (told.empty()) {
+                newPlayer.skip(w);
+                if (!Ready("ui_ok") || std::string(g_pCurrentScene->GetArgument()).rfind("corrupt", 0) != 0 ||
+                    !g_pInterface->IsNotFading() || g_pEventLoop->IsBusy())
+                    return false;
+                told = static_cast<CUiOk*>(g_pCurrentScene->GetPuzzle())->GetMessage();
+                Key(w, 13); // closes the message; the first-name form lies below
+                return c.readOnly;
+            }
+            return newPlayer(w);
+        });
+        window.Script({Event{EventType::FocusGained}});
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WinMain(window), 0);
+        testing::internal::GetCapturedStderr();
+        readOnly.reset();
+
+        EXPECT_EQ(told, c.readOnly ? stays : removed);
+        if (c.readOnly) {
+            EXPECT_EQ(fs::is_directory(slot), c.folder);
+            EXPECT_FALSE(fs::exists(slot.string() + ".damaged"));
+            continue;
+        }
+        ASSERT_TRUE(fs::is_directory(slot.string() + ".damaged")) << "nothing was moved aside";
+        EXPECT_EQ(ReadFileBytes(slot.string() + ".damaged/notes.txt"), std::vector<uint8_t>{'n'});
+        ASSERT_TRUE(fs::is_regular_file(slot)) << "the new player was not saved in the profile's place";
+        const std::vector<uint8_t> bytes = ReadFileBytes(slot);
+        ASSERT_EQ(bytes.size(), ProfileRecord::kFileSize);
+        ProfileRecord saved;
+        saved.Decode(bytes.data());
+        EXPECT_STREQ(saved.name, "Ann");
     }
 }
 

@@ -239,7 +239,7 @@ void FarSpriteReproducer() {
 
 // Values from damaged object records that once reached a float-to-int conversion out of range (undefined)
 // or an integer overflow: a scroll speed of 10^30, particles spawned over a box as wide as the int range, and
-// particles drawn towards a point beyond it.
+// particles drawn towards a point beyond it; and settings that once made each frame take seconds.
 void ObjectReproducers() {
     const char* art = "scenes\\ui\\art\\button.png";
     SpriteChunk racing;
@@ -262,6 +262,18 @@ void ObjectReproducers() {
     drawn.attraction = 0.5f;
     Reproducer("objects", "particles-drawn-towards-a-point-beyond-the-int-range.kvo",
                ObjectWriter::Particles(far, drawn));
+    // A spawn interval near 0 with a pre-warm time shorter than a frame (so each frame is simulated in a
+    // thousand steps), particles that die at once and a spawn polygon with no area: each step spawned a
+    // full system and tested 64 points for each particle, some 10^8 tests a frame.
+    ObjectRecord line = Record(art, 100, 100, "crawling");
+    line.points = {{100, 100}, {200, 200}, {300, 300}};
+    ParticleChunk crawling;
+    crawling.particles = 2048;
+    crawling.interval = 1e-6f;
+    crawling.life = 0;
+    crawling.prewarm = 0.05f;
+    Reproducer("objects", "particles-spawned-at-every-instant-from-a-line.kvo",
+               ObjectWriter::Particles(line, crawling));
 }
 
 void MovieReproducers() {

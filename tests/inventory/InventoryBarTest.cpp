@@ -2,11 +2,13 @@
 // and putting back, scrolling and the bar's own buttons.
 #include "InventoryWorld.h"
 
+#include "platform/FontManager.h"
 #include "scene/Obj.h"
 #include "scene/ObjParticles.h"
 #include "scene/SceneManager.h"
 
 #include "support/SceneWriter.h"
+#include "sys/FontFaceFixed.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +295,50 @@ TEST_F(InventoryBarTest, PartsAssembleIntoAWholeItem) {
     EXPECT_EQ(texts[0]->text, "Map");
     EXPECT_TRUE(Bar().OnMouseDown(308 + 40, 700, &world.scene));
     EXPECT_EQ(Bar().m_pHeldItem, map);
+}
+
+// An item's tooltip starts right of its place; at the bar's right end a long one moves left with its back
+// by what of them would fall off the screen, while one that fits stays where it was.
+TEST_F(InventoryBarTest, AnItemsTooltipStaysOnTheScreen) {
+    CFontManager fonts; // the tooltip's font: 10 pixels a character
+    for (int i = 0; i < 2; ++i)
+        fonts.AppendFont(std::make_unique<CD3DFont>(std::make_unique<sys::FontFaceFixed>(10, 20), 0), 0, 1,
+                         0);
+    const std::string text(40, 'x');
+    for (int place = 1; place <= 8; ++place)
+        world.AddItem(("item" + std::to_string(place)).c_str(), int16_t(place), 1, 0,
+                      place == 1 || place == 8 ? text.c_str() : "short");
+    struct Case {
+        int place;
+        bool atRight;
+    } cases[] = {{1, false}, {7, false}, {8, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        const int slotX = 308 + 95 * (c.place - 1);
+        g_MouseX = float(slotX + 44);
+        g_MouseY = 700;
+        world.Frame(0);
+        world.scene.GetTextManager().Clear();
+        world.DrawIcons();
+        const auto& texts = world.scene.GetTextManager().Items();
+        ASSERT_EQ(texts.size(), 1u);
+        const RECT label = texts[0]->rect;
+        const int width = int(texts[0]->text.size()) * 10;
+        const std::vector<DrawCall> draws = world.device.Draws();
+        const auto back = std::find_if(draws.begin(), draws.end(), [](const DrawCall& call) {
+            return call.texture == "interface\\cur_back1.png";
+        });
+        ASSERT_NE(back, draws.end());
+        const float right = std::max(float(label.left + width), back->Bounds().right);
+        EXPECT_LE(right, 1366.0f);
+        EXPECT_GE(back->Bounds().left, 0.0f);
+        EXPECT_EQ(label.top, 650);
+        EXPECT_EQ(label.right - label.left, 500 - (88 - 30)) << "the label keeps its width";
+        if (c.atRight)
+            EXPECT_GT(right, 1365.0f) << "moved left by more than fell outside";
+        else
+            EXPECT_EQ(label.left, slotX + 88 - 30);
+    }
 }
 
 TEST_F(InventoryBarTest, UsingAnItemClosesItsPlaceAfterAThirdOfASecond) {

@@ -391,8 +391,8 @@ TEST_F(MessageTest, QuestionsAnswerByKeyWithTheScriptsOfTheirKey) {
     const Case cases[] = {
         {"confirmquit", kEnter, {"fade out", "quit"}, -1},
         {"ConfirmQuit", kEscape, {"scene close"}, -1},
-        {"confirmdel", kEnter, {"scene close", "action confirmdel"}, -1},
-        {"confirmreset", kEnter, {"scene close", "action confirmdel"}, -1},
+        {"confirmdel", kEnter, {"scene close"}, -1}, // the scene below has its "confirmdel" at once
+        {"confirmreset", kEnter, {"scene close"}, -1},
         {"confirmreset", kEscape, {"scene close"}, -1},
         {"nohintskip", kEnter, {"scene close", "wait .5", "skip"}, -1},
         {"asktutorial", kEnter, {"scene close", "wait .5", "tutorial intro"}, 0},

@@ -198,8 +198,8 @@ TEST_F(ProfileDialogsTest, NewNameWithBlanksIsAddedToTheListAsOneWordWithItsMode
     Type(*dialog, "Ann Lee ");
     dialog->OnCommand("expert", "");
     dialog->OnChar(kEnter);
-    world.Drain(); // closes the dialog; "player" and "mode" reach the list
-
+    // The list has the answer and has written it while the dialog is still there to close.
+    EXPECT_EQ(g_pCurrentScene->GetPuzzle(), dialog);
     EXPECT_EQ(list->GetCount(), 3);
     EXPECT_STREQ(list->GetListedName(2), "Ann Lee");
     EXPECT_EQ(world.state.m_options.currentProfile, 2);
@@ -207,6 +207,8 @@ TEST_F(ProfileDialogsTest, NewNameWithBlanksIsAddedToTheListAsOneWordWithItsMode
     EXPECT_STREQ(saved.name, "Ann Lee");
     EXPECT_EQ(saved.mode, 1);
     EXPECT_STREQ(Saved(0).name, "Ada");
+    world.Drain();
+    EXPECT_EQ(world.Ran().back(), "scene close");
 }
 
 TEST_F(ProfileDialogsTest, TakenNameSelectsThatProfileAndKeepsItsMode) {

@@ -92,6 +92,7 @@ TEST_F(DoorLockTest, AFreshOrderIsShuffledOnceAndKeptUntilTheLockOpens) {
 
 TEST_F(DoorLockTest, PressingTheOrderLightsEachButtonAndTurnsTheHandleBeforeTheWin) {
     CAppPuzzleDoorLock& lock = Enter(4, Block({3, 1, 4, 2}));
+    world.Script("action handle"); // a shut lock's handle does not turn
     world.Run(0.2f);
     EXPECT_FALSE(Handle()->IsVisible());
     EXPECT_EQ(Lights(4), (std::vector<float>{0, 0, 0, 0}));
@@ -112,6 +113,7 @@ TEST_F(DoorLockTest, PressingTheOrderLightsEachButtonAndTurnsTheHandleBeforeTheW
     world.Run(0.3f);
     EXPECT_TRUE(Handle()->IsVisible());
     EXPECT_FLOAT_EQ(Handle()->m_fFadeTarget, 1.0f);
+    EXPECT_TRUE(world.base.Started().empty()) << "the win's lines wait while the handle turns";
     const std::vector<std::string> sounds = world.Sounds();
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), kDoor), sounds.end());
 
@@ -171,6 +173,20 @@ TEST_F(DoorLockTest, TheWinTurnsTheHandleTheLockHidAndNotAPictureNamedAfterIt) {
     EXPECT_TRUE(Handle()->IsVisible());
     EXPECT_EQ(Handle()->m_nAlpha, 255) << "the turned handle has faded in";
     EXPECT_FLOAT_EQ(shadow->m_fFadeTarget, 0.4f) << "the shadow is left as it was";
+}
+
+// A button's script goes on after the press that opens the lock, with the button as "this" (a click runs
+// its object's action so): turning the handle must not take "this" from it.
+TEST_F(DoorLockTest, TheWinningPressLeavesThisToTheButtonsOwnScript) {
+    Enter(1);
+    CObj* spot = world.Scene()->FindObjectByLabel("hotspot_1_");
+    world.base.loop.ClearEvents();
+    world.base.loop.RunScript("action button 1, hide this", spot);
+    world.Run(1.0f);
+    EXPECT_TRUE(world.Puzzle<CAppPuzzleDoorLock>()->CPuzzle::IsSolved());
+    EXPECT_FALSE(spot->IsVisible()) << "the button's \"hide this\" hid something else";
+    EXPECT_TRUE(Handle()->IsVisible());
+    EXPECT_EQ(Handle()->m_nAlpha, 255) << "the turned handle has faded in";
 }
 
 TEST_F(DoorLockTest, ALockLeftHalfPressedComesBackDarkWithTheSameOrder) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,11 +13,16 @@
 #include "scene/ObjectTable.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
+#include "support/GameLooks.h"
 #include "support/InterpreterLog.h"
 #include "support/MemoryStream.h"
 #include "support/ObjectWriter.h"
 #include "support/RecordingDevice.h"
+#include "support/SceneWriter.h"
+#include "support/SteppedWindow.h"
+#include "support/TestGame.h"
 #include "support/TestGameFolder.h"
+#include "support/VideoTestClips.h"
 #include "sys/Device.h"
 #include "sys/TheoraVideoManager.h"
 
@@ -26,6 +32,12 @@ namespace {
 // count (ignored), the loop flag.
 std::vector<uint8_t> LoopChunk(uint8_t loop) {
     return {0x58, 0x4B, 0x4E, 0x42, 0x01, 0x00, loop};
+}
+
+// The frame of a ramp clip (RampClip) in a video object's frame buffer; -1 while it holds none.
+int RampFrame(CObjMovie& movie) {
+    const std::vector<uint8_t>& b = movie.FrameBuffer();
+    return b[3] == 0 ? -1 : RampFrameOfGrey(b[0]);
 }
 
 // Video objects over loose clips in a game folder, the video manager moved on by hand as the frame loop
@@ -161,25 +173,58 @@ TEST_F(ObjMovieTest, AFinishedClipStaysFinishedUntilPlayedAgainFromTheStart) {
     EXPECT_EQ(Notes().size(), 2u);
 }
 
-// Four frames a second, one frame a step: every pass shows the first frame at its wrap and then the
-// rest in order, none twice.
-TEST_F(ObjMovieTest, ALoopingClipShowsItsFirstFrameAtEachWrap) {
-    WriteClip("loop.ogg", GreyRamp(32, 32, 4, 4)); // 1 s
+// Four frames a second, one frame a step: the first frame shows as the clip starts, and every pass, the
+// first included, shows the frames in order up to the last, then the first again at its wrap.
+TEST_F(ObjMovieTest, ALoopingClipShowsEveryFrameOfEveryPass) {
+    WriteClip("loop.ogg", RampClip(4, 4)); // 1 s
     auto movie = Read("loop.ogg", LoopChunk(1));
-    std::vector<uint32_t> shown;
+    std::vector<int> shown{RampFrame(*movie)};
     for (int i = 0; i < 12; ++i) {
         Run(*movie, 0.25f);
-        shown.push_back(FirstPixel(*movie));
+        shown.push_back(RampFrame(*movie));
     }
-    const uint32_t first = shown[0];
-    EXPECT_TRUE(Near(first, 0x101010)) << std::hex << first;
-    for (int wrap : {3, 7, 11})
-        EXPECT_EQ(shown[size_t(wrap)], first) << wrap;
-    for (size_t i = 4; i < 7; ++i)
-        EXPECT_NE(shown[i], shown[i - 1]) << i;
-    EXPECT_TRUE(Near(shown[6], 0x8C8C8C)) << std::hex << shown[6]; // the last frame, once a pass
-    EXPECT_EQ(std::vector<uint32_t>(shown.begin() + 4, shown.begin() + 8),
-              std::vector<uint32_t>(shown.begin() + 8, shown.begin() + 12));
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0}));
+}
+
+// A 25-frame-a-second clip of 24 frames at the update rates a game meets: after every update the picture
+// is the frame due at the time played, so a clip played once comes to rest on its last frame however the
+// updates fall, and a looping one shows its last frame in its first pass as in the others whenever an
+// update falls in that frame's time.
+TEST_F(ObjMovieTest, ThePictureIsTheFrameDueAtTheTimePlayedAndTheLastAtTheEnd) {
+    WriteClip("ramp.ogg", RampClip(24, 25)); // 0.96 s
+    for (int rate : {10, 25, 30, 60}) {
+        SCOPED_TRACE(std::to_string(rate) + " updates a second");
+        const float step = 1.0f / float(rate);
+        auto once = Read("ramp.ogg", LoopChunk(0));
+        EXPECT_EQ(RampFrame(*once), 0) << "the first frame shows as the clip starts";
+        for (int k = 1; !once->IsFinished(); ++k) {
+            ASSERT_LE(k, rate) << "a clip of less than a second ends within a second";
+            Run(*once, step, step);
+            if (!once->IsFinished()) {
+                EXPECT_EQ(RampFrame(*once), std::min(25 * k / rate, 23)) << "update " << k;
+            }
+        }
+        EXPECT_EQ(RampFrame(*once), 23) << "the clip rests on its last frame";
+        Run(*once, 1.0f, step);
+        EXPECT_EQ(RampFrame(*once), 23);
+
+        if (step > 1.0f / 25)
+            continue; // updates further apart than the frames pass some of them over, the last one too
+        auto looping = Read("ramp.ogg", LoopChunk(1));
+        std::vector<std::vector<int>> passes(1);
+        float before = 0;
+        while (passes.size() < 4) {
+            Run(*looping, step, step);
+            if (looping->GetTime() < before)
+                passes.emplace_back();
+            before = looping->GetTime();
+            passes.back().push_back(RampFrame(*looping));
+        }
+        for (size_t pass = 0; pass < 3; ++pass) {
+            EXPECT_TRUE(std::is_sorted(passes[pass].begin(), passes[pass].end())) << "pass " << pass + 1;
+            EXPECT_EQ(passes[pass].back(), 23) << "pass " << pass + 1;
+        }
+    }
 }
 
 // A wrap carries the time past the clip's end into the next pass, so N passes last N clip lengths
@@ -198,11 +243,8 @@ TEST_F(ObjMovieTest, ALoopingClipCarriesTheTimePastItsEndIntoTheNextPass) {
         if (time < before)
             ++wraps;
         before = time;
-        // The first pass starts with the clip a step behind; from the first wrap on they agree.
-        if (wraps > 0) {
-            EXPECT_TRUE(Near(FirstPixel(*movie), grey(int(time * 4))))
-                << i << " at " << time << ": " << std::hex << FirstPixel(*movie);
-        }
+        EXPECT_TRUE(Near(FirstPixel(*movie), grey(int(time * 4))))
+            << i << " at " << time << ": " << std::hex << FirstPixel(*movie);
     }
     EXPECT_EQ(wraps, 24);
     EXPECT_EQ(movie->GetTime(), 0.0f);
@@ -352,3 +394,56 @@ TEST_F(ObjMovieTest, ScalesAboutItsCentreWithTintAndAlphaAndIgnoresTheBlendMode)
 }
 
 } // namespace
+
+// The game's own frame: the scenes update before the video manager moves the clips on. A room holds a
+// clip played once and a looping one, 24 frames at 25 a second; at each frame length the first comes to
+// rest on its last frame, and where the frames are no longer than the clip's the looping one shows its
+// last frame in its first pass.
+TEST(VideoObjectEndToEnd, AClipRestsOnItsLastFrameAndALoopingOneShowsItInItsFirstPass) {
+    const std::vector<uint8_t> clip = RampClip(24, 25);
+    for (int milliseconds : {100, 40, 33, 16}) {
+        SCOPED_TRACE(std::to_string(milliseconds) + " ms frames");
+        TestGame game("room_video");
+        for (const char* name : {"movies/once.ogg", "movies/loop.ogg"})
+            game.folder.WriteFile(name, std::string(clip.begin(), clip.end()));
+        ObjectRecord once, looping;
+        once.name = "movies\\once.ogg";
+        looping.name = "movies\\loop.ogg";
+        looping.x = 100;
+        game.AddScene("room_video", SceneWriter()
+                                        .Scen(ScenePathOf("room_video"))
+                                        .Object(ObjectWriter::Movie(once, {}, MovieChunk{1, 0}))
+                                        .Object(ObjectWriter::Movie(looping, {}, MovieChunk{1, 1}))
+                                        .Done()
+                                        .Bytes());
+        std::vector<int> firstPass;
+        float before = 0;
+        bool wrapped = false;
+        int rest = -2, framesAtRest = 0;
+        game.Run([&](SteppedWindow& w) {
+            w.SetFrameMilliseconds(milliseconds);
+            auto* onceObject = dynamic_cast<CObjMovie*>(Find("once.ogg"));
+            auto* loopObject = dynamic_cast<CObjMovie*>(Find("loop.ogg"));
+            if (!InScene("room_video") || !onceObject || !loopObject)
+                return w.Frames() > 600;
+            if (!wrapped) {
+                wrapped = loopObject->GetTime() < before;
+                before = loopObject->GetTime();
+                if (!wrapped)
+                    firstPass.push_back(RampFrame(*loopObject));
+            }
+            if (onceObject->IsFinished()) {
+                EXPECT_TRUE(rest == -2 || rest == RampFrame(*onceObject)) << "a finished clip stands still";
+                rest = RampFrame(*onceObject);
+                ++framesAtRest;
+            }
+            return (wrapped && framesAtRest > 5) || w.Frames() > 600;
+        });
+        EXPECT_EQ(rest, 23) << "the clip played once rests on its last frame";
+        ASSERT_TRUE(wrapped);
+        ASSERT_FALSE(firstPass.empty());
+        if (milliseconds <= 40) {
+            EXPECT_EQ(firstPass.back(), 23) << "the looping clip's first pass ends on its last frame";
+        }
+    }
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,17 @@
 #include "core/ViewLayers.h"
 #include "platform/Display.h"
 #include "platform/RenderDevice.h"
+#include "platform/TextManager.h"
 #include "platform/TextureManager.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 #include "support/GameLooks.h"
 #include "support/InterpreterLog.h"
 #include "support/ObjectWriter.h"
 #include "support/PackWriter.h"
+#include "support/PlayScript.h"
+#include "support/SampleGame.h"
+#include "support/SamplePlay.h"
 #include "support/SceneWriter.h"
 #include "support/ScopedEnv.h"
 #include "support/SteppedWindow.h"
@@ -27,6 +34,7 @@
 #include "sys/Clock.h"
 #include "sys/HeadlessWindow.h"
 #include "sys/InstanceLock.h"
+#include "ui/Interface.h"
 
 namespace {
 
@@ -404,6 +412,84 @@ TEST(QuitVerb, EndsTheGameInsideAFrameWithoutDrawingIntoTheClosedWindow) {
               0);
     ASSERT_GT(clickedAt, 0) << "the room never opened";
     EXPECT_LT(lastFrame, clickedAt + 300) << "the quit did not end the game";
+}
+
+// The open scenes, bottom first, each by the name in its path and its argument when it has one.
+std::vector<std::string> SceneStack() {
+    std::vector<std::string> names;
+    for (size_t i = 0; g_pSceneManager && i < g_pSceneManager->GetSceneCount(); ++i) {
+        const CScene* scene = g_pSceneManager->GetScene(i);
+        const std::string path = scene->GetPath();
+        const size_t slash = path.rfind('\\');
+        std::string name = path.substr(slash + 1, path.rfind('.') - slash - 1);
+        if (scene->GetArgument()[0])
+            name += std::string(" ") + scene->GetArgument();
+        names.push_back(name);
+    }
+    return names;
+}
+
+// Where nothing makes the window full screen (no window manager), Alt+Enter and the options' full-screen box
+// say so in the message dialog, with the interface table's text; a second Alt+Enter while it shows opens no
+// second one. The game stays windowed, and its options say so.
+TEST(RefusedFullScreen, AltEnterAndTheOptionsBoxTellThePlayerOnce) {
+    SampleGame game;
+    {
+        CState state;
+        std::snprintf(state.GetCurrentProfile().name, sizeof state.GetCurrentProfile().name, "%s", "Ann");
+        state.SaveProfile();
+        state.m_options.fullScreen = 0;
+        state.SaveOptions();
+    }
+    const auto altEnter = [](SteppedWindow& w) { w.Push(Event{EventType::AltEnter}); };
+    std::vector<std::string> afterAltEnter, afterSecond, afterBox;
+    std::string message, tableText;
+    bool inTable = false, fullscreen = true;
+    PlayScript script;
+    script.Then(
+        "turns the splash's page", [] { return Ready("menu_splash") && g_pInterface->IsNotFading(); },
+        [](SteppedWindow& w) {
+            w.RefuseFullscreen(true);
+            Key(w, ' ');
+        });
+    script.Then(
+        "presses Alt+Enter on the main menu", [] { return Ready("menu_main"); }, altEnter);
+    script.Then(
+        "reads the message and presses Alt+Enter again", [] { return Ready("ui_ok"); },
+        [&](SteppedWindow& w) {
+            afterAltEnter = SceneStack();
+            const std::vector<std::string> texts = Texts(g_pCurrentScene->GetTextManager());
+            message = texts.empty() ? "" : texts.front();
+            inTable = g_pInterface->GetInterfaceText(g_pCurrentScene->GetArgument(), tableText);
+            altEnter(w);
+        });
+    script.After(60, "closes the message", [&](SteppedWindow& w) {
+        afterSecond = SceneStack();
+        Key(w, 13);
+    });
+    script.Then(
+        "opens the options", [] { return Ready("menu_main"); }, [](SteppedWindow& w) { w.Click(683, 398); });
+    script.Then(
+        "clicks the full-screen box", [] { return Ready("ui_options"); },
+        [](SteppedWindow& w) { w.Click(603, 390); });
+    script.Then(
+        "reads the message", [] { return Ready("ui_ok"); },
+        [&](SteppedWindow& w) {
+            afterBox = SceneStack();
+            fullscreen = w.IsFullscreen();
+        });
+    EXPECT_EQ(game.Run(std::ref(script)), 0);
+    ASSERT_TRUE(script.Finished()) << "stalled: " << script.Stalled();
+    EXPECT_EQ(afterAltEnter, (std::vector<std::string>{"menu_main", "ui_ok nofullscreen"}));
+    EXPECT_EQ(afterSecond, afterAltEnter);
+    EXPECT_EQ(afterBox, (std::vector<std::string>{"menu_main", "ui_options", "ui_ok nofullscreen"}));
+    EXPECT_FALSE(fullscreen);
+    CState saved;
+    saved.LoadOptions();
+    EXPECT_EQ(saved.m_options.fullScreen, 0);
+    // The table's own text, not the one shown for a key it lacks.
+    EXPECT_TRUE(inTable);
+    EXPECT_EQ(message, tableText);
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "PuzzleHall.h"
 
 #include "core/EventLoop.h"
+#include "scene/Obj.h"
+#include "scene/ObjectTable.h"
 #include "scene/Puzzle.h"
 #include "support/SteppedWindow.h"
 
 #include <iterator>
 #include <string>
+#include <vector>
 
 // The hall of puzzles as a whole: the sixteen games as the hall counts their wins.
 namespace {
@@ -23,6 +26,42 @@ const Game kGames[] = {
     {"wires", "puz_wires"},
 };
 constexpr int kGameCount = int(std::size(kGames));
+
+// The columns of the game's 1366-wide picture that a 4:3 display shows in full screen.
+constexpr int kMiddleLeft = 171, kMiddleRight = 1195;
+
+// What the player may click: a pickable object with an action, a label or a cursor.
+bool Clickable(CObj& object) {
+    return !object.m_bNotPickable &&
+           (object.GetDefaultAction() || !object.m_actions.empty() || object.GetDefaultLabel() ||
+            !object.m_labels.empty() || object.m_nDefaultCursor != 0 || !object.m_cursors.empty());
+}
+
+// Where a click reaches the object on the screen: its hit rectangle, its polygon's bounds, or its picture.
+RECT HitArea(CObj& object) {
+    RECT area = object.m_rcHit;
+    if (object.HasPolygon())
+        object.GetPolygonBounds(&area);
+    else if (area.right <= area.left)
+        area = object.PictureRect();
+    return area;
+}
+
+// The current scene's clickable objects, and the banner of a solved game, that reach beyond the middle
+// columns: each as its name and its left and right edges.
+std::vector<std::string> BeyondTheMiddle() {
+    std::vector<std::string> beyond;
+    for (CObj* object : g_pCurrentScene->GetObjects()->Objects()) {
+        const bool banner = std::string(object->GetName()).find("solved_banner") != std::string::npos;
+        if (!banner && !Clickable(*object))
+            continue;
+        const RECT area = banner ? object->PictureRect() : HitArea(*object);
+        if (area.left < kMiddleLeft || area.right > kMiddleRight)
+            beyond.push_back(std::string(object->GetName()) + " at x " + std::to_string(area.left) + ".." +
+                             std::to_string(area.right));
+    }
+    return beyond;
+}
 
 class HallOfPuzzles : public PuzzleHall {};
 
@@ -72,4 +111,33 @@ TEST_F(HallOfPuzzles, EachGameCountsOnceHoweverOftenItIsWon) {
             EXPECT_TRUE(win.banner);
             EXPECT_TRUE(sealed[round][i]);
         }
+}
+
+// On a display narrower than 16:9 full screen shows only the middle 1024 columns of the picture. The hall and
+// each of the sixteen games, as the player first opens them, put everything to click there (the cabinets,
+// the way back, the pieces the games place on their boards and the buttons), and the banner a won game shows.
+TEST_F(HallOfPuzzles, EverythingToClickLiesInTheMiddleColumns) {
+    PlayScript script;
+    std::vector<std::string> beyond[kGameCount + 1];
+    bool sealShown = false;
+    ReachHall(script);
+    script.Then("the hall", [&] {
+        beyond[kGameCount] = BeyondTheMiddle();
+        return true;
+    });
+    for (int i = 0; i < kGameCount; ++i) {
+        const std::string game = kGames[i].name;
+        std::vector<std::string>& found = beyond[i];
+        OpenPuzzleAsLeft(script, game);
+        script.Then("the " + game + " as it starts", [&found] {
+            found = BeyondTheMiddle();
+            return true;
+        });
+        LeaveForTheHall(script, game, sealShown);
+    }
+
+    ASSERT_TRUE(Run(script));
+    EXPECT_EQ(beyond[kGameCount], std::vector<std::string>{}) << "the hall";
+    for (int i = 0; i < kGameCount; ++i)
+        EXPECT_EQ(beyond[i], std::vector<std::string>{}) << kGames[i].name;
 }

@@ -55,6 +55,17 @@ const RECT& Bag() {
     return FindLabelled("game_grid")->m_rcHit;
 }
 
+// The middle of the pile's table, where a click puts the held item down in place.
+ScreenPoint OnThePile() {
+    const RECT& pile = FindLabelled("game_pile")->m_rcHit;
+    return ScreenPoint{(pile.left + pile.right) / 2, (pile.top + pile.bottom) / 2};
+}
+
+// The card of help under the bag, beside the bag and the pile: a click there tosses the held item back.
+ScreenPoint BesideTheBagAndThePile() {
+    return PictureCentreOf(Find("packing_help"));
+}
+
 bool Holding(int item) {
     return InPacking() && Packing()->GetHeld() == &Packing()->GetPiece(item);
 }
@@ -206,9 +217,7 @@ TEST_F(PackingInTheHall, PackedByThePlayersClicksWinsOnce) {
     PickUp(script, 8);
     script.Then(
         "tosses it back on the pile", [] { return Holding(8); },
-        [](SteppedWindow& w) {
-            ClickAt(w, ScreenPoint{800, 630});
-        });
+        [](SteppedWindow& w) { ClickAt(w, BesideTheBagAndThePile()); });
     script.After(20, "the comb lies on the pile", [&](SteppedWindow&) { tossed = Items(); });
     Pack(script, {8, 18, 13});
     script.Then("the bag is full again", [&] {
@@ -304,19 +313,22 @@ TEST_F(PackingInTheHall, QuitWithTheBagOpenAndFindItAsLeft) {
         if (visit.movedOnThePile >= 0) {
             const int item = visit.movedOnThePile;
             PickUp(script, item);
-            // Dropped in place a little up and left, on the pile.
+            // Dropped in place in the middle of the pile.
             script
                 .Then(
                     "moves it", [item] { return Holding(item); },
-                    [](SteppedWindow& w) { w.Push(w.MouseEvent(sys::EventType::MouseMove, 1100, 300)); })
+                    [](SteppedWindow& w) {
+                        const ScreenPoint to = OnThePile();
+                        w.Push(w.MouseEvent(sys::EventType::MouseMove, to.x, to.y));
+                    })
                 .Then(
                     "and puts it down on the pile",
                     [item] {
-                        const ScreenPoint centre = PictureCentreOf(Image(item));
-                        return Holding(item) && std::abs(centre.x - 1100) <= 2 &&
-                               std::abs(centre.y - 300) <= 2;
+                        const ScreenPoint centre = PictureCentreOf(Image(item)), to = OnThePile();
+                        return Holding(item) && std::abs(centre.x - to.x) <= 2 &&
+                               std::abs(centre.y - to.y) <= 2;
                     },
-                    [](SteppedWindow& w) { w.Click(1100, 300); });
+                    [](SteppedWindow& w) { ClickAt(w, OnThePile()); });
         }
         script.After(20, "the bag as the player leaves it", [&](SteppedWindow&) { left = Items(); });
         if (visit.inHand >= 0) {

@@ -43,6 +43,16 @@ const RECT& Rack() {
     return FindLabelled("game_grid")->m_rcHit;
 }
 
+// Right of the rack, far enough that a piece held there by its middle reaches over none of its cells.
+ScreenPoint OffTheRack() {
+    return ScreenPoint{Rack().right + 200, (Rack().top + Rack().bottom) / 2};
+}
+
+void MoveOffTheRack(SteppedWindow& w) {
+    const ScreenPoint to = OffTheRack();
+    w.Push(w.MouseEvent(sys::EventType::MouseMove, to.x, to.y));
+}
+
 bool Holding(int piece) {
     return InStacking() && Stack()->GetHeld() == &Stack()->GetPiece(piece);
 }
@@ -142,10 +152,10 @@ TEST_F(StackingInTheHall, PackedByThePlayersClicksWinsOnce) {
     script.After(5, "the trunk stays in hand", [&](SteppedWindow& w) {
         heldAfterMisfit = Holding(0);
         packsAfterMisfit = Plays(kPackSound);
-        w.Push(w.MouseEvent(sys::EventType::MouseMove, 1000, 420));
+        MoveOffTheRack(w);
     });
     script.Then(
-        "clicks off the rack", [] { return Holding(0); }, [](SteppedWindow& w) { w.Click(1000, 420); });
+        "clicks off the rack", [] { return Holding(0); }, [](SteppedWindow& w) { ClickAt(w, OffTheRack()); });
     script.After(20, "the trunk is home", [&](SteppedWindow&) { sentHome = Pieces(); });
     for (const Packed& move : kFullRack)
         Pack(script, move);
@@ -162,7 +172,7 @@ TEST_F(StackingInTheHall, PackedByThePlayersClicksWinsOnce) {
                 [](SteppedWindow& w) { ClickAt(w, PictureCentreOf(Image(2))); });
     script.After(10, "and moves the mouse", [&](SteppedWindow& w) {
         heldAfterWin = !HoldingNothing();
-        w.Push(w.MouseEvent(sys::EventType::MouseMove, 1000, 420));
+        MoveOffTheRack(w);
     });
     script.After(10, "nothing moved", [&](SteppedWindow&) { afterMoreClicks = Pieces(); });
     PressTheBarAfterTheWin(script, bar);
@@ -251,8 +261,7 @@ TEST_F(StackingInTheHall, QuitWithTheRackOpenAndFindItAsLeft) {
         if (visit.inHand >= 0) {
             PickUp(script, visit.inHand);
             script.Then(
-                "carries it off", [&visit] { return Holding(visit.inHand); },
-                [](SteppedWindow& w) { w.Push(w.MouseEvent(sys::EventType::MouseMove, 1000, 420)); });
+                "carries it off", [&visit] { return Holding(visit.inHand); }, MoveOffTheRack);
         }
         script.After(10, "and quits");
 

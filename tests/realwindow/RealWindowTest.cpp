@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -56,6 +58,20 @@ std::string KeepAs(const std::string& name) {
     return std::string(folder && *folder ? folder : ".") + "/" + name;
 }
 
+// The size of the X server's screen, for the tests run on several.
+struct Screen {
+    int width, height;
+};
+
+std::ostream& operator<<(std::ostream& out, const Screen& screen) {
+    return out << screen.width << "x" << screen.height;
+}
+
+// A screen size as a test's name: "1920x1080".
+std::string ScreenName(const ::testing::TestParamInfo<Screen>& info) {
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
 class RealWindow : public ::testing::Test {
 protected:
     // Polls screenshots until the picture passes the test, at most `seconds`.
@@ -77,16 +93,16 @@ protected:
         }
         return false;
     }
-    // The game's window out of a screenshot, as a PNG file.
+    // The game's window (its client area) out of a screenshot, as a PNG file.
     void KeepWindow(const sys::Image& screen, const std::string& name) {
         sys::Image picture;
-        picture.width = 1366;
-        picture.height = 768;
+        picture.width = client.width;
+        picture.height = client.height;
         picture.format = sys::PixelFormat::X8R8G8B8;
         for (int y = 0; y < picture.height; ++y)
             for (int x = 0; x < picture.width; ++x) {
-                int sx = std::min(window.x + x, screen.width - 1),
-                    sy = std::min(window.y + y, screen.height - 1);
+                int sx = std::clamp(client.x + x, 0, screen.width - 1),
+                    sy = std::clamp(client.y + y, 0, screen.height - 1);
                 picture.pixels.push_back(screen.pixels[size_t(sy) * screen.width + sx] | 0xFF000000u);
             }
         std::vector<uint8_t> png = EncodePng(picture);
@@ -126,7 +142,15 @@ protected:
             ASSERT_TRUE(session.StartWindowManager(error)) << error;
         }
         ASSERT_TRUE(session.StartGame(folder, folder + "/game", home.Str(), error)) << error;
-        ASSERT_TRUE(session.FindWindow("Tavrinel 2", window.x, window.y, 30)) << "no game window";
+        ASSERT_NO_FATAL_FAILURE(FindGameWindow());
+    }
+    // The game's window as it is now. A client area narrower than the picture shows its middle, unscaled.
+    void FindGameWindow() {
+        ASSERT_TRUE(session.FindWindow("Tavrinel 2", client.x, client.y, 30)) << "no game window";
+        const std::vector<XSession::WindowArea> windows = session.VisibleWindows("Tavrinel 2");
+        ASSERT_EQ(windows.size(), 1u);
+        client = windows[0];
+        window = GameWindow{client.x - std::max(0, 1366 - client.width) / 2, client.y};
     }
     // Past the two logos (a key each) to the main menu of a saved player.
     bool ReachMainMenu() {
@@ -145,11 +169,61 @@ protected:
     bool MenuShown(const sys::Image& s) const {
         return Near(s, window, 564, 398, {232, 192, 96}, 50) && Near(s, window, 564, 678, {232, 192, 96}, 50);
     }
+    // The player turns from the windowed main menu to another program: the game pauses, its menu dimmed.
+    void TurnToAnotherProgram(const std::string& keepAs = "") {
+        std::string error;
+        ASSERT_TRUE(session.FocusAnotherProgram(error)) << error;
+        ASSERT_TRUE(WaitFor(
+            [&](const sys::Image& s) {
+                return !Near(s, window, 564, 398, {232, 192, 96}, 50);
+            },
+            10, keepAs))
+            << "losing the focus did not pause the game";
+    }
     // The options dialog: its music slider's gold knob.
     bool OptionsShown(const sys::Image& s) const { return Near(s, window, 793, 275, {240, 208, 144}, 60); }
+    // The message dialog: the gold left end of its OK button.
+    bool MessageShown(const sys::Image& s) const { return Near(s, window, 584, 525, {232, 192, 96}, 50); }
+    // ...and its gold frame on all four sides, where the windowed picture has them.
+    bool MessageWhole(const sys::Image& s) const {
+        return MessageShown(s) && Near(s, window, 385, 380, {192, 160, 96}) &&
+               Near(s, window, 980, 380, {192, 160, 96}) && Near(s, window, 683, 186, {192, 160, 96}) &&
+               Near(s, window, 683, 580, {192, 160, 96});
+    }
+
+    // Alt+Enter on the main menu where the game's window cannot change: it keeps its place and its size with
+    // the whole picture in it (rather than a picture sized for another mode cropped to the window), and the
+    // message dialog opens over the menu to say why.
+    void ExpectAltEnterRefused(const std::string& keepAs) {
+        const XSession::WindowArea before = client;
+        Keys("alt+Return");
+        EXPECT_TRUE(WaitFor([&](const sys::Image& s) { return MessageShown(s); }, 10, keepAs))
+            << "nothing told the player that the switch was refused";
+        const std::vector<XSession::WindowArea> windows = session.VisibleWindows("Tavrinel 2");
+        ASSERT_EQ(windows.size(), 1u);
+        EXPECT_EQ(windows[0].x, before.x);
+        EXPECT_EQ(windows[0].y, before.y);
+        EXPECT_EQ(windows[0].width, before.width);
+        EXPECT_EQ(windows[0].height, before.height);
+        sys::Image screen;
+        ASSERT_TRUE(session.Screenshot(screen));
+        EXPECT_TRUE(MessageWhole(screen)) << "the picture is not the whole picture of the window";
+    }
+    // The player's profile as the game saved it in the first slot; false when there is no file.
+    bool SavedPlayer(std::string& name) {
+        ScopedEnv dataHome{"XDG_DATA_HOME", home.Str() + "/data"};
+        std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", "Tavrinel 2");
+        if (!std::filesystem::exists(CState::GetProfilePath(0)))
+            return false;
+        CState state;
+        state.LoadProfile();
+        name = state.GetCurrentProfile().name;
+        return true;
+    }
 
     XSession session;
-    GameWindow window;
+    XSession::WindowArea client; // the game's window on the screen
+    GameWindow window;           // where the picture's origin lies on the screen
     TempDir home;
 };
 
@@ -160,19 +234,8 @@ protected:
 // answers the question in the first room, and the first room is there.
 TEST_F(RealWindow, ClicksReachTheButtonsAndTheFirstRoomAppears) {
     // Windowed: the options the game finds say so.
-    {
-        ScopedEnv dataHome{"XDG_DATA_HOME", home.Str() + "/data"};
-        std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", "Tavrinel 2");
-        CState state;
-        state.m_options.fullScreen = 0;
-        state.SaveOptions();
-    }
-    std::string error;
-    ASSERT_TRUE(session.StartServer(1920, 1080, error)) << error;
-    ASSERT_TRUE(session.StartWindowManager(error)) << error;
-    ASSERT_TRUE(session.StartGame(SAMPLE_GAME_DIR, std::string(SAMPLE_GAME_DIR) + "/game", home.Str(), error))
-        << error;
-    ASSERT_TRUE(session.FindWindow("Tavrinel 2", window.x, window.y, 30)) << "no game window";
+    SaveStart(false);
+    ASSERT_NO_FATAL_FAILURE(StartGameIn(SAMPLE_GAME_DIR, 1920, 1080, true));
     EXPECT_GT(window.x, 100);
     EXPECT_GT(window.y, 100);
     // The keys go where the pointer is.
@@ -277,14 +340,7 @@ TEST_F(RealWindow, OneClickGivesThePausedGameBackAndTheNextActs) {
     SaveStart(false, "Ann");
     ASSERT_NO_FATAL_FAILURE(StartGameIn(SAMPLE_GAME_DIR, 1920, 1080, false));
     ASSERT_TRUE(ReachMainMenu()) << "no main menu";
-    std::string error;
-    ASSERT_TRUE(session.FocusAnotherProgram(error)) << error;
-    ASSERT_TRUE(WaitFor(
-        [&](const sys::Image& s) {
-            return !Near(s, window, 564, 398, {232, 192, 96}, 50);
-        },
-        10, "paused.png"))
-        << "losing the focus did not pause the game";
+    ASSERT_NO_FATAL_FAILURE(TurnToAnotherProgram("paused.png"));
 
     Click(683, 398);
     EXPECT_TRUE(WaitFor([&](const sys::Image& s) { return MenuShown(s); }, 5, "resumed.png"))
@@ -317,23 +373,88 @@ TEST_F(RealWindow, InFullScreenTheClickThatBringsTheFocusBackActs) {
         << "the click that brought the focus back did not open the options";
 }
 
-// Without a window manager nothing can make the window full screen: Alt+Enter leaves the windowed game as it
-// was, its whole picture in its window, rather than a picture sized for the screen cropped to the window.
-TEST_F(RealWindow, AFullScreenSwitchTheWindowSystemRefusesKeepsTheWholePicture) {
+// With a window manager Alt+Enter makes the window cover the screen, the picture scaled to it, and a second
+// Alt+Enter brings the window back, its picture whole again.
+TEST_F(RealWindow, AltEnterSwitchesToFullScreenAndBack) {
     SaveStart(false, "Ann");
-    ASSERT_NO_FATAL_FAILURE(StartGameIn(SAMPLE_GAME_DIR, 1920, 1080, false));
+    ASSERT_NO_FATAL_FAILURE(StartGameIn(SAMPLE_GAME_DIR, 1920, 1080, true));
     ASSERT_TRUE(ReachMainMenu()) << "no main menu";
     Keys("alt+Return");
-    Sleep(2000);
-    int x = 0, y = 0;
-    ASSERT_TRUE(session.FindWindow("Tavrinel 2", x, y, 5));
-    EXPECT_EQ(x, window.x);
-    EXPECT_EQ(y, window.y);
-    sys::Image screen;
-    ASSERT_TRUE(session.Screenshot(screen));
-    KeepWindow(screen, "refused-fullscreen.png");
-    EXPECT_TRUE(MenuShown(screen)) << "the picture is not the whole windowed picture";
+    // The menu's Options and Quit buttons where the picture scaled to the screen has them.
+    const GameWindow screen;
+    client = XSession::WindowArea{0, 0, 1920, 1080}; // what the screenshot keeps
+    EXPECT_TRUE(WaitFor(
+        [&](const sys::Image& s) {
+            return Near(s, screen, 564 * 1920 / 1366 + 2, 398 * 1080 / 768, {232, 192, 96}, 50) &&
+                   Near(s, screen, 564 * 1920 / 1366 + 2, 678 * 1080 / 768, {232, 192, 96}, 50);
+        },
+        10, "fullscreen-menu.png"))
+        << "Alt+Enter did not make the game full screen";
+    const std::vector<XSession::WindowArea> windows = session.VisibleWindows("Tavrinel 2");
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0].x, 0);
+    EXPECT_EQ(windows[0].y, 0);
+    EXPECT_EQ(windows[0].width, 1920);
+    EXPECT_EQ(windows[0].height, 1080);
+
+    Keys("alt+Return");
+    Sleep(1000);
+    ASSERT_NO_FATAL_FAILURE(FindGameWindow());
+    EXPECT_EQ(client.width, 1366);
+    EXPECT_EQ(client.height, 768);
+    EXPECT_TRUE(WaitFor([&](const sys::Image& s) { return MenuShown(s); }, 10))
+        << "the second Alt+Enter did not bring the windowed picture back";
 }
+
+// Without a window manager nothing can make the window full screen: Alt+Enter leaves the windowed game as it
+// was, and tells the player. On a 1280 by 1024 screen the window is 1024 wide and shows the picture's middle,
+// where the message lies whole.
+class RealWindowWithoutManager : public RealWindow, public ::testing::WithParamInterface<Screen> {};
+
+TEST_P(RealWindowWithoutManager, AFullScreenSwitchTheWindowSystemRefusesKeepsTheWholePicture) {
+    SaveStart(false, "Ann");
+    ASSERT_NO_FATAL_FAILURE(StartGameIn(SAMPLE_GAME_DIR, GetParam().width, GetParam().height, false));
+    ASSERT_TRUE(ReachMainMenu()) << "no main menu";
+    ExpectAltEnterRefused("refused-fullscreen-" + std::to_string(GetParam().width) + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(RealWindow, RealWindowWithoutManager,
+                         ::testing::Values(Screen{1920, 1080}, Screen{1280, 1024}), ScreenName);
+
+// A window manager that has crashed leaves its announcement on the root window, naming a window that went
+// with it: the game does not take it for one that makes windows full screen.
+TEST_F(RealWindow, AFullScreenSwitchAfterTheWindowManagerHasCrashedIsRefused) {
+    SaveStart(false, "Ann");
+    ASSERT_NO_FATAL_FAILURE(StartGameIn(SAMPLE_GAME_DIR, 1920, 1080, true));
+    ASSERT_TRUE(ReachMainMenu()) << "no main menu";
+    session.EndWindowManager();
+    ASSERT_TRUE(session.WindowManagerAnnounced()) << "the window manager took its announcement with it";
+    // The frame went with the manager: the window sits on the screen by itself, where the frame held it.
+    ASSERT_NO_FATAL_FAILURE(FindGameWindow());
+    session.Xdo("mousemove " + std::to_string(window.x + 683) + " " + std::to_string(window.y + 600));
+    // The focus went with the manager too, and the game paused: the player gives it the focus back, and a
+    // click on the sky resumes it.
+    session.Xdo("search --onlyvisible --name \"Tavrinel 2\" windowfocus --sync");
+    Click(200, 300);
+    ASSERT_TRUE(WaitFor([&](const sys::Image& s) { return MenuShown(s); }, 10)) << "the game did not resume";
+    ExpectAltEnterRefused("refused-fullscreen-manager-gone.png");
+}
+
+// Full screen on a screen too small for the game's window (at most 1024 wide or 768 high): Alt+Enter keeps
+// full screen and says why in the message dialog, whole on the screen (a 1024-wide screen shows the picture's
+// middle).
+class RealWindowSmallScreen : public RealWindow, public ::testing::WithParamInterface<Screen> {};
+
+TEST_P(RealWindowSmallScreen, AltEnterSaysTheWindowDoesNotFit) {
+    SaveStart(true, "Ann");
+    ASSERT_NO_FATAL_FAILURE(StartGameIn(SAMPLE_GAME_DIR, GetParam().width, GetParam().height, true));
+    EXPECT_EQ(client.width, GetParam().width);
+    ASSERT_TRUE(ReachMainMenu()) << "no main menu";
+    ExpectAltEnterRefused("window-does-not-fit-" + std::to_string(GetParam().width) + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(RealWindow, RealWindowSmallScreen,
+                         ::testing::Values(Screen{1366, 768}, Screen{1024, 768}), ScreenName);
 
 // The start scene cannot be read: the game says so in a message box, and the OK ends the game with a failure
 // status, not a crash.
@@ -386,3 +507,33 @@ TEST_F(RealWindow, QuitFromTheMainMenuEndsTheGameCleanly) {
     ASSERT_TRUE(WIFEXITED(status)) << "the game was killed by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+// The terminal that started the game is closed (a hang-up) while the player is in another program: the game
+// ends as on a terminate signal or the window's close, cleanly and with the save at quit, which writes the
+// player's profile again.
+class RealWindowSignal : public RealWindow, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RealWindowSignal, EndsTheGameWithTheSaveAtQuit) {
+    SaveStart(false, "Ann");
+    ASSERT_NO_FATAL_FAILURE(StartGameIn(SAMPLE_GAME_DIR, 1920, 1080, false));
+    ASSERT_TRUE(ReachMainMenu()) << "no main menu";
+    ASSERT_NO_FATAL_FAILURE(TurnToAnotherProgram());
+    std::string name;
+    ASSERT_TRUE(SavedPlayer(name));
+    {
+        ScopedEnv dataHome{"XDG_DATA_HOME", home.Str() + "/data"};
+        std::filesystem::remove(CState::GetProfilePath(0));
+    }
+    session.SignalGame(GetParam());
+    int status = 0;
+    ASSERT_TRUE(session.WaitForGameEnd(20, status)) << "the game did not end";
+    ASSERT_TRUE(WIFEXITED(status)) << "the game was killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(SavedPlayer(name)) << "nothing was saved at quit";
+    EXPECT_EQ(name, "Ann");
+}
+
+INSTANTIATE_TEST_SUITE_P(RealWindow, RealWindowSignal, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGHUP ? "HangUp" : "Terminate");
+                         });

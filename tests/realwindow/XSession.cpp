@@ -116,13 +116,28 @@ bool XSession::StartWindowManager(std::string& error) {
             error = "openbox did not start (is it installed? scripts/deps.sh installs it)";
             return false;
         }
-        if (RunOutput("DISPLAY=" + m_display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
-                .find("window id") != std::string::npos)
+        if (WindowManagerAnnounced())
             return true;
         Sleep(100);
     }
     error = "openbox did not take the screen";
     return false;
+}
+
+void XSession::EndWindowManager() {
+    // Killed, as a crash ends it: openbox told to terminate takes back some of what it announced.
+    if (m_windowManager <= 0)
+        return;
+    kill(m_windowManager, SIGKILL);
+    waitpid(m_windowManager, nullptr, 0);
+    m_windowManager = -1;
+}
+
+bool XSession::WindowManagerAnnounced() {
+    const std::string root = RunOutput("DISPLAY=" + m_display +
+                                       " xprop -root _NET_SUPPORTING_WM_CHECK _NET_SUPPORTED 2>/dev/null");
+    return root.find("window id") != std::string::npos &&
+           root.find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
 }
 
 bool XSession::StartGame(const std::string& folder, const std::string& program, const std::string& home,
@@ -173,6 +188,11 @@ bool XSession::GameRunning() {
     m_gameStatus = status;
     m_game = -1;
     return false;
+}
+
+void XSession::SignalGame(int signal) {
+    if (m_game > 0)
+        kill(m_game, signal);
 }
 
 bool XSession::WaitForGameEnd(int seconds, int& waitStatus) {

@@ -20,11 +20,19 @@ public:
     // then sits in a decorated frame, and the pointer's window-relative position differs from what the
     // window's own origin suggests. False with a reason.
     bool StartWindowManager(std::string& error);
+    // Ends the window manager as a crash does: its announcement stays on the root window, naming a window
+    // that went with it.
+    void EndWindowManager();
+    // The root window announces a window manager (_NET_SUPPORTING_WM_CHECK) that makes windows full screen
+    // (_NET_WM_STATE_FULLSCREEN among _NET_SUPPORTED), whether or not one still runs.
+    bool WindowManagerAnnounced();
     // Starts a program in `folder` with the display set, SDL's video and audio drivers left to the desktop's
     // (X11) and to a silent one, and HOME and XDG_DATA_HOME in `home`.
     bool StartGame(const std::string& folder, const std::string& program, const std::string& home,
                    std::string& error);
     bool GameRunning();
+    // Sends the running game a signal.
+    void SignalGame(int signal);
     // Waits up to `seconds` for the game to end; its wait status (see waitpid), false while it still runs.
     bool WaitForGameEnd(int seconds, int& waitStatus);
     // Opens a small window of another program in the screen's top-left corner and gives it the focus, as a

@@ -403,22 +403,55 @@ TEST_F(AnimTest, StepModeAdvancesStepFramesPerPlay) {
 
 // Step mode shows every frame, frame 0 included. Each play is a script's "play", which waits: it goes on
 // exactly when the play's last frame is shown, and a play ended by its loop count runs the done action.
+// Going back, a pass ends on frame 0 itself: the play that reaches it counts the pass (and ends the
+// animation on the last one), and only the turn towards frame 1 waits for the next play.
 TEST_F(AnimTest, StepModeShowsFrameZeroAndEveryPlayEnds) {
+    struct Play {
+        std::vector<int> shown;
+        bool finishes; // the done action runs at the end of this play
+    };
     struct Case {
         const char* what;
         uint32_t flags;
         int frames;
         int16_t stepFrames, loops;
-        std::vector<std::vector<int>> plays; // the frames each play shows
-        bool finishes;
+        std::vector<Play> plays;
     };
     const uint32_t turns = Flags::BackAndForth;
     const Case cases[] = {
-        {"two-frame switch", 0, 2, 1, 0, {{1}, {0}, {1}, {0}}, false},
-        {"two-frame switch back and forth", turns, 2, 1, 0, {{1}, {0}, {1}, {0}}, false},
-        {"lever", turns, 5, 4, 0, {{1, 2, 3, 4}, {3, 2, 1, 0}, {1, 2, 3, 4}, {3, 2, 1, 0}}, false},
-        {"three passes", 0, 2, 10, 3, {{1, 0, 1, 0, 1, 0}, {1, 0, 1, 0, 1, 0}}, true},
-        {"three passes back and forth", turns, 3, 20, 3, {{1, 2, 1, 0, 1, 2, 1, 0, 1, 2, 1, 0, 0}}, true},
+        {"two-frame switch", 0, 2, 1, 0, {{{1}, false}, {{0}, false}, {{1}, false}, {{0}, false}}},
+        {"two-frame switch back and forth",
+         turns,
+         2,
+         1,
+         0,
+         {{{1}, false}, {{0}, false}, {{1}, false}, {{0}, false}}},
+        {"two-frame switch back and forth, once",
+         turns,
+         2,
+         1,
+         1,
+         {{{1}, false}, {{0}, true}, {{1}, false}, {{0}, true}}},
+        {"lever",
+         turns,
+         5,
+         4,
+         0,
+         {{{1, 2, 3, 4}, false}, {{3, 2, 1, 0}, false}, {{1, 2, 3, 4}, false}, {{3, 2, 1, 0}, false}}},
+        {"lever, once",
+         turns,
+         5,
+         4,
+         1,
+         {{{1, 2, 3, 4}, false}, {{3, 2, 1, 0}, true}, {{1, 2, 3, 4}, false}, {{3, 2, 1, 0}, true}}},
+        {"lever stopping short of both ends",
+         turns,
+         5,
+         3,
+         1,
+         {{{1, 2, 3}, false}, {{4, 3, 2}, false}, {{1, 0}, true}}},
+        {"three passes", 0, 2, 10, 3, {{{1, 0, 1, 0, 1, 0}, true}, {{1, 0, 1, 0, 1, 0}, true}}},
+        {"three passes back and forth", turns, 3, 20, 3, {{{1, 2, 1, 0, 1, 2, 1, 0, 1, 2, 1, 0}, true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -428,9 +461,10 @@ TEST_F(AnimTest, StepModeShowsFrameZeroAndEveryPlayEnds) {
         chunk.stepFrames = c.stepFrames;
         chunk.loops = c.loops;
         auto anim = Read(chunk, c.frames, {{"done", "note finished"}});
+        size_t finished = 0;
         for (size_t play = 0; play < c.plays.size(); ++play) {
             SCOPED_TRACE("play " + std::to_string(play + 1));
-            const std::vector<int>& expected = c.plays[play];
+            const std::vector<int>& expected = c.plays[play].shown;
             StartPlay(*anim);
             std::vector<int> shown = Run(*anim, int(expected.size()) - 1);
             EXPECT_TRUE(loop.IsBusy());
@@ -439,7 +473,9 @@ TEST_F(AnimTest, StepModeShowsFrameZeroAndEveryPlayEnds) {
             loop.Update(0);
             loop.Update(0);
             EXPECT_FALSE(loop.IsBusy()) << "the waiting script goes on";
-            EXPECT_EQ(Notes().size(), c.finishes ? play + 1 : 0u);
+            finished += c.plays[play].finishes ? 1 : 0;
+            EXPECT_EQ(Notes().size(), finished);
+            EXPECT_EQ(anim->GetState(), c.plays[play].finishes ? CObjAnim::Finished : CObjAnim::Stopped);
             EXPECT_EQ(Run(*anim, 2), std::vector<int>(2, expected.back())) << "a play stops where it ends";
         }
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "core/Random.h"
@@ -296,6 +297,122 @@ TEST_F(ParticlesTest, LongFramesAdvanceByThePrewarmTimeAtMost) {
     EXPECT_EQ(hidden->GetClock(), 0.0f);
 }
 
+// A record whose settings would make each update crawl: a spawn interval near 0 with a pre-warm time
+// shorter than a frame, so that the load and every frame are simulated in many steps.
+void ExpectBoundedWorkInEachUpdate(const ObjectRecord& common, ParticleChunk chunk, const char* what) {
+    chunk.interval = 1e-6f;
+    chunk.prewarm = 0.05f;
+    const std::vector<uint8_t> record = ObjectWriter::Particles(common, chunk);
+    MemoryStream stream(std::vector<uint8_t>(record.begin() + 4, record.end()));
+    CObjParticles system;
+    system.Read(stream); // pre-warms
+    system.m_bVisible = 1;
+    for (int update = 0; update < 4; ++update) {
+        if (update > 0)
+            system.Update(0.1f);
+        const CObjParticles::Work& work = system.LastWork();
+        const std::string figures = std::string(what) + ", update " + std::to_string(update) + ": " +
+                                    std::to_string(work.steps) + " steps, " + std::to_string(work.moves) +
+                                    " moves, " + std::to_string(work.spawns) + " spawns, " +
+                                    std::to_string(work.polygonPoints) + " polygon points";
+        // The simulation may take one last step beyond what its limit allows.
+        ASSERT_LE(work.moves, CObjParticles::kMaxMovesPerUpdate + int64_t(CObjParticles::kMaxDrawnParticles))
+            << figures;
+        ASSERT_LE(work.spawns, CObjParticles::kMaxSpawnsPerUpdate) << figures;
+        ASSERT_LE(work.polygonPoints, CObjParticles::kMaxPolygonPointsPerUpdate) << figures;
+        ASSERT_LE(system.LiveParticles().size(), CObjParticles::kMaxDrawnParticles) << figures;
+    }
+    // Each frame still advances by the pre-warm time, the most that one frame may.
+    EXPECT_NEAR(system.GetClock(), 0.2f, 1e-3f) << what;
+}
+
+TEST_F(ParticlesTest, DamagedSettingsCostBoundedWorkInEachUpdate) {
+    ParticleChunk burst; // a full system at every step, dying at the next
+    burst.particles = 2048;
+    burst.life = 0;
+    ObjectRecord line;
+    line.points = {{100, 100}, {200, 200}, {300, 300}};
+    ExpectBoundedWorkInEachUpdate(line, burst, "dying at once, from a polygon on one line");
+
+    ParticleChunk lasting = burst;
+    lasting.life = 1e6f;
+    ExpectBoundedWorkInEachUpdate(ObjectRecord{}, lasting, "never dying");
+    lasting.deathMode = CObjParticles::kDeathByFall;
+    lasting.gravity = 0;
+    ExpectBoundedWorkInEachUpdate(ObjectRecord{}, lasting, "never falling");
+
+    // Every point on y 0 but the last: the polygon has an area, but no whole point of its bounds lies in it.
+    ObjectRecord sliver;
+    for (int32_t x = 0; x < 800; x += 2)
+        sliver.points.push_back({x, 0});
+    sliver.points.push_back({800, 1});
+    ParticleChunk pulled = burst;
+    pulled.particles = 16;
+    pulled.attraction = 0.5f; // aimed at the polygon's centre
+    ExpectBoundedWorkInEachUpdate(sliver, pulled, "from a sliver of many points, pulled to its centre");
+}
+
+// A busy but sound system, pre-warmed or given one long frame, ends as it would after the same steps
+// taken one frame at a time: the limits on one update's work leave it alone.
+TEST_F(ParticlesTest, SoundSystemsSimulateInStepsAsFrameByFrame) {
+    struct State {
+        size_t live;
+        std::vector<std::vector<float>> particles;
+    };
+    const auto busy = [](int16_t deathMode) {
+        auto system = StillSystem(683, 600);
+        system->m_nCount = 7;
+        system->m_fInterval = 1.0f / 64.0f; // 320 steps in 5 s, each time exact
+        system->m_fLife = 4.0f;
+        system->m_nDeathMode = deathMode;
+        system->m_fGravity = 60.0f; // falling to y 800 after about 3 s
+        system->m_fVelocityY = -30.0f;
+        system->m_nVelocityXSpread = 40;
+        system->m_nVelocityYSpread = 30;
+        system->m_nAreaWidth = 400;
+        system->m_fSpin = 1.5f;
+        system->m_nSpinSpread = 1;
+        system->m_fSwayXRate = 2.0f;
+        system->m_fSwayYRate = 0.5f;
+        system->m_fAttraction = 0.01f;
+        system->m_fPrewarm = 5.0f;
+        system->Reset(-1);
+        return system;
+    };
+    const auto state = [](const CObjParticles& system) {
+        State result{system.LiveParticles().size(), {}};
+        for (const CPoolParticle* p : system.LiveParticles())
+            result.particles.push_back(
+                {p->x, p->y, p->originX, p->originY, p->birthTime, p->angle, p->swayPhaseX, p->swayPhaseY});
+        return result;
+    };
+    for (int16_t deathMode : {int16_t{0}, CObjParticles::kDeathByFall}) {
+        SeedRandom(5);
+        auto frames = busy(deathMode);
+        for (int i = 0; i < 320; ++i)
+            frames->Update(frames->m_fInterval);
+        const State expected = state(*frames);
+        frames.reset();
+        ASSERT_GT(expected.live, 1000u);
+        ASSERT_LT(expected.live, 7u * 320u); // some have died
+        for (bool prewarm : {true, false}) {
+            SeedRandom(5);
+            auto system = busy(deathMode);
+            if (prewarm)
+                system->Prewarm();
+            else
+                system->Update(5.0f); // one frame as long as the pre-warm time
+            const State actual = state(*system);
+            ASSERT_EQ(actual.live, expected.live) << "death mode " << deathMode << ", pre-warm " << prewarm;
+            for (size_t i = 0; i < actual.particles.size(); ++i)
+                for (size_t k = 0; k < actual.particles[i].size(); ++k)
+                    ASSERT_NEAR(actual.particles[i][k], expected.particles[i][k], 1e-3f)
+                        << "death mode " << deathMode << ", pre-warm " << prewarm << ", particle " << i
+                        << ", value " << k;
+        }
+    }
+}
+
 TEST_F(ParticlesTest, NewParticlesSpreadTheirVelocitySpinAndScale) {
     auto system = StillSystem();
     system->m_nCount = 200;
@@ -387,6 +504,13 @@ TEST_F(ParticlesTest, EdgeOfALineStartsAtItsEndsOrAlongIt) {
     EXPECT_LT(atEnds, 250);
 }
 
+// A triangle whose first corner is repeated 30000 times: each test of a point visits them all.
+std::vector<POINT> ManyPointTriangle() {
+    std::vector<POINT> points = {{0, 0}, {100, 0}, {0, 100}};
+    points.insert(points.end(), 30000, POINT{0, 0});
+    return points;
+}
+
 TEST_F(ParticlesTest, ShapesPlaceOriginsInTheirArea) {
     struct Case {
         const char* what;
@@ -395,6 +519,7 @@ TEST_F(ParticlesTest, ShapesPlaceOriginsInTheirArea) {
         std::vector<POINT> polygon;
         // Whether an origin is where the shape puts it.
         bool (*fits)(float x, float y);
+        bool onePlace; // every origin is the same point; else they spread
     };
     const std::vector<Case> cases = {
         {"ellipse around the position",
@@ -403,56 +528,75 @@ TEST_F(ParticlesTest, ShapesPlaceOriginsInTheirArea) {
          {},
          [](float x, float y) {
              return std::fabs(std::pow((x - 300) / 100, 2.0f) + std::pow((y - 200) / 25, 2.0f) - 1) < 1e-3f;
-         }},
+         },
+         false},
         {"inside a rectangle",
          CObjParticles::ShapeInside,
          RECT{10, 20, 30, 60},
          {},
-         [](float x, float y) { return x >= 10 && x < 30 && y >= 20 && y < 60 && x == std::floor(x); }},
+         [](float x, float y) { return x >= 10 && x < 30 && y >= 20 && y < 60 && x == std::floor(x); },
+         false},
         {"edge of a rectangle",
          CObjParticles::ShapeEdge,
          RECT{10, 20, 30, 60},
          {},
-         [](float x, float y) { return x == 10 || x == 30 || y == 20 || y == 60; }},
+         [](float x, float y) { return x == 10 || x == 30 || y == 20 || y == 60; },
+         false},
         {"ellipse in a rectangle",
          CObjParticles::ShapeEllipse,
          RECT{10, 20, 30, 60},
          {},
          [](float x, float y) {
              return std::fabs(std::pow((x - 20) / 10, 2.0f) + std::pow((y - 40) / 20, 2.0f) - 1) < 1e-3f;
-         }},
+         },
+         false},
         {"inside a triangle",
          CObjParticles::ShapeInside,
          RECT{},
          {{0, 0}, {100, 0}, {0, 100}},
-         [](float x, float y) { return x >= 0 && y >= 0 && x + y <= 100; }},
+         [](float x, float y) { return x >= 0 && y >= 0 && x + y <= 100; },
+         false},
         {"ellipse in a polygon's bounds, whole pixels",
          CObjParticles::ShapeEllipse,
          RECT{},
          {{0, 0}, {100, 0}, {0, 100}},
-         [](float x, float y) { return x == std::floor(x) && y == std::floor(y); }},
-        {"a polygon with no area: the middle of its bounds",
+         [](float x, float y) { return x == std::floor(x) && y == std::floor(y); },
+         false},
+        {"a polygon with no area: along its line",
          CObjParticles::ShapeInside,
          RECT{},
          {{50, 10}, {50, 90}},
-         [](float x, float y) { return x == 50 && y == 50; }},
-        {"a flat triangle: the middle of its bounds",
+         [](float x, float y) { return x == 50 && y >= 10 && y < 90 && y == std::floor(y); },
+         false},
+        {"a flat triangle: anywhere in its bounds",
          CObjParticles::ShapeInside,
          RECT{},
          {{0, 0}, {40, 40}, {100, 100}},
-         [](float x, float y) { return x == 50 && y == 50; }},
+         [](float x, float y) { return x >= 0 && x < 100 && y >= 0 && y < 100; },
+         false},
+        {"a sliver that holds no whole point: the middle of its bounds",
+         CObjParticles::ShapeInside,
+         RECT{},
+         {{0, 0}, {1000, 1}, {1000, 0}},
+         [](float x, float y) { return x == 500 && y == 0; },
+         true},
+        {"a polygon of so many points that one update cannot test them all: anywhere in its bounds",
+         CObjParticles::ShapeInside, RECT{}, ManyPointTriangle(),
+         [](float x, float y) { return x >= 0 && x < 100 && y >= 0 && y < 100; }, false},
         {"inside an L beyond the 16-bit range",
          CObjParticles::ShapeInside,
          RECT{},
          {{100000, 0}, {100100, 0}, {100100, 10}, {100010, 10}, {100010, 100}, {100000, 100}},
          [](float x, float y) {
              return x >= 100000 && y >= 0 && ((x <= 100100 && y <= 10) || (x <= 100010 && y <= 100));
-         }},
+         },
+         false},
         {"a polygon of one point",
          CObjParticles::ShapeEdge,
          RECT{},
          {{7, 8}},
-         [](float x, float y) { return x == 7 && y == 8; }},
+         [](float x, float y) { return x == 7 && y == 8; },
+         true},
     };
     for (const Case& c : cases) {
         auto system = StillSystem(300, 200);
@@ -464,8 +608,15 @@ TEST_F(ParticlesTest, ShapesPlaceOriginsInTheirArea) {
         system->m_nCount = 50;
         system->Update(0.25f);
         ASSERT_EQ(system->LiveParticles().size(), 50u) << c.what;
-        for (const CPoolParticle* p : system->LiveParticles())
+        std::set<std::pair<float, float>> places;
+        for (const CPoolParticle* p : system->LiveParticles()) {
             EXPECT_TRUE(c.fits(p->originX, p->originY)) << c.what << ": " << p->originX << ", " << p->originY;
+            places.insert({p->originX, p->originY});
+        }
+        if (c.onePlace)
+            EXPECT_EQ(places.size(), 1u) << c.what;
+        else
+            EXPECT_GE(places.size(), 20u) << c.what; // spread over the shape
     }
 }
 

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/EventLoop.h"
 #include "scene/Obj.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 #include "support/ReportLog.h"
+#include "support/SceneTestWorld.h"
 
 namespace {
 
@@ -253,9 +258,86 @@ TEST_F(TweenTest, ZoomOutHidesAndRestoresScale) {
     EXPECT_EQ(reports.Take(), Reports{"zoom"});
 }
 
+// Code and data that start a tween without a script's words get the same end: at the next update.
+TEST_F(TweenTest, ATweenStartedWithNoFiniteDurationEndsAtTheNextUpdate) {
+    object.MoveTo(&loop, 10, 20, std::nanf(""), false, 0.0f);
+    object.FadeTo(&loop, 0.5f, INFINITY);
+    object.Update(0.1f);
+    EXPECT_EQ(object.m_vPos.x, 10.0f);
+    EXPECT_EQ(object.m_vPos.y, 20.0f);
+    object.Update(0.1f);
+    EXPECT_EQ(object.m_nAlpha, 127);
+    EXPECT_EQ(reports.Take(), (Reports{"move", "fade"}));
+}
+
 TEST_F(TweenTest, NoInterpreterRunsSilently) {
     object.MoveTo(nullptr, 10, 10, 0.1f, false, 0);
     object.Update(0.1f);
     EXPECT_EQ(object.m_vPos.x, 10.0f);
     EXPECT_TRUE(reports.Take().empty());
+}
+
+namespace {
+
+std::string Format(const char* format, double a, double b = 0, double c = 0, double d = 0) {
+    char text[96];
+    std::snprintf(text, sizeof text, format, a, b, c, d);
+    return text;
+}
+
+} // namespace
+
+// A duration that is no finite number of seconds, as a script may hold one, would never run out: the
+// waiting command would keep the interpreter busy, and so the input gate shut, for good. The script's
+// word counts as 0, so the tween ends at the next update on its final value, and the script goes on. "note"
+// is no verb of the game; it shows in the interpreter's log when the script gets to it.
+TEST(TweenDurationTest, ATweenOfNoFiniteDurationEndsAtTheNextUpdateAndTheScriptGoesOn) {
+    using State = std::function<std::string(CObj&)>;
+    const State position = [](CObj& o) { return Format("%g,%g", o.m_vPos.x, o.m_vPos.y); };
+    const State alpha = [](CObj& o) { return Format(o.IsVisible() ? "%g shown" : "%g hidden", o.m_nAlpha); };
+    const State scale0 = [](CObj& o) { return Format("%g,%g", o.m_vScale[0].x, o.m_vScale[0].y); };
+    const State scale1 = [](CObj& o) { return Format("%g,%g", o.m_vScale[1].x, o.m_vScale[1].y); };
+    const State turn0 = [](CObj& o) { return Format("%.1f", o.m_vRot[0].z / kDegToRad); };
+    const State turn1 = [](CObj& o) { return Format("%.1f", o.m_vRot[1].z / kDegToRad); };
+    const State tint = [](CObj& o) {
+        const Color4& t = o.m_material.diffuse;
+        return Format("%g %g %g %g", t.r, t.g, t.b, t.a);
+    };
+    struct Case {
+        const char* line;
+        const State& state;
+        const char* end;
+    };
+    const Case cases[] = {
+        {"fade flag 0.5 nan", alpha, "127 shown"},          {"fade flag 0 inf", alpha, "0 hidden"},
+        {"move flag 10 20 nan", position, "10,20"},         {"move flag 10 20 -nan rel", position, "110,70"},
+        {"move flag 10 20 infinity 30", position, "10,20"}, {"path flag held nan", position, "60,80"},
+        {"path flag held curve inf", position, "60,80"},    {"rotate flag cw 90 nan", turn0, "90.0"},
+        {"rotate flag ccw 90 5 5 inf", turn1, "-270.0"},    {"scale flag 2 3 nan", scale0, "2,3"},
+        {"scale flag 2 3 5 5 inf", scale1, "2,3"},          {"diffuse flag 1 0.5 0 1 nan", tint, "1 0.5 0 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        SceneTestWorld world;
+        CScene room;
+        room.Load(nullptr);
+        g_pCurrentScene = &room; // the verbs act only while a scene is current
+        CObjSprite* flag = world.AddSprite(room, "flag", 100, 50, 0);
+        flag->m_material.diffuse = Color4{0.25f, 0.25f, 0.25f, 0.25f};
+        // "held" names no path object: the flag follows the points it holds.
+        flag->AddPathPoint(30, 40);
+        flag->AddPathPoint(60, 80);
+
+        world.loop.RunScript((std::string(c.line) + ", note next").c_str(), nullptr);
+        world.Pump();
+        EXPECT_TRUE(world.loop.IsBusy());
+        flag->Update(0.1f);
+        world.loop.Update(0.1f);
+        world.Pump();
+        EXPECT_EQ(world.log.Started({"note"}), std::vector<std::string>{"note next"});
+        EXPECT_FALSE(world.loop.IsBusy());
+        EXPECT_EQ(c.state(*flag), c.end);
+        EXPECT_TRUE(world.log.Has("is no finite number")) << "the log tells why the tween ended at once";
+        g_pCurrentScene = nullptr;
+    }
 }

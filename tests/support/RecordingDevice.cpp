@@ -1,5 +1,22 @@
 #include "RecordingDevice.h"
 
+#include <algorithm>
+
+DrawCall::Box DrawCall::Bounds() const {
+    Box box{};
+    const float corners[4][2] = {
+        {0, 0}, {float(width), 0}, {0, float(height)}, {float(width), float(height)}};
+    for (int i = 0; i < 4; ++i) {
+        float x = 0, y = 0;
+        transform.Apply(corners[i][0], corners[i][1], x, y);
+        box.left = i == 0 ? x : std::min(box.left, x);
+        box.top = i == 0 ? y : std::min(box.top, y);
+        box.right = i == 0 ? x : std::max(box.right, x);
+        box.bottom = i == 0 ? y : std::max(box.bottom, y);
+    }
+    return box;
+}
+
 RecordingDevice::RecordingDevice() : m_previous(g_pRenderDevice) {
     g_pRenderDevice = this;
 }
@@ -14,6 +31,8 @@ void RecordingDevice::DrawTexture(const TextureRecord& texture, const Affine2D& 
     DrawCall call;
     call.kind = DrawCall::Texture;
     call.texture = texture.name;
+    call.width = texture.width;
+    call.height = texture.height;
     call.transform = transform;
     call.argb = argb;
     call.blend = blend;

@@ -10,8 +10,10 @@ struct DrawCall {
     enum Kind { Texture, Fill, Clip, Quads };
     Kind kind = Texture;
     std::string texture; // Texture: the record's name
-    Affine2D transform;  // Texture
-    uint32_t argb = 0;   // Texture and Fill
+    int width = 0;       // Texture: the picture's own size
+    int height = 0;
+    Affine2D transform; // Texture
+    uint32_t argb = 0;  // Texture and Fill
     BlendState blend = BlendState::Alpha;
     RECT rect;                       // Fill and Clip
     std::vector<TexturedQuad> quads; // Quads (with texture and blend)
@@ -19,6 +21,11 @@ struct DrawCall {
     int Alpha() const { return int(argb >> 24); }
     float X() const { return transform.dx; }
     float Y() const { return transform.dy; }
+    // Texture: the smallest box that holds the picture's corners as drawn.
+    struct Box {
+        float left, top, right, bottom;
+    };
+    Box Bounds() const;
 };
 
 // A drawing device that draws nothing and keeps every call in order, so tests can check what was

@@ -2,6 +2,7 @@
 
 #include "support/SteppedWindow.h"
 
+#include "core/EventLoop.h"
 #include "game/AppInventory.h"
 #include "platform/TextManager.h"
 #include "scene/Obj.h"
@@ -9,6 +10,7 @@
 #include "scene/SceneManager.h"
 #include "sys/Event.h"
 #include "ui/Dialogue.h"
+#include "ui/Interface.h"
 #include "ui/PuzzleHog.h"
 #include "ui/Tutorial.h"
 
@@ -28,6 +30,14 @@ void Key(SteppedWindow& w, int key) {
 void Type(SteppedWindow& w, const std::string& text) {
     for (char c : text)
         Key(w, static_cast<unsigned char>(c));
+}
+
+bool ToTheMainMenu::operator()(SteppedWindow& w) {
+    if (!keyed && Ready("menu_splash") && g_pInterface->IsNotFading()) {
+        Key(w, ' ');
+        keyed = true;
+    }
+    return keyed && Ready("menu_main") && !g_pEventLoop->IsBusy();
 }
 
 bool Tip(const char* key) {

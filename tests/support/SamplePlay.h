@@ -14,6 +14,12 @@ class SteppedWindow;
 // A key typed (a character event), and a text typed key by key.
 void Key(SteppedWindow& w, int key);
 void Type(SteppedWindow& w, const std::string& text);
+// From the start of the game to the main menu: a key once the splash has faded in. True once the menu
+// takes input and no script runs.
+struct ToTheMainMenu {
+    bool keyed = false;
+    bool operator()(SteppedWindow& w);
+};
 // The tip of that key is up and fully shown.
 bool Tip(const char* key);
 // A click in the middle of the tip's text: it turns the page.

@@ -1,4 +1,4 @@
-#include "VideoTestClips.h"
+#include "support/VideoTestClips.h"
 #include "sys/TheoraVideoManager.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +125,10 @@ TEST_F(TenFrameClip, SeekGoesToTheFrameDueThen) {
     clip->seek(99.0f);
     EXPECT_TRUE(clip->isDone());
     EXPECT_EQ(Fetch(), 9);
+    clip->seek(2.3f);
+    EXPECT_EQ(Fetch(), -1) << "the frame due is the one handed out last";
+    clip->seek(0.6f);
+    EXPECT_EQ(Fetch(), 2);
 }
 
 TEST_F(TenFrameClip, AutoRestartStartsOverCarryingTheTimeLeft) {

@@ -1,5 +1,5 @@
 #include "sys/VideoColour.h"
-#include "VideoTestClips.h"
+#include "support/VideoTestClips.h"
 #include "sys/TheoraVideoManager.h"
 
 #include <gtest/gtest.h>

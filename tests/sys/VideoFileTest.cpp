@@ -1,6 +1,6 @@
-#include "VideoTestClips.h"
 #include "support/OggWriter.h"
 #include "support/TempDir.h"
+#include "support/VideoTestClips.h"
 #include "sys/TheoraStream.h"
 #include "sys/TheoraVideoManager.h"
 

@@ -1,6 +1,7 @@
 #include "sys/Device.h"
 #include "sys/HeadlessWindow.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -130,6 +131,33 @@ TEST(DesktopWindow, ADeviceThatOutlivesItsWindowShowsNothing) {
     device = sys::Device::Create(*window);
     ASSERT_TRUE(device);
     EXPECT_GT(device->OutputSize().width, 0);
+}
+
+// The terminal that started the game is closed: the hang-up reaches the game as a close of its window (as a
+// terminate signal does), so the game ends the way the player's close ends it, saving. Started with the
+// hang-up ignored (nohup), it stays ignored, and the window gives no close.
+TEST(DesktopWindow, AHangUpClosesTheWindowUnlessItIsIgnored) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+    for (const bool ignored : {false, true}) {
+        SCOPED_TRACE(ignored ? "ignored" : "default");
+        std::signal(SIGHUP, ignored ? SIG_IGN : SIG_DFL);
+        {
+            std::unique_ptr<sys::Window> window = sys::Window::CreateDesktop();
+            if (!window)
+                GTEST_SKIP() << "no video driver";
+            ASSERT_TRUE(window->Open(sys::WindowSettings{"Hang-up", 1366, 768, false}));
+            sys::Event e;
+            while (window->PollEvent(e)) {
+            }
+            std::raise(SIGHUP);
+            bool closed = false;
+            while (window->PollEvent(e))
+                closed = closed || e.type == EventType::Close;
+            EXPECT_EQ(closed, !ignored);
+        }
+        std::signal(SIGHUP, SIG_DFL);
+    }
 }
 
 } // namespace

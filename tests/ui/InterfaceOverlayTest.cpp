@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -301,7 +303,7 @@ TEST_F(InterfaceOverlayTest, TooltipStaysWithinWhatTheDisplayShows) {
         const std::vector<DrawCall> draws = world.device.Draws();
         ASSERT_FALSE(draws.empty());
         ASSERT_EQ(draws[0].texture, "interface\\cur_back1.png");
-        const float backRight = draws[0].X() + 117 * draws[0].transform.m11;
+        const float backRight = draws[0].Bounds().right;
         if (visible.right == 1366) {
             EXPECT_EQ(text.left, 1150 + 48); // it fits beside the cursor
         } else {
@@ -310,6 +312,69 @@ TEST_F(InterfaceOverlayTest, TooltipStaysWithinWhatTheDisplayShows) {
         }
     }
     g_rcVisible = wholeScreen;
+}
+
+// Near the screen's right or bottom edge the label and its back move left or up by what of them would fall
+// off the screen, and no further; in the middle of the screen they stay beside the cursor.
+TEST_F(InterfaceOverlayTest, TooltipStaysOnTheScreen) {
+    world.Start();
+    CObjHotSpot* spot = world.AddSpot("thing", RECT{0, 0, 1366, 768}, "act look");
+    spot->m_defaultLabel = "door";
+    spot->m_nDefaultCursor = 1;
+    struct Case {
+        int x, y;
+        bool atRight, atBottom; // the label reaches that edge of the screen
+    } cases[] = {
+        {150, 160, false, false}, // the middle
+        {1360, 300, true, false}, // the right edge
+        {150, 760, false, true},  // the bottom edge, left of the bar
+        {1365, 767, true, true},  // the bottom right corner
+        {1100, 745, false, true}, // right of the bar, near the bottom
+    };
+    for (bool ownCursor : {false, true}) {
+        world.state->m_options.drawnCursor = ownCursor ? 1 : 0;
+        const int dx = ownCursor ? 48 : 28;
+        const int dy = ownCursor ? 38 : 18;
+        std::optional<float> backOffset; // where the back lies from the label's left end
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) +
+                         (ownCursor ? " drawn" : " system"));
+            g_MouseX = float(c.x);
+            g_MouseY = float(c.y);
+            world.ui->Update(0);
+            world.device.Clear();
+            world.ui->Render();
+            ASSERT_EQ(world.Texts().size(), 1u);
+            const RECT label = world.Texts()[0].rect;
+            const std::vector<DrawCall> draws = world.device.Draws();
+            ASSERT_FALSE(draws.empty());
+            ASSERT_EQ(draws[0].texture, "interface\\cur_back1.png");
+            const DrawCall::Box back = draws[0].Bounds();
+            EXPECT_EQ(label.right - label.left, 140) << "the label keeps its width";
+            EXPECT_EQ(label.bottom - label.top, 30);
+            const float left = std::min(float(label.left), back.left);
+            const float top = std::min(float(label.top), back.top);
+            const float right = std::max(float(label.right), back.right);
+            const float bottom = std::max(float(label.bottom), back.bottom);
+            EXPECT_GE(left, 0.0f);
+            EXPECT_GE(top, 0.0f);
+            EXPECT_LE(right, 1366.0f);
+            EXPECT_LE(bottom, 768.0f);
+            if (c.atRight)
+                EXPECT_GT(right, 1365.0f) << "moved left by more than fell outside";
+            else
+                EXPECT_EQ(label.left, c.x + dx);
+            if (c.atBottom)
+                EXPECT_GT(bottom, 767.0f) << "moved up by more than fell outside";
+            else
+                EXPECT_EQ(label.top, c.y + dy);
+            if (!backOffset)
+                backOffset = back.left - float(label.left);
+            EXPECT_NEAR(back.left - float(label.left), *backOffset, 1e-3)
+                << "the back stays behind the label";
+            EXPECT_NEAR(back.top, float(label.top), 1e-3);
+        }
+    }
 }
 
 TEST_F(InterfaceOverlayTest, NoTooltipWithoutATextButStillTheCursor) {

@@ -82,8 +82,8 @@ void InterfaceWorld::Start(const std::string& table) {
                                    "cursor_down",    "cursor_talk", "cursor_app"};
     for (const char* name : cursors)
         textures.Add(std::string("interface\\") + name + ".png", 32, 32);
+    textures.Add("interface\\cur_back1.png", 117, 30); // ahead of the bar's art, whose back is square
     AddInventoryBarArt(textures);
-    textures.Add("interface\\cur_back1.png", 117, 30);
     textures.Add("inventory\\key.png", 256, 260);
     fonts = std::make_unique<CFontManager>();
     for (int i = 0; i < 5; ++i)

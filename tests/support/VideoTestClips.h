@@ -22,10 +22,13 @@ inline std::vector<uint8_t> RampClip(int frames, uint32_t fpsNumerator, uint32_t
     return EncodeOggTheora(spec, RampPicture());
 }
 
+// The ramp frame whose full-range grey this is.
+inline int RampFrameOfGrey(uint8_t grey) {
+    constexpr double kGreyPerFrame = 5 * 255.0 / 219.0;
+    return static_cast<int>(std::lround(grey / kGreyPerFrame));
+}
+
 // The ramp frame a delivered frame shows (read from its first red byte, RGBA order), or -1 for no frame.
 inline int RampFrameIndex(const sys::TheoraVideoFrame* frame) {
-    if (!frame)
-        return -1;
-    constexpr double kGreyPerFrame = 5 * 255.0 / 219.0;
-    return static_cast<int>(std::lround(frame->getBuffer()[0] / kGreyPerFrame));
+    return frame ? RampFrameOfGrey(frame->getBuffer()[0]) : -1;
 }
