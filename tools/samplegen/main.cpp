@@ -177,14 +177,6 @@ int BarHeight(const std::map<std::string, sys::Image>& pictures) {
     return bar == pictures.end() ? 0 : bar->second.height;
 }
 
-// The mini-games' scenes and the hall of puzzles are being laid out for 4:3 displays on another branch: until
-// it is merged, their clickable objects outside the middle columns are warned about rather than refused.
-// Remove this at that merge, so that every scene is held to the middle columns.
-bool LaidOutElsewhere(const fs::path& file) {
-    const std::string name = file.filename().string();
-    return name.rfind("puzzle_", 0) == 0 || name == "hall_puzzles.scene";
-}
-
 // Every scenes/*.scene as "scenes\<folder>\<name>.kvi", the folder being the name up to its '_' (or where
 // its "file" line puts it); every objects/*.objects as the object file "scenes\objects\<name>.kvo". A scene
 // that would hide from the player what it draws (SceneLayout.h), or put what the player must click outside
@@ -203,10 +195,9 @@ bool AddScenes(const fs::path& sample, Packs& packs, const std::map<std::string,
         const std::vector<std::string> outside =
             ClickablesOutsideMiddleColumns(source, pictures, BarHeight(pictures));
         for (const std::string& refusal : outside)
-            std::fprintf(stderr, "samplegen: %s%s %s\n", LaidOutElsewhere(file) ? "warning: " : "",
-                         where.c_str(), refusal.c_str());
+            std::fprintf(stderr, "samplegen: %s %s\n", where.c_str(), refusal.c_str());
         // Every scene is looked at before the refusal, so that one run names everything to move.
-        outsideMiddle = outsideMiddle || (!outside.empty() && !LaidOutElsewhere(file));
+        outsideMiddle = outsideMiddle || !outside.empty();
         if (!AddToPack(packs, path, std::move(bytes)))
             return false;
     }
