@@ -44,7 +44,6 @@ constexpr float kPulseMax = 1.25f;
 constexpr float kTooltipBackWidth = 97.0f;
 constexpr int kTooltipFont = 1;
 constexpr uint32_t kTooltipColour = 0xffc3a464;
-constexpr int kScreenWidth = 1366;
 constexpr int kScreenHeight = 768;
 constexpr int kPauseDimAlpha = 224;
 constexpr uint32_t kPauseColour = 0xf0ffffff;
@@ -76,12 +75,12 @@ std::array<float, 4> TooltipExtent(const CObjSprite* back, const RECT& label, in
     return extent;
 }
 
-// How far a box must move (left or up, negative) to end inside [0, size]; one wider than the screen keeps
-// its start on it.
-int ShiftOnto(float low, float high, int size) {
-    if (high <= float(size))
+// How far a box must move (left or up, negative) to end inside [start, end]; one wider than that keeps its
+// start on it.
+int ShiftOnto(float low, float high, int start, int end) {
+    if (high <= float(end))
         return 0;
-    return -int(std::min(std::ceil(high - float(size)), std::max(std::floor(low), 0.0f)));
+    return -int(std::min(std::ceil(high - float(end)), std::max(std::floor(low - float(start)), 0.0f)));
 }
 
 } // namespace
@@ -98,8 +97,10 @@ void DrawTooltip(CTextManager& queue, CObjSprite* back, const RECT& label, const
                  int textWidth, short alpha) {
     const std::array<float, 4> extent = TooltipExtent(back, label, textWidth);
     RECT rect = label;
-    OffsetRect(&rect, ShiftOnto(extent[0], extent[2], kScreenWidth),
-               ShiftOnto(extent[1], extent[3], kScreenHeight));
+    // A display narrower than 16:9 shows only the middle columns of the screen (g_rcVisible): the label
+    // keeps within them.
+    OffsetRect(&rect, ShiftOnto(extent[0], extent[2], int(g_rcVisible.left), int(g_rcVisible.right)),
+               ShiftOnto(extent[1], extent[3], 0, kScreenHeight));
     if (back) {
         const float scale = float(textWidth) / kTooltipBackWidth;
         back->m_vScale[0].x = scale;

@@ -30,7 +30,10 @@ const char kPageTag[] = "journal_page";
 // Set by the node data when a new page appeared: open on the last spread.
 constexpr int kNewPageMarker = 99;
 
-constexpr RECT kTaskColumn{22, 0, 683, 768};
+// The task list keeps 20 pixels inside the middle columns that every display shows (x 171 to 1195 of the
+// screen: a 4:3 display shows no more) and off the gutter; a second column on the right page mirrors it.
+constexpr RECT kTaskColumn{213, 0, 663, 768};
+constexpr int kSecondColumnShift = 512;
 constexpr int kTaskFont = 2, kDetailsFont = 1;
 constexpr uint32_t kTaskColour = 0xff70562e;
 constexpr int kBulletLeftOfText = 22, kBulletBelowTop = 2, kTaskGap = 10;
@@ -316,8 +319,8 @@ template <class Visit> void CJournal::WalkTasks(Visit&& visit) {
                 return;
             secondColumn = true;
             rect = kTaskColumn;
-            rect.left += kPageWidth;
-            rect.right += kPageWidth;
+            rect.left += kSecondColumnShift;
+            rect.right += kSecondColumnShift;
             height = MeasureHeight(kTaskFont, rect, task->text);
         }
         const bool expanded = index == m_nExpandedTask;

@@ -109,6 +109,9 @@ bool CUiName::TestCondition(const char* keyword, const char* /*argument*/) {
         return m_nMode == 0;
     if (Is(keyword, "expert"))
         return m_nMode == 1;
+    // What "cancel" does: only a player added to others may decline.
+    if (Is(keyword, "cancel"))
+        return !IsFirstProfile();
     return false;
 }
 

@@ -259,24 +259,29 @@ TEST_F(JournalTest, TaskListShowsHoldingTasksAndBulletsOpenTheirDetails) {
     world.Drain();
     EXPECT_TRUE(Ran("tutorial tasklist"));
 
-    // Each task one 20 px line, 10 px apart; bullets 22 px left of the text, 2 px down.
-    EXPECT_EQ(Drawn(*journal), (std::vector<std::string>{"bullet.png@0,255", "bullet.png@0,255"}));
+    // Each task one 20 px line, 10 px apart; bullets 22 px left of the text, 2 px down. The list keeps 20
+    // pixels inside the middle columns that a 4:3 display shows (x 171 to 1195): bullets at 191, text from
+    // 213 to the gutter's margin at 663.
+    EXPECT_EQ(Drawn(*journal), (std::vector<std::string>{"bullet.png@191,255", "bullet.png@191,255"}));
     EXPECT_EQ(SceneManagerWorld::Texts(*g_pCurrentScene),
               (std::vector<std::string>{"Find the key@255", "Ask the smith@255"}));
+    EXPECT_EQ(g_pCurrentScene->GetTextManager().Items()[0]->rect.left, 213);
+    EXPECT_EQ(g_pCurrentScene->GetTextManager().Items()[0]->rect.right, 663);
 
-    journal->OnClick(5, 30 + 2 + 5); // the second bullet
+    journal->OnClick(196, 30 + 2 + 5); // the second bullet
     EXPECT_EQ(journal->GetExpandedTask(), 1);
     Drawn(*journal);
-    EXPECT_EQ(SceneManagerWorld::Texts(*g_pCurrentScene),
+    ASSERT_EQ(SceneManagerWorld::Texts(*g_pCurrentScene),
               (std::vector<std::string>{"Find the key@255", "Ask the smith@255", "He is in the forge@255"}));
     EXPECT_EQ(g_pCurrentScene->GetTextManager().Items()[2]->rect.top, 50);
 
-    journal->OnClick(5, 37); // again: closed
+    journal->OnClick(196, 37); // again: closed
     EXPECT_EQ(journal->GetExpandedTask(), CJournal::kNoTask);
-    journal->OnClick(5, 37);
-    journal->OnClick(5, 5); // another bullet takes the expansion
+    journal->OnClick(196, 37);
+    journal->OnClick(196, 5); // another bullet takes the expansion
     EXPECT_EQ(journal->GetExpandedTask(), 0);
-    journal->OnClick(100, 5); // beside the bullets
+    journal->OnClick(5, 5);   // where the bullets stood on a 16:9 page: nothing there now
+    journal->OnClick(300, 5); // beside the bullets
     EXPECT_EQ(journal->GetExpandedTask(), 0);
 }
 
@@ -286,15 +291,17 @@ TEST_F(JournalTest, ALongTaskListGoesOnInASecondColumnAndStopsThere) {
     CJournal* journal = Open("tasks");
     ASSERT_NE(journal, nullptr);
     Drawn(*journal);
-    // 30 pixels a task: 25 fill the left page (the last ends at 740), 25 more the right one.
+    // 30 pixels a task: 25 fill the left page (the last ends at 740), 25 more the right one, whose column
+    // mirrors the left one about the gutter (x 683), so that it too ends 20 pixels inside the middle columns.
     const auto& items = g_pCurrentScene->GetTextManager().Items();
     ASSERT_EQ(items.size(), 50u);
-    EXPECT_EQ(items[24]->rect.left, 22);
+    EXPECT_EQ(items[24]->rect.left, 213);
     EXPECT_EQ(items[24]->rect.top, 720);
     EXPECT_EQ(items[25]->text, "Task 25");
-    EXPECT_EQ(items[25]->rect.left, 22 + 683);
+    EXPECT_EQ(items[25]->rect.left, 725);
+    EXPECT_EQ(items[25]->rect.right, 1175);
     EXPECT_EQ(items[25]->rect.top, 0);
-    journal->OnClick(683 + 5, 5); // the bullet of the right column's first task
+    journal->OnClick(703 + 5, 5); // the bullet of the right column's first task
     EXPECT_EQ(journal->GetExpandedTask(), 25);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -22,6 +23,9 @@
 #include "game/AppInventory.h"
 #include "game/JournalMap.h"
 #include "platform/AudioManager.h"
+#include "platform/Display.h"
+#include "platform/FontManager.h"
+#include "platform/TextItem.h"
 #include "scene/Obj.h"
 #include "scene/ObjAnim.h"
 #include "scene/ObjConcept.h"
@@ -36,6 +40,7 @@
 #include "support/SteppedWindow.h"
 #include "support/TempDir.h"
 #include "sys/Clock.h"
+#include "sys/Device.h"
 #include "sys/SoundDevice.h"
 #include "ui/Dialogue.h"
 #include "ui/Interface.h"
@@ -53,6 +58,43 @@ constexpr int kSessionFrames = 40000;
 constexpr int kFrameMilliseconds = 33;
 constexpr int kWaitingFrameMilliseconds = 500;
 
+// A stepped window that notes every mouse event the test sends to a point the display does not show: a
+// player's pointer cannot go there.
+class DisplayWindow : public SteppedWindow {
+public:
+    using SteppedWindow::SteppedWindow;
+    bool PollEvent(Event& event) override {
+        if (!SteppedWindow::PollEvent(event))
+            return false;
+        const sys::Size client = ClientSize();
+        const bool mouse = event.type == EventType::MouseMove || event.type == EventType::LButtonDown ||
+                           event.type == EventType::LButtonUp;
+        if (mouse && (event.x < 0 || event.y < 0 || event.x >= client.width || event.y >= client.height)) {
+            const int width = g_rcVisible.right - g_rcVisible.left;
+            offDisplay.push_back(std::to_string(g_rcVisible.left + event.x * width / client.width) + "," +
+                                 std::to_string(event.y) + " in " +
+                                 (g_pCurrentScene ? g_pCurrentScene->GetPath() : "?"));
+        }
+        return true;
+    }
+    std::vector<std::string> offDisplay; // virtual-screen points, with the scene
+};
+
+// The horizontal extent of a queued text as it is drawn: wrapped within its box, placed by its format.
+void TextColumns(const TextItem& item, int& left, int& right) {
+    SIZE size{};
+    if (g_pFontManager)
+        g_pFontManager->MeasureText(item.font, item.text.c_str(), size);
+    const int width = std::min<int>(size.cx, item.rect.right - item.rect.left);
+    if (item.format & TEXT_RIGHT)
+        left = item.rect.right - width;
+    else if (item.format & TEXT_CENTER)
+        left = (item.rect.left + item.rect.right - width) / 2;
+    else
+        left = item.rect.left;
+    right = left + width;
+}
+
 // The game on the sample's data, in a fresh save folder, with the clock and the sound device under the
 // test's hand.
 class Playthrough : public ::testing::Test {
@@ -69,30 +111,44 @@ protected:
         SetGameFolder(m_previousFolder);
     }
 
-    // Runs the game until the script has run or stalled; false with the stalled step reported.
+    // Runs the game until the script has run or stalled; false with the stalled step reported. Every click
+    // the script makes lies within what the display shows.
     bool Play(PlayScript& script) {
-        SteppedWindow window(
+        DisplayWindow window(
             [&](SteppedWindow& w) {
                 PlayOnSounds(w.FrameMilliseconds());
                 WatchTexts();
                 return script(w);
             },
-            {1920, 1080}, kSessionFrames);
+            desktop, kSessionFrames);
         window.Script({Event{EventType::FocusGained}, Event{EventType::MouseMove, 683, 384}});
         window.SetFrameMilliseconds(kFrameMilliseconds);
         EXPECT_EQ(WinMain(window), 0);
         EXPECT_EQ(script.Stalled(), "") << "the player got stuck; the last step done was: " << script.Last();
         EXPECT_TRUE(script.Finished());
+        EXPECT_EQ(window.offDisplay, std::vector<std::string>{}) << "clicks where the display shows nothing";
         return script.Finished();
     }
 
-    // Every text on screen is a real one: a key the interface table lacks would show its not-found text.
+    // Every text on screen is a real one: a key the interface table lacks would show its not-found text; and
+    // the display shows it whole, from its first letter to its last.
     void WatchTexts() {
         const CTextManager* sceneTexts = g_pCurrentScene ? &g_pCurrentScene->GetTextManager() : nullptr;
         const CTextManager* interfaceTexts = g_pInterface ? &g_pInterface->GetTextQueue() : nullptr;
-        for (const CTextManager* queue : {sceneTexts, interfaceTexts})
-            if (queue && Shows(*queue, "Interface Text Not Found"))
-                missingTextIn = g_pCurrentScene ? g_pCurrentScene->GetPath() : "?";
+        const std::string scene = g_pCurrentScene ? g_pCurrentScene->GetPath() : "?";
+        for (const CTextManager* queue : {sceneTexts, interfaceTexts}) {
+            if (!queue)
+                continue;
+            if (Shows(*queue, "Interface Text Not Found"))
+                missingTextIn = scene;
+            for (const auto& item : queue->Items()) {
+                int left = 0, right = 0;
+                TextColumns(*item, left, right);
+                if (item->alpha > 0 && (left < g_rcVisible.left || right > g_rcVisible.right))
+                    textsCut.insert("\"" + item->text + "\" at x " + std::to_string(left) + ".." +
+                                    std::to_string(right) + " in " + scene);
+            }
+        }
     }
 
     // The first profile as it lies on disk.
@@ -103,7 +159,9 @@ protected:
         return saved.GetCurrentProfile();
     }
 
+    sys::Size desktop{1920, 1080};
     std::string missingTextIn;
+    std::set<std::string> textsCut; // texts the display cuts off, with where they were drawn
     TempDir saves;
     ScopedEnv dataHome{"XDG_DATA_HOME", saves.Str()};
     std::string m_previousFolder = GetGameFolder();
@@ -118,13 +176,114 @@ struct HallAlive {
     int frames = 0;
 };
 
+// The bar's button of that label.
+ScreenPoint BarButton(const char* label) {
+    return CentreOf(g_pInventory ? g_pInventory->GetBarScene()->FindObjectByLabel(label) : nullptr);
+}
+
+// A point beside the close-up's frame, where a click closes it: left of the frame, half way down.
+ScreenPoint BesideTheCloseUp() {
+    CObj* frame = Find("_border");
+    if (!frame)
+        return ScreenPoint{};
+    return ScreenPoint{int(frame->m_vPos.x) - 20, int(frame->m_vPos.y) + frame->m_nHeight / 2};
+}
+
+// How many pixels of the last frame in that band of rows pass the test, within the middle columns.
+int PixelsInRows(int top, int bottom, bool (*passes)(int r, int g, int b)) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = g_rcVisible.left; x < g_rcVisible.right; ++x) {
+            const uint32_t pixel = g_pD3DDevice->ReadPixel(x, y);
+            count += passes(int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF));
+        }
+    return count;
+}
+
+// The bar's gold, and the hint meter's blue.
+bool Gold(int r, int g, int b) {
+    return r > 150 && g > 110 && b < 140 && r > b + 50;
+}
+bool MeterBlue(int r, int, int b) {
+    return b > 200 && b > r + 25;
+}
+
+// The meter's fill lies inside its tube's art: the tube's gold shows on either side of the fill and below
+// it, within a few pixels.
+bool FillInItsTube() {
+    int left = 1366, right = -1, top = 768, bottom = -1;
+    for (int y = 670; y < 768; ++y)
+        for (int x = g_rcVisible.left; x < g_rcVisible.right; ++x) {
+            const uint32_t pixel = g_pD3DDevice->ReadPixel(x, y);
+            if (MeterBlue(int((pixel >> 16) & 0xFF), 0, int(pixel & 0xFF)))
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                bottom = std::max(bottom, y);
+        }
+    if (right < 0)
+        return false;
+    auto goldNear = [](int x, int y, int dx, int dy) {
+        for (int step = 1; step <= 3; ++step) {
+            const uint32_t pixel = g_pD3DDevice->ReadPixel(x + dx * step, y + dy * step);
+            if (Gold(int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF)))
+                return true;
+        }
+        return false;
+    };
+    const int middleRow = (top + bottom) / 2, middleColumn = (left + right) / 2;
+    return goldNear(left, middleRow, -1, 0) && goldNear(right, middleRow, 1, 0) &&
+           goldNear(middleColumn, bottom, 0, 1);
+}
+
+// Pixels of the meter's blue under the labels of the find list: the letters' box of each label, as drawn.
+int MeterUnderTheLabels() {
+    int count = 0;
+    const int listTop = Hog()->GetListPanel().top, listBottom = Hog()->GetListPanel().bottom;
+    for (const auto& item : g_pCurrentScene->GetTextManager().Items()) {
+        if (item->rect.top < listTop || item->rect.bottom > listBottom + 2)
+            continue;
+        int left = 0, right = 0;
+        TextColumns(*item, left, right);
+        SIZE size{};
+        g_pFontManager->MeasureText(item->font, item->text.c_str(), size);
+        const int top = (item->rect.top + item->rect.bottom - size.cy) / 2;
+        for (int y = top; y < top + size.cy; ++y)
+            for (int x = left; x < right; ++x) {
+                const uint32_t pixel = g_pD3DDevice->ReadPixel(x, y);
+                count += MeterBlue(int((pixel >> 16) & 0xFF), 0, int(pixel & 0xFF));
+            }
+    }
+    return count;
+}
+
+// The displays the chapter is played on: a wide one, and a 4:3 one whose full screen shows only the
+// middle 1024 columns of the picture.
+struct Display {
+    const char* name;
+    sys::Size desktop;
+    int visibleLeft, visibleRight;
+};
+
+void PrintTo(const Display& display, std::ostream* out) {
+    *out << display.name;
+}
+
+class PlaythroughOnDisplay : public Playthrough, public ::testing::WithParamInterface<Display> {
+protected:
+    PlaythroughOnDisplay() { desktop = GetParam().desktop; }
+};
+
 } // namespace
 
 // A first start: the player types a name and picks expert play, watches the opening movie until a click on
 // its skip button, is asked about tips in the hall, meets the keeper, takes things, opens the desk with the
-// keeper's key and starts on the library's find list; then quits in the middle of it.
-TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
+// keeper's key and starts on the library's find list; then goes back to the main menu with the bar's button
+// and quits there. On a 4:3 display, in
+// full screen, the display shows only the middle of the picture: every click falls there, and every text
+// shows there whole.
+TEST_P(PlaythroughOnDisplay, TheChapterFromTheFirstNameToTheCredits) {
     PlayScript script;
+    RECT visible{};
+    bool cancelOffered = true;
     HallAlive alive;
     struct {
         bool lit = false, creaked = false, clicked = false;
@@ -145,7 +304,15 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
             },
             [](SteppedWindow& w) { Key(w, ' '); })
         .Then(
-            "the main menu asks the first player's name", [] { return Ready("ui_name"); },
+            "the main menu asks the first player's name",
+            [&] {
+                if (!Ready("ui_name"))
+                    return false;
+                visible = g_rcVisible;
+                CObj* cancel = FindLabelled("cancel_button");
+                cancelOffered = cancel && cancel->IsVisible();
+                return true;
+            },
             [](SteppedWindow& w) {
                 Type(w, "Ada");
                 w.Click(803, 380); // the expert box
@@ -271,7 +438,7 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
         .Then(
             "the piece is in the bar",
             [] { return Idle() && FlightOver() && g_pInventory->HasItem("amulet", 1); },
-            [](SteppedWindow& w) { w.Click(60, 60); }) // beside the close-up: it closes
+            [](SteppedWindow& w) { ClickAt(w, BesideTheCloseUp()); }) // it closes
         .Then("back in the hall", [] { return Ready("room_hall"); });
     for (const char* thing : {"lantern", "compass", "candle", "feather", "book", "coin"}) {
         std::string name = thing;
@@ -306,7 +473,7 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
                [&](SteppedWindow&) { door.clicked = Playing("sounds\\click.ogg"); })
         .Then(
             "a tip points at the hint lamp", [] { return Tip("hint"); }, ClickTip)
-        .Then("the library's find list", [] { return Ready("hog_study") && ListedLabels().size() == 15; });
+        .Then("the library's find list", [] { return Ready("hog_study") && ListedLabels().size() == 12; });
     std::vector<std::string> found;
     for (int i = 0; i < 4; ++i)
         script.Then(
@@ -322,10 +489,14 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
                     return;
                 }
             });
-    script.After(200, "the last find fades out");
+    script.After(200, "the last find fades out", [](SteppedWindow& w) { ClickAt(w, BarButton("bar_menu")); })
+        .Then("the bar's menu button leads back to the main menu", [] { return Ready("menu_main"); });
 
     ASSERT_TRUE(Play(script));
     EXPECT_EQ(missingTextIn, "");
+    EXPECT_EQ(visible.left, GetParam().visibleLeft);
+    EXPECT_EQ(visible.right, GetParam().visibleRight);
+    EXPECT_FALSE(cancelOffered) << "the first player cannot decline";
     EXPECT_EQ(nameShown, "Ada");
     EXPECT_GE(alive.keeperFrames.size(), 3u) << "the keeper's frames play";
     EXPECT_GE(alive.mothKeys.size(), 2u) << "the moth flies from key to key";
@@ -374,7 +545,8 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
         int frames = 0;
     } pond;
     bool scrolled = false, doorOpened = false, hallShook = false, letterboxShown = false,
-         farewellInView = false, creditsShown = false;
+         farewellInView = false, creditsShown = false, meterShown = false, meterInItsTube = false;
+    int meterUnderLabels = -1, barAboveTheLetterbox = -1;
     again
         .Then(
             "the splash",
@@ -434,11 +606,22 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
             "the cloth is gone", [] { return Idle() && !Find("cloth")->IsVisible() && !Hog()->GetDragged(); },
             [](SteppedWindow& w) { w.SetFrameMilliseconds(kWaitingFrameMilliseconds); })
         .Then(
+            "the hint lamp nearly full, its tube high beside the find list",
+            [&] {
+                if (!Idle() || g_pInventory->m_fHintCharge < 80.0f || g_pInventory->m_fHintCharge >= 90.0f)
+                    return false;
+                meterShown = PixelsInRows(684, 755, MeterBlue) > 0;
+                meterInItsTube = FillInItsTube();
+                meterUnderLabels = MeterUnderTheLabels();
+                return true;
+            },
+            nullptr, 1200)
+        .Then(
             "the hint lamp fills (slowly, in expert mode)",
             [] { return Idle() && g_pInventory->m_fHintCharge >= 90.0f; },
             [](SteppedWindow& w) {
                 w.SetFrameMilliseconds(kFrameMilliseconds);
-                w.Click(135, 719);
+                ClickAt(w, BarButton("bar_hint"));
             },
             1200)
         .Then(
@@ -462,14 +645,15 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
             return true;
         });
     again.Until(
-        "finds everything on the list", [] { return !Hog() || Hog()->GetFoundCount() == 15; },
+        "finds everything on the list",
+        [] { return !Hog() || Hog()->GetFoundCount() == Hog()->GetListLength(); },
         [] { return Idle() && Hog(); }, [](SteppedWindow& w) { EXPECT_TRUE(FindNext(w)); });
     again
         .Then(
             "the list is done: the second piece flies into the bar, back to the hall",
             [] { return Ready("room_hall") && FlightOver() && g_pInventory->HasItem("amulet", 2); },
             [](SteppedWindow& w) { ClickAt(w, CentreOf(Find("hs_garden"))); }, 3000)
-        .Then("the pond", [] { return Ready("uw_pond") && ListedLabels().size() == 15; })
+        .Then("the pond", [] { return Ready("uw_pond") && ListedLabels().size() == 12; })
         .Then("light plays under the surface and the turtle swims its round", [&] {
             CObj* ripples = Find("ripples");
             CObj* turtle = Find("turtle");
@@ -480,7 +664,8 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
             return ++pond.frames >= 150;
         });
     again.Until(
-        "finds everything under water", [] { return !Hog() || Hog()->GetFoundCount() == 15; },
+        "finds everything under water",
+        [] { return !Hog() || Hog()->GetFoundCount() == Hog()->GetListLength(); },
         [] { return Idle() && Hog(); }, [](SteppedWindow& w) { EXPECT_TRUE(FindNext(w)); });
     again
         .Then(
@@ -489,8 +674,8 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
                 return Ready("room_hall") && FlightOver() && g_pInventory->HasItem("amulet", 0) &&
                        g_pInventory->HasItem("shell", 0);
             },
-            [](SteppedWindow& w) { w.Click(283, 719); },
-            3000) // the bar's left arrow: the shell came in ninth
+            [](SteppedWindow& w) { ClickAt(w, BarButton("bar_left")); },
+            3000) // the shell came in ninth
         .Then(
             "the bar scrolls back, the whole amulet in view",
             [&] {
@@ -502,7 +687,7 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
             "the hint lamp fills again", [] { return Idle() && g_pInventory->m_fHintCharge >= 90.0f; },
             [](SteppedWindow& w) {
                 w.SetFrameMilliseconds(kFrameMilliseconds);
-                w.Click(135, 719);
+                ClickAt(w, BarButton("bar_hint"));
             },
             1200)
         .Then(
@@ -517,10 +702,10 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
                 barHintShown = g_pInventory->m_pBarScene->FindObject(star.data()) != nullptr;
                 return true;
             },
-            [](SteppedWindow& w) { w.Click(1085, 719); }) // the bar's right arrow: nine things
+            [](SteppedWindow& w) { ClickAt(w, BarButton("bar_right")); }) // nine things
         .Then(
             "the bar scrolls to the shell", [] { return Bar()->GetFirstVisibleSlot() == 1; },
-            [](SteppedWindow& w) { w.Click(1150, 720); })
+            [](SteppedWindow& w) { ClickAt(w, BarButton("bar_journal")); })
         .Then(
             "the journal opens at its newest pages",
             [&] {
@@ -532,7 +717,7 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
                 journalPages = pagesWithArt == 2;
                 return true;
             },
-            [](SteppedWindow& w) { w.Click(603, 729); })
+            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("tab_tasks"))); })
         .Then(
             "the tasks",
             [&] {
@@ -540,10 +725,10 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
                              !Shows(g_pCurrentScene->GetTextManager(), "Talk to the keeper.");
                 return Idle() && tasksShown;
             },
-            [](SteppedWindow& w) { w.Click(943, 729); })
+            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("journal_close"))); })
         .Then(
             "the journal closes", [] { return Ready("room_hall"); },
-            [](SteppedWindow& w) { w.Click(1236, 720); })
+            [](SteppedWindow& w) { ClickAt(w, BarButton("bar_map")); })
         .Then(
             "the map",
             [&] {
@@ -568,7 +753,7 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
                 if (SlotOf("amulet", slot))
                     ClickAt(w, slot);
                 else
-                    w.Click(283, 719); // the bar's left arrow
+                    ClickAt(w, BarButton("bar_left"));
             })
         .Then(
             "the amulet is held", [] { return Idle() && g_pInventory->m_pHeldItem == BarItem("amulet"); },
@@ -591,7 +776,11 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
                                  g_pInterface->GetLetterboxHeight() == CInterface::kLetterboxHeight;
                 // The line is not hidden under the top bar.
                 farewellInView = g_pDialogue->GetTextRect().top >= int(g_pInterface->GetLetterboxHeight());
-                return Talking("keeper_end", 0);
+                if (!Talking("keeper_end", 0) || !letterboxShown)
+                    return false;
+                // Nothing of the bar shows between the scene and the bottom bar's top edge.
+                barAboveTheLetterbox = PixelsInRows(670, 768 - int(CInterface::kLetterboxHeight), Gold);
+                return true;
             },
             [](SteppedWindow& w) { w.Click(300, 90); })
         .Then("the credits", [&] {
@@ -602,8 +791,9 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
 
     ASSERT_TRUE(Play(again));
     EXPECT_EQ(missingTextIn, "");
+    EXPECT_EQ(textsCut, std::set<std::string>{}) << "texts the display cuts off";
     EXPECT_TRUE(foundHidden);
-    EXPECT_EQ(listedAgain.size(), 11u);
+    EXPECT_EQ(listedAgain.size(), 8u);
     EXPECT_TRUE(barAsLeft);
     EXPECT_TRUE(penaltySeen);
     EXPECT_TRUE(hintShown);
@@ -622,14 +812,24 @@ TEST_F(Playthrough, TheChapterFromTheFirstNameToTheCredits) {
     EXPECT_TRUE(hallShook);
     EXPECT_TRUE(letterboxShown);
     EXPECT_TRUE(farewellInView) << "the keeper's farewell lies under the letterbox's top bar";
+    EXPECT_EQ(barAboveTheLetterbox, 0) << "gold pixels of the bar above the letterbox's bottom bar";
+    EXPECT_TRUE(meterShown);
+    EXPECT_TRUE(meterInItsTube) << "the meter's fill strays outside its tube's art";
+    EXPECT_EQ(meterUnderLabels, 0) << "pixels of the meter's tube over the find list's labels";
     EXPECT_TRUE(creditsShown);
     ProfileRecord end = SavedProfile();
     std::vector<int> pages(end.journalPages, end.journalPages + 5);
     EXPECT_EQ(pages, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
-// The players' dialogs from the main menu: adding a player whose name is taken says so, and deleting a player
-// asks first; every text they show is the interface table's.
+INSTANTIATE_TEST_SUITE_P(Displays, PlaythroughOnDisplay,
+                         ::testing::Values(Display{"Wide", {1920, 1080}, 0, 1366},
+                                           Display{"FourByThree", {1024, 768}, 171, 1195}),
+                         [](const ::testing::TestParamInfo<Display>& info) { return info.param.name; });
+
+// The players' dialogs from the main menu: a new player's name can be declined with a button, adding a player
+// whose name is taken says so, the longest name keeps to its row, and deleting a player asks first; every
+// text they show is the interface table's.
 TEST_F(Playthrough, ThePlayersDialogsSayWhatTheyDo) {
     {
         CState state;
@@ -638,6 +838,11 @@ TEST_F(Playthrough, ThePlayersDialogsSayWhatTheyDo) {
         state.SaveOptions();
     }
     std::string takenText, deleteQuestion;
+    bool cancelled = false;
+    // Fifteen of the widest letter: the name dialog takes as many as its field holds (fourteen).
+    const char* kWideName = "WWWWWWWWWWWWWWW";
+    const char* kWideNameShown = "WWWWWWWWWW";
+    int widestNameSpill = -1000; // pixels past its row's right end
     PlayScript script;
     script
         .Then(
@@ -655,6 +860,25 @@ TEST_F(Playthrough, ThePlayersDialogsSayWhatTheyDo) {
             "the main menu", [] { return Ready("menu_main"); }, [](SteppedWindow& w) { w.Click(683, 608); })
         .Then(
             "the players", [] { return Ready("ui_profiles"); }, [](SteppedWindow& w) { w.Click(533, 525); })
+        .Then(
+            "a new player's name, which the player may decline",
+            [] {
+                CObj* cancel = FindLabelled("cancel_button");
+                return Ready("ui_name") && cancel && cancel->IsVisible();
+            },
+            [](SteppedWindow& w) {
+                Type(w, "Cy");
+                ClickAt(w, CentreOf(FindLabelled("cancel_button")));
+            })
+        .Then(
+            "back to the players, no one added",
+            [&] {
+                if (!Ready("ui_profiles"))
+                    return false;
+                cancelled = !Shows(g_pCurrentScene->GetTextManager(), "Cy");
+                return true;
+            },
+            [](SteppedWindow& w) { w.Click(533, 525); })
         .Then(
             "a new player's name", [] { return Ready("ui_name"); },
             [](SteppedWindow& w) {
@@ -681,8 +905,30 @@ TEST_F(Playthrough, ThePlayersDialogsSayWhatTheyDo) {
                 Key(w, 13);
             })
         .Then(
-            "two players, and a delete button",
+            "two players",
             [] { return Ready("ui_profiles") && Shows(g_pCurrentScene->GetTextManager(), "Bea"); },
+            [](SteppedWindow& w) { w.Click(533, 525); })
+        .Then(
+            "a third, of the widest name the dialog takes", [] { return Ready("ui_name"); },
+            [&](SteppedWindow& w) {
+                Type(w, kWideName);
+                Key(w, 13);
+            })
+        .Then(
+            "three players, each name within its row, and a delete button",
+            [&] {
+                if (!Ready("ui_profiles") || !Shows(g_pCurrentScene->GetTextManager(), kWideNameShown))
+                    return false;
+                const RECT row = Find("profiles_back")->m_rcHit;
+                for (const auto& item : g_pCurrentScene->GetTextManager().Items()) {
+                    int left = 0, right = 0;
+                    TextColumns(*item, left, right);
+                    SIZE size{};
+                    g_pFontManager->MeasureText(item->font, item->text.c_str(), size);
+                    widestNameSpill = std::max<int>(widestNameSpill, left + size.cx - row.right);
+                }
+                return true;
+            },
             [](SteppedWindow& w) { w.Click(833, 525); })
         .Then(
             "deleting asks first",
@@ -697,11 +943,15 @@ TEST_F(Playthrough, ThePlayersDialogsSayWhatTheyDo) {
         .Then(
             "the players again", [] { return Ready("ui_profiles"); },
             [](SteppedWindow& w) { w.Click(683, 595); })
-        .Then("the menu greets the new player",
-              [] { return Ready("menu_main") && Shows(g_pCurrentScene->GetTextManager(), "Welcome, Bea"); });
+        .Then("the menu greets the newest player", [&] {
+            return Ready("menu_main") &&
+                   Shows(g_pCurrentScene->GetTextManager(), std::string("Welcome, ") + kWideNameShown);
+        });
 
     ASSERT_TRUE(Play(script));
     EXPECT_EQ(missingTextIn, "");
+    EXPECT_TRUE(cancelled);
     EXPECT_EQ(takenText, "A player of that name is already there: that player is chosen.");
     EXPECT_EQ(deleteQuestion, "Delete this player and everything the player has done?");
+    EXPECT_LE(widestNameSpill, 0) << "a name runs past its row in the players dialog";
 }

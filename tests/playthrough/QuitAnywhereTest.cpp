@@ -219,18 +219,20 @@ std::vector<Move> Joined(std::vector<std::vector<Move>> parts) {
 // gone, before anything else, so that what is left lies in the open.
 Stage FindAllBut(const std::string& name, const char* scene, int16_t leave) {
     const char* seal = "Wax seal";
-    return {
-        name,
-        Joined({ClearTheCloth(),
-                {{"finds the seal", [seal] { return Idle() && Hog() && ListedInTheOpen(seal); },
-                  [seal](SteppedWindow& w) { ClickAt(w, PictureCentreOf(ListedInTheOpen(seal))); }},
-                 {"finds something on the list",
-                  [scene, leave] {
-                      return Ready(scene) && Hog() && Hog()->GetFoundCount() < kHogListSize - leave;
-                  },
-                  [](SteppedWindow& w) { FindNext(w); }}}}),
-        [scene, leave] { return Ready(scene) && Hog() && Hog()->GetFoundCount() == kHogListSize - leave; },
-        kNotTested};
+    return {name,
+            Joined({ClearTheCloth(),
+                    {{"finds the seal", [seal] { return Idle() && Hog() && ListedInTheOpen(seal); },
+                      [seal](SteppedWindow& w) { ClickAt(w, PictureCentreOf(ListedInTheOpen(seal))); }},
+                     {"finds something on the list",
+                      [scene, leave] {
+                          return Ready(scene) && Hog() &&
+                                 Hog()->GetFoundCount() < Hog()->GetListLength() - leave;
+                      },
+                      [](SteppedWindow& w) { FindNext(w); }}}}),
+            [scene, leave] {
+                return Ready(scene) && Hog() && Hog()->GetFoundCount() == Hog()->GetListLength() - leave;
+            },
+            kNotTested};
 }
 
 Stage LastFind(const std::string& name, const char* door, const char* scene, std::function<bool()> goal) {

@@ -126,3 +126,65 @@ TEST_F(SampleSceneChecks, ACloseUpMustNotClipAwayItsArt) {
 }
 
 } // namespace
+
+// What a player must click lies within the middle 1024 columns (x 171 to 1195), all that a 4:3 display
+// shows of the screen: the hit area as the engine tests it (polygon, else rectangle, else the picture,
+// scaled about its centre), moved as the scene moves it.
+TEST_F(SampleSceneChecks, WhatThePlayerClicksStaysInTheMiddleColumns) {
+    struct Case {
+        const char* objects; // lines after the scene's head
+        const char* refusal; // empty when the scene keeps the rule
+    };
+    const std::string room = "scene room_x\nshow 1\nsprite pond_back.jpg x=0 y=0 z=0\n";
+    const std::string closeUp = "scene room_desk\nshow 1\nsprite desk_back.png x=0 y=0 z=-1\n";
+    const std::string panel = "scene room_panel\nshow 1\nscroll 1\nsprite desk_back.png x=0 y=0 z=-1\n";
+    const std::pair<std::string, Case> cases[] = {
+        {room,
+         {"hotspot hs_sign x=0 y=0 z=25 rect=20,590,200,668 cursor=3 action=\"scene change hall\"\n",
+          "line 4: the clickable hs_sign spans x 20..200 of the screen, outside the middle x 171..1195"}},
+        {room, {"hotspot hs_a x=0 y=0 z=25 rect=171,590,1195,668 action=\"sounda click\"\n", ""}},
+        {room,
+         {"hotspot hs_a x=0 y=0 z=25 rect=172,590,1196,668 action=\"sounda click\"\n",
+          "hs_a spans x 172..1196"}},
+        // The polygon is what the engine tests, whatever the rectangle says.
+        {room,
+         {"hotspot hs_b x=0 y=0 z=25 rect=600,100,700,200 points=600,100;1210,150;600,200 label=b\n",
+          "hs_b spans x 600..1210"}},
+        // Without either, the picture: scaled about its centre.
+        {room, {"sprite coin.png x=1160 y=300 z=5 label=take_coin\n", "coin.png spans x 1160..1196"}},
+        {room, {"sprite coin.png x=1159 y=300 z=5 label=take_coin\n", ""}},
+        {room, {"sprite coin.png x=1140 y=300 z=5 scale=2 cursor=2\n", ""}},
+        {room, {"sprite coin.png x=1140 y=300 z=5 scale=3 cursor=2\n", "coin.png spans x 1104..1212"}},
+        // A findable thing needs no label to be clicked; scenery, or an object that cannot be picked, may lie
+        // anywhere; but the engine picks a hot spot whatever its notpickable byte says.
+        {room, {"item coin.png x=100 y=300 z=10\n", "line 4: the clickable coin.png"}},
+        {room,
+         {"sprite coin.png x=0 y=300 z=10\nsprite coin.png x=1300 y=300 z=10 notpickable=1 label=x "
+          "action=\"sounda click\"\n",
+          ""}},
+        {room,
+         {"hotspot hs_c x=0 y=0 z=25 rect=1200,0,1300,100 notpickable=1\n    \"action@1\"=\"conv c\"\n",
+          "line 4: the clickable hs_c"}},
+        // A close-up is centred above the bar: its objects move with it, 283 pixels to the right.
+        {closeUp, {"hotspot hs_d x=0 y=0 z=20 rect=850,10,900,60 action=\"sounda click\"\n", ""}},
+        {closeUp,
+         {"hotspot hs_d x=0 y=0 z=20 rect=900,10,950,60 action=\"sounda click\"\n",
+          "hs_d spans x 1183..1233"}},
+        {closeUp,
+         {"hotspot hs_d x=0 y=0 z=20 rect=-150,10,-100,60 action=\"sounda click\"\n",
+          "hs_d spans x 133..183"}},
+        // A panel of the bar's view layer is never centred.
+        {panel, {"hotspot hs_d x=0 y=0 z=20 rect=900,10,950,60 action=\"sounda click\"\n", ""}},
+    };
+    for (const auto& [head, c] : cases) {
+        SCOPED_TRACE(head + c.objects);
+        const std::vector<std::string> refusals =
+            ClickablesOutsideMiddleColumns(head + c.objects, pictures, kBarHeight);
+        if (!*c.refusal) {
+            EXPECT_TRUE(refusals.empty()) << refusals.front();
+            continue;
+        }
+        ASSERT_EQ(refusals.size(), 1u);
+        EXPECT_NE(refusals.front().find(c.refusal), std::string::npos) << refusals.front();
+    }
+}

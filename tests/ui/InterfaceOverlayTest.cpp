@@ -277,6 +277,43 @@ TEST_F(InterfaceOverlayTest, TooltipBesideTheCursor) {
     EXPECT_TRUE(SameRect(world.Texts()[0].rect, RECT{150 + 48, 160 + 38, 150 + 48 + w, 160 + 68}));
 }
 
+// A display narrower than 16:9 shows only the middle of the screen (g_rcVisible): beside an object near its
+// right edge the tooltip slides left, its back's end included, so that the player reads it whole; where it
+// fits it stays beside the cursor.
+TEST_F(InterfaceOverlayTest, TooltipStaysWithinWhatTheDisplayShows) {
+    world.Start();
+    world.state->m_options.drawnCursor = 1;
+    const RECT wholeScreen = g_rcVisible;
+    CObjHotSpot* spot = world.AddSpot("thing", RECT{1080, 300, 1190, 560}, "act look");
+    spot->m_defaultLabel = "door";
+    g_MouseX = 1150;
+    g_MouseY = 400;
+    const int w = 14 * 10; // "The "red" door" in the test font
+    const RECT displays[] = {RECT{0, 0, 1366, 768}, RECT{171, 0, 1195, 768}, RECT{43, 0, 1323, 768}};
+    for (const RECT& visible : displays) {
+        SCOPED_TRACE(visible.right);
+        g_rcVisible = visible;
+        world.ui->Update(0);
+        world.device.Clear();
+        world.ui->Render();
+        ASSERT_EQ(world.Texts().size(), 1u);
+        const RECT text = world.Texts()[0].rect;
+        EXPECT_EQ(text.right - text.left, w);
+        EXPECT_EQ(text.top, 400 + 38);
+        const std::vector<DrawCall> draws = world.device.Draws();
+        ASSERT_FALSE(draws.empty());
+        ASSERT_EQ(draws[0].texture, "interface\\cur_back1.png");
+        const float backRight = draws[0].Bounds().right;
+        if (visible.right == 1366) {
+            EXPECT_EQ(text.left, 1150 + 48); // it fits beside the cursor
+        } else {
+            EXPECT_LE(backRight, float(visible.right));
+            EXPECT_GT(backRight, float(visible.right) - 1.5f); // slid no further than it must
+        }
+    }
+    g_rcVisible = wholeScreen;
+}
+
 // Near the screen's right or bottom edge the label and its back move left or up by what of them would fall
 // off the screen, and no further; in the middle of the screen they stay beside the cursor.
 TEST_F(InterfaceOverlayTest, TooltipStaysOnTheScreen) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -16,15 +17,22 @@ constexpr int kScreenHeight = 768;
 constexpr float kUnclippedDepth = 4000;
 // ...which is the frame's picture shrunk by this much on every side.
 constexpr int kFrameInset = 25;
+// The middle columns of the screen that a 4:3 display shows in full screen (1024 of them on a 1024 by 768
+// display; 1280 on 1280 by 1024 shows more): what a player must click lies within them.
+constexpr int kMiddleLeft = (kScreenWidth - 1024) / 2;
+constexpr int kMiddleRight = kScreenWidth - kMiddleLeft;
 
-// An object of the scene that shows a picture, where the scene puts it.
+// An object of the scene, where the scene puts it, with what makes it answer the player.
 struct PlacedPicture {
     std::string kind, name;
     int line = 0;
     float x = 0, y = 0, z = 0;
     float scaleX = 1, scaleY = 1;
+    float turn = 0; // degrees
     bool turned = false;
     const sys::Image* picture = nullptr;
+    std::vector<float> rect, points;           // of the record, as written
+    bool notPickable = false, answers = false; // answers: an action, a label or a cursor
 };
 
 bool Holds(const std::string& name, const std::string& part) {
@@ -34,12 +42,35 @@ bool Holds(const std::string& name, const std::string& part) {
     return lower.find(part) != std::string::npos;
 }
 
+// "L,T,R,B" or "X,Y;X,Y;..." as the numbers in it.
+std::vector<float> Numbers(const std::string& text) {
+    std::vector<float> numbers;
+    const char* at = text.c_str();
+    while (*at) {
+        char* end = nullptr;
+        const float number = std::strtof(at, &end);
+        if (end == at) {
+            ++at;
+            continue;
+        }
+        numbers.push_back(number);
+        at = end;
+    }
+    return numbers;
+}
+
 void ApplyKey(PlacedPicture& placed, const std::string& word) {
     const size_t equals = word.find('=');
     if (equals == std::string::npos)
         return;
     const std::string key = word.substr(0, equals);
-    const float value = std::strtof(word.c_str() + equals + 1, nullptr);
+    const std::string text = word.substr(equals + 1);
+    const float value = std::strtof(text.c_str(), nullptr);
+    const std::string list = key.substr(0, key.find('@'));
+    if (list == "action" || list == "label")
+        placed.answers = placed.answers || !text.empty();
+    else if (list == "cursor")
+        placed.answers = placed.answers || value != 0;
     if (key == "x")
         placed.x = value;
     else if (key == "y")
@@ -53,11 +84,19 @@ void ApplyKey(PlacedPicture& placed, const std::string& word) {
     else if (key == "sy")
         placed.scaleY = value;
     else if (key == "rot")
-        placed.turned = value != 0;
+        placed.turn = value, placed.turned = value != 0;
+    else if (key == "notpickable")
+        placed.notPickable = value != 0;
+    else if (key == "rect")
+        placed.rect = Numbers(text);
+    else if (key == "points")
+        placed.points = Numbers(text);
 }
 
-bool IsPictureKind(const std::string& kind) {
-    return kind == "sprite" || kind == "item" || kind == "anim" || kind == "hotspot" || kind == "movie";
+// The kinds of object a scene places on the screen (a walk grid, a path and particles take no clicks).
+bool IsPlacedKind(const std::string& kind) {
+    return kind == "sprite" || kind == "item" || kind == "anim" || kind == "hotspot" || kind == "movie" ||
+           kind == "keyframes";
 }
 
 // How many of the picture's covered pixels there are, and how many of them land where `counts` says, the
@@ -165,17 +204,22 @@ bool CheckCloseUpClip(const std::vector<PlacedPicture>& objects, std::string& er
     return true;
 }
 
-} // namespace
-
-bool CheckSceneLayout(const std::string& source, const std::map<std::string, sys::Image>& pictures,
-                      int barHeight, std::string& error) {
+// A scene description's objects, and how the scene places them.
+struct SceneObjects {
     std::vector<PlacedPicture> objects;
     bool showsBar = false;
+    bool scrolls = false; // a panel in the bar's view layer: never centred
+};
+
+SceneObjects ReadScene(const std::string& source, const std::map<std::string, sys::Image>& pictures) {
+    SceneObjects scene;
     for (const SourceStatement& statement : ReadStatements(source)) {
         const std::vector<std::string>& words = statement.words;
         if (words[0] == "show" && words.size() == 2)
-            showsBar = std::atoi(words[1].c_str()) != 0;
-        if (!IsPictureKind(words[0]) || words.size() < 2)
+            scene.showsBar = std::atoi(words[1].c_str()) != 0;
+        if (words[0] == "scroll" && words.size() == 2)
+            scene.scrolls = std::atoi(words[1].c_str()) != 0;
+        if (!IsPlacedKind(words[0]) || words.size() < 2)
             continue;
         PlacedPicture placed;
         placed.kind = words[0];
@@ -188,8 +232,74 @@ bool CheckSceneLayout(const std::string& source, const std::map<std::string, sys
                 ApplyKey(placed, word);
         auto picture = pictures.find(placed.name);
         placed.picture = picture == pictures.end() ? nullptr : &picture->second;
-        objects.push_back(placed);
+        scene.objects.push_back(placed);
     }
-    return (!showsBar || CheckFindablesAboveBar(objects, barHeight, error)) &&
-           CheckCloseUpClip(objects, error);
+    return scene;
+}
+
+// What a click can reach: a findable thing, a hot spot with something to do, or any other pickable object
+// with an action, a label or a cursor. The engine picks hot spots whatever their notpickable byte says.
+bool IsClickable(const PlacedPicture& object) {
+    if (object.kind == "hotspot")
+        return object.answers;
+    if (object.notPickable)
+        return false;
+    return object.kind == "item" || object.answers;
+}
+
+// The columns the object's hit area spans, as the engine tests it: its polygon, else its rectangle, else its
+// picture (scaled and turned about its centre). False when it has none of them.
+bool HitColumns(const PlacedPicture& object, float& left, float& right) {
+    if (object.points.size() >= 2) {
+        left = right = object.points[0];
+        for (size_t i = 0; i + 1 < object.points.size(); i += 2)
+            left = std::min(left, object.points[i]), right = std::max(right, object.points[i]);
+        return true;
+    }
+    if (object.rect.size() == 4 && object.rect[2] > object.rect[0] && object.rect[3] > object.rect[1]) {
+        left = object.rect[0], right = object.rect[2];
+        return true;
+    }
+    if (!object.picture)
+        return false;
+    const float halfWidth = float(object.picture->width) * std::abs(object.scaleX) / 2;
+    const float halfHeight = float(object.picture->height) * std::abs(object.scaleY) / 2;
+    const float turn = object.turn * float(M_PI) / 180;
+    const float reach = halfWidth * std::abs(std::cos(turn)) + halfHeight * std::abs(std::sin(turn));
+    const float centre = object.x + float(object.picture->width) / 2;
+    left = centre - reach, right = centre + reach;
+    return true;
+}
+
+} // namespace
+
+bool CheckSceneLayout(const std::string& source, const std::map<std::string, sys::Image>& pictures,
+                      int barHeight, std::string& error) {
+    const SceneObjects scene = ReadScene(source, pictures);
+    return (!scene.showsBar || CheckFindablesAboveBar(scene.objects, barHeight, error)) &&
+           CheckCloseUpClip(scene.objects, error);
+}
+
+std::vector<std::string> ClickablesOutsideMiddleColumns(const std::string& source,
+                                                        const std::map<std::string, sys::Image>& pictures,
+                                                        int barHeight) {
+    const SceneObjects scene = ReadScene(source, pictures);
+    float dx = 0, dy = 0;
+    if (!scene.scrolls)
+        CentringOffset(scene.objects, scene.showsBar, barHeight, dx, dy);
+    std::vector<std::string> refusals;
+    for (const PlacedPicture& object : scene.objects) {
+        float left = 0, right = 0;
+        if (!IsClickable(object) || !HitColumns(object, left, right))
+            continue;
+        left += dx, right += dx;
+        if (left >= float(kMiddleLeft) && right <= float(kMiddleRight))
+            continue;
+        refusals.push_back("line " + std::to_string(object.line) + ": the clickable " + object.name +
+                           " spans x " + std::to_string(int(std::floor(left))) + ".." +
+                           std::to_string(int(std::ceil(right))) + " of the screen, outside the middle x " +
+                           std::to_string(kMiddleLeft) + ".." + std::to_string(kMiddleRight) +
+                           " that a 4:3 display shows");
+    }
+    return refusals;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 #include "sys/Image.h"
 
@@ -15,3 +16,12 @@
 // `pictures`, and turned ones, are not looked at.
 bool CheckSceneLayout(const std::string& source, const std::map<std::string, sys::Image>& pictures,
                       int barHeight, std::string& error);
+
+// Every clickable object of a scene description whose hit area, placed as the scene places it (moved with a
+// close-up's centring), leaves the middle 1024 columns of the screen (x 171 to 1195), which is all that a
+// 4:3 display shows in full screen: "line N: why" for each. Clickable: a findable thing, a hot spot with an
+// action, label or cursor, or another object that is not notpickable and has one of them. The hit area is
+// the object's polygon, else its rectangle, else its picture's bounds; an object with none is not looked at.
+std::vector<std::string> ClickablesOutsideMiddleColumns(const std::string& source,
+                                                        const std::map<std::string, sys::Image>& pictures,
+                                                        int barHeight);

@@ -179,20 +179,30 @@ int BarHeight(const std::map<std::string, sys::Image>& pictures) {
 
 // Every scenes/*.scene as "scenes\<folder>\<name>.kvi", the folder being the name up to its '_' (or where
 // its "file" line puts it); every objects/*.objects as the object file "scenes\objects\<name>.kvo". A scene
-// that would hide from the player what it draws (SceneLayout.h) is refused.
+// that would hide from the player what it draws (SceneLayout.h), or put what the player must click outside
+// the middle columns of the screen, is refused.
 bool AddScenes(const fs::path& sample, Packs& packs, const std::map<std::string, sys::Image>& pictures) {
+    bool outsideMiddle = false;
     for (const fs::path& file : FilesIn(sample / "scenes", ".scene")) {
         std::string source, path, error;
         std::vector<uint8_t> bytes;
         if (!ReadFile(file, source))
             return Fail("cannot read " + file.string());
+        const std::string where = file.parent_path().filename().string() + "/" + file.filename().string();
         if (!CompileScene(source, path, bytes, error) ||
             !CheckSceneLayout(source, pictures, BarHeight(pictures), error))
-            return Fail(file.parent_path().filename().string() + "/" + file.filename().string() + " " +
-                        error);
+            return Fail(where + " " + error);
+        const std::vector<std::string> outside =
+            ClickablesOutsideMiddleColumns(source, pictures, BarHeight(pictures));
+        for (const std::string& refusal : outside)
+            std::fprintf(stderr, "samplegen: %s %s\n", where.c_str(), refusal.c_str());
+        // Every scene is looked at before the refusal, so that one run names everything to move.
+        outsideMiddle = outsideMiddle || !outside.empty();
         if (!AddToPack(packs, path, std::move(bytes)))
             return false;
     }
+    if (outsideMiddle)
+        return false;
     for (const fs::path& file : FilesIn(sample / "objects", ".objects")) {
         std::string source, error;
         std::vector<uint8_t> bytes;
