@@ -304,7 +304,7 @@ TEST_F(RealWindow, ClicksReachTheButtonsAndTheFirstRoomAppears) {
     // The first room's first words, then the question about tips.
     ASSERT_TRUE(WaitFor(
         [&](const sys::Image& s) {
-            return Near(s, window, 1225, 290, {24, 42, 72}, 30);
+            return Near(s, window, 1110, 300, {24, 42, 72}, 30);
         },
         40))
         << "the skip button did not skip the movie into the first room";
@@ -323,7 +323,7 @@ TEST_F(RealWindow, ClicksReachTheButtonsAndTheFirstRoomAppears) {
     EXPECT_TRUE(WaitFor(
         [&](const sys::Image& s) {
             return !Near(s, window, 734, 525, {232, 192, 96}, 50) &&
-                   Near(s, window, 1225, 290, {24, 42, 72}, 20) &&
+                   Near(s, window, 1110, 300, {24, 42, 72}, 20) &&
                    Near(s, window, 640, 470, {58, 74, 88}, 20) &&
                    Near(s, window, 20, 672, {192, 160, 96}, 30) &&
                    Near(s, window, 833 + 18, 525 + 5, {248, 244, 232}, 30);
