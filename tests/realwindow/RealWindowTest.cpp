@@ -221,10 +221,12 @@ protected:
         return true;
     }
 
+    // Made before the session, so it goes after it: the game, stopped as the session ends, saves at quit into
+    // this folder, which would otherwise be made again once removed and left behind.
+    TempDir home;
     XSession session;
     XSession::WindowArea client; // the game's window on the screen
     GameWindow window;           // where the picture's origin lies on the screen
-    TempDir home;
 };
 
 } // namespace
