@@ -37,6 +37,11 @@ void CPuzzle::SetOwnedObject(CObj* object) {
     m_pOwnedObject = object;
 }
 
+CPuzzle* CPuzzle::GetOverlayBelow() const {
+    CScene* below = g_pSceneManager ? g_pSceneManager->GetSceneBelow(m_pOwnerScene) : nullptr;
+    return below ? below->GetPuzzle() : nullptr;
+}
+
 void CPuzzle::Update(float seconds) {
     if (m_pOwnerScene && m_pOwnerScene == g_pCurrentScene && m_nWinState != 0)
         UpdateWinEffect(seconds);

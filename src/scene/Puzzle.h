@@ -61,6 +61,10 @@ public:
     CObj* GetOwnedObject() const { return m_pOwnedObject; }
     // Takes ownership: the object goes with the win effect or the overlay.
     void SetOwnedObject(CObj* object);
+    // The overlay of the scene this one's scene was opened above (the nearest below it that is not leaving);
+    // null when there is none. Dialogs hand the player's answer to it at once rather than by a command that
+    // would run only once they have faded out, so a quit while they fade keeps the answer.
+    CPuzzle* GetOverlayBelow() const;
 
 protected:
     // For a game whose board came back from its saved block in the winning arrangement: it was left between

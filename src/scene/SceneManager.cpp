@@ -126,17 +126,20 @@ void CSceneManager::CloseScene() {
     if (CPuzzle* overlay = closing->GetPuzzle())
         overlay->OnClose();
     closing->Close(true, true);
-    g_pCurrentScene = nullptr;
-    const auto place = std::find(m_Scenes.begin(), m_Scenes.end(), closing);
-    // The nearest scene below that is not leaving too; the bottom scene leaves none.
+    // The bottom scene leaves none.
+    g_pCurrentScene = GetSceneBelow(closing);
+    if (g_pCurrentScene)
+        g_pCurrentScene->Reactivate();
+}
+
+CScene* CSceneManager::GetSceneBelow(const CScene* scene) const {
+    const auto place = std::find(m_Scenes.begin(), m_Scenes.end(), scene);
     for (auto below = place; below != m_Scenes.begin() && place != m_Scenes.end();) {
         --below;
-        if (!(*below)->IsLeaving()) {
-            g_pCurrentScene = *below;
-            g_pCurrentScene->Reactivate();
-            return;
-        }
+        if (!(*below)->IsLeaving())
+            return *below;
     }
+    return nullptr;
 }
 
 void CSceneManager::ChangeScene(const char* name, const char* argument) {

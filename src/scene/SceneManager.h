@@ -35,6 +35,9 @@ public:
     CScene* GetBottomActiveScene() const;
     // The top scene of the stack that is not leaving; null when none is left.
     CScene* GetTopShownScene() const;
+    // The nearest scene below the given one that is not leaving; null when there is none, or when the scene
+    // is not on the stack.
+    CScene* GetSceneBelow(const CScene* scene) const;
     // A scene the packs lack or cannot give: the player is told which, and with no scene left to show the
     // game ends.
     void ReportUnreadableScene(const char* name);

@@ -142,7 +142,7 @@ void CUiName::OnCommand(const char* command, const char* argument) {
                 // The player's own choice, kept at once: no running script can take it back.
                 g_pState->CommitProfile();
             }
-        } else if (auto* list = dynamic_cast<CUiProfiles*>(OverlayBelow(m_pOwnerScene))) {
+        } else if (auto* list = dynamic_cast<CUiProfiles*>(GetOverlayBelow())) {
             // Name and mode in one step, written now: a quit while this dialog fades out keeps the new player
             // whole.
             list->TakeName(name, m_nMode);

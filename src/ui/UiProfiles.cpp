@@ -6,7 +6,6 @@
 #include "scene/Obj.h"
 #include "scene/ObjSprite.h"
 #include "scene/Scene.h"
-#include "scene/SceneManager.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -203,17 +202,4 @@ void CUiProfiles::RestoreDeviceObjects() {
     CPuzzle::RestoreDeviceObjects();
     if (m_pGlow)
         m_pGlow->RestoreDeviceObjects();
-}
-
-CPuzzle* OverlayBelow(const CScene* dialog) {
-    if (!g_pSceneManager)
-        return nullptr;
-    bool above = false;
-    for (size_t i = g_pSceneManager->GetSceneCount(); i-- > 0;) {
-        const CScene* scene = g_pSceneManager->GetScene(i);
-        if (above && !scene->IsLeaving())
-            return scene->GetPuzzle();
-        above = above || scene == dialog;
-    }
-    return nullptr;
 }

@@ -50,8 +50,3 @@ private:
     RECT m_rcRows[kMaximum]{};
     CObjSprite* m_pGlow = nullptr;
 };
-
-// The overlay of the scene a dialog was opened above: that of the nearest scene below the dialog's own that
-// is not leaving; null when there is none. The dialogs hand the player's answer to it at once rather than by
-// a command that would run only once they have faded out, so a quit while they fade keeps the answer.
-CPuzzle* OverlayBelow(const CScene* dialog);

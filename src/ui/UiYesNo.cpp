@@ -4,7 +4,6 @@
 #include "core/State.h"
 #include "scene/Scene.h"
 #include "ui/MessageText.h"
-#include "ui/UiProfiles.h"
 
 #include <strings.h>
 
@@ -81,7 +80,7 @@ void CUiYesNo::OnCommand(const char* command, const char*) {
     const Answer& answer = AnswerFor(m_pOwnerScene->GetArgument(), yes);
     if (answer.tips >= 0 && g_pState)
         g_pState->SetTutorialOff(answer.tips == 0);
-    if (CPuzzle* below = answer.below ? OverlayBelow(m_pOwnerScene) : nullptr)
+    if (CPuzzle* below = answer.below ? GetOverlayBelow() : nullptr)
         below->OnCommand(answer.below, "");
     if (answer.script && g_pEventLoop)
         g_pEventLoop->RunScript(answer.script, nullptr);
