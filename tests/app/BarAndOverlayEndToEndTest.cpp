@@ -2,16 +2,20 @@
 
 #include "core/EventLoop.h"
 #include "core/ProfileRecord.h"
+#include "core/State.h"
 #include "game/AppInventory.h"
 #include "scene/Scene.h"
 #include "ui/Inventory.h"
 
 #include "support/GameLooks.h"
+#include "support/SampleGame.h"
+#include "support/SamplePlay.h"
 #include "support/SteppedWindow.h"
 #include "support/TestGame.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -329,4 +333,91 @@ TEST(BarAndOverlayEndToEnd, TheScrollArrowsFollowTheViewThatATakeOrAUseMoves) {
         EXPECT_EQ(seen[i].left, steps[i].expected->left) << "the left arrow";
         EXPECT_EQ(seen[i].right, steps[i].expected->right) << "the right arrow";
     }
+}
+
+namespace {
+
+// The sample's bar arrow of that label, and whether it shows.
+CObj* SampleArrow(const char* label) {
+    return g_pInventory ? g_pInventory->GetBarScene()->FindObjectByLabel(label) : nullptr;
+}
+bool SampleArrowShown(const char* label) {
+    CObj* arrow = SampleArrow(label);
+    return arrow && arrow->IsVisible();
+}
+
+} // namespace
+
+// In a hidden-object game the find list takes the place of the bar's slots, and the scroll arrows go with
+// them: a player with nine things who resumes in the sample's library sees neither arrow, and a click where
+// the right one stands scrolls nothing; back in the hall, the right arrow is there.
+TEST(BarAndOverlayEndToEnd, TheScrollArrowsStayHiddenInAHiddenObjectGame) {
+    SampleGame game;
+    {
+        CState state;
+        state.NewGame();
+        ProfileRecord& player = state.GetCurrentProfile();
+        std::snprintf(player.name, kProfileNameSize, "%s", "Ann");
+        std::snprintf(player.sceneName, sizeof player.sceneName, "%s", "hog_study");
+        player.node = 1;
+        player.tutorial = 0;
+        // The lantern to the key in places 1 to 8 and the shell ninth: more than the bar shows.
+        const int taken[] = {0, 1, 2, 3, 4, 5, 6, 7, 9};
+        for (int place = 0; place < 9; ++place) {
+            player.itemStates[taken[place]] = uint8_t(place + 1);
+            player.itemValues[taken[place]] = 1;
+        }
+        state.SaveProfile();
+        state.SaveOptions();
+    }
+
+    enum Stage { ToMenu, Playing, Clicked, Hall, Done } stage = ToMenu;
+    ToTheMainMenu toMenu;
+    bool leftInList = true, rightInList = true, rightInHall = false;
+    int firstAfterClick = -1, since = 0;
+    ScreenPoint right;
+    EXPECT_EQ(game.Run([&](SteppedWindow& w) {
+        switch (stage) {
+            case ToMenu:
+                if (toMenu(w)) {
+                    ClickAt(w, CentreOf(FindLabelled("menu_play")));
+                    stage = Playing;
+                }
+                return w.Frames() > 3000;
+            case Playing:
+                if (!Ready("hog_study") || g_pEventLoop->IsBusy() || !SampleArrow("bar_right"))
+                    return w.Frames() > 3000;
+                leftInList = SampleArrowShown("bar_left");
+                rightInList = SampleArrowShown("bar_right");
+                right = CentreOf(SampleArrow("bar_right"));
+                ClickAt(w, right);
+                since = w.Frames();
+                stage = Clicked;
+                return false;
+            case Clicked:
+                if (w.Frames() - since < 10)
+                    return false;
+                firstAfterClick = dynamic_cast<CAppInventory*>(g_pInventory)->GetFirstVisibleSlot();
+                ClickAt(w, CentreOf(Find("hs_leave")));
+                stage = Hall;
+                return false;
+            case Hall:
+                if (Ready("ui_yesno") && !g_pEventLoop->IsBusy())
+                    Key(w, 27); // no tips, the hall asks the first time
+                if (!Ready("room_hall") || g_pEventLoop->IsBusy())
+                    return w.Frames() > 3000;
+                rightInHall = SampleArrowShown("bar_right");
+                stage = Done;
+                return true;
+            case Done:
+                return true;
+        }
+        return true;
+    }),
+              0);
+    ASSERT_EQ(stage, Done) << "the library never opened";
+    EXPECT_FALSE(leftInList) << "the left arrow beside the find list";
+    EXPECT_FALSE(rightInList) << "the right arrow beside the find list";
+    EXPECT_EQ(firstAfterClick, 0) << "a click beside the find list scrolled the hidden slots";
+    EXPECT_TRUE(rightInHall) << "back in the hall, the bar has a ninth thing to scroll to";
 }

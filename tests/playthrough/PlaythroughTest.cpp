@@ -118,6 +118,7 @@ protected:
             [&](SteppedWindow& w) {
                 PlayOnSounds(w.FrameMilliseconds());
                 WatchTexts();
+                WatchBarArrows();
                 return script(w);
             },
             desktop, kSessionFrames);
@@ -151,6 +152,18 @@ protected:
         }
     }
 
+    // The find list takes the place of the bar's slots in a hidden-object game, and the slots' scroll arrows
+    // go with them.
+    void WatchBarArrows() {
+        if (!Hog() || !g_pInventory)
+            return;
+        for (const char* arrow : {"bar_left", "bar_right"}) {
+            CObj* shown = g_pInventory->GetBarScene()->FindObjectByLabel(arrow);
+            if (shown && shown->IsVisible())
+                arrowsBesideTheList.insert(std::string(arrow) + " in " + g_pCurrentScene->GetPath());
+        }
+    }
+
     // The first profile as it lies on disk.
     ProfileRecord SavedProfile() {
         CState saved;
@@ -161,7 +174,8 @@ protected:
 
     sys::Size desktop{1920, 1080};
     std::string missingTextIn;
-    std::set<std::string> textsCut; // texts the display cuts off, with where they were drawn
+    std::set<std::string> textsCut;            // texts the display cuts off, with where they were drawn
+    std::set<std::string> arrowsBesideTheList; // the bar's arrows shown in a hidden-object game, and where
     TempDir saves;
     ScopedEnv dataHome{"XDG_DATA_HOME", saves.Str()};
     std::string m_previousFolder = GetGameFolder();
@@ -792,6 +806,7 @@ TEST_P(PlaythroughOnDisplay, TheChapterFromTheFirstNameToTheCredits) {
     ASSERT_TRUE(Play(again));
     EXPECT_EQ(missingTextIn, "");
     EXPECT_EQ(textsCut, std::set<std::string>{}) << "texts the display cuts off";
+    EXPECT_EQ(arrowsBesideTheList, std::set<std::string>{}) << "the bar's arrows beside a find list";
     EXPECT_TRUE(foundHidden);
     EXPECT_EQ(listedAgain.size(), 8u);
     EXPECT_TRUE(barAsLeft);
