@@ -41,6 +41,9 @@ public:
     virtual bool HidesCursorLabel() { return false; }
     // A question waits for the player's answer: the script that asked it is not over until it comes.
     virtual bool AwaitsAnswer() const { return false; }
+    // The screen has sent the player on by its only way out and offers nothing more: should the scene it
+    // sent them to not open, nothing could ever lead on from it.
+    virtual bool IsDeadEnd() const { return false; }
     // The overlay's scene is closed on its own ("scene close"), not taken down with the others.
     virtual void OnClose() {}
     // Records the result once: a solved puzzle ignores further wins.

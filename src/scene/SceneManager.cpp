@@ -99,13 +99,15 @@ bool CSceneManager::OpenScene(const char* name, const char* argument, bool fade,
 
 // The packs lack the scene or cannot give its bytes: the data is damaged or incomplete. The player hears
 // of it; with no scene left to play on, nothing could ever be seen again, so the game ends. A movie's own
-// scene does not count: once the script that played the movie goes on, it holds nothing but black.
+// scene does not count: once the script that played the movie goes on, it holds nothing but black; nor does
+// a screen that has no way on but the one that failed (the splash that sent the player to the main menu).
 void CSceneManager::ReportUnreadableScene(const char* name) {
     LogFailure("OpenScene - the scene %s cannot be read from the packs", name);
     PlayerMessageBox(std::string("The scene \"") + name +
                      "\" could not be opened: the game's data is damaged or incomplete.");
     const CScene* shown = GetTopShownScene();
-    if (!shown || shown->IsMovieOnly())
+    const CPuzzle* overlay = shown ? shown->GetPuzzle() : nullptr;
+    if (!shown || shown->IsMovieOnly() || (overlay && overlay->IsDeadEnd()))
         EndGameOnFailure();
 }
 

@@ -50,10 +50,12 @@ void CMenuSplash::Update(float seconds) {
     // Until the next logo is up, or for good once the menu is on its way, the timer stands and clicks and
     // keys do nothing: a second change would skip a logo or open the menu twice.
     m_bChangeQueued = true;
-    if (DiskFileExists(name))
+    if (DiskFileExists(name)) {
         g_pEventLoop->RunScript("fade out, action splash, wait .1, fade in", nullptr);
-    else
+    } else {
+        m_bMenuQueued = true;
         g_pEventLoop->RunScript("scene change menu_main, action profiles", nullptr);
+    }
 }
 
 // Skipping during a full-screen fade would cut the fade in two.

@@ -21,6 +21,8 @@ public:
     int16_t GetLogoNumber() const { return m_nLogo; }
     float GetTimer() const { return m_fTimer; }
     bool IsChangeQueued() const { return m_bChangeQueued; }
+    // The main menu is on its way: the splash has no logo left to show.
+    bool IsDeadEnd() const override { return m_bMenuQueued; }
 
 private:
     void SkipWhenNotFading();
@@ -28,4 +30,5 @@ private:
     float m_fTimer = 0;
     int16_t m_nLogo = 1;
     bool m_bChangeQueued = false;
+    bool m_bMenuQueued = false;
 };

@@ -190,6 +190,50 @@ TEST_F(DamagedSample, AnUnreadableScenesPackIsNamedAndEndsTheGame) {
     }
 }
 
+// The splash goes on to the main menu, whose scene the packs cannot give: no key or click could lead anywhere
+// from the splash left behind, so the player is told which scene could not be opened and the game ends with
+// a failure, as it does without its first scene.
+TEST_F(DamagedSample, AnUnreadableMainMenuIsNamedAndEndsTheGame) {
+    const std::string entry = "scenes\\menu\\menu_main.kvi";
+    const std::vector<uint8_t> pack = ReadFileBytes(fs::path(game.Str()) / "data" / "scenes.pak");
+    struct Case {
+        const char* damage;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"taken out", [&] { game.RemoveEntry("scenes.pak", entry); }},
+        {"its data past the pack's end",
+         [&] {
+             std::vector<uint8_t> damaged = pack;
+             const auto at = std::search(damaged.begin(), damaged.end(), entry.begin(), entry.end());
+             ASSERT_NE(at, damaged.end());
+             const uint32_t beyond = uint32_t(damaged.size() + 1000);
+             for (int i = 0; i < 4; ++i) // the entry's offset follows its 256-byte path
+                 at[256 + i] = uint8_t(beyond >> (8 * i));
+             WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", damaged);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
+        c.apply();
+        SplashSkip skip;
+        SteppedWindow window([&](SteppedWindow& w) {
+            skip(w);
+            return false; // the game ends by itself once it has told the player
+        });
+        window.Script({Event{EventType::FocusGained}});
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WinMain(window), 1);
+        EXPECT_TRUE(Contains(testing::internal::GetCapturedStderr(), "the scene menu_main cannot be read"));
+        EXPECT_LT(window.Frames(), SteppedWindow::kFrameLimit);
+        ASSERT_EQ(window.MessageBoxes().size(), 1u);
+        EXPECT_TRUE(Contains(window.MessageBoxes()[0].text, "\"menu_main\" could not be opened"));
+        EXPECT_FALSE(window.IsOpen());
+        EXPECT_EQ(window.PresentsWhileClosed(), 0);
+    }
+}
+
 // The interface table's pack is damaged: the player is told which file of the data folder is at fault and
 // how, not that the data is missing, and the game ends before it opens a window. Only a pack that is not
 // there at all is reported missing.
