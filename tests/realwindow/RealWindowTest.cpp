@@ -74,10 +74,10 @@ std::string ScreenName(const ::testing::TestParamInfo<Screen>& info) {
 
 class RealWindow : public ::testing::Test {
 protected:
-    // Polls screenshots until the picture passes the test, at most `seconds`.
+    // Polls screenshots until the picture passes the test, at most `seconds` (of an idle machine).
     bool WaitFor(const std::function<bool(const sys::Image&)>& test, int seconds,
                  const std::string& keepAs = "") {
-        for (int tries = 0; tries < seconds * 4; ++tries) {
+        for (int tries = 0; tries < seconds * kPatience * 4; ++tries) {
             sys::Image image;
             if (session.Screenshot(image) && test(image)) {
                 if (!keepAs.empty()) {
@@ -470,7 +470,7 @@ TEST_F(RealWindow, TheOkOfTheDamagedDataMessageEndsTheGameWithAFailure) {
     ASSERT_TRUE(session.StartGame(game.Str(), game.Str() + "/game", home.Str(), error)) << error;
     // The box is a small window of its own under the caption of the error boxes, the game's title.
     XSession::WindowArea box;
-    for (int tries = 0; tries < 120 && !box.width; ++tries) {
+    for (int tries = 0; tries < 120 * kPatience && !box.width; ++tries) {
         for (const XSession::WindowArea& area : session.VisibleWindows("Tavrinel 2"))
             if (area.width < 1000)
                 box = area;

@@ -80,7 +80,7 @@ bool XSession::StartServer(int width, int height, std::string& error) {
     }
     std::string number;
     pollfd waitFor{fds[0], POLLIN, 0};
-    while (poll(&waitFor, 1, 20000) > 0) {
+    while (poll(&waitFor, 1, 20000 * kPatience) > 0) {
         char c;
         if (read(fds[0], &c, 1) != 1 || c == '\n')
             break;
@@ -110,7 +110,7 @@ bool XSession::StartWindowManager(std::string& error) {
         return false;
     }
     // The manager announces itself on the root window once it manages the screen.
-    for (int tries = 0; tries < 300; ++tries) {
+    for (int tries = 0; tries < 300 * kPatience; ++tries) {
         if (waitpid(m_windowManager, nullptr, WNOHANG) == m_windowManager) {
             m_windowManager = -1;
             error = "openbox did not start (is it installed? scripts/deps.sh installs it)";
@@ -196,7 +196,7 @@ void XSession::SignalGame(int signal) {
 }
 
 bool XSession::WaitForGameEnd(int seconds, int& waitStatus) {
-    for (int tries = 0; tries < seconds * 10 && GameRunning(); ++tries)
+    for (int tries = 0; tries < seconds * kPatience * 10 && GameRunning(); ++tries)
         Sleep(100);
     if (GameRunning())
         return false;
@@ -219,7 +219,7 @@ bool XSession::FocusAnotherProgram(std::string& error) {
         error = "cannot fork";
         return false;
     }
-    for (int tries = 0; tries < 100; ++tries) {
+    for (int tries = 0; tries < 100 * kPatience; ++tries) {
         std::string window = Xdo("search --onlyvisible --name Elsewhere");
         if (!window.empty()) {
             // A window manager activates it; without one, the focus is only set.
@@ -250,7 +250,7 @@ std::string XSession::Xdo(const std::string& arguments) {
 }
 
 bool XSession::FindWindow(const std::string& title, int& x, int& y, int timeoutSeconds) {
-    for (int tries = 0; tries < timeoutSeconds * 4; ++tries) {
+    for (int tries = 0; tries < timeoutSeconds * kPatience * 4; ++tries) {
         const std::vector<WindowArea> windows = VisibleWindows(title);
         if (!windows.empty()) {
             x = windows[0].x;

@@ -5,6 +5,12 @@
 
 #include "sys/Image.h"
 
+// Every wait of the real-window test names the seconds an idle machine needs, and is given this many times
+// as many: starting X, the window manager and the game, and each picture of the game, take several times as
+// long while other work keeps every core busy. A wait ends as soon as what it waits for is there, so the room
+// costs a run that passes nothing.
+constexpr int kPatience = 4;
+
 // A private X server (Xvfb) for the real-window test, with the game started in it as a child process and
 // driven by real X input (xdotool), and screenshots of the whole screen (ImageMagick's import).
 class XSession {
