@@ -15,7 +15,9 @@ public:
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     // False when another holder has the lock, or the lock file can neither be created nor opened. A lock
-    // file that exists in a folder that cannot be written is locked through a read-only descriptor.
+    // file that exists in a folder that cannot be written is locked through a read-only descriptor. Opening
+    // never waits (a FIFO in the lock file's place is locked as a file is), and a device there is never
+    // opened: no lock.
     bool Acquire(const std::string& folder, std::string_view title);
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
