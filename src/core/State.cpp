@@ -7,6 +7,7 @@
 #include "core/PathResolver.h"
 #include "core/SaveFile.h"
 #include "core/StringUtil.h"
+#include "sys/InstanceLock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -99,7 +100,8 @@ CState::~CState() {
 }
 
 std::string CState::GetSaveFolder() {
-    return GetDataHome() + "/" + kMakerFolder + "/" + g_szGameTitle;
+    // Named as the lock file is, so a title can neither climb out of the maker's folder nor name it.
+    return GetDataHome() + "/" + kMakerFolder + "/" + sys::InstanceLock::SafeName(g_szGameTitle);
 }
 
 std::string CState::GetOptionsPath() {

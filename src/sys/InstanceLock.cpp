@@ -29,7 +29,7 @@ std::string InstanceLock::DefaultFolder() {
     return "/tmp";
 }
 
-std::string InstanceLock::FileNameFor(std::string_view title) {
+std::string InstanceLock::SafeName(std::string_view title) {
     std::string name;
     for (char c : title) {
         auto b = static_cast<unsigned char>(c);
@@ -37,7 +37,11 @@ std::string InstanceLock::FileNameFor(std::string_view title) {
     }
     if (name.empty() || name == "." || name == "..")
         name = "_" + name;
-    return name + ".lock";
+    return name;
+}
+
+std::string InstanceLock::FileNameFor(std::string_view title) {
+    return SafeName(title) + ".lock";
 }
 
 bool InstanceLock::Acquire(const std::string& folder, std::string_view title) {

@@ -26,7 +26,11 @@ public:
 
     // $XDG_RUNTIME_DIR when set, else /tmp.
     static std::string DefaultFolder();
-    // The title with every character that cannot stand in a file name replaced by '_'.
+    // The title as the name of one file or folder: every character that cannot stand in a name (a slash, a
+    // backslash, a control character) becomes '_', and a name that would be empty, "." or ".." gets a '_'
+    // before it. The save folder is named so too.
+    static std::string SafeName(std::string_view title);
+    // SafeName with ".lock".
     static std::string FileNameFor(std::string_view title);
 
 private:

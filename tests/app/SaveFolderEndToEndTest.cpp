@@ -204,3 +204,37 @@ TEST(SaveFolderEndToEnd, NoFileInTheOptionsPlaceIsMetAsAFolderIs) {
         EXPECT_EQ(outcome.left, kind);
     }
 }
+
+// A title row that climbs out of the maker's folder ("../../escaped"): what the game writes, its lock file
+// and its options, stays inside the maker's folder, in a folder of the title's own.
+TEST(SaveFolderEndToEnd, ATitleThatClimbsOutStaysInTheMakersFolder) {
+    TestGame game("room_hall");
+    AddMenuAndDialogs(game);
+    game.AddTable("interface", InterfaceTable("../../escaped"));
+    // Two folders down, so that where the title leads is still in the test's own folder, to be looked at.
+    const fs::path dataHome = game.saves.Path() / "home" / "data";
+    ScopedEnv atDataHome("XDG_DATA_HOME", dataHome.string());
+    bool keyed = false;
+    EXPECT_EQ(game.Run([&](SteppedWindow& w) {
+        if (!Ready("ui_name") || g_pEventLoop->IsBusy())
+            return false;
+        if (keyed)
+            return true;
+        w.Push(sys::Event{sys::EventType::AltEnter}); // saves the options
+        keyed = true;
+        return false;
+    }),
+              0);
+    EXPECT_TRUE(keyed) << "the main menu was never reached";
+
+    const fs::path maker = dataHome / "Quorvane Entertainment";
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(game.saves.Path())) {
+        const fs::path& path = entry.path();
+        const bool above = path == dataHome || path == dataHome.parent_path();
+        const auto relative = path.lexically_relative(maker);
+        EXPECT_TRUE(above || (!relative.empty() && *relative.begin() != ".."))
+            << path << " lies outside " << maker;
+    }
+    EXPECT_TRUE(fs::is_regular_file(maker / ".._.._escaped" / "options.kvi"));
+    EXPECT_TRUE(fs::is_regular_file(maker / ".._.._escaped" / ".._.._escaped.lock"));
+}

@@ -512,6 +512,42 @@ TEST_F(StateTest, WhateverStandsAtTheTemporaryNameTheSaveIsWritten) {
     }
 }
 
+// The title names the save folder. The titles games have keep the very folder they always had, so saves
+// made before are found; a title that would climb out of the maker's folder, or name it or the folder above,
+// gives one folder inside it all the same, named as the lock file is.
+TEST_F(StateTest, TheTitleNamesOneFolderInsideTheMakersFolder) {
+    const std::string maker = m_home.Str() + "/Quorvane Entertainment/";
+    struct Case {
+        const char* title;
+        const char* folder; // null: the title as it stands, as it always was
+    };
+    const Case cases[] = {
+        {"Tavrinel 2", nullptr},
+        {"The Keeper's Hall", nullptr},
+        {"tAVRINEL - Chapter II: \"Dusk\"", nullptr},
+        {"Caf\xE9 \xAB"
+         "Noir\xBB \x80 \xFF",
+         nullptr},
+        {"...and then? (50% off!) [demo] & co.", nullptr},
+        {" leading and trailing spaces ", nullptr},
+        {"../../escaped", ".._.._escaped"},
+        {"/etc", "_etc"},
+        {"a\\b/c", "a_b_c"},
+        {"..", "_.."},
+        {".", "_."},
+        {"", "_"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", c.title);
+        const std::string folder = maker + (c.folder ? c.folder : c.title);
+        EXPECT_EQ(CState::GetSaveFolder(), folder);
+        EXPECT_EQ(CState::GetOptionsPath(), folder + "/options.kvi");
+        EXPECT_EQ(CState::GetProfilePath(4), folder + "/slot4.kvi");
+    }
+    g_szGameTitle[0] = 0;
+}
+
 TEST_F(StateTest, NewGameAndResetProgressKeepWhatTheySay) {
     ProfileRecord& profile = m_state.GetCurrentProfile();
     std::memset(profile.name, 'x', kProfileNameLength); // a name that fills its field stays whole
