@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +24,20 @@ bool WriteAll(int fd, const unsigned char* data, size_t size) {
     return true;
 }
 
+// A read error counts as the end of the file, as for fread: what came is all there is.
+size_t ReadUpTo(int fd, unsigned char* buffer, size_t capacity) {
+    size_t length = 0;
+    while (length < capacity) {
+        ssize_t got = read(fd, buffer + length, capacity - length);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        length += static_cast<size_t>(got);
+    }
+    return length;
+}
+
 void SyncFolderOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
@@ -33,11 +48,56 @@ void SyncFolderOf(const std::string& path) {
     close(fd);
 }
 
+// Something other than a regular file stands at the path, links followed.
+bool HoldsSomethingElse(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+// A plain open would wait on a FIFO until a writer came, and opening a device may set it going: neither is
+// opened. The descriptor is checked once more, for what was put in the file's place in the meantime.
+int OpenFileForReading(const std::string& path, SaveFileRead& found) {
+    found = SaveFileRead::Missing;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return -1;
+    found = S_ISREG(info.st_mode) ? SaveFileRead::Read : SaveFileRead::NotAFile;
+    if (found != SaveFileRead::Read)
+        return -1;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        found = SaveFileRead::Missing;
+        return -1;
+    }
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        found = SaveFileRead::NotAFile;
+        return -1;
+    }
+    return fd;
+}
+
+// The temporary file is always made afresh (O_EXCL opens nothing that is there already), so a FIFO left at
+// its name cannot hold the save and a link cannot lead the bytes elsewhere. What stands there goes first; a
+// folder cannot, and the save fails.
+int CreateTemporaryFile(const std::string& temporary) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST || unlink(temporary.c_str()) != 0)
+            return fd;
+    }
+    return -1;
+}
+
 } // namespace
 
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size) {
+    if (HoldsSomethingElse(path)) {
+        LogFailure("save - cannot write %s: it is no file", path.c_str());
+        return false;
+    }
     std::string temporary = path + ".tmp";
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = CreateTemporaryFile(temporary);
     if (fd < 0) {
         LogFailure("save - cannot create %s: %s", temporary.c_str(), std::strerror(errno));
         return false;
@@ -50,6 +110,26 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
         return false;
     }
     SyncFolderOf(path);
+    return true;
+}
+
+SaveFileRead ReadSaveFile(const std::string& path, void* buffer, size_t capacity, size_t& length) {
+    length = 0;
+    SaveFileRead found = SaveFileRead::Missing;
+    const int fd = OpenFileForReading(path, found);
+    if (fd < 0)
+        return found;
+    length = ReadUpTo(fd, static_cast<unsigned char*>(buffer), capacity);
+    close(fd);
+    return SaveFileRead::Read;
+}
+
+bool SaveFileExists(const std::string& path) {
+    SaveFileRead found = SaveFileRead::Missing;
+    const int fd = OpenFileForReading(path, found);
+    if (fd < 0)
+        return false;
+    close(fd);
     return true;
 }
 

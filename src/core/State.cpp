@@ -7,6 +7,7 @@
 #include "core/PathResolver.h"
 #include "core/SaveFile.h"
 #include "core/StringUtil.h"
+#include "sys/InstanceLock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -99,7 +100,8 @@ CState::~CState() {
 }
 
 std::string CState::GetSaveFolder() {
-    return GetDataHome() + "/" + kMakerFolder + "/" + g_szGameTitle;
+    // Named as the lock file is, so a title can neither climb out of the maker's folder nor name it.
+    return GetDataHome() + "/" + kMakerFolder + "/" + sys::InstanceLock::SafeName(g_szGameTitle);
 }
 
 std::string CState::GetOptionsPath() {
@@ -113,17 +115,14 @@ std::string CState::GetProfilePath(int profile) {
 }
 
 void CState::LoadOptions() {
-    std::string path = GetOptionsPath();
-    if (!DiskFileExists(path.c_str())) {
+    uint8_t bytes[OptionsBlock::kFileSize];
+    size_t length = 0;
+    // What is no file (a folder, a FIFO...) counts as no options file.
+    if (ReadSaveFile(GetOptionsPath(), bytes, sizeof bytes, length) != SaveFileRead::Read) {
         CreateSaveFolder();
         return;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return;
-    uint8_t bytes[OptionsBlock::kFileSize];
-    bool whole = std::fread(bytes, 1, sizeof bytes, file) == sizeof bytes;
-    std::fclose(file);
+    const bool whole = length == sizeof bytes;
     if (whole)
         m_options.Decode(bytes);
     if (!whole || OptionsInvalid())
@@ -236,13 +235,12 @@ int CState::LoadProfile() {
 
 int CState::ReadProfile() {
     ProfileRecord& profile = GetCurrentProfile();
-    std::FILE* file = std::fopen(GetProfilePath(CurrentIndex()).c_str(), "rb");
-    if (!file)
-        return 1;
     // One byte more than a record, so a longer file shows.
     uint8_t bytes[ProfileRecord::kFileSize + 1];
-    size_t length = std::fread(bytes, 1, sizeof bytes, file);
-    std::fclose(file);
+    size_t length = 0;
+    // What is no file (a folder, a FIFO...) reads as damaged, with no byte, so it is moved aside.
+    if (ReadSaveFile(GetProfilePath(CurrentIndex()), bytes, sizeof bytes, length) == SaveFileRead::Missing)
+        return 1;
     ProfileRecord loaded;
     if (length == ProfileRecord::kFileSize)
         loaded.Decode(bytes);
@@ -266,7 +264,7 @@ void CState::MoveProfile(int16_t from, int16_t to) {
         m_nSettledSlot = -1;
     std::string source = GetProfilePath(from);
     std::string destination = GetProfilePath(to);
-    if (!DiskFileExists(source.c_str()))
+    if (!SaveFileExists(source))
         return;
     // Like the platform the game was made for, a move never replaces an existing slot file.
     if (std::filesystem::exists(destination)) {
@@ -281,7 +279,7 @@ void CState::DeleteProfile() {
     GetCurrentProfile().Clear();
     SettleProfile();
     std::string path = GetProfilePath(CurrentIndex());
-    if (DiskFileExists(path.c_str()))
+    if (SaveFileExists(path))
         std::remove(path.c_str());
 }
 

@@ -18,7 +18,9 @@ public:
     // and call SaveOptions after a change.
     OptionsBlock m_options;
 
-    // "<data home>/Quorvane Entertainment/<game title>", data home being $XDG_DATA_HOME or ~/.local/share.
+    // "<data home>/Quorvane Entertainment/<game title>", data home being $XDG_DATA_HOME or ~/.local/share;
+    // the title as one name, as the lock file takes it (sys::InstanceLock::SafeName), so it stays in that
+    // folder.
     static std::string GetSaveFolder();
     static std::string GetOptionsPath();
     static std::string GetProfilePath(int profile);

@@ -4,9 +4,19 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sys {
+
+namespace {
+
+// Opening a device may set it going, whatever the flags.
+bool IsDevice(mode_t mode) {
+    return S_ISCHR(mode) || S_ISBLK(mode);
+}
+
+} // namespace
 
 InstanceLock::~InstanceLock() {
     Release();
@@ -19,7 +29,7 @@ std::string InstanceLock::DefaultFolder() {
     return "/tmp";
 }
 
-std::string InstanceLock::FileNameFor(std::string_view title) {
+std::string InstanceLock::SafeName(std::string_view title) {
     std::string name;
     for (char c : title) {
         auto b = static_cast<unsigned char>(c);
@@ -27,20 +37,33 @@ std::string InstanceLock::FileNameFor(std::string_view title) {
     }
     if (name.empty() || name == "." || name == "..")
         name = "_" + name;
-    return name + ".lock";
+    return name;
+}
+
+std::string InstanceLock::FileNameFor(std::string_view title) {
+    return SafeName(title) + ".lock";
 }
 
 bool InstanceLock::Acquire(const std::string& folder, std::string_view title) {
     Release();
     m_heldElsewhere = false;
     std::string path = folder + "/" + FileNameFor(title);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && IsDevice(info.st_mode))
+        return false;
+    // Without O_NONBLOCK a FIFO there would hold the open until someone wrote to it.
+    constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0600);
     // A lock left in a folder that has since become read-only still tells whether another copy runs:
     // flock needs no write access.
     if (fd < 0)
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.c_str(), O_RDONLY | kFlags);
     if (fd < 0)
         return false;
+    if (::fstat(fd, &info) != 0 || IsDevice(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     // flock belongs to the open file description, so a second open in this process conflicts too.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         m_heldElsewhere = errno == EWOULDBLOCK;

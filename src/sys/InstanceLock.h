@@ -15,7 +15,9 @@ public:
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     // False when another holder has the lock, or the lock file can neither be created nor opened. A lock
-    // file that exists in a folder that cannot be written is locked through a read-only descriptor.
+    // file that exists in a folder that cannot be written is locked through a read-only descriptor. Opening
+    // never waits (a FIFO in the lock file's place is locked as a file is), and a device there is never
+    // opened: no lock.
     bool Acquire(const std::string& folder, std::string_view title);
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
@@ -24,7 +26,11 @@ public:
 
     // $XDG_RUNTIME_DIR when set, else /tmp.
     static std::string DefaultFolder();
-    // The title with every character that cannot stand in a file name replaced by '_'.
+    // The title as the name of one file or folder: every character that cannot stand in a name (a slash, a
+    // backslash, a control character) becomes '_', and a name that would be empty, "." or ".." gets a '_'
+    // before it. The save folder is named so too.
+    static std::string SafeName(std::string_view title);
+    // SafeName with ".lock".
     static std::string FileNameFor(std::string_view title);
 
 private:

@@ -1,7 +1,6 @@
-#include "scene/Scene.h"
-#include "scene/SceneManager.h"
 #include "ui/Interface.h"
 
+#include "support/GameLooks.h"
 #include "support/SampleGame.h"
 #include "support/SteppedWindow.h"
 #include "support/TestGame.h"
@@ -11,21 +10,6 @@
 #include <algorithm>
 #include <string>
 #include <vector>
-
-namespace {
-
-// The scenes open, bottom first, by the name in their path.
-std::vector<std::string> Stack() {
-    std::vector<std::string> names;
-    for (size_t i = 0; g_pSceneManager && i < g_pSceneManager->GetSceneCount(); ++i) {
-        const std::string path = g_pSceneManager->GetScene(i)->GetPath();
-        const size_t slash = path.rfind('\\');
-        names.push_back(path.substr(slash + 1, path.rfind('.') - slash - 1));
-    }
-    return names;
-}
-
-} // namespace
 
 // On the sample game without a profile, a player impatient at the splash presses key after key: the first
 // moves on to the main menu, the others fall on a splash that is already leaving. The menu asks for the
@@ -49,7 +33,7 @@ TEST(SplashEndToEnd, KeysWhileTheSplashLeavesOpenTheFirstNameFormOnce) {
         // A second form would open within these two seconds.
         if (++settled < 120)
             return false;
-        stack = Stack();
+        stack = OpenSceneNames();
         return true;
     }),
               0);

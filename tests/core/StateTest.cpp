@@ -1,16 +1,21 @@
 #include "core/State.h"
+#include "core/AppGlobals.h"
 #include "ui/Inventory.h"
 
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <sys/resource.h>
 #include <vector>
 
@@ -385,6 +390,162 @@ TEST_F(StateTest, InterruptedSaveLeavesTheOldProfileWhole) {
     m_state.SaveProfile();
     EXPECT_EQ(loaded.LoadProfile(), 0);
     EXPECT_EQ(loaded.GetCurrentProfile().puzzleBlocks[3][3], 0x5A);
+}
+
+// What stands in a save file's place but is no file is never read as data nor waited on: a FIFO, a socket,
+// a link to a FIFO or to a device is met as a folder there is. Options read as missing, a profile as damaged,
+// and it is moved aside whole; a save does not replace it, a deletion or a move leaves it where it is.
+TEST_F(StateTest, NoFileInASaveFilesPlaceIsMetAsAFolderIs) {
+    const std::string options = CState::GetOptionsPath();
+    const FileKind kinds[] = {FileKind::Folder, FileKind::Fifo, FileKind::Socket, FileKind::LinkToFifo,
+                              FileKind::LinkToDevice};
+    for (FileKind kind : kinds) {
+        SCOPED_TRACE(KindName(kind));
+        std::filesystem::remove_all(CState::GetSaveFolder());
+        std::filesystem::create_directories(CState::GetSaveFolder());
+        for (const std::string& path : {options, SlotPath(0), SlotPath(1)})
+            MakeFileOfKind(path, kind);
+        std::vector<std::string> fifos;
+        for (const std::string& path : {options, SlotPath(0), SlotPath(1)})
+            for (const std::string& fifo : {path, path + ".pipe"})
+                fifos.push_back(fifo);
+
+        CState state;
+        std::strcpy(state.GetCurrentProfile().name, "in memory");
+        int loaded = -1;
+        bool movedAside = false;
+        testing::internal::CaptureStderr();
+        const bool inTime = ReturnsWithoutWaitingOn(
+            fifos,
+            [&] {
+                state.LoadOptions();
+                loaded = state.LoadProfile();
+                state.SaveOptions();
+                state.m_options.currentProfile = 1;
+                state.DeleteProfile();
+                state.MoveProfile(1, 2);
+                state.m_options.currentProfile = 0;
+                movedAside = state.SetAsideDamagedProfile();
+            },
+            std::chrono::seconds(5));
+        const std::string errors = testing::internal::GetCapturedStderr();
+
+        EXPECT_TRUE(inTime) << "waited on what stands in a save file's place";
+        EXPECT_EQ(state.m_options.musicLevel, 7); // the defaults, as without an options file
+        EXPECT_EQ(loaded, 2);
+        EXPECT_STREQ(state.GetProfile(0).name, "");
+        EXPECT_NE(errors.find("could not save your progress"), std::string::npos);
+        EXPECT_EQ(KindAt(options), kind);
+        EXPECT_EQ(KindAt(SlotPath(1)), kind);
+        EXPECT_EQ(KindAt(SlotPath(2)), FileKind::Missing);
+        EXPECT_TRUE(movedAside);
+        EXPECT_EQ(KindAt(SlotPath(0)), FileKind::Missing);
+        EXPECT_EQ(KindAt(SlotPath(0) + ".damaged"), kind);
+        EXPECT_EQ(KindAt(options + ".tmp"), FileKind::Missing);
+    }
+}
+
+// A save file kept elsewhere through a link is a file all the same: it is read through the link, and a save
+// puts the file in the link's place, leaving what the link led to as it was.
+TEST_F(StateTest, ALinkToASaveFileReadsAsTheFileAndASaveReplacesTheLink) {
+    SaveNamedProfile("Ada");
+    m_state.m_options.musicLevel = 3;
+    m_state.SaveOptions();
+    for (const std::string& path : {SlotPath(0), CState::GetOptionsPath()}) {
+        std::filesystem::rename(path, path + ".kept");
+        std::filesystem::create_symlink(path + ".kept", path);
+    }
+    const Bytes keptProfile = ReadFileBytes(SlotPath(0) + ".kept");
+
+    CState linked;
+    linked.LoadOptions();
+    EXPECT_EQ(linked.m_options.musicLevel, 3);
+    ASSERT_EQ(linked.LoadProfile(), 0);
+    EXPECT_STREQ(linked.GetCurrentProfile().name, "Ada");
+    linked.SetNode(9);
+    linked.SaveProfile();
+    EXPECT_EQ(KindAt(SlotPath(0)), FileKind::File);
+    EXPECT_EQ(ReadFileBytes(SlotPath(0) + ".kept"), keptProfile);
+    CState reloaded;
+    ASSERT_EQ(reloaded.LoadProfile(), 0);
+    EXPECT_EQ(reloaded.GetNode(), 9);
+}
+
+// Whatever a crash or anyone else left at the name of a save's temporary file is the game's own to replace:
+// the save neither waits on it (a FIFO) nor writes through it (a link), and the profile is written whole.
+TEST_F(StateTest, WhateverStandsAtTheTemporaryNameTheSaveIsWritten) {
+    const std::string temporary = SlotPath(0) + ".tmp";
+    const std::string elsewhere = m_home.Str() + "/elsewhere.txt";
+    const Bytes outside = {'k', 'e', 'e', 'p'};
+    struct Case {
+        const char* what;
+        FileKind kind; // Other: a link to a file outside the save folder
+    };
+    const Case cases[] = {
+        {"a FIFO", FileKind::Fifo},
+        {"a socket", FileKind::Socket},
+        {"a link to a FIFO", FileKind::LinkToFifo},
+        {"a link to a file elsewhere", FileKind::Other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(CState::GetSaveFolder());
+        std::filesystem::create_directories(CState::GetSaveFolder());
+        WriteFileBytes(elsewhere, outside);
+        if (c.kind == FileKind::Other)
+            std::filesystem::create_symlink(elsewhere, temporary);
+        else
+            MakeFileOfKind(temporary, c.kind);
+
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(ReturnsWithoutWaitingOn(
+            {temporary, temporary + ".pipe"}, [&] { SaveNamedProfile("Ada"); }, std::chrono::seconds(5)))
+            << "the save waited on its temporary file";
+        testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(KindAt(SlotPath(0)), FileKind::File);
+        CState loaded;
+        EXPECT_EQ(loaded.LoadProfile(), 0);
+        EXPECT_STREQ(loaded.GetCurrentProfile().name, "Ada");
+        EXPECT_EQ(KindAt(temporary), FileKind::Missing);
+        EXPECT_EQ(ReadFileBytes(elsewhere), outside);
+    }
+}
+
+// The title names the save folder. The titles games have keep the very folder they always had, so saves
+// made before are found; a title that would climb out of the maker's folder, or name it or the folder above,
+// gives one folder inside it all the same, named as the lock file is.
+TEST_F(StateTest, TheTitleNamesOneFolderInsideTheMakersFolder) {
+    const std::string maker = m_home.Str() + "/Quorvane Entertainment/";
+    struct Case {
+        const char* title;
+        const char* folder; // null: the title as it stands, as it always was
+    };
+    const Case cases[] = {
+        {"Tavrinel 2", nullptr},
+        {"The Keeper's Hall", nullptr},
+        {"tAVRINEL - Chapter II: \"Dusk\"", nullptr},
+        {"Caf\xE9 \xAB"
+         "Noir\xBB \x80 \xFF",
+         nullptr},
+        {"...and then? (50% off!) [demo] & co.", nullptr},
+        {" leading and trailing spaces ", nullptr},
+        {"../../escaped", ".._.._escaped"},
+        {"/etc", "_etc"},
+        {"a\\b/c", "a_b_c"},
+        {"..", "_.."},
+        {".", "_."},
+        {"", "_"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", c.title);
+        const std::string folder = maker + (c.folder ? c.folder : c.title);
+        EXPECT_EQ(CState::GetSaveFolder(), folder);
+        EXPECT_EQ(CState::GetOptionsPath(), folder + "/options.kvi");
+        EXPECT_EQ(CState::GetProfilePath(4), folder + "/slot4.kvi");
+    }
+    g_szGameTitle[0] = 0;
 }
 
 TEST_F(StateTest, NewGameAndResetProgressKeepWhatTheySay) {

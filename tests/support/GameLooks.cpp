@@ -37,6 +37,16 @@ bool Idle() {
            !g_pCurrentScene->IsFadingIn();
 }
 
+std::vector<std::string> OpenSceneNames() {
+    std::vector<std::string> names;
+    for (size_t i = 0; g_pSceneManager && i < g_pSceneManager->GetSceneCount(); ++i) {
+        const std::string path = g_pSceneManager->GetScene(i)->GetPath();
+        const size_t slash = path.rfind('\\');
+        names.push_back(path.substr(slash + 1, path.rfind('.') - slash - 1));
+    }
+    return names;
+}
+
 std::vector<std::string> Texts(const CTextManager& queue) {
     std::vector<std::string> texts;
     for (const auto& item : queue.Items())

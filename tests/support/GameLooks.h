@@ -16,6 +16,8 @@ bool InScene(const char* name);
 bool Ready(const char* name);
 // Whatever the scene, it has faded in and takes input.
 bool Idle();
+// The open scenes, bottom first, each by the name in its path.
+std::vector<std::string> OpenSceneNames();
 // The texts a queue draws this frame.
 std::vector<std::string> Texts(const CTextManager& queue);
 // Some text of the queue holds the part.

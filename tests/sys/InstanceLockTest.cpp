@@ -1,10 +1,13 @@
 #include "sys/InstanceLock.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 #include "sys/SystemMemory.h"
 
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +63,45 @@ TEST(InstanceLock, AFailureTellsAHolderFromAFolderThatTakesNoLock) {
     EXPECT_FALSE(unwritten.HeldElsewhere());
     EXPECT_FALSE(nowhere.Acquire(dir.Str() + "/missing", "x"));
     EXPECT_FALSE(nowhere.HeldElsewhere());
+}
+
+// Taking the lock never waits on what stands at the lock file's name. A folder or a FIFO there locks as a
+// file does, a FIFO in a read-only folder too (through a read-only descriptor); a device is never opened:
+// no lock, and no sign of another copy either.
+TEST(InstanceLock, WhatStandsAtTheLockFilesNameNeverHoldsItUp) {
+    struct Case {
+        FileKind kind;
+        bool readOnly;
+        bool locks;
+    };
+    const Case cases[] = {
+        {FileKind::Folder, false, true},
+        {FileKind::Fifo, false, true},
+        {FileKind::Fifo, true, true},
+        {FileKind::LinkToDevice, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(KindName(c.kind)) + (c.readOnly ? " in a read-only folder" : ""));
+        TempDir dir;
+        const std::string path = dir.Str() + "/" + sys::InstanceLock::FileNameFor("Odd Game");
+        MakeFileOfKind(path, c.kind);
+        sys::InstanceLock first, second;
+        EXPECT_TRUE(ReturnsWithoutWaitingOn(
+            {path},
+            [&] {
+                std::optional<ReadOnlyFolder> readOnly;
+                if (c.readOnly)
+                    readOnly.emplace(dir.Path());
+                first.Acquire(dir.Str(), "Odd Game");
+                second.Acquire(dir.Str(), "Odd Game");
+            },
+            std::chrono::seconds(5)))
+            << "taking the lock waited";
+        EXPECT_EQ(first.IsHeld(), c.locks);
+        EXPECT_FALSE(second.IsHeld());
+        EXPECT_EQ(second.HeldElsewhere(), c.locks);
+        EXPECT_EQ(KindAt(path), c.kind);
+    }
 }
 
 TEST(SystemMemory, ReportsMemoryAndTheCheckRefusesZeroFigures) {
