@@ -97,18 +97,46 @@ std::string ResolveLoosePath(const char* path) {
     return resolved;
 }
 
+int OpenRegularFile(const std::string& path, bool* notAFile) {
+    if (notAFile)
+        *notAFile = false;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return -1;
+    if (!S_ISREG(info.st_mode)) {
+        if (notAFile)
+            *notAFile = true;
+        return -1;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    // Once more on what was opened: something else may have been put in the file's place meanwhile.
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        if (notAFile)
+            *notAFile = true;
+        return -1;
+    }
+    return fd;
+}
+
 std::FILE* OpenLooseFile(const char* path, const char* mode) {
-    return std::fopen(ResolveLoosePath(path).c_str(), mode);
+    const int fd = OpenRegularFile(ResolveLoosePath(path));
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = fdopen(fd, mode);
+    if (!file)
+        close(fd);
+    return file;
 }
 
 bool DiskFileExists(const char* path) {
     if (!path || !*path)
         return false;
-    const int fd = open(ResolveLoosePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(ResolveLoosePath(path));
     if (fd < 0)
         return false;
-    struct stat info;
-    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     close(fd);
-    return regular;
+    return true;
 }

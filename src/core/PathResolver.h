@@ -13,7 +13,12 @@ std::string ResolveLoosePath(const char* path);
 const std::string& GetGameFolder();
 void SetGameFolder(const std::string& folder);
 
-// fopen of the resolved path.
+// Opens the path as it stands (not resolved) for reading when a regular file, or a link to one, is there;
+// -1 otherwise. What is no file is never opened: a FIFO's open would wait for a writer, a device's may set
+// it going. `notAFile`, when given, tells whether something other than a file stood there.
+int OpenRegularFile(const std::string& path, bool* notAFile = nullptr);
+
+// The resolved path opened for reading ("rb" or "r"), a regular file only, as OpenRegularFile opens it.
 std::FILE* OpenLooseFile(const char* path, const char* mode);
 
 // True when the path names a regular file on disk that can be opened for reading.

@@ -1,6 +1,7 @@
 #include "core/SaveFile.h"
 
 #include "core/DebugLog.h"
+#include "core/PathResolver.h"
 
 #include <cerrno>
 #include <cstring>
@@ -54,26 +55,10 @@ bool HoldsSomethingElse(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
-// A plain open would wait on a FIFO until a writer came, and opening a device may set it going: neither is
-// opened. The descriptor is checked once more, for what was put in the file's place in the meantime.
 int OpenFileForReading(const std::string& path, SaveFileRead& found) {
-    found = SaveFileRead::Missing;
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0)
-        return -1;
-    found = S_ISREG(info.st_mode) ? SaveFileRead::Read : SaveFileRead::NotAFile;
-    if (found != SaveFileRead::Read)
-        return -1;
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        found = SaveFileRead::Missing;
-        return -1;
-    }
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        found = SaveFileRead::NotAFile;
-        return -1;
-    }
+    bool notAFile = false;
+    const int fd = OpenRegularFile(path, &notAFile);
+    found = fd >= 0 ? SaveFileRead::Read : notAFile ? SaveFileRead::NotAFile : SaveFileRead::Missing;
     return fd;
 }
 

@@ -1,8 +1,10 @@
 #include "core/PathResolver.h"
 #include "support/PackWriter.h"
+#include "support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -54,4 +56,30 @@ TEST(PathResolver, DiskFileExistsOnlyForReadableRegularFiles) {
     EXPECT_FALSE(DiskFileExists("movies\\outro.ogv"));
     EXPECT_FALSE(DiskFileExists(""));
     EXPECT_FALSE(DiskFileExists(nullptr));
+}
+
+// A loose file's place may hold what is no file: it is neither reported there nor opened, and nothing waits
+// on it (a FIFO's open would wait for a writer for good).
+TEST(PathResolver, WhatIsNoFileIsNeitherFoundNorOpenedNorWaitedOn) {
+    for (FileKind kind : {FileKind::Folder, FileKind::Fifo, FileKind::Socket, FileKind::LinkToFifo}) {
+        SCOPED_TRACE(KindName(kind));
+        TestGameFolder game;
+        fs::create_directories(game.Path() / "movies");
+        const std::string path = (game.Path() / "movies" / "intro.ogv").string();
+        MakeFileOfKind(path, kind);
+        bool exists = true;
+        std::FILE* opened = nullptr;
+        EXPECT_TRUE(ReturnsWithoutWaitingOn(
+            {path, path + ".pipe"},
+            [&] {
+                exists = DiskFileExists("movies\\intro.ogv");
+                opened = OpenLooseFile("movies\\intro.ogv", "rb");
+            },
+            std::chrono::seconds(5)))
+            << "waited on what stands in the file's place";
+        EXPECT_FALSE(exists);
+        EXPECT_EQ(opened, nullptr);
+        if (opened)
+            std::fclose(opened);
+    }
 }
