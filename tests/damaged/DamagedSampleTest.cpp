@@ -25,6 +25,7 @@
 #include "sys/Clock.h"
 #include "sys/Device.h"
 #include "sys/InstanceLock.h"
+#include "sys/SoundDevice.h"
 #include "ui/Interface.h"
 #include "ui/Movie.h"
 #include "ui/UiName.h"
@@ -130,11 +131,16 @@ class DamagedSample : public ::testing::Test {
 protected:
     DamagedSample() {
         sys::SetManualClock(true, 1000);
+        // The headless sound device, as the game has a sound device wherever the tests run.
+        sys::SetHeadlessSound(true);
         std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", kTitle);
         saveFolder = CState::GetSaveFolder();
         fs::create_directories(saveFolder);
     }
-    ~DamagedSample() override { sys::SetManualClock(false); }
+    ~DamagedSample() override {
+        sys::SetHeadlessSound(false);
+        sys::SetManualClock(false);
+    }
 
     void Save(const std::string& name, const std::vector<uint8_t>& bytes) {
         WriteFileBytes(fs::path(saveFolder) / name, bytes);

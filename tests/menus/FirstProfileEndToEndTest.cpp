@@ -11,6 +11,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "sys/Clock.h"
+#include "sys/SoundDevice.h"
 #include "ui/Interface.h"
 #include "ui/UiName.h"
 
@@ -40,6 +41,7 @@ bool Ready(const char* name) {
 // the name with its blank, typed key by key, and the expert mode land in the first profile's file.
 TEST(FirstProfileEndToEnd, MainMenuAsksForTheFirstNameAndSavesTheProfile) {
     sys::SetManualClock(true, 1000);
+    sys::SetHeadlessSound(true); // a machine without sound would first say so
     TempDir saves;
     ScopedEnv dataHome{"XDG_DATA_HOME", saves.Str()};
     std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", "Tavrinel 2");
@@ -83,6 +85,7 @@ TEST(FirstProfileEndToEnd, MainMenuAsksForTheFirstNameAndSavesTheProfile) {
 
     EXPECT_EQ(WinMain(window), 0);
 
+    sys::SetHeadlessSound(false);
     sys::SetManualClock(false);
     SetGameFolder(previousFolder);
     EXPECT_EQ(stage, Done);
