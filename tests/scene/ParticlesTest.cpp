@@ -346,6 +346,13 @@ TEST_F(ParticlesTest, DamagedSettingsCostBoundedWorkInEachUpdate) {
     lasting.deathMode = CObjParticles::kDeathByFall;
     lasting.gravity = 0;
     ExpectBoundedWorkInEachUpdate(ObjectRecord{}, lasting, "never falling");
+    // Still, a hair short of the line: each may be found past it at any step.
+    ObjectRecord brink;
+    brink.y = 799.99f;
+    ParticleChunk hovering = lasting;
+    hovering.velocityY = 0;
+    hovering.velocityXSpread = 0;
+    ExpectBoundedWorkInEachUpdate(brink, hovering, "hovering at the line");
 
     // Every point on y 0 but the last: the polygon has an area, but no whole point of its bounds lies in it.
     ObjectRecord sliver;
