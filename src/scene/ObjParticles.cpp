@@ -551,8 +551,9 @@ double CObjParticles::FallHorizon() {
 }
 
 int64_t CObjParticles::StepsWithNothingToDo(double start, int64_t next, int64_t taken) {
-    if (LiveCount() < kMaxDrawnParticles && !g_freeParticles.empty() && !m_bPaused)
-        return 0; // there is room to spawn
+    const bool adds = m_nCount + std::max(0, int(m_nCountSpread)) > 0;
+    if (LiveCount() < kMaxDrawnParticles && !g_freeParticles.empty() && !m_bPaused && adds)
+        return 0; // it may spawn
     // The clock at which a particle may first be found dead: by age, the oldest; by falling, the next
     // fall check. Two steps are kept short of it for the rounding of the clock.
     double death = kNever;

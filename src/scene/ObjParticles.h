@@ -29,7 +29,7 @@ public:
     // steps: past these, the falls are found at the last step. Polygon points visited to place new
     // particles, an edge tested counting as a point and each point drawn as a few: past these, a new
     // particle starts where one placed earlier in the update did.
-    static constexpr int kMaxStepsPerUpdate = 1 << 16;
+    static constexpr int kMaxStepsPerUpdate = 1 << 18;
     static constexpr int kMaxSpawnsPerUpdate = 1 << 16;
     static constexpr int kMaxFallChecksPerUpdate = 1 << 14;
     static constexpr int64_t kMaxPolygonPointsPerUpdate = int64_t{1} << 20;
@@ -136,8 +136,8 @@ private:
     double LifetimeInSteps();
     // The longest a new particle can take to fall past the line (infinity when it may never).
     double FallHorizon();
-    // How many steps from the next on (never the run's last) can neither spawn, for want of room, nor
-    // find a particle dead.
+    // How many steps from the next on (never the run's last) can neither spawn (the system is full or
+    // paused, the pool empty, or its count never adds one) nor find a particle dead.
     int64_t StepsWithNothingToDo(double start, int64_t next, int64_t taken);
     // Passes steps whole intervals in which nothing is spawned, or nothing spawned matters at the end
     // of the run: the particles turn and sway on, the phases and the spawn timer go on; the caller

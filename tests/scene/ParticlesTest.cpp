@@ -322,11 +322,13 @@ void ExpectBoundedWorkInEachUpdate(const ObjectRecord& common, ParticleChunk chu
         ASSERT_LE(work.fallChecks, CObjParticles::kMaxFallChecksPerUpdate) << figures;
         ASSERT_LE(work.polygonPoints, CObjParticles::kMaxPolygonPointsPerUpdate) << figures;
         ASSERT_LE(system.LiveParticles().size(), CObjParticles::kMaxDrawnParticles) << figures;
+        if (!spawnsInside)
+            continue;
         std::set<std::pair<float, float>> origins;
         for (const CPoolParticle* p : system.LiveParticles())
             origins.insert({p->originX, p->originY});
         for (const auto& [x, y] : origins)
-            EXPECT_TRUE(!spawnsInside || system.PointInPolygon(int32_t(x), int32_t(y))) << figures;
+            EXPECT_TRUE(system.PointInPolygon(int32_t(x), int32_t(y))) << figures << ": " << x << ", " << y;
     }
     // Each frame still advances by the pre-warm time, the most that one frame may.
     EXPECT_NEAR(system.GetClock(), 0.2f, 1e-3f) << what;
@@ -642,9 +644,8 @@ TEST_F(ParticlesTest, PrewarmedRecordsLookAsIfSimulatedStepByStep) {
         p.life = 9, p.gravity = -4, p.swayXAmplitude = 8, p.swayXRate = 1.5f, p.prewarm = 6;
     });
     add("the hall's sparks", 170, 530, [](ObjectRecord&, ParticleChunk& p) {
-        p.particles = 2, p.interval = 0.15f, p.velocityY = -70, p.velocityXSpread = 25,
-        p.velocityYSpread = 20;
-        p.areaWidth = 120, p.life = 2.2f, p.gravity = -10, p.prewarm = 1;
+        p.particles = 2, p.interval = 0.15f, p.velocityY = -70, p.velocityXSpread = 25;
+        p.velocityYSpread = 20, p.areaWidth = 120, p.life = 2.2f, p.gravity = -10, p.prewarm = 1;
     });
     add("the hall's dust", 520, 300, [](ObjectRecord& r, ParticleChunk& p) {
         r.left = 400, r.top = 160, r.right = 640, r.bottom = 460;
