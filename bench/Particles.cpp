@@ -4,7 +4,9 @@
 // emitter of 1000 particles. Then what a damaged record costs to load (its pre-warm) and to update at
 // 10 frames a second: a full system spawned at almost every instant, its particles dying at once from a
 // polygon on one line (0), never dying (1), never falling to the line they die at (2), or dying at once
-// from a sliver of a polygon, of 4000 points, that holds no whole point (3).
+// from a sliver of a polygon, of 4000 points, that holds no whole point (3). Last what sound records that
+// pre-warm long cost to load: a fountain that fills a system (0), rain across the screen that dies as it
+// falls past the line (1), and particles from inside a star of 198 points (2).
 #include "core/Random.h"
 #include "platform/DeviceRenderer.h"
 #include "scene/CircleEmitter.h"
@@ -17,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -133,17 +136,53 @@ std::vector<uint8_t> DamagedRecord(int64_t kind) {
     return std::vector<uint8_t>(record.begin() + 4, record.end());
 }
 
-void DamagedSystemLoad(benchmark::State& state) {
+// Reads (and so pre-warms) the record at every iteration.
+void Load(benchmark::State& state, const std::vector<uint8_t>& record) {
     ParticleWorld world;
-    const std::vector<uint8_t> record = DamagedRecord(state.range(0));
+    size_t live = 0;
     for (auto _ : state) {
         MemoryStream stream(record);
         CObjParticles system;
         system.Read(stream);
+        live = system.LiveParticles().size();
         benchmark::DoNotOptimize(system.LiveParticles().data());
     }
+    state.counters["particles"] = double(live);
+}
+
+void DamagedSystemLoad(benchmark::State& state) {
+    Load(state, DamagedRecord(state.range(0)));
 }
 BENCHMARK(DamagedSystemLoad)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+std::vector<uint8_t> PrewarmedRecord(int64_t kind) {
+    ObjectRecord common;
+    ParticleChunk chunk;
+    chunk.interval = 0.01f;
+    if (kind == 0) {
+        common.x = 683, common.y = 700;
+        chunk.particles = 30, chunk.velocityY = -300, chunk.velocityXSpread = 60, chunk.life = 1;
+        chunk.gravity = 300, chunk.prewarm = 10;
+    } else if (kind == 1) {
+        common.x = 683, common.y = 0;
+        chunk.areaWidth = 1366, chunk.particles = 10, chunk.velocityY = 500;
+        chunk.deathMode = CObjParticles::kDeathByFall, chunk.life = 100, chunk.prewarm = 5;
+    } else {
+        for (int k = 0; k < 198; ++k) {
+            const double angle = 2 * M_PI * k / 198, radius = 220 + 140 * std::cos(6 * angle);
+            common.points.push_back({int32_t(std::lround(683 + radius * std::cos(angle))),
+                                     int32_t(std::lround(384 + radius * std::sin(angle)))});
+        }
+        chunk.particles = 20, chunk.interval = 0.05f, chunk.prewarm = 5;
+    }
+    const std::vector<uint8_t> record = ObjectWriter::Particles(common, chunk);
+    return std::vector<uint8_t>(record.begin() + 4, record.end());
+}
+
+void PrewarmedSystemLoad(benchmark::State& state) {
+    Load(state, PrewarmedRecord(state.range(0)));
+}
+BENCHMARK(PrewarmedSystemLoad)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void DamagedSystemUpdate(benchmark::State& state) {
     ParticleWorld world;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 
 #include "core/MathUtil.h"
 #include "core/Random.h"
@@ -13,8 +15,14 @@
 namespace {
 
 constexpr float kTwoPi = 6.2831853f;
-// Bounds the steps of one long frame or of a pre-warm when the spawn interval is tiny.
-constexpr int kMaxSteps = 1000;
+constexpr double kNever = std::numeric_limits<double>::infinity();
+// A run of steps skips whole phases of a cycle one by one up to this many; the rest of its time is then
+// taken as whole cycles of the phases' own lengths, which only phases far shorter than a frame reach.
+constexpr int kMaxPhasesSkipped = 1 << 16;
+// Inside points remembered from one update's polygon tests.
+constexpr size_t kInsidePointsKept = 256;
+// A point drawn for a polygon test costs about as much as visiting this many edges.
+constexpr int64_t kPointsPerDraw = 8;
 
 // rand() % span, where an empty span has its one value 0 rather than a division by zero.
 int RandomBelow(int span) {
@@ -35,26 +43,61 @@ float Spread(float value, int spread) {
     return add ? value + float(amount) : value - float(amount);
 }
 
-// Calls step with the interval while at least that much is left, then with the rest; step is told
-// whether it is the last. An interval of 0 or less would never use the time up: the whole time is then
-// one step. A tiny interval would take too many steps: the step is then made longer so that at most
-// kMaxSteps are taken. Once more() says no, the rest is taken in one step.
-template <class Step, class More> void StepThrough(float total, float interval, Step step, More more) {
-    if (!(interval > 0)) {
-        if (total > 0)
-            step(total, true);
-        return;
+// The height of a particle as a cubic of its age t: y0 + c1 t + c2 t^2 + c3 t^3 (the pull toward the
+// target turns the parabola into one), as CObjParticles::Height works it out in floats.
+struct FallPath {
+    double originY, velocityY, gravity, attraction, targetY;
+
+    // The earliest age from t0 on at which the particle may be found at or past the line: t0 itself
+    // when it may be already, infinity when not before the age `until`. Up to then its height stays
+    // short of the line by more than the rounding of a float sum of these magnitudes, a hundred times
+    // over, could make up.
+    double EarliestFall(double t0, double until) const {
+        const double c1 = velocityY + attraction * (targetY - originY);
+        const double c2 = gravity / 2 - attraction * velocityY, c3 = -attraction * gravity / 2;
+        // From t0 on the cubic is at most its value there plus its rising terms.
+        const double d0 = originY + t0 * (c1 + t0 * (c2 + t0 * c3));
+        const double d1 = std::max(0.0, c1 + t0 * (2 * c2 + 3 * c3 * t0));
+        const double d2 = std::max(0.0, c2 + 3 * c3 * t0), d3 = std::max(0.0, c3);
+        const double line = double(CObjParticles::kFallLine) - 1e-3;
+        const auto shortOfLine = [&](double s) { // below 0 while it cannot have fallen s seconds on
+            const double t = t0 + s;
+            const double size = (std::abs(originY) + std::abs(velocityY) * t + std::abs(gravity) * t * t) *
+                                    (1 + std::abs(attraction) * t) +
+                                std::abs(targetY * attraction) * t;
+            return d0 + s * (d1 + s * (d2 + s * d3)) + 2e-5 * size - line;
+        };
+        const double now = shortOfLine(0);
+        if (std::isnan(now))
+            return kNever; // a height that is no number never reaches the line
+        if (!(now < 0))
+            return t0;
+        const double span = until - t0;
+        if (!(span > 0) || shortOfLine(span) < 0)
+            return kNever;
+        double below = 0, above = span;
+        for (int i = 0; i < 16; ++i) {
+            const double middle = (below + above) / 2;
+            (shortOfLine(middle) < 0 ? below : above) = middle;
+        }
+        return t0 + below;
     }
-    interval = std::max(interval, total / float(kMaxSteps));
-    float remaining = total;
-    for (int taken = 0; remaining >= interval && taken < kMaxSteps && more(); ++taken) {
-        const float after = remaining - interval;
-        // With nothing after it this step ends the loop; otherwise a step or the rest follows.
-        step(interval, !(after > 0));
-        remaining = after;
+};
+
+// The age from which a particle that starts at y0 with vertical velocity v under gravity g (and no pull)
+// stays at or past the line y for good: infinity when it may not.
+double AgePastLineForGood(double y0, double v, double g, double y) {
+    if (std::isnan(y0) || std::isnan(v))
+        return kNever;
+    if (g > 0) {
+        const double discriminant = v * v - 2 * g * (y0 - y);
+        return discriminant < 0 ? 0 : std::max(0.0, (-v + std::sqrt(discriminant)) / g);
     }
-    if (remaining > 0)
-        step(remaining, true);
+    if (g == 0 && v > 0)
+        return std::max(0.0, (y - y0) / v);
+    if (g == 0 && v == 0 && y0 >= y)
+        return 0;
+    return kNever;
 }
 
 // Whether every point lies on one line (or all are one point): such a polygon holds no point.
@@ -75,7 +118,104 @@ bool OnOneLine(const std::vector<POINT>& points) {
     return true;
 }
 
+bool SamePoints(const std::vector<POINT>& a, const std::vector<POINT>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const POINT& p, const POINT& q) { return p.x == q.x && p.y == q.y; });
+}
+
 } // namespace
+
+// The crossing rule of CObj::PointInPolygon, on the edges that cross the point's row alone: the edges
+// are listed by bands of rows, each in every band it crosses. Edges along a row never count a crossing
+// and are left out.
+struct CObjParticles::PolygonRows {
+    std::vector<POINT> points; // the outline they were made from
+    int64_t top = 0, rows = 1, rowsPerBand = 1;
+    std::vector<uint32_t> bandStarts; // where each band's edges start in edges, then the end
+    std::vector<uint32_t> edges;      // edge i runs from point i to the next
+
+    PolygonRows(const std::vector<POINT>& outline, const RECT& bounds)
+        : points(outline), top(bounds.top), rows(int64_t{bounds.bottom} - bounds.top + 1) {
+        // As many bands as keep the listing within a few entries an edge: a polygon of long edges
+        // that cross every row gets few.
+        const int64_t most = 8 * int64_t(points.size()) + 1;
+        int64_t bands = std::min<int64_t>(rows, 1 << 16);
+        while (bands > 1 && ListEntries(bands) > most)
+            bands /= 2;
+        rowsPerBand = (rows + bands - 1) / bands;
+        bandStarts.assign(size_t(bands) + 1, 0);
+        ForEachBandOfEachEdge([&](uint32_t, int64_t band) { ++bandStarts[size_t(band) + 1]; });
+        for (size_t band = 1; band < bandStarts.size(); ++band)
+            bandStarts[band] += bandStarts[band - 1];
+        edges.resize(bandStarts.back());
+        std::vector<uint32_t> filled(bandStarts.begin(), bandStarts.end() - 1);
+        ForEachBandOfEachEdge([&](uint32_t edge, int64_t band) { edges[filled[size_t(band)]++] = edge; });
+    }
+
+    int64_t Band(int64_t y) const { return (y - top) / rowsPerBand; }
+
+    // Calls visit(edge, band) for every band that each edge crosses a row of.
+    template <class Visit> void ForEachBandOfEachEdge(Visit visit) const {
+        for (uint32_t i = 0; i < points.size(); ++i) {
+            const POINT& from = points[i];
+            const POINT& to = points[(i + 1) % points.size()];
+            if (from.y == to.y)
+                continue;
+            // An edge counts for the rows above its lower end down to its upper one.
+            const int64_t last = Band(std::max(from.y, to.y));
+            for (int64_t band = Band(int64_t{std::min(from.y, to.y)} + 1); band <= last; ++band)
+                visit(i, band);
+        }
+    }
+
+    int64_t ListEntries(int64_t bands) const {
+        const int64_t perBand = (rows + bands - 1) / bands;
+        int64_t entries = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const POINT& from = points[i];
+            const POINT& to = points[(i + 1) % points.size()];
+            if (from.y != to.y)
+                entries += (int64_t{std::max(from.y, to.y)} - top) / perBand -
+                           (int64_t{std::min(from.y, to.y)} + 1 - top) / perBand + 1;
+        }
+        return entries;
+    }
+
+    // The edges a test of a point on row y visits.
+    size_t EdgesAt(int64_t y) const {
+        if (y <= top || y >= top + rows)
+            return 0;
+        const auto band = size_t(Band(y));
+        return bandStarts[band + 1] - bandStarts[band];
+    }
+
+    // Where along x an edge is at row y, from its first end; at most its span in size, since y lies
+    // within the edge's rows. The product of two differences of coordinates may pass 2^63: in 128 bits
+    // then, which is slow, so only then.
+    static int64_t Along(const POINT& from, const POINT& to, int64_t y) {
+        const int64_t spanX = int64_t{to.x} - from.x, spanY = int64_t{to.y} - from.y, rise = y - from.y;
+        constexpr int64_t kHalfWidth = int64_t{1} << 31;
+        if (std::abs(spanX) < kHalfWidth && std::abs(rise) < kHalfWidth)
+            return rise * spanX / spanY;
+        return int64_t(__int128{rise} * spanX / spanY);
+    }
+
+    bool Contains(int64_t x, int64_t y) const {
+        if (EdgesAt(y) == 0)
+            return false;
+        const auto band = size_t(Band(y));
+        int crossings = 0;
+        for (uint32_t k = bandStarts[band]; k < bandStarts[band + 1]; ++k) {
+            const POINT& from = points[edges[k]];
+            const POINT& to = points[(edges[k] + 1) % points.size()];
+            // The edge's point on the row lies between its ends: left of both, no division is needed.
+            if (std::min(from.y, to.y) < y && y <= std::max(from.y, to.y) && x <= std::max(from.x, to.x) &&
+                (x <= std::min(from.x, to.x) || x <= from.x + Along(from, to, y)))
+                ++crossings;
+        }
+        return crossings % 2 == 1;
+    }
+};
 
 CObjParticles::CObjParticles() {
     m_nTag = ObjTag::Particles;
@@ -294,20 +434,21 @@ void CObjParticles::Reset(int mode) {
 void CObjParticles::BeginWork() {
     m_work = {};
     m_polygon.known = false;
-}
-
-bool CObjParticles::MayStepAgain() const {
-    return m_work.moves + int64_t(m_live.size() - m_firstLive) <= kMaxMovesPerUpdate;
+    m_insidePoints.clear();
 }
 
 const CObjParticles::PolygonFacts& CObjParticles::Polygon() {
     if (!m_polygon.known) {
-        // Three passes over the points: the bounds, the centre (the bounds again) and the line test.
-        m_work.polygonPoints += 3 * int64_t(m_points.size());
+        // Four passes over the points: the bounds, the centre (the bounds again), the line test and the
+        // comparison with the points the rows were listed from.
+        m_work.polygonPoints += 4 * int64_t(m_points.size());
         GetPolygonBounds(&m_polygon.bounds);
         GetCenter(&m_polygon.centreX, &m_polygon.centreY);
         m_polygon.flat = OnOneLine(m_points);
         m_polygon.known = true;
+        const bool tested = m_nSpawnShape == ShapeInside && !m_polygon.flat;
+        if (tested && (!m_polygonRows || !SamePoints(m_polygonRows->points, m_points)))
+            m_polygonRows = std::make_unique<PolygonRows>(m_points, m_polygon.bounds);
     }
     return m_polygon;
 }
@@ -316,9 +457,7 @@ void CObjParticles::Prewarm() {
     BeginWork();
     const uint8_t visible = m_bVisible;
     m_bVisible = 1;
-    StepThrough(
-        m_fPrewarm, m_fInterval, [this](float step, bool last) { UpdateStep(step, last); },
-        [this] { return MayStepAgain(); });
+    RunSteps(m_fPrewarm, true);
     m_bVisible = visible;
 }
 
@@ -326,21 +465,159 @@ void CObjParticles::Update(float seconds) {
     if (!IsVisible())
         return;
     BeginWork();
-    UpdateStep(seconds, true);
-}
-
-void CObjParticles::UpdateStep(float seconds, bool last) {
     CObj::Update(seconds);
     if (m_fPrewarm > 0 && seconds >= m_fPrewarm)
-        SimulateInSteps(m_fPrewarm, last);
+        RunSteps(m_fPrewarm, false);
     else
-        Simulate(seconds, last);
+        Simulate(seconds, true);
 }
 
-void CObjParticles::SimulateInSteps(float total, bool last) {
-    StepThrough(
-        total, m_fInterval, [this, last](float step, bool lastStep) { Simulate(step, last && lastStep); },
-        [this] { return MayStepAgain(); });
+// The pre-warm is an update per spawn interval, and a frame as long as the pre-warm time a step per
+// interval. Of a long run only its last steps can leave a particle alive at its end: the steps before
+// those are skipped, in whole lifetimes of a particle, so that a system that fills up and empties in
+// waves is left in the wave it would be in. The clock of each step is worked out from the run's start,
+// so that steps far shorter than the clock's precision still add up to the run's time.
+void CObjParticles::RunSteps(float total, bool tweens) {
+    const float interval = m_fInterval;
+    if (!(interval > 0)) { // the time would never be used up in steps of it
+        if (total > 0) {
+            if (tweens)
+                CObj::Update(total);
+            Simulate(total, true);
+        }
+        return;
+    }
+    constexpr double kMostSteps = 1e18;
+    double steps = std::floor(double(total) / interval);
+    float rest = 0;
+    if (steps < kMostSteps)
+        rest = float(double(total) - steps * interval);
+    else
+        steps = std::isnan(steps) ? 0 : kMostSteps;
+
+    const double lifetime = LifetimeInSteps();
+    const double lifetimesSkipped = std::floor((steps - 1) / lifetime) - 1;
+    double skip = lifetimesSkipped > 0 ? lifetimesSkipped * lifetime : 0;
+    skip = std::max(skip, steps - kMaxStepsPerUpdate);
+    if (skip > 0) {
+        m_fClock = float(double(m_fClock) + skip * interval);
+        PassSteps(skip, tweens);
+    }
+
+    const double start = m_fClock;
+    const auto taken = int64_t(steps - skip);
+    if (m_nDeathMode == kDeathByFall && taken + (rest > 0) > 1)
+        BeginFallChecks(start + double(taken) * interval + rest);
+    for (int64_t n = 1; n <= taken; ++n) {
+        const int64_t idle = StepsWithNothingToDo(start, n, taken);
+        if (idle > 0) {
+            PassSteps(double(idle), tweens);
+            n += idle;
+        }
+        if (tweens)
+            CObj::Update(interval);
+        m_fClock = float(start + double(n) * interval);
+        Step(interval, n == taken && !(rest > 0));
+    }
+    if (rest > 0) {
+        if (tweens)
+            CObj::Update(rest);
+        Simulate(rest, true);
+    }
+}
+
+double CObjParticles::LifetimeInSteps() {
+    // A particle is found dead at the first step its age passes its life (or it has fallen); the
+    // rounding of the clock may put that a step later. A life that is no number never passes.
+    const double life = m_nDeathMode == kDeathByFall ? FallHorizon() : double(m_fLife);
+    if (std::isnan(life))
+        return kNever;
+    return std::floor(std::max(life, 0.0) / m_fInterval) + 2;
+}
+
+double CObjParticles::FallHorizon() {
+    // Without a pull a particle's height at each age grows with its start and its velocity, so the one
+    // that starts highest, as slow as the spread allows, is the last to fall. A start a pixel higher and
+    // a line a pixel beyond the real one leave room for the rounding of both.
+    if (m_fAttraction != 0)
+        return kNever;
+    double top = double(m_vPos.y) - std::abs(m_nAreaHeight / 2);
+    if (HasPolygon())
+        top = Polygon().bounds.top;
+    else if (!IsRectEmpty(&m_rcHit))
+        top = m_rcHit.top;
+    const double slowest = double(m_fVelocityY) - std::abs(int(m_nVelocityYSpread));
+    return AgePastLineForGood(top - 1, slowest, m_fGravity, double(kFallLine) + 1);
+}
+
+int64_t CObjParticles::StepsWithNothingToDo(double start, int64_t next, int64_t taken) {
+    const bool adds = m_nCount + std::max(0, int(m_nCountSpread)) > 0;
+    if (LiveCount() < kMaxDrawnParticles && !g_freeParticles.empty() && !m_bPaused && adds)
+        return 0; // it may spawn
+    // The clock at which a particle may first be found dead: by age, the oldest; by falling, the next
+    // fall check. Two steps are kept short of it for the rounding of the clock.
+    double death = kNever;
+    if (m_nDeathMode == kDeathByFall) {
+        if (m_bCheckingFalls && !m_fallChecks.empty())
+            death = m_fallChecks.front().clock;
+    } else if (m_firstLive < m_live.size()) {
+        death = double(m_live[m_firstLive]->birthTime) + m_fLife;
+    }
+    if (std::isnan(death))
+        death = kNever;
+    // The run's last step is always taken: it moves the particles.
+    const double last = std::min(std::floor((death - start) / m_fInterval) - 2, double(taken - 1));
+    return last >= double(next) ? int64_t(last) - next + 1 : 0;
+}
+
+void CObjParticles::PassSteps(double steps, bool tweens) {
+    const double seconds = steps * double(m_fInterval);
+    if (tweens)
+        CObj::Update(float(seconds));
+    m_fUnmoved += float(seconds); // the live particles turn and sway on through them
+    const double counted = m_bCycling ? PassPhases(steps) : steps;
+    // The spawn timer counts down by the interval at each step and starts again at the interval once
+    // it has run out.
+    if (counted > 0) {
+        const double left = double(m_fSpawnTimer) - counted * double(m_fInterval);
+        m_fSpawnTimer = left > 0 ? float(left) : m_fInterval;
+    }
+}
+
+double CObjParticles::PassPhases(double steps) {
+    const double interval = m_fInterval;
+    double counted = 0;
+    bool started = false;
+    for (int phases = 0; steps > 0;) {
+        // The steps to the end of the phase, the one that flips it included.
+        double untilFlip = std::ceil(double(m_fCycleTimer) / interval);
+        if (!(untilFlip >= 1))
+            untilFlip = 1;
+        if (untilFlip > steps) {
+            m_fCycleTimer = float(double(m_fCycleTimer) - steps * interval);
+            counted += m_bOnPhase ? steps : 0;
+            break;
+        }
+        counted += m_bOnPhase ? untilFlip - 1 : 0;
+        steps -= untilFlip;
+        FlipPhase(false);
+        started = started || m_bOnPhase;
+        counted += m_bOnPhase ? 1 : 0; // the step that enters an on phase counts the timer down
+        if (++phases == kMaxPhasesSkipped)
+            steps = std::fmod(steps, PhaseSteps());
+    }
+    // The sound of every on phase starts at load or in one frame: the last start is the one heard.
+    if (started)
+        PlayCycleSound();
+    return counted;
+}
+
+double CObjParticles::PhaseSteps() const {
+    const auto steps = [this](float length) {
+        const double count = std::ceil(double(length) / m_fInterval);
+        return count >= 1 ? std::min(count, 1e18) : 1.0;
+    };
+    return steps(m_fOnTime) + steps(m_fOffTime);
 }
 
 void CObjParticles::MoveBy(short dx, short dy) {
@@ -353,8 +630,13 @@ void CObjParticles::MoveBy(short dx, short dy) {
 
 void CObjParticles::Simulate(float seconds, bool last) {
     m_fClock += seconds;
+    Step(seconds, last);
+}
+
+void CObjParticles::Step(float seconds, bool last) {
     ++m_work.steps;
     if (last) {
+        EndFallChecks();
         MoveParticles(m_fUnmoved + seconds);
         m_fUnmoved = 0;
     } else {
@@ -401,11 +683,12 @@ float CObjParticles::Height(const CPoolParticle& p, float t, float targetY) cons
 // Moves every live particle to where the clock puts it, turns and sways it by seconds, and gives back
 // those that have died.
 void CObjParticles::MoveParticles(float seconds) {
-    m_work.moves += int64_t(m_live.size() - m_firstLive);
     const Target target = AttractionTarget();
     size_t kept = 0;
     for (size_t i = m_firstLive; i < m_live.size(); ++i) {
         CPoolParticle* p = m_live[i];
+        if (!p)
+            continue; // fallen between the steps
         if (p->spinSpeed > 0)
             p->angle += p->spinSpeed * seconds * float(p->spinDirection);
         p->swayPhaseX += seconds * m_fSwayXRate;
@@ -424,57 +707,100 @@ void CObjParticles::MoveParticles(float seconds) {
     }
     m_live.resize(kept);
     m_firstLive = 0;
+    m_nFallen = 0;
 }
 
 // Between the steps of one update only deaths matter: the particles are moved once, at the last step,
 // by all the time since. Deaths by age are the oldest particles, at the front, which are left there
-// until that move; a death by falling is found from each particle's height.
+// until that move; deaths by falling are found by the fall checks.
 void CObjParticles::DropDead() {
-    if (m_nDeathMode != kDeathByFall) {
-        while (m_firstLive < m_live.size() && m_fLife < m_fClock - m_live[m_firstLive]->birthTime)
-            g_freeParticles.push_back(m_live[m_firstLive++]);
+    if (m_nDeathMode == kDeathByFall) {
+        CheckFalls();
         return;
     }
-    m_work.moves += int64_t(m_live.size());
-    const float targetY = AttractionTarget().y;
-    size_t kept = 0;
-    for (CPoolParticle* p : m_live) {
-        if (Height(*p, m_fClock - p->birthTime, targetY) >= kFallLine)
-            g_freeParticles.push_back(p);
-        else
-            m_live[kept++] = p;
+    while (m_firstLive < m_live.size() && m_fLife < m_fClock - m_live[m_firstLive]->birthTime)
+        g_freeParticles.push_back(m_live[m_firstLive++]);
+}
+
+void CObjParticles::BeginFallChecks(double runEnd) {
+    m_bCheckingFalls = true;
+    m_fallRunEnd = runEnd;
+    m_fFallTargetY = AttractionTarget().y;
+    m_fallChecks.clear();
+    for (size_t i = m_firstLive; i < m_live.size() && m_bCheckingFalls; ++i)
+        ScheduleFallCheck(i);
+}
+
+void CObjParticles::ScheduleFallCheck(size_t index) {
+    if (++m_work.fallChecks > kMaxFallChecksPerUpdate) {
+        --m_work.fallChecks;
+        EndFallChecks(); // the rest are found at the last step
+        return;
     }
-    m_live.resize(kept);
+    const CPoolParticle& p = *m_live[index];
+    const FallPath path{p.originY, p.velocityY, m_fGravity, m_fAttraction, m_fFallTargetY};
+    const double age = double(m_fClock) - p.birthTime;
+    const double fall = path.EarliestFall(age, m_fallRunEnd - p.birthTime);
+    if (fall == kNever)
+        return;
+    // Never the step it is checked at: a clock too large to move by a step waits for one that moves it.
+    const double at = std::max(double(p.birthTime) + fall, std::nextafter(double(m_fClock), kNever));
+    m_fallChecks.push_back({at, uint32_t(index)});
+    std::push_heap(m_fallChecks.begin(), m_fallChecks.end(), std::greater<>());
+}
+
+void CObjParticles::CheckFalls() {
+    while (m_bCheckingFalls && !m_fallChecks.empty() && m_fallChecks.front().clock <= m_fClock) {
+        std::pop_heap(m_fallChecks.begin(), m_fallChecks.end(), std::greater<>());
+        const size_t index = m_fallChecks.back().index;
+        m_fallChecks.pop_back();
+        CPoolParticle* p = m_live[index];
+        if (Height(*p, m_fClock - p->birthTime, m_fFallTargetY) >= kFallLine) {
+            g_freeParticles.push_back(p);
+            m_live[index] = nullptr;
+            ++m_nFallen;
+        } else {
+            ScheduleFallCheck(index);
+        }
+    }
+}
+
+void CObjParticles::EndFallChecks() {
+    m_bCheckingFalls = false;
+    m_fallChecks.clear();
 }
 
 // Counts the phase down and flips it at its end; false while the system is in an off phase.
 bool CObjParticles::UpdateCycle(float seconds) {
     m_fCycleTimer -= seconds;
-    if (m_fCycleTimer <= 0) {
-        m_bOnPhase = !m_bOnPhase;
-        if (m_bOnPhase) {
-            m_fCycleTimer = PhaseLength(m_fOnTime, m_fOnSpread);
-            const char* sound = GetSound();
-            if (g_pAudioManager && sound && sound[0]) {
-                g_pAudioManager->StopByName(sound, 0);
-                g_pAudioManager->Play(sound, AUDIO_CHANNEL_EFFECTS, m_nSoundFlag != 0, false, false, 0);
-            }
-        } else {
-            m_fCycleTimer = PhaseLength(m_fOffTime, m_fOffSpread);
-        }
-    }
+    if (m_fCycleTimer <= 0)
+        FlipPhase(true);
     return m_bOnPhase != 0;
 }
 
+void CObjParticles::FlipPhase(bool playSound) {
+    m_bOnPhase = !m_bOnPhase;
+    m_fCycleTimer = m_bOnPhase ? PhaseLength(m_fOnTime, m_fOnSpread) : PhaseLength(m_fOffTime, m_fOffSpread);
+    if (m_bOnPhase && playSound)
+        PlayCycleSound();
+}
+
+void CObjParticles::PlayCycleSound() {
+    const char* sound = GetSound();
+    if (g_pAudioManager && sound && sound[0]) {
+        g_pAudioManager->StopByName(sound, 0);
+        g_pAudioManager->Play(sound, AUDIO_CHANNEL_EFFECTS, m_nSoundFlag != 0, false, false, 0);
+    }
+}
+
 void CObjParticles::Spawn() {
-    const auto live = [this] { return m_live.size() - m_firstLive; };
-    int target = int(live()) + m_nCount;
+    int target = int(LiveCount()) + m_nCount;
     if (m_nCountSpread > 0) {
         const bool add = Coin();
         const int amount = RandomNext() % (m_nCountSpread + 1);
         target += add ? amount : -amount;
     }
-    while (live() < kParticlePoolSize && int(live()) < target && live() < kMaxDrawnParticles &&
+    while (LiveCount() < kParticlePoolSize && int(LiveCount()) < target && LiveCount() < kMaxDrawnParticles &&
            !g_freeParticles.empty() && m_work.spawns < kMaxSpawnsPerUpdate) {
         CPoolParticle* p = g_freeParticles.front();
         g_freeParticles.pop_front();
@@ -508,6 +834,8 @@ void CObjParticles::Spawn() {
             p->swayPhaseX -= m_fUnmoved * m_fSwayXRate;
             p->swayPhaseY -= m_fUnmoved * m_fSwayYRate;
         }
+        if (m_bCheckingFalls)
+            ScheduleFallCheck(m_live.size() - 1);
     }
 }
 
@@ -540,44 +868,54 @@ void CObjParticles::PlaceInBox(CPoolParticle& particle, const RECT& box, bool te
         particle.originY = y;
         return;
     }
-    const bool testing = testInside && m_nSpawnShape == ShapeInside;
-    const int64_t testCost = int64_t(m_points.size());
-    int x = 0, y = 0;
-    for (int draws = 0;; ++draws) {
-        // A sliver of a polygon may hold hardly a whole point: after so many draws the particle starts
-        // at the middle of the bounds.
-        if (testing && draws == kPolygonDraws) {
-            x = box.left + width / 2;
-            y = box.top + height / 2;
-            break;
-        }
-        x = box.left + RandomBelow(width);
-        y = box.top + RandomBelow(height);
-        // Once this update's tests are used up, the point of the bounds stands untested.
-        if (!testing || m_work.polygonPoints + testCost > kMaxPolygonPointsPerUpdate)
-            break;
-        m_work.polygonPoints += testCost;
-        if (PointInPolygon(x, y))
-            break;
-    }
+    POINT point{box.left + RandomBelow(width), box.top + RandomBelow(height)};
+    if (testInside && m_nSpawnShape == ShapeInside)
+        point = PlaceInPolygon(box, width, height, point);
     if (m_nSpawnShape == ShapeEdge) {
         switch (RandomBelow(4)) {
             case 0:
-                x = box.left;
+                point.x = box.left;
                 break;
             case 1:
-                y = box.top;
+                point.y = box.top;
                 break;
             case 2:
-                x = box.right;
+                point.x = box.right;
                 break;
             default:
-                y = box.bottom;
+                point.y = box.bottom;
                 break;
         }
     }
-    particle.originX = float(x);
-    particle.originY = float(y);
+    particle.originX = float(point.x);
+    particle.originY = float(point.y);
+}
+
+// Draws points of the bounds (the first one given) until one lies inside. A sliver of a polygon may
+// hold hardly a whole point: after so many draws the particle starts at the middle of the bounds, as it
+// does at once when no row drawn from can hold one. Once this update's tests are used up, it starts
+// where an earlier particle of the update did.
+POINT CObjParticles::PlaceInPolygon(const RECT& box, int width, int height, POINT point) {
+    const PolygonRows& rows = *m_polygonRows;
+    if (height <= 1) // only the top row, which no edge crosses
+        return POINT{box.left + width / 2, box.top + height / 2};
+    for (int draws = 1;; ++draws) {
+        const auto testCost = kPointsPerDraw + int64_t(rows.EdgesAt(point.y));
+        if (m_work.polygonPoints + testCost > kMaxPolygonPointsPerUpdate)
+            break;
+        m_work.polygonPoints += testCost;
+        if (rows.Contains(point.x, point.y)) {
+            if (m_insidePoints.size() < kInsidePointsKept)
+                m_insidePoints.push_back(point);
+            return point;
+        }
+        if (draws == kPolygonDraws)
+            return POINT{box.left + width / 2, box.top + height / 2};
+        point = POINT{box.left + RandomBelow(width), box.top + RandomBelow(height)};
+    }
+    if (m_insidePoints.empty())
+        return POINT{box.left + width / 2, box.top + height / 2};
+    return m_insidePoints[size_t(RandomBelow(int(m_insidePoints.size())))];
 }
 
 void CObjParticles::PlaceAroundPosition(CPoolParticle& particle) {

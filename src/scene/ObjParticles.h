@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "scene/ObjParticlesOS.h"
@@ -21,13 +22,17 @@ public:
     // A polygon spawn draws points in its bounds until one lands inside; a sliver of a polygon could
     // keep that going for ever, so after this many the particle starts at the middle of the bounds.
     static constexpr int kPolygonDraws = 64;
-    // What one update (or the pre-warm at load) may cost, whatever the record says: particles spawned,
-    // polygon points visited (then new particles start anywhere in the polygon's bounds) and
-    // particles moved or, when they die by falling, checked at every step (once those are used up, the
-    // rest of the time is one step). A full system checked at 256 steps is within the last.
-    static constexpr int kMaxSpawnsPerUpdate = 8192;
-    static constexpr int64_t kMaxMovesPerUpdate = int64_t{1} << 19;
-    static constexpr int64_t kMaxPolygonPointsPerUpdate = int64_t{1} << 18;
+    // What one update (or the pre-warm at load) may cost, whatever the record says; no sound record
+    // comes near, since a long run keeps only its last steps (see RunSteps) and a system holds at most
+    // 2048 particles. Steps taken one by one: a run of more skips its earliest. Particles spawned: past
+    // these, no more in the update. Particles checked, or scheduled to be, for a fall between the
+    // steps: past these, the falls are found at the last step. Polygon points visited to place new
+    // particles, an edge tested counting as a point and each point drawn as a few: past these, a new
+    // particle starts where one placed earlier in the update did.
+    static constexpr int kMaxStepsPerUpdate = 1 << 18;
+    static constexpr int kMaxSpawnsPerUpdate = 1 << 16;
+    static constexpr int kMaxFallChecksPerUpdate = 1 << 14;
+    static constexpr int64_t kMaxPolygonPointsPerUpdate = int64_t{1} << 20;
 
     enum SpawnShape : int16_t { ShapeInside = 0, ShapeEdge = 1, ShapeEllipse = 2 };
 
@@ -65,9 +70,9 @@ public:
 
     // What the last update (or the pre-warm at load) did.
     struct Work {
-        int steps = 0;             // simulation steps
-        int64_t moves = 0;         // live particles moved or checked for a fall, over all the steps
+        int steps = 0;             // simulation steps taken one by one
         int spawns = 0;            // particles spawned
+        int fallChecks = 0;        // particles checked, or scheduled, for a fall between the steps
         int64_t polygonPoints = 0; // polygon points visited to place new particles or aim their pull
     };
     const Work& LastWork() const { return m_work; }
@@ -110,19 +115,51 @@ private:
         short centreX = 0, centreY = 0;
     };
 
+    // The polygon's edges by bands of rows, for the tests of new particles' points.
+    struct PolygonRows;
+
+    // A particle due to be checked for a fall, by the clock.
+    struct FallCheck {
+        double clock = 0;
+        uint32_t index = 0; // in m_live
+        bool operator>(const FallCheck& other) const { return clock > other.clock; }
+    };
+
     bool ReadSystemChunk(RecordReader& reader);
     void BeginWork();
-    bool MayStepAgain() const;
     const PolygonFacts& Polygon();
-    // One frame's update, or a step of the pre-warm; last when nothing of this update follows.
-    void UpdateStep(float seconds, bool last);
-    // Advances by total seconds in steps of the spawn interval and a last remainder.
-    void SimulateInSteps(float total, bool last);
-    // A step of the simulation. Particles are moved at the last step of an update; at the others only
-    // the dead are dropped.
+    // Advances by total seconds in steps of the spawn interval and a last remainder; with tweens, the
+    // object's own update runs at each step, as in the pre-warm.
+    void RunSteps(float total, bool tweens);
+    // The most steps a new particle can live, counting the one that finds it dead (infinity when that
+    // has no bound).
+    double LifetimeInSteps();
+    // The longest a new particle can take to fall past the line (infinity when it may never).
+    double FallHorizon();
+    // How many steps from the next on (never the run's last) can neither spawn (the system is full or
+    // paused, the pool empty, or its count never adds one) nor find a particle dead.
+    int64_t StepsWithNothingToDo(double start, int64_t next, int64_t taken);
+    // Passes steps whole intervals in which nothing is spawned, or nothing spawned matters at the end
+    // of the run: the particles turn and sway on, the phases and the spawn timer go on; the caller
+    // moves the clock.
+    void PassSteps(double steps, bool tweens);
+    // Goes through the phases of steps whole intervals; returns how many of them count the spawn timer
+    // down (those of on phases).
+    double PassPhases(double steps);
+    double PhaseSteps() const;
+    // One frame's step, by seconds.
     void Simulate(float seconds, bool last);
+    // A step of the simulation, the clock already advanced. Particles are moved at the last step of an
+    // update; at the others only the dead are dropped.
+    void Step(float seconds, bool last);
     void MoveParticles(float seconds);
     void DropDead();
+    // Between the steps of a run of particles that die by falling, each is checked only when it may have
+    // reached the line.
+    void BeginFallChecks(double runEnd);
+    void ScheduleFallCheck(size_t index);
+    void CheckFalls();
+    void EndFallChecks();
     struct Target {
         float x = 0, y = 0;
     };
@@ -131,17 +168,31 @@ private:
     // A particle's y at age t.
     float Height(const CPoolParticle& particle, float t, float targetY) const;
     bool UpdateCycle(float seconds);
+    void FlipPhase(bool playSound);
+    void PlayCycleSound();
+    size_t LiveCount() const { return m_live.size() - m_firstLive - m_nFallen; }
     void Spawn();
     void PlaceOrigin(CPoolParticle& particle);
     void PlaceInBox(CPoolParticle& particle, const RECT& box, bool testInside, bool truncateEllipse);
+    POINT PlaceInPolygon(const RECT& box, int width, int height, POINT point);
     void PlaceAroundPosition(CPoolParticle& particle);
     float PhaseLength(float length, float spread);
 
     std::vector<CPoolParticle*> m_live; // oldest first
-    // Within the steps of one update: the particles before this index have died, and the live ones
-    // have not yet been moved by this much time.
+    // Within the steps of one update: the particles before this index have died of age, m_nFallen
+    // others have fallen (their places hold null), and the live ones have not yet been moved by this
+    // much time.
     size_t m_firstLive = 0;
+    size_t m_nFallen = 0;
     float m_fUnmoved = 0;
+    // The fall checks of a run, soonest first, while it checks them; the clock at its end and where the
+    // particles are pulled to.
+    std::vector<FallCheck> m_fallChecks;
+    bool m_bCheckingFalls = false;
+    double m_fallRunEnd = 0;
+    float m_fFallTargetY = 0;
+    // Points found inside the polygon in this update, for new particles once its tests are used up.
+    std::vector<POINT> m_insidePoints;
     TextureRecord* m_pTexture = nullptr;
     float m_fClock = 0;
     float m_fSpawnTimer = 0.25f;
@@ -150,4 +201,5 @@ private:
     uint8_t m_bPaused = 0;
     Work m_work;
     PolygonFacts m_polygon;
+    std::unique_ptr<PolygonRows> m_polygonRows; // made again when the points change
 };

@@ -299,7 +299,8 @@ TEST_F(ParticlesTest, LongFramesAdvanceByThePrewarmTimeAtMost) {
 
 // A record whose settings would make each update crawl: a spawn interval near 0 with a pre-warm time
 // shorter than a frame, so that the load and every frame are simulated in many steps.
-void ExpectBoundedWorkInEachUpdate(const ObjectRecord& common, ParticleChunk chunk, const char* what) {
+void ExpectBoundedWorkInEachUpdate(const ObjectRecord& common, ParticleChunk chunk, const char* what,
+                                   bool spawnsInside = false) {
     chunk.interval = 1e-6f;
     chunk.prewarm = 0.05f;
     const std::vector<uint8_t> record = ObjectWriter::Particles(common, chunk);
@@ -312,15 +313,22 @@ void ExpectBoundedWorkInEachUpdate(const ObjectRecord& common, ParticleChunk chu
             system.Update(0.1f);
         const CObjParticles::Work& work = system.LastWork();
         const std::string figures = std::string(what) + ", update " + std::to_string(update) + ": " +
-                                    std::to_string(work.steps) + " steps, " + std::to_string(work.moves) +
-                                    " moves, " + std::to_string(work.spawns) + " spawns, " +
+                                    std::to_string(work.steps) + " steps, " + std::to_string(work.spawns) +
+                                    " spawns, " + std::to_string(work.fallChecks) + " fall checks, " +
                                     std::to_string(work.polygonPoints) + " polygon points";
-        // The simulation may take one last step beyond what its limit allows.
-        ASSERT_LE(work.moves, CObjParticles::kMaxMovesPerUpdate + int64_t(CObjParticles::kMaxDrawnParticles))
-            << figures;
+        // The time left over after the whole intervals is one more step.
+        ASSERT_LE(work.steps, CObjParticles::kMaxStepsPerUpdate + 1) << figures;
         ASSERT_LE(work.spawns, CObjParticles::kMaxSpawnsPerUpdate) << figures;
+        ASSERT_LE(work.fallChecks, CObjParticles::kMaxFallChecksPerUpdate) << figures;
         ASSERT_LE(work.polygonPoints, CObjParticles::kMaxPolygonPointsPerUpdate) << figures;
         ASSERT_LE(system.LiveParticles().size(), CObjParticles::kMaxDrawnParticles) << figures;
+        if (!spawnsInside)
+            continue;
+        std::set<std::pair<float, float>> origins;
+        for (const CPoolParticle* p : system.LiveParticles())
+            origins.insert({p->originX, p->originY});
+        for (const auto& [x, y] : origins)
+            EXPECT_TRUE(system.PointInPolygon(int32_t(x), int32_t(y))) << figures << ": " << x << ", " << y;
     }
     // Each frame still advances by the pre-warm time, the most that one frame may.
     EXPECT_NEAR(system.GetClock(), 0.2f, 1e-3f) << what;
@@ -340,6 +348,13 @@ TEST_F(ParticlesTest, DamagedSettingsCostBoundedWorkInEachUpdate) {
     lasting.deathMode = CObjParticles::kDeathByFall;
     lasting.gravity = 0;
     ExpectBoundedWorkInEachUpdate(ObjectRecord{}, lasting, "never falling");
+    // Still, a hair short of the line: each may be found past it at any step.
+    ObjectRecord brink;
+    brink.y = 799.99f;
+    ParticleChunk hovering = lasting;
+    hovering.velocityY = 0;
+    hovering.velocityXSpread = 0;
+    ExpectBoundedWorkInEachUpdate(brink, hovering, "hovering at the line");
 
     // Every point on y 0 but the last: the polygon has an area, but no whole point of its bounds lies in it.
     ObjectRecord sliver;
@@ -350,6 +365,13 @@ TEST_F(ParticlesTest, DamagedSettingsCostBoundedWorkInEachUpdate) {
     pulled.particles = 16;
     pulled.attraction = 0.5f; // aimed at the polygon's centre
     ExpectBoundedWorkInEachUpdate(sliver, pulled, "from a sliver of many points, pulled to its centre");
+
+    // As many points as a record holds, in teeth whose edges all cross every row: each point tested
+    // visits most of them, yet every particle starts inside.
+    ObjectRecord teeth;
+    for (int32_t k = 0; k < 32767; ++k)
+        teeth.points.push_back({4 * k, k % 2 == 1 ? 1000 : 0});
+    ExpectBoundedWorkInEachUpdate(teeth, burst, "from inside 32767 points", true);
 }
 
 // A busy but sound system, pre-warmed or given one long frame, ends as it would after the same steps
@@ -484,6 +506,203 @@ TEST_F(ParticlesTest, ResetAndMovesKeepParticlesWhereTheyAre) {
     EXPECT_TRUE(system->LiveParticles().empty());
 }
 
+// ---- The pre-warm against step by step ----------------------------------------------------------------
+
+// A record read as a scene reads it: reset and pre-warmed, unless only its data is wanted.
+std::unique_ptr<CObjParticles> ReadSystem(const std::vector<uint8_t>& record, bool dataOnly = false) {
+    g_bDataOnlyLoad = dataOnly;
+    MemoryStream stream(std::vector<uint8_t>(record.begin() + 4, record.end()));
+    auto system = std::make_unique<CObjParticles>();
+    system->Read(stream);
+    g_bDataOnlyLoad = false;
+    return system;
+}
+
+using Outline = std::vector<std::pair<int32_t, int32_t>>;
+
+// Whether a point lies in the polygon (even-odd rule on exact coordinates) or within a pixel of its
+// outline: a whole-pixel spawn on an edge may count either way.
+bool InOrOnPolygon(const Outline& points, double x, double y) {
+    bool inside = false;
+    for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+        const double xi = points[i].first, yi = points[i].second;
+        const double dx = points[j].first - xi, dy = points[j].second - yi;
+        const double length2 = dx * dx + dy * dy;
+        const double along =
+            length2 > 0 ? std::clamp(((x - xi) * dx + (y - yi) * dy) / length2, 0.0, 1.0) : 0;
+        if (std::hypot(xi + along * dx - x, yi + along * dy - y) <= 1.0)
+            return true;
+        if ((yi > y) != (yi + dy > y) && x < xi + (y - yi) * dx / dy)
+            inside = !inside;
+    }
+    return inside;
+}
+
+// The corners joined by edges each cut into ten points.
+Outline CutEdges(const Outline& corners) {
+    Outline points;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const auto [x0, y0] = corners[i];
+        const auto [x1, y1] = corners[(i + 1) % corners.size()];
+        for (int k = 0; k < 10; ++k)
+            points.push_back({x0 + (x1 - x0) * k / 10, y0 + (y1 - y0) * k / 10});
+    }
+    return points;
+}
+
+// A six-armed star of 198 points around the middle of the screen.
+Outline Star() {
+    Outline points;
+    for (int k = 0; k < 198; ++k) {
+        const double angle = 2 * M_PI * k / 198, radius = 220 + 140 * std::cos(6 * angle);
+        points.push_back({int32_t(std::lround(683 + radius * std::cos(angle))),
+                          int32_t(std::lround(384 + radius * std::sin(angle)))});
+    }
+    return points;
+}
+
+// Advances a system by the pre-warm time in steps of the interval, one update each.
+void StepThroughPrewarmTime(CObjParticles& system) {
+    const float interval = system.m_fInterval;
+    float remaining = system.m_fPrewarm;
+    for (; remaining >= interval; remaining -= interval)
+        system.Update(interval);
+    if (remaining > 0)
+        system.Update(remaining);
+}
+
+// What a pre-warm stands for: the system reset, then one update per spawn interval and one for the rest.
+std::unique_ptr<CObjParticles> PrewarmedStepByStep(const std::vector<uint8_t>& record) {
+    auto system = ReadSystem(record, true);
+    system->Reset(-1);
+    system->m_bVisible = 1;
+    StepThroughPrewarmTime(*system);
+    return system;
+}
+
+// The two systems look alike: as many particles (within a few percent, their random draws being
+// others), in the same on or off phase, at the same time; and each spawned in a polygon inside it.
+void ExpectAlike(const CObjParticles& actual, const CObjParticles& expected, const Outline& polygon,
+                 const std::string& what) {
+    const size_t live = actual.LiveParticles().size(), wanted = expected.LiveParticles().size();
+    EXPECT_NEAR(double(live), double(wanted), std::max(2.0, 0.03 * double(wanted)))
+        << what << ": " << live << " live, " << wanted << " step by step";
+    EXPECT_EQ(actual.IsOnPhase(), expected.IsOnPhase()) << what;
+    EXPECT_NEAR(actual.GetClock(), expected.GetClock(), 1e-3f * expected.GetClock()) << what;
+    if (polygon.empty())
+        return;
+    int outside = 0;
+    for (const CPoolParticle* p : actual.LiveParticles())
+        outside += !InOrOnPolygon(polygon, p->originX, p->originY);
+    EXPECT_EQ(outside, 0) << what << ": of " << live << " particles";
+}
+
+// Valid records pre-warmed at load look as they would after the same time simulated step by step, and
+// so do they after a frame as long as the pre-warm time (a step per interval too).
+TEST_F(ParticlesTest, PrewarmedRecordsLookAsIfSimulatedStepByStep) {
+    struct Case {
+        const char* what;
+        ObjectRecord common;
+        ParticleChunk chunk;
+    };
+    std::vector<Case> cases;
+    const auto add = [&](const char* what, float x, float y, const auto& set) {
+        Case c{what, {}, {}};
+        c.common.x = x, c.common.y = y;
+        set(c.common, c.chunk);
+        cases.push_back(c);
+    };
+    const auto fountain = [](ObjectRecord&, ParticleChunk& p) {
+        p.particles = 30, p.interval = 0.01f, p.velocityY = -300, p.velocityXSpread = 60, p.life = 1;
+        p.gravity = 300, p.prewarm = 10;
+    };
+    add("a fountain that fills the system", 683, 700, fountain);
+    add("a fountain that does not", 683, 700, [&](ObjectRecord& r, ParticleChunk& p) {
+        fountain(r, p);
+        p.particles = 10, p.life = 1.5f, p.prewarm = 9;
+    });
+    add("rain across the screen, dying as it falls past the line", 683, 0,
+        [](ObjectRecord&, ParticleChunk& p) {
+            p.areaWidth = 1366, p.particles = 10, p.interval = 0.01f, p.velocityY = 500;
+            p.deathMode = CObjParticles::kDeathByFall, p.life = 100, p.prewarm = 5;
+        });
+    add("long-lived particles and a long pre-warm", 683, 384, [](ObjectRecord&, ParticleChunk& p) {
+        p.particles = 1, p.interval = 0.01f, p.life = 100, p.prewarm = 120;
+    });
+    add("from inside an L of 60 points", 0, 0, [](ObjectRecord& r, ParticleChunk& p) {
+        r.points = CutEdges({{200, 200}, {800, 200}, {800, 300}, {300, 300}, {300, 600}, {200, 600}});
+        p.particles = 20, p.interval = 0.05f, p.prewarm = 5;
+    });
+    add("from inside a star of 198 points", 0, 0, [](ObjectRecord& r, ParticleChunk& p) {
+        r.points = Star();
+        p.particles = 20, p.interval = 0.05f, p.prewarm = 5;
+    });
+    // The sample game's systems that pre-warm.
+    add("the pond's bubbles", 683, 660, [](ObjectRecord& r, ParticleChunk& p) {
+        r.left = 100, r.top = 600, r.right = 1260, r.bottom = 660;
+        p.particles = 1, p.interval = 0.3f, p.velocityY = -60, p.velocityXSpread = 10, p.velocityYSpread = 20;
+        p.life = 9, p.gravity = -4, p.swayXAmplitude = 8, p.swayXRate = 1.5f, p.prewarm = 6;
+    });
+    add("the hall's sparks", 170, 530, [](ObjectRecord&, ParticleChunk& p) {
+        p.particles = 2, p.interval = 0.15f, p.velocityY = -70, p.velocityXSpread = 25;
+        p.velocityYSpread = 20, p.areaWidth = 120, p.life = 2.2f, p.gravity = -10, p.prewarm = 1;
+    });
+    add("the hall's dust", 520, 300, [](ObjectRecord& r, ParticleChunk& p) {
+        r.left = 400, r.top = 160, r.right = 640, r.bottom = 460;
+        p.particles = 1, p.interval = 0.4f, p.velocityX = 4, p.velocityY = 6, p.velocityXSpread = 6;
+        p.velocityYSpread = 4, p.life = 6, p.gravity = 0, p.swayXAmplitude = 6, p.swayXRate = 0.8f;
+        p.swayYAmplitude = 3, p.swayYRate = 0.5f, p.prewarm = 4;
+    });
+    // Cycling: on 2 s, off 3 s from the reset on.
+    const auto cycling = [](ObjectRecord&, ParticleChunk& p) {
+        p.particles = 5, p.interval = 0.02f, p.velocityY = -200, p.life = 1.5f, p.gravity = 100;
+        p.cycling = 1, p.onTime = 2, p.offTime = 3;
+    };
+    add("cycling, ending in an on phase", 400, 600, [&](ObjectRecord& r, ParticleChunk& p) {
+        cycling(r, p);
+        p.prewarm = 21.5f;
+    });
+    add("cycling, ending in an off phase", 400, 600, [&](ObjectRecord& r, ParticleChunk& p) {
+        cycling(r, p);
+        p.prewarm = 22.5f;
+    });
+    add("cycling in phases of a few intervals", 400, 600, [&](ObjectRecord& r, ParticleChunk& p) {
+        cycling(r, p);
+        p.onTime = 0.05f, p.offTime = 0.07f, p.life = 2, p.prewarm = 30;
+    });
+
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> record = ObjectWriter::Particles(c.common, c.chunk);
+        SeedRandom(3);
+        const auto expected = PrewarmedStepByStep(record);
+        SeedRandom(4);
+        const auto actual = ReadSystem(record);
+        ExpectAlike(*actual, *expected, c.common.points, std::string(c.what) + ", pre-warmed");
+
+        StepThroughPrewarmTime(*expected);
+        actual->m_bVisible = 1;
+        actual->Update(actual->m_fPrewarm);
+        ExpectAlike(*actual, *expected, c.common.points, std::string(c.what) + ", then a long frame");
+    }
+}
+
+// A pre-warm that passes the start of an on phase leaves the system's sound playing, as its updates
+// one interval at a time would; one that passes none leaves it silent.
+TEST_F(ParticlesTest, PrewarmPlaysTheSoundOfAnOnPhaseItPasses) {
+    AudioWorld audio;
+    audio.AddPack("sounds.pak", PackWriter().Add("sounds\\puff.ogg", ToneOgg(4410)));
+    ObjectRecord common;
+    common.sound = "sounds\\puff.ogg";
+    ParticleChunk chunk;
+    chunk.cycling = 1; // on 3 s, off 5 s: the next on phase starts at 8 s
+    chunk.life = 0.5f;
+    for (float prewarm : {6.0f, 10.0f}) {
+        chunk.prewarm = prewarm;
+        const auto system = ReadSystem(ObjectWriter::Particles(common, chunk));
+        EXPECT_EQ(audio.Manager().IsPlaying("sounds\\puff.ogg"), prewarm > 8) << "pre-warm " << prewarm;
+    }
+}
+
 // ---- Spawn shapes -------------------------------------------------------------------------------------
 
 TEST_F(ParticlesTest, EdgeOfALineStartsAtItsEndsOrAlongIt) {
@@ -580,9 +799,8 @@ TEST_F(ParticlesTest, ShapesPlaceOriginsInTheirArea) {
          {{0, 0}, {1000, 1}, {1000, 0}},
          [](float x, float y) { return x == 500 && y == 0; },
          true},
-        {"a polygon of so many points that one update cannot test them all: anywhere in its bounds",
-         CObjParticles::ShapeInside, RECT{}, ManyPointTriangle(),
-         [](float x, float y) { return x >= 0 && x < 100 && y >= 0 && y < 100; }, false},
+        {"a triangle of 30003 points: inside it all the same", CObjParticles::ShapeInside, RECT{},
+         ManyPointTriangle(), [](float x, float y) { return x >= 0 && y >= 0 && x + y <= 100; }, false},
         {"inside an L beyond the 16-bit range",
          CObjParticles::ShapeInside,
          RECT{},
@@ -617,6 +835,40 @@ TEST_F(ParticlesTest, ShapesPlaceOriginsInTheirArea) {
             EXPECT_EQ(places.size(), 1u) << c.what;
         else
             EXPECT_GE(places.size(), 20u) << c.what; // spread over the shape
+    }
+}
+
+// New particles of a polygon start at the whole points of its bounds that the object's own hit test
+// holds: all of them in time, and no other.
+TEST_F(ParticlesTest, PolygonSpawnsReachExactlyThePointsTheHitTestHolds) {
+    struct Case {
+        const char* what;
+        std::vector<POINT> polygon;
+    };
+    const std::vector<Case> cases = {
+        {"an L", {{0, 0}, {12, 0}, {12, 3}, {3, 3}, {3, 12}, {0, 12}}},
+        {"a diamond with corners between rows", {{10, 0}, {20, 9}, {10, 19}, {0, 9}}},
+        {"a zigzag whose edges all cross every row",
+         {{0, 0}, {3, 40}, {6, 0}, {9, 40}, {12, 0}, {15, 40}, {18, 0}, {21, 40}, {24, 0}}},
+    };
+    for (const Case& c : cases) {
+        auto system = StillSystem();
+        system->m_points = c.polygon;
+        system->m_nCount = 2048;
+        system->m_fLife = 0; // each update's particles are gone at the next
+        RECT bounds{};
+        system->GetPolygonBounds(&bounds);
+        std::set<std::pair<int, int>> held, reached;
+        for (int y = bounds.top; y < bounds.bottom; ++y)
+            for (int x = bounds.left; x < bounds.right; ++x)
+                if (system->PointInPolygon(x, y))
+                    held.insert({x, y});
+        for (int update = 0; update < 20; ++update) {
+            system->Update(0.25f);
+            for (const CPoolParticle* p : system->LiveParticles())
+                reached.insert({int(p->originX), int(p->originY)});
+        }
+        EXPECT_EQ(reached, held) << c.what;
     }
 }
 
