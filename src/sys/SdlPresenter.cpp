@@ -100,21 +100,20 @@ void SdlPresenter::RememberSettings(const Rect& visible, const uint8_t* gamma) {
 Rect SdlPresenter::PartToSend(const Rect& visible, const uint8_t* gamma, const Rect& changed, Size output,
                               const void* surfacePixels) {
     const bool repaint = m_repaints && *m_repaints != m_repaintsSeen;
-    // Every five seconds the picture goes out anyway, in case an exposure went unreported.
-    const bool everything = repaint || m_framesSinceSent >= 300 || !SameSettingsAsShown(visible, gamma) ||
+    // Every five seconds the whole picture goes out anyway, in case an exposure went unreported.
+    const bool everything = repaint || m_framesSinceWhole >= 300 || !SameSettingsAsShown(visible, gamma) ||
                             output.width != m_shownOutput.width || output.height != m_shownOutput.height ||
                             surfacePixels != m_shownSurface;
-    if (everything) {
-        m_repaintsSeen = m_repaints ? *m_repaints : 0;
-        RememberSettings(visible, gamma);
-        m_shownOutput = output;
-        m_shownSurface = surfacePixels;
-        m_framesSinceSent = 0;
-        return visible;
+    if (!everything) {
+        ++m_framesSinceWhole;
+        return changed.Intersect(visible);
     }
-    const Rect part = changed.Intersect(visible);
-    m_framesSinceSent = part.IsEmpty() ? m_framesSinceSent + 1 : 0;
-    return part;
+    m_repaintsSeen = m_repaints ? *m_repaints : 0;
+    RememberSettings(visible, gamma);
+    m_shownOutput = output;
+    m_shownSurface = surfacePixels;
+    m_framesSinceWhole = 0;
+    return visible;
 }
 
 bool SdlPresenter::Present(const uint32_t* pixels, int pitchBytes, const Rect& visible, const uint8_t* gamma,

@@ -73,7 +73,7 @@ private:
     bool m_shownWithGamma = false;
     Size m_shownOutput;
     const void* m_shownSurface = nullptr;
-    int m_framesSinceSent = 0;
+    int m_framesSinceWhole = 0; // presents since the whole picture was sent
 };
 
 } // namespace sys
