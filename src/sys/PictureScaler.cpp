@@ -57,6 +57,12 @@ void PictureScaler::Fit(const Rect& visible, Size output) {
     m_identity = visible.Width() == output.width && visible.Height() == output.height;
     m_columns = Taps(visible.left, visible.Width(), output.width);
     m_rows = Taps(visible.top, visible.Height(), output.height);
+    m_columnWeights.resize(m_columns.size() * 8);
+    for (size_t o = 0; o < m_columns.size(); ++o)
+        for (size_t c = 0; c < 4; ++c) {
+            m_columnWeights[o * 8 + c] = static_cast<uint16_t>(256 - m_columns[o].weight);
+            m_columnWeights[o * 8 + 4 + c] = static_cast<uint16_t>(m_columns[o].weight);
+        }
 }
 
 void PictureScaler::Reading(const std::vector<Tap>& taps, int first, int end, int& from, int& to) {
@@ -106,7 +112,8 @@ void PictureScaler::Scale(const uint32_t* picture, int picturePitch, uint32_t* o
 
 void PictureScaler::BlendRows(const uint32_t* above, const uint32_t* below, uint32_t weight,
                               const uint8_t* gamma, int first, int end) {
-    m_blended.resize(static_cast<size_t>(end - first) * 4);
+    // A pixel to spare after the last: a tap at the edge reads it with no weight.
+    m_blended.assign(static_cast<size_t>(end - first + 1) * 4, 0);
     uint16_t* blended = m_blended.data();
     int x = first;
 #if defined(__SSE2__)
@@ -141,25 +148,31 @@ void PictureScaler::ScaleRow(const uint32_t* above, const uint32_t* below, uint3
     const int first = m_columns[static_cast<size_t>(left)].first;
     BlendRows(above, below, weight, gamma, first, m_columns[static_cast<size_t>(right - 1)].second + 1);
     const uint16_t* blended = m_blended.data();
-    for (int o = left; o < right; ++o) {
+    int o = left;
+#if defined(__SSE2__)
+    // Two output pixels at a time; each reads its two picture pixels, side by side, in one load.
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    auto weighted = [&](int column) {
+        const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+            blended + (m_columns[static_cast<size_t>(column)].first - first) * 4));
+        const __m128i mixed = _mm_mullo_epi16(
+            pair, _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_columnWeights.data() + column * 8)));
+        return _mm_add_epi16(mixed, _mm_srli_si128(mixed, 8));
+    };
+    for (; o + 2 <= right; o += 2) {
+        const __m128i both = _mm_srli_epi16(_mm_unpacklo_epi64(weighted(o), weighted(o + 1)), 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o),
+                         _mm_or_si128(_mm_packus_epi16(both, both), opaque));
+    }
+#endif
+    for (; o < right; ++o) {
         const Tap& column = m_columns[static_cast<size_t>(o)];
         const uint16_t* p = blended + (column.first - first) * 4;
         const uint16_t* q = blended + (column.second - first) * 4;
-#if defined(__SSE2__)
-        const short keepX = static_cast<short>(256 - column.weight),
-                    takeX = static_cast<short>(column.weight);
-        const __m128i pair = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)));
-        const __m128i weighted =
-            _mm_mullo_epi16(pair, _mm_setr_epi16(keepX, keepX, keepX, keepX, takeX, takeX, takeX, takeX));
-        const __m128i mixed = _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
-        out[o] = 0xFF000000u | static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, mixed)));
-#else
         uint32_t pixel = 0xFF000000u;
         for (int c = 0; c < 3; ++c)
             pixel |= Mix(p[c], q[c], column.weight) << (8 * c);
         out[o] = pixel;
-#endif
     }
 }
 

@@ -50,7 +50,8 @@ private:
     bool m_identity = false; // the picture's pixels are the output's
     std::vector<Tap> m_columns;
     std::vector<Tap> m_rows;
-    std::vector<uint16_t> m_blended; // picture columns blended between two rows, 4 channels a pixel
+    std::vector<uint16_t> m_columnWeights; // each column's two weights, four times over
+    std::vector<uint16_t> m_blended;       // picture columns blended between two rows, 4 channels a pixel
 };
 
 } // namespace sys
