@@ -34,7 +34,7 @@ void CopyRows(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, cons
 } // namespace
 
 SdlPresenter::SdlPresenter(SdlWindow& owner, SDL_Window* window, const unsigned* repaints)
-    : m_owner(&owner), m_window(window), m_repaints(repaints), m_repaintsSeen(repaints ? *repaints : 0) {
+    : m_owner(&owner), m_window(window), m_repaints(repaints) {
     // A driver the user names is SDL's to pick.
     if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) || X11RendersDirectly(window))
         m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -83,37 +83,10 @@ SDL_Surface* SdlPresenter::UsableSurface() const {
     return surface;
 }
 
-bool SdlPresenter::SameSettingsAsShown(const Rect& visible, const uint8_t* gamma) const {
-    if (!m_shownAny || !(visible == m_shownVisible) || (gamma != nullptr) != m_shownWithGamma)
-        return false;
-    return !gamma || std::memcmp(gamma, m_shownGamma.data(), m_shownGamma.size()) == 0;
-}
-
-void SdlPresenter::RememberSettings(const Rect& visible, const uint8_t* gamma) {
-    m_shownAny = true;
-    m_shownVisible = visible;
-    m_shownWithGamma = gamma != nullptr;
-    if (gamma)
-        std::memcpy(m_shownGamma.data(), gamma, m_shownGamma.size());
-}
-
 Rect SdlPresenter::PartToSend(const Rect& visible, const uint8_t* gamma, const Rect& changed, Size output,
                               const void* surfacePixels) {
-    const bool repaint = m_repaints && *m_repaints != m_repaintsSeen;
-    // Every five seconds the whole picture goes out anyway, in case an exposure went unreported.
-    const bool everything = repaint || m_framesSinceWhole >= 300 || !SameSettingsAsShown(visible, gamma) ||
-                            output.width != m_shownOutput.width || output.height != m_shownOutput.height ||
-                            surfacePixels != m_shownSurface;
-    if (!everything) {
-        ++m_framesSinceWhole;
-        return changed.Intersect(visible);
-    }
-    m_repaintsSeen = m_repaints ? *m_repaints : 0;
-    RememberSettings(visible, gamma);
-    m_shownOutput = output;
-    m_shownSurface = surfacePixels;
-    m_framesSinceWhole = 0;
-    return visible;
+    return m_shown.PartToSend(
+        ShownPicture::Showing{visible, gamma, output, surfacePixels, m_repaints ? *m_repaints : 0u}, changed);
 }
 
 bool SdlPresenter::Present(const uint32_t* pixels, int pitchBytes, const Rect& visible, const uint8_t* gamma,
@@ -136,7 +109,7 @@ bool SdlPresenter::PresentOnSurface(const uint32_t* pixels, int pitchBytes, cons
         m_scaler.Fit(visible, output);
         const Rect area = m_scaler.OutputArea(part);
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
-            m_shownAny = false; // the window's picture is not known: all of it goes out next time
+            m_shown.Forget(); // the window's picture is not known: all of it goes out next time
             return false;
         }
         m_scaler.Scale(pixels, pitchBytes, static_cast<uint32_t*>(surface->pixels), surface->pitch, area,
@@ -145,7 +118,7 @@ bool SdlPresenter::PresentOnSurface(const uint32_t* pixels, int pitchBytes, cons
             SDL_UnlockSurface(surface);
         const SDL_Rect rect{area.left, area.top, area.Width(), area.Height()};
         if (SDL_UpdateWindowSurfaceRects(m_window, &rect, 1) != 0)
-            m_shownAny = false;
+            m_shown.Forget();
     }
     Pace();
     return true;
@@ -164,7 +137,7 @@ bool SdlPresenter::PresentThroughTexture(const uint32_t* pixels, int pitchBytes,
     void* locked = nullptr;
     int lockedPitch = 0;
     if (SDL_LockTexture(m_texture, &upload, &locked, &lockedPitch) != 0) {
-        m_shownAny = false;
+        m_shown.Forget();
         return false;
     }
     CopyRows(static_cast<uint8_t*>(locked), lockedPitch, reinterpret_cast<const uint8_t*>(pixels), pitchBytes,

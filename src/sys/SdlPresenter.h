@@ -1,8 +1,8 @@
 #pragma once
 #include "sys/PictureScaler.h"
 #include "sys/Presenter.h"
+#include "sys/ShownPicture.h"
 
-#include <array>
 #include <cstdint>
 
 struct SDL_Window;
@@ -46,8 +46,7 @@ public:
 private:
     // The window's own surface, when it holds pixels of the device's layout; null otherwise.
     SDL_Surface* UsableSurface() const;
-    // The part of the picture to send: all of the visible part when the settings or the window changed or
-    // a repaint is due, else what changed; empty when nothing is to be sent.
+    // The part of the picture to send (empty when none): see ShownPicture.
     Rect PartToSend(const Rect& visible, const uint8_t* gamma, const Rect& changed, Size output,
                     const void* surfacePixels);
     bool PresentOnSurface(const uint32_t* pixels, int pitchBytes, const Rect& visible, const uint8_t* gamma,
@@ -55,8 +54,6 @@ private:
     bool PresentThroughTexture(const uint32_t* pixels, int pitchBytes, const Rect& visible,
                                const uint8_t* gamma, const Rect& changed);
     void Pace();
-    bool SameSettingsAsShown(const Rect& visible, const uint8_t* gamma) const;
-    void RememberSettings(const Rect& visible, const uint8_t* gamma);
 
     SdlWindow* m_owner = nullptr; // null once the window has gone
     SDL_Window* m_window = nullptr;
@@ -66,14 +63,7 @@ private:
     PictureScaler m_scaler;
     uint64_t m_lastPresent = 0; // performance-counter ticks
     const unsigned* m_repaints = nullptr;
-    unsigned m_repaintsSeen = 0;
-    bool m_shownAny = false;
-    Rect m_shownVisible;
-    std::array<uint8_t, 256> m_shownGamma{};
-    bool m_shownWithGamma = false;
-    Size m_shownOutput;
-    const void* m_shownSurface = nullptr;
-    int m_framesSinceWhole = 0; // presents since the whole picture was sent
+    ShownPicture m_shown;
 };
 
 } // namespace sys
