@@ -40,7 +40,7 @@ public:
     // the bounds of the ops that are not the same op over the same texels and mask in both, the lists
     // matching op for op around them. Empty when both compose the same picture.
     Rect ChangedArea(const DrawList& last) const;
-    // Once composed, the list only answers SameAs for the next frame: it lets go of the stores that
+    // Once composed, the list only answers ChangedArea for the next frame: it lets go of the stores that
     // a texture still holds (their ids say all), and keeps those whose texture is gone, when small,
     // to compare their texels with the next frame's.
     void Settle();
