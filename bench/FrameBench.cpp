@@ -1,8 +1,10 @@
 // A typical frame of the game composed three ways: through the drawing device (on one core, and in
 // bands on every core), as the same work in plain pixman composites, and through SDL's software
-// renderer.
+// renderer; the frame again with only a pulsing cursor changing; and the whole picture scaled for a
+// full screen by the presenter's scaler and by SDL's software renderer.
 #include "support/TypicalFrame.h"
 #include "sys/Device.h"
+#include "sys/PictureScaler.h"
 #include "sys/ThreadPool.h"
 
 #include <SDL.h>
@@ -60,6 +62,74 @@ void DeviceStillFrame(benchmark::State& state) {
         drawing.Draw(device);
         benchmark::DoNotOptimize(device.EndFrame());
     }
+}
+
+// The same frame with the game's cursor pulsing over it, 1.0 to 1.25 times its size: each frame is
+// recorded and compared, and only the cursor's square composed.
+void DevicePulsingCursorFrame(benchmark::State& state) {
+    TypicalFrameDrawing drawing(TheScene());
+    sys::Device device(nullptr);
+    const sys::Texture cursor{sys::Image(TheScene().images[3])};
+    float pulse = 1.0f;
+    for (auto _ : state) {
+        device.BeginFrame(0xFF000000);
+        drawing.Draw(device);
+        pulse = pulse >= 1.25f ? 1.0f : pulse + 0.02f;
+        device.DrawTexture(cursor,
+                           sys::Transform2D::Translation(-16, -16) * sys::Transform2D::Scaling(pulse, pulse) *
+                               sys::Transform2D::Translation(700.5f, 400),
+                           0xFFFFFFFF, sys::Blend::Alpha);
+        benchmark::DoNotOptimize(device.EndFrame());
+    }
+}
+
+// The frame's background as the whole picture, for the scaling below.
+const std::vector<uint32_t>& WholePicture() {
+    static const std::vector<uint32_t> picture = TheScene().images[0].pixels;
+    return picture;
+}
+
+constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
+
+// The whole picture scaled for a full screen of 1920 by 1080 by the presenter's scaler, as where there is
+// no graphics card a frame that changes everything (a fade) is shown.
+void ScaleWholePicture(benchmark::State& state) {
+    sys::PictureScaler scaler;
+    scaler.Fit(sys::Rect{0, 0, kWidth, kHeight}, sys::Size{kScreenWidth, kScreenHeight});
+    std::vector<uint32_t> screen(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+    for (auto _ : state) {
+        scaler.Scale(WholePicture().data(), kWidth * 4, screen.data(), kScreenWidth * 4,
+                     sys::Rect{0, 0, kScreenWidth, kScreenHeight}, nullptr);
+        benchmark::DoNotOptimize(screen[static_cast<size_t>(kScreenWidth) * 540 + 960]);
+    }
+}
+
+// The same through SDL's software renderer, as the presenter showed every changed frame before: the
+// picture uploaded to a streaming texture, the screen cleared, and the texture drawn over it with linear
+// filtering.
+void SdlScaleWholePicture(benchmark::State& state) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                        SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight)
+                                    : nullptr;
+    if (!texture) {
+        state.SkipWithError("no SDL software renderer");
+        return;
+    }
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    for (auto _ : state) {
+        SDL_UpdateTexture(texture, nullptr, WholePicture().data(), kWidth * 4);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderFlush(renderer);
+        benchmark::DoNotOptimize(static_cast<uint32_t*>(surface->pixels)[kScreenWidth * 540 + 960]);
+    }
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
 }
 
 // The same draws as pixman composites: OVER for alpha, ADD for additive, tints as a solid mask's
@@ -204,6 +274,12 @@ BENCHMARK(DeviceFrameBanded)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
 BENCHMARK(DeviceStillFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(DevicePulsingCursorFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(ScaleWholePicture)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(SdlScaleWholePicture)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(PixmanFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(SdlSoftwareFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 

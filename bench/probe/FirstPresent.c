@@ -1,5 +1,6 @@
 // Loaded into the game with LD_PRELOAD by bench/report: notes the wall-clock time of the game's first
-// present in the file FIRST_PRESENT_FILE names, then hands every present on to SDL.
+// present in the file FIRST_PRESENT_FILE names, then hands every present on to SDL. The game presents
+// through a renderer, or into its window's surface where there is no graphics card.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
@@ -7,14 +8,11 @@
 #include <time.h>
 
 typedef void (*RenderPresent)(void*);
+typedef int (*UpdateWindowSurfaceRects)(void*, const void*, int);
+typedef int (*UpdateWindowSurface)(void*);
 
-void SDL_RenderPresent(void* renderer) {
-    static RenderPresent next;
+static void NoteFirstPresent(void) {
     static int noted;
-    if (!next)
-        next = (RenderPresent)dlsym(RTLD_NEXT, "SDL_RenderPresent");
-    if (next)
-        next(renderer);
     if (noted)
         return;
     noted = 1;
@@ -26,4 +24,31 @@ void SDL_RenderPresent(void* renderer) {
     clock_gettime(CLOCK_REALTIME, &now);
     fprintf(file, "%lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
     fclose(file);
+}
+
+void SDL_RenderPresent(void* renderer) {
+    static RenderPresent next;
+    if (!next)
+        next = (RenderPresent)dlsym(RTLD_NEXT, "SDL_RenderPresent");
+    if (next)
+        next(renderer);
+    NoteFirstPresent();
+}
+
+int SDL_UpdateWindowSurfaceRects(void* window, const void* rects, int count) {
+    static UpdateWindowSurfaceRects next;
+    if (!next)
+        next = (UpdateWindowSurfaceRects)dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects");
+    int result = next ? next(window, rects, count) : -1;
+    NoteFirstPresent();
+    return result;
+}
+
+int SDL_UpdateWindowSurface(void* window) {
+    static UpdateWindowSurface next;
+    if (!next)
+        next = (UpdateWindowSurface)dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface");
+    int result = next ? next(window) : -1;
+    NoteFirstPresent();
+    return result;
 }

@@ -178,7 +178,7 @@ private:
 
     void Rasterize(const DrawOp& op) {
         const TexelStore& store = m_list.Store(op.store);
-        RasterTarget target{m_target.pixels, m_target.stride, op.clip.Intersect(m_band)};
+        RasterTarget target{m_target.pixels, m_target.stride, op.clip, m_band};
         RasterSource src{store.straight.data() + static_cast<size_t>(op.source.top) * store.width +
                              op.source.left,
                          store.width, op.source.Width(), op.source.Height(),

@@ -20,6 +20,8 @@ constexpr int kBandRows = 32;
 // while every op that crosses it draws, where one pass over the whole target would fetch them again
 // from the shared cache for each op.
 constexpr int kPassRows = 192;
+// Pixels of a part of a frame composed on the calling thread alone: two bands' worth.
+constexpr int64_t kSmallArea = int64_t{2} * kBandRows * Device::kWidth;
 
 bool IsIntegerShift(const Transform2D& m) {
     return m.m11 == 1.0f && m.m22 == 1.0f && m.m12 == 0.0f && m.m21 == 0.0f && m.dx == std::floor(m.dx) &&
@@ -109,24 +111,24 @@ ComposeTarget Device::Target() {
     return ComposeTarget{m_pixels.data(), kWidth, kWidth, kHeight};
 }
 
-bool Device::ComposeNow(const DrawList& list, bool wholeFrame) {
+bool Device::ComposeFrame(const DrawList& list, const Rect& area) {
     ComposeTarget target = Target();
-    if (!wholeFrame)
-        return ComposeBand(list, target, kScreen, m_rasterLoops);
-    if (!m_composeInBands) {
+    auto band = [&area](int top, int rows) {
+        return Rect{area.left, top, area.right, std::min(area.bottom, top + rows)};
+    };
+    // A small part (a pulsing cursor, a caret) is not worth waking the other threads for.
+    const bool small = int64_t{area.Width()} * area.Height() < kSmallArea;
+    if (!m_composeInBands || small) {
         bool whole = true;
-        for (int top = 0; top < kHeight; top += kPassRows)
-            whole = ComposeBand(list, target, Rect{0, top, kWidth, std::min(kHeight, top + kPassRows)},
-                                m_rasterLoops) &&
-                    whole;
+        for (int top = area.top; top < area.bottom; top += kPassRows)
+            whole = ComposeBand(list, target, band(top, kPassRows), m_rasterLoops) && whole;
         return whole;
     }
     // Bands go to the threads as they come free, so uneven bands even out.
-    int bands = (kHeight + kBandRows - 1) / kBandRows;
+    int bands = (area.Height() + kBandRows - 1) / kBandRows;
     std::atomic<bool> whole{true};
-    ThreadPool::Shared().Run(bands, [&](int band) {
-        Rect rows{0, band * kBandRows, kWidth, std::min(kHeight, (band + 1) * kBandRows)};
-        if (!ComposeBand(list, target, rows, m_rasterLoops))
+    ThreadPool::Shared().Run(bands, [&](int index) {
+        if (!ComposeBand(list, target, band(area.top + index * kBandRows, kBandRows), m_rasterLoops))
             whole.store(false, std::memory_order_relaxed);
     });
     return whole.load();
@@ -154,10 +156,10 @@ void Device::RecordMask(const DrawOp& op, const uint8_t* alpha, int pitch) {
 void Device::ComposeOutsideFrame() {
     if (m_inFrame)
         return;
-    ComposeNow(m_frame, false);
+    ComposeBand(m_frame, Target(), kScreen, m_rasterLoops);
     m_frame.Clear();
     m_lastFrameShown = false;
-    m_changedSincePresent = true;
+    m_changedSincePresent = kScreen;
 }
 
 void Device::Clear(uint32_t argb) {
@@ -180,11 +182,16 @@ bool Device::EndFrame() {
     if (!m_inFrame)
         return false;
     m_inFrame = false;
-    bool same = m_lastFrameShown && m_frame.StartsCovered() && m_frame.SameAs(m_lastFrame);
+    // Over the last frame's picture only what differs from it is composed; anything else is composed
+    // whole.
+    m_lastComposed = m_lastFrameShown && m_frame.StartsCovered()
+                         ? m_frame.ChangedArea(m_lastFrame).Intersect(kScreen)
+                         : kScreen;
+    const bool same = m_lastComposed.IsEmpty();
     bool whole = true;
     if (!same) {
-        whole = ComposeNow(m_frame, true);
-        m_changedSincePresent = true;
+        whole = ComposeFrame(m_frame, m_lastComposed);
+        m_changedSincePresent = Enclosing(m_changedSincePresent, m_lastComposed);
     }
     // The last frame's stores go first, so the settling sees which textures are gone.
     m_lastFrame.Clear();
@@ -338,7 +345,7 @@ bool Device::Present(const Rect& visible) {
     if (m_presenter && !shown.IsEmpty()) {
         const uint8_t* gamma = !m_gammaIsIdentity && m_presenter->IsFullscreen() ? m_gamma.data() : nullptr;
         m_presenter->Present(m_pixels.data(), kWidth * 4, shown, gamma, m_changedSincePresent);
-        m_changedSincePresent = false;
+        m_changedSincePresent = Rect{};
     }
     return !m_lost;
 }
@@ -366,7 +373,7 @@ bool Device::Reset() {
     m_lostPolls = 0;
     // A reset device shows a picture composed afresh.
     m_lastFrameShown = false;
-    m_changedSincePresent = true;
+    m_changedSincePresent = kScreen;
     return true;
 }
 

@@ -41,9 +41,10 @@ enum class DeviceStatus { Ok, Lost, NotReset };
 // target's own alpha is always opaque.
 //
 // Outside a frame every drawing call changes the target at once. Between BeginFrame and EndFrame
-// the calls are recorded, and EndFrame composes them, in horizontal bands on every core, unless
-// they draw exactly what the frame before drew: the target then still holds that picture, and a
-// still scene costs only the recording and one comparison.
+// the calls are recorded, and EndFrame composes them, in horizontal bands on every core. Only the
+// part of the picture where they draw something else than the frame before drew is composed again
+// (the rest of the target still holds that picture), and a still scene costs only the recording and
+// one comparison. The presenter is told which part changed.
 class Device {
 public:
     static constexpr int kWidth = 1366;
@@ -63,11 +64,13 @@ public:
 
     // Starts recording a frame that begins with Clear (argb).
     void BeginFrame(uint32_t clearArgb);
-    // Composes the recorded frame, unless it is the same as the frame before; true when it was
+    // Composes the part of the recorded frame that differs from the frame before; true when any was
     // composed. The picture is the one drawing each call at once gives, pixel for pixel. False too when
     // pixman could not make an image a call needed (memory ran out): the picture lacks that call, and the
     // next frame is composed afresh.
     bool EndFrame();
+    // The part of the target the last EndFrame composed: empty when the frame was still.
+    const Rect& LastComposedArea() const { return m_lastComposed; }
     // Whether frames are composed in bands on every core (the default) or on the calling thread alone;
     // the pictures are the same.
     void SetComposeInBands(bool banded) { m_composeInBands = banded; }
@@ -107,7 +110,7 @@ public:
     void SetGammaRamp(const std::array<uint16_t, 256>& ramp);
 
     // Shows the `visible` part of the target, scaled to the whole output, telling the presenter
-    // whether the picture changed since the last present. False while the device is lost (the
+    // which part of the picture changed since the last present. False while the device is lost (the
     // picture is still offered to the window).
     bool Present(const Rect& visible);
     // The output's size in pixels; the target's size without a presenter.
@@ -131,9 +134,8 @@ private:
     void RecordMask(const DrawOp& op, const uint8_t* alpha, int pitch);
     // Outside a frame, the op just recorded is composed at once and forgotten.
     void ComposeOutsideFrame();
-    // A whole frame is composed in bands; a call drawn outside a frame in one pass.
-    // False when an op could not be drawn.
-    bool ComposeNow(const DrawList& list, bool wholeFrame);
+    // Composes the `area` of a frame, in bands. False when an op could not be drawn.
+    bool ComposeFrame(const DrawList& list, const Rect& area);
     ComposeTarget Target();
     // DrawTexture's work; the pixels the call was recorded to cover, empty when it draws nothing.
     Rect DrawPart(const Texture& texture, const Transform2D& transform, uint32_t diffuse, Blend blend,
@@ -146,7 +148,8 @@ private:
     DrawList m_lastFrame; // the frame last composed, kept to be compared with the next
     bool m_inFrame = false;
     bool m_lastFrameShown = false; // the target holds m_lastFrame's picture and nothing else
-    bool m_changedSincePresent = true;
+    Rect m_lastComposed;
+    Rect m_changedSincePresent{0, 0, kWidth, kHeight};
     bool m_composeInBands = true;
     RasterLoops m_rasterLoops = RasterLoops::Widest;
     std::array<uint8_t, 256> m_gamma{};

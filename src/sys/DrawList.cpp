@@ -1,5 +1,6 @@
 #include "sys/DrawList.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace sys {
@@ -9,6 +10,15 @@ namespace {
 constexpr size_t kMaxKeptTexels = 256 * 1024;
 
 } // namespace
+
+Rect Enclosing(const Rect& a, const Rect& b) {
+    if (a.IsEmpty())
+        return b.IsEmpty() ? Rect{} : b;
+    if (b.IsEmpty())
+        return a;
+    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
 
 void DrawList::Clear() {
     m_ops.clear();
@@ -51,14 +61,52 @@ bool DrawList::SameTexels(const StoreRef& now, const StoreRef& last) {
            a->straight == b->straight;
 }
 
-bool DrawList::SameAs(const DrawList& last) const {
-    if (m_covered != last.m_covered || m_ops != last.m_ops || m_masks != last.m_masks ||
-        m_stores.size() != last.m_stores.size())
+bool DrawList::SameOp(const DrawOp& now, const DrawList& last, const DrawOp& then) const {
+    // Where a texture or a mask is found in each list's own tables is no part of what the op draws.
+    DrawOp a = now, b = then;
+    a.store = b.store = 0;
+    a.maskOffset = b.maskOffset = 0;
+    if (!(a == b))
         return false;
-    for (size_t i = 0; i < m_stores.size(); ++i)
-        if (!SameTexels(m_stores[i], last.m_stores[i]))
-            return false;
+    switch (now.kind) {
+        case DrawOp::Kind::Copy:
+        case DrawOp::Kind::Scaled:
+        case DrawOp::Kind::Rasterized:
+            return SameTexels(m_stores[now.store], last.m_stores[then.store]);
+        case DrawOp::Kind::Mask:
+            return std::memcmp(m_masks.data() + now.maskOffset, last.m_masks.data() + then.maskOffset,
+                               static_cast<size_t>(now.maskStride) * now.maskHeight) == 0;
+        case DrawOp::Kind::Clear:
+        case DrawOp::Kind::Fill:
+            break;
+    }
     return true;
+}
+
+Rect DrawList::ChangedArea(const DrawList& last) const {
+    const std::vector<DrawOp>& then = last.m_ops;
+    const size_t common = std::min(m_ops.size(), then.size());
+    // The ops both lists begin and end with draw the same wherever the ops between them do not reach.
+    size_t head = 0;
+    while (head < common && SameOp(m_ops[head], last, then[head]))
+        ++head;
+    size_t tail = 0;
+    while (tail < common - head && SameOp(m_ops[m_ops.size() - 1 - tail], last, then[then.size() - 1 - tail]))
+        ++tail;
+    const size_t nowEnd = m_ops.size() - tail, thenEnd = then.size() - tail;
+    Rect changed;
+    if (nowEnd - head == thenEnd - head) {
+        // As many ops between: pairs that are the same draw the same pixels in both pictures.
+        for (size_t i = head; i < nowEnd; ++i)
+            if (!SameOp(m_ops[i], last, then[i]))
+                changed = Enclosing(Enclosing(changed, m_ops[i].bounds), then[i].bounds);
+        return changed;
+    }
+    for (size_t i = head; i < nowEnd; ++i)
+        changed = Enclosing(changed, m_ops[i].bounds);
+    for (size_t i = head; i < thenEnd; ++i)
+        changed = Enclosing(changed, then[i].bounds);
+    return changed;
 }
 
 void DrawList::Settle() {

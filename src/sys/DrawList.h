@@ -10,6 +10,9 @@
 
 namespace sys {
 
+// The smallest rectangle holding both; an empty one adds nothing.
+Rect Enclosing(const Rect& a, const Rect& b);
+
 // The drawing calls of one frame in order, with what they read: the stores of their textures and
 // copies of their coverage masks. Two lists that start on a covered target and hold equal ops over
 // equal texels and masks compose the same picture.
@@ -33,9 +36,11 @@ public:
 
     // No pixel of the picture the list was composed over can show.
     bool StartsCovered() const { return m_covered; }
-    // The same ops over the same texels and masks as `last`: both compose the same picture.
-    bool SameAs(const DrawList& last) const;
-    // Once composed, the list only answers SameAs for the next frame: it lets go of the stores that
+    // Where the picture this list composes can differ from the one `last` composed, both starting covered:
+    // the bounds of the ops that are not the same op over the same texels and mask in both, the lists
+    // matching op for op around them. Empty when both compose the same picture.
+    Rect ChangedArea(const DrawList& last) const;
+    // Once composed, the list only answers ChangedArea for the next frame: it lets go of the stores that
     // a texture still holds (their ids say all), and keeps those whose texture is gone, when small,
     // to compare their texels with the next frame's.
     void Settle();
@@ -47,6 +52,8 @@ private:
     };
 
     static bool SameTexels(const StoreRef& now, const StoreRef& last);
+    // The op `now` of this list draws what the op `then` of `last` drew.
+    bool SameOp(const DrawOp& now, const DrawList& last, const DrawOp& then) const;
 
     std::vector<DrawOp> m_ops;
     std::vector<StoreRef> m_stores;

@@ -7,7 +7,7 @@
 namespace sys {
 
 bool HeadlessPresenter::Present(const uint32_t* pixels, int pitchBytes, const Rect& visible,
-                                const uint8_t* gamma, bool changed) {
+                                const uint8_t* gamma, const Rect& changed) {
     if (!m_window.IsOpen()) {
         m_window.RecordPresentWhileClosed();
         return false;
@@ -17,7 +17,8 @@ bool HeadlessPresenter::Present(const uint32_t* pixels, int pitchBytes, const Re
     if (gamma)
         centre = (centre & 0xFF000000u) | static_cast<uint32_t>(gamma[(centre >> 16) & 0xFF]) << 16 |
                  static_cast<uint32_t>(gamma[(centre >> 8) & 0xFF]) << 8 | gamma[centre & 0xFF];
-    m_window.RecordPresent(HeadlessWindow::PresentRecord{visible, gamma != nullptr, centre, changed});
+    m_window.RecordPresent(
+        HeadlessWindow::PresentRecord{visible, gamma != nullptr, centre, !changed.IsEmpty(), changed});
     return true;
 }
 

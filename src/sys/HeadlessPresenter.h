@@ -12,7 +12,7 @@ public:
     explicit HeadlessPresenter(HeadlessWindow& window) : m_window(window) {}
 
     bool Present(const uint32_t* pixels, int pitchBytes, const Rect& visible, const uint8_t* gamma,
-                 bool changed) override;
+                 const Rect& changed) override;
     Size OutputSize() const override;
     bool IsFullscreen() const override;
 

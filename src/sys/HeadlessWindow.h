@@ -20,6 +20,7 @@ public:
         bool gammaApplied = false;
         uint32_t centrePixel = 0; // the visible rectangle's middle pixel, as shown
         bool changed = true;      // the picture differs from the one presented before
+        Rect changedArea;         // where it may differ, in the device's picture
     };
 
     explicit HeadlessWindow(Size desktop = Size{1920, 1080});

@@ -11,10 +11,11 @@ public:
     virtual ~Presenter() = default;
 
     // Scales `visible` (a part of the picture) with linear filtering over the whole output and shows
-    // it. `gamma`, when not null, maps every colour byte first. `changed` is false when the pixels
-    // are the ones given last time. False when nothing could be shown.
+    // it. `gamma`, when not null, maps every colour byte first. `changed` holds every pixel of the
+    // picture that may differ from the picture given last time (empty when none does). False when
+    // nothing could be shown.
     virtual bool Present(const uint32_t* pixels, int pitchBytes, const Rect& visible, const uint8_t* gamma,
-                         bool changed) = 0;
+                         const Rect& changed) = 0;
     // The output's size in pixels (more than the window's size on a high-density display).
     virtual Size OutputSize() const = 0;
     virtual bool IsFullscreen() const = 0;

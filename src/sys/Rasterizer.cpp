@@ -220,10 +220,33 @@ private:
     double m_from = 0, m_to = 0, m_perRow = 0;
 };
 
+// Narrows planned rows to the columns [from, to) of the plan's area, dropping rows left empty. The positions
+// move on by whole steps, in the 32-bit arithmetic the wide loop itself steps with, so every pixel keeps the
+// position the whole row gives it.
+int KeepColumns(WideRow* rows, int count, const WideRowPlan& plan, int from, int to) {
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        WideRow row = rows[i];
+        const int first = static_cast<int>((row.dst - plan.firstPixel) % plan.stride);
+        const int begin = std::max(first, from), end = std::min(first + row.count, to);
+        if (begin >= end)
+            continue;
+        const uint32_t skip = static_cast<uint32_t>(begin - first);
+        row.dst += skip;
+        row.count = end - begin;
+        row.fx =
+            static_cast<int32_t>(static_cast<uint32_t>(row.fx) + static_cast<uint32_t>(plan.stepX) * skip);
+        row.fy =
+            static_cast<int32_t>(static_cast<uint32_t>(row.fy) + static_cast<uint32_t>(plan.stepY) * skip);
+        rows[kept++] = row;
+    }
+    return kept;
+}
+
 // SampleRows on the wide loops. False when the image or its steps are too large for them; nothing is
 // drawn then.
 bool SampleRowsWide(const RasterTarget& target, const RasterSource& source, const Rect& area,
-                    const Transform2D& inv, const Diffuse& d) {
+                    const Rect& drawn, const Transform2D& inv, const Diffuse& d) {
     // Positions near the image fit in 32 bits when it is smaller than 2^14 texels a side and a step
     // is below 2^27.
     constexpr int64_t kStepLimit = int64_t(1) << 27;
@@ -236,13 +259,14 @@ bool SampleRowsWide(const RasterTarget& target, const RasterSource& source, cons
                   lastY = static_cast<int64_t>(source.height) << 16;
     const double cx = area.left + 0.5;
     const int count = area.Width();
+    const int from = drawn.left - area.left, to = drawn.right - area.left;
     // Rows go to the wide loop in batches, which set up its constants once.
     WideRow batch[64]; // filled before it is read
     if (d.planRows) {
         const WideRowPlan plan{.firstPixel =
-                                   target.pixels + static_cast<size_t>(area.top) * target.stride + area.left,
+                                   target.pixels + static_cast<size_t>(drawn.top) * target.stride + area.left,
                                .stride = target.stride,
-                               .top = area.top,
+                               .top = drawn.top,
                                .count = count,
                                .cx = cx,
                                .m11 = inv.m11,
@@ -257,26 +281,28 @@ bool SampleRowsWide(const RasterTarget& target, const RasterSource& source, cons
                                .hiX = lastX - kHalf,
                                .loY = -kHalf,
                                .hiY = lastY - kHalf};
-        for (int from = 0; from < area.Height(); from += 64) {
-            const int planned = d.planRows(plan, from, std::min(64, area.Height() - from), batch);
+        for (int row = 0; row < drawn.Height(); row += 64) {
+            int planned = d.planRows(plan, row, std::min(64, drawn.Height() - row), batch);
+            if (from > 0 || to < count)
+                planned = KeepColumns(batch, planned, plan, from, to);
             if (planned > 0)
                 d.sampleRows(batch, planned, source, static_cast<int32_t>(stepX), static_cast<int32_t>(stepY),
                              d.argb);
         }
         return true;
     }
-    RoughSpan spanX(cx * inv.m11 + (area.top + 0.5) * inv.m21 + inv.dx - 0.5, inv.m21, stepX, -kHalf,
+    RoughSpan spanX(cx * inv.m11 + (drawn.top + 0.5) * inv.m21 + inv.dx - 0.5, inv.m21, stepX, -kHalf,
                     lastX - kHalf);
-    RoughSpan spanY(cx * inv.m12 + (area.top + 0.5) * inv.m22 + inv.dy - 0.5, inv.m22, stepY, -kHalf,
+    RoughSpan spanY(cx * inv.m12 + (drawn.top + 0.5) * inv.m22 + inv.dy - 0.5, inv.m22, stepY, -kHalf,
                     lastY - kHalf);
     int batched = 0;
-    for (int y = area.top; y < area.bottom; ++y, spanX.NextRow(), spanY.NextRow()) {
+    for (int y = drawn.top; y < drawn.bottom; ++y, spanX.NextRow(), spanY.NextRow()) {
         uint32_t* dst = target.pixels + static_cast<size_t>(y) * target.stride + area.left;
         // As in SampleRows; the wide loop tests each pixel's position itself.
         double cy = y + 0.5;
         int64_t fx0 = ToFixed(cx * inv.m11 + cy * inv.m21 + inv.dx - 0.5);
         int64_t fy0 = ToFixed(cx * inv.m12 + cy * inv.m22 + inv.dy - 0.5);
-        int first = 0, end = count;
+        int first = from, end = to;
         if (!spanX.Narrow(fx0, first, end) || !spanY.Narrow(fy0, first, end))
             continue;
         batch[batched++] = WideRow{dst + first, end - first, static_cast<int32_t>(fx0 + stepX * first),
@@ -294,7 +320,7 @@ bool SampleRowsWide(const RasterTarget& target, const RasterSource& source, cons
 }
 
 template <Blend B>
-void SampleRows(const RasterTarget& target, const RasterSource& source, const Rect& area,
+void SampleRows(const RasterTarget& target, const RasterSource& source, const Rect& area, const Rect& drawn,
                 const Transform2D& inv, const Diffuse& d) {
     constexpr int64_t kHalf = 32768;
     // A pixel is drawn when its centre falls inside the image; samples clamp to the edge texels.
@@ -304,19 +330,20 @@ void SampleRows(const RasterTarget& target, const RasterSource& source, const Re
     const double perStepX = stepX ? 1.0 / static_cast<double>(stepX) : 0.0;
     const double perStepY = stepY ? 1.0 / static_cast<double>(stepY) : 0.0;
     const int maxX = source.width - 1, maxY = source.height - 1;
-    const int count = area.Width();
+    // Every row starts its positions at the area's first column, whichever of its columns are drawn.
+    const int from = drawn.left - area.left, to = drawn.right - area.left;
 #if defined(__SSE2__)
     const __m128i alphaOr =
         _mm_set_epi32(0, 0, static_cast<int>(source.alphaOr), static_cast<int>(source.alphaOr));
 #endif
-    for (int y = area.top; y < area.bottom; ++y) {
+    for (int y = drawn.top; y < drawn.bottom; ++y) {
         uint32_t* dst = target.pixels + static_cast<size_t>(y) * target.stride + area.left;
         // Texel coordinates of the first pixel centre, less half a texel so that the integer part
         // names the upper-left of the four texels sampled.
         double cx = area.left + 0.5, cy = y + 0.5;
         int64_t fx0 = ToFixed(cx * inv.m11 + cy * inv.m21 + inv.dx - 0.5);
         int64_t fy0 = ToFixed(cx * inv.m12 + cy * inv.m22 + inv.dy - 0.5);
-        int first = 0, end = count;
+        int first = from, end = to;
         NarrowSpan(fx0, stepX, perStepX, -kHalf, lastX - kHalf, first, end);
         NarrowSpan(fy0, stepY, perStepY, -kHalf, lastY - kHalf, first, end);
         int64_t fx = fx0 + stepX * first, fy = fy0 + stepY * first;
@@ -353,20 +380,20 @@ void SampleRows(const RasterTarget& target, const RasterSource& source, const Re
 
 template <Blend B>
 void Rasterize(const RasterTarget& target, const RasterSource& source, const Transform2D& m, const Rect& area,
-               const Diffuse& d) {
+               const Rect& drawn, const Diffuse& d) {
     bool integerShift = m.m11 == 1.0f && m.m22 == 1.0f && m.m12 == 0.0f && m.m21 == 0.0f &&
                         m.dx == std::floor(m.dx) && m.dy == std::floor(m.dy) && std::fabs(m.dx) < 1e6f &&
                         std::fabs(m.dy) < 1e6f;
     if (integerShift) {
         int ox = static_cast<int>(m.dx), oy = static_cast<int>(m.dy);
-        Rect covered = area.Intersect(Rect{ox, oy, ox + source.width, oy + source.height});
+        Rect covered = drawn.Intersect(Rect{ox, oy, ox + source.width, oy + source.height});
         if (!covered.IsEmpty())
             CopyRows<B>(target, source, covered, ox, oy, d);
         return;
     }
     Transform2D inv;
-    if (m.Inverse(inv) && !SampleRowsWide(target, source, area, inv, d))
-        SampleRows<B>(target, source, area, inv, d);
+    if (m.Inverse(inv) && !SampleRowsWide(target, source, area, drawn, inv, d))
+        SampleRows<B>(target, source, area, drawn, inv, d);
 }
 
 } // namespace
@@ -398,8 +425,9 @@ void RasterizeTexture(const RasterTarget& target, const RasterSource& source, co
                       uint32_t diffuse, Blend blend, RasterLoops loops) {
     if (source.width <= 0 || source.height <= 0 || (diffuse >> 24) == 0)
         return;
-    Rect area = TransformedBounds(source.width, source.height, toScreen, target.clip);
-    if (area.IsEmpty())
+    const Rect area = TransformedBounds(source.width, source.height, toScreen, target.clip);
+    const Rect drawn = target.part ? area.Intersect(*target.part) : area;
+    if (drawn.IsEmpty())
         return;
     Diffuse d;
     d.argb = diffuse;
@@ -425,19 +453,19 @@ void RasterizeTexture(const RasterTarget& target, const RasterSource& source, co
 #endif
     switch (blend) {
         case Blend::Alpha:
-            Rasterize<Blend::Alpha>(target, source, toScreen, area, d);
+            Rasterize<Blend::Alpha>(target, source, toScreen, area, drawn, d);
             break;
         case Blend::Additive:
-            Rasterize<Blend::Additive>(target, source, toScreen, area, d);
+            Rasterize<Blend::Additive>(target, source, toScreen, area, drawn, d);
             break;
         case Blend::Multiply:
-            Rasterize<Blend::Multiply>(target, source, toScreen, area, d);
+            Rasterize<Blend::Multiply>(target, source, toScreen, area, drawn, d);
             break;
         case Blend::Screen:
-            Rasterize<Blend::Screen>(target, source, toScreen, area, d);
+            Rasterize<Blend::Screen>(target, source, toScreen, area, drawn, d);
             break;
         case Blend::Opaque:
-            Rasterize<Blend::Opaque>(target, source, toScreen, area, d);
+            Rasterize<Blend::Opaque>(target, source, toScreen, area, drawn, d);
             break;
     }
 }

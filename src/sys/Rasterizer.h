@@ -4,6 +4,7 @@
 #include "sys/Transform2D.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace sys {
 
@@ -14,6 +15,9 @@ struct RasterTarget {
     uint32_t* pixels = nullptr;
     int stride = 0; // in pixels
     Rect clip;      // already inside the target
+    // When set, the only pixels drawn: a part of the target composed again. Each comes out as drawing
+    // under the whole clip makes it, whatever the part's rows and columns.
+    std::optional<Rect> part;
 };
 
 struct RasterSource {

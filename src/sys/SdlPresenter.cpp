@@ -31,24 +31,22 @@ void CopyRows(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, cons
     }
 }
 
-SDL_Renderer* CreateRenderer(SDL_Window* window) {
-    // A driver the user names is SDL's to pick.
-    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) || X11RendersDirectly(window)) {
-        if (SDL_Renderer* renderer =
-                SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC))
-            return renderer;
-    }
-    // The software renderer draws into the window's surface, which SDL would otherwise back with an
-    // OpenGL renderer of its own.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-}
-
 } // namespace
 
 SdlPresenter::SdlPresenter(SdlWindow& owner, SDL_Window* window, const unsigned* repaints)
-    : m_owner(&owner), m_window(window), m_repaints(repaints), m_repaintsSeen(repaints ? *repaints : 0) {
-    m_renderer = CreateRenderer(window);
+    : m_owner(&owner), m_window(window), m_repaints(repaints) {
+    // A driver the user names is SDL's to pick.
+    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) || X11RendersDirectly(window))
+        m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!m_renderer) {
+        // The window's surface is then plain memory sent to the window, which SDL would otherwise back with
+        // an OpenGL renderer of its own.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        m_onSurface = UsableSurface() != nullptr;
+        if (m_onSurface)
+            return;
+        m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!m_renderer)
         return;
     m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -70,47 +68,83 @@ void SdlPresenter::WindowClosing() {
         SDL_DestroyRenderer(m_renderer);
     m_texture = nullptr;
     m_renderer = nullptr;
+    m_onSurface = false;
     m_window = nullptr;
     m_owner = nullptr;
     m_repaints = nullptr;
 }
 
-bool SdlPresenter::SameSettingsAsShown(const Rect& visible, const uint8_t* gamma) const {
-    if (!m_shownAny || !(visible == m_shownVisible) || (gamma != nullptr) != m_shownWithGamma)
-        return false;
-    return !gamma || std::memcmp(gamma, m_shownGamma.data(), m_shownGamma.size()) == 0;
+SDL_Surface* SdlPresenter::UsableSurface() const {
+    SDL_Surface* surface = m_window ? SDL_GetWindowSurface(m_window) : nullptr;
+    if (!surface || !surface->format || surface->format->BytesPerPixel != 4 ||
+        surface->format->Rmask != 0x00FF0000u || surface->format->Gmask != 0x0000FF00u ||
+        surface->format->Bmask != 0x000000FFu)
+        return nullptr;
+    return surface;
 }
 
-void SdlPresenter::RememberSettings(const Rect& visible, const uint8_t* gamma) {
-    m_shownAny = true;
-    m_shownVisible = visible;
-    m_shownWithGamma = gamma != nullptr;
-    if (gamma)
-        std::memcpy(m_shownGamma.data(), gamma, m_shownGamma.size());
+Rect SdlPresenter::PartToSend(const Rect& visible, const uint8_t* gamma, const Rect& changed, Size output,
+                              const void* surfacePixels) {
+    return m_shown.PartToSend(
+        ShownPicture::Showing{visible, gamma, output, surfacePixels, m_repaints ? *m_repaints : 0u}, changed);
 }
 
 bool SdlPresenter::Present(const uint32_t* pixels, int pitchBytes, const Rect& visible, const uint8_t* gamma,
-                           bool changed) {
-    if (!m_texture)
+                           const Rect& changed) {
+    if (m_onSurface)
+        return PresentOnSurface(pixels, pitchBytes, visible, gamma, changed);
+    if (m_texture)
+        return PresentThroughTexture(pixels, pitchBytes, visible, gamma, changed);
+    return false;
+}
+
+bool SdlPresenter::PresentOnSurface(const uint32_t* pixels, int pitchBytes, const Rect& visible,
+                                    const uint8_t* gamma, const Rect& changed) {
+    SDL_Surface* surface = UsableSurface();
+    if (!surface)
         return false;
-    bool repaint = m_repaints && *m_repaints != m_repaintsSeen;
-    // Every five seconds the picture goes out anyway, in case an exposure went unreported.
-    if (!changed && !repaint && m_framesSinceSent < 300 && SameSettingsAsShown(visible, gamma)) {
-        ++m_framesSinceSent;
+    const Size output{surface->w, surface->h};
+    const Rect part = PartToSend(visible, gamma, changed, output, surface->pixels);
+    if (!part.IsEmpty()) {
+        m_scaler.Fit(visible, output);
+        const Rect area = m_scaler.OutputArea(part);
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+            m_shown.Forget(); // the window's picture is not known: all of it goes out next time
+            return false;
+        }
+        m_scaler.Scale(pixels, pitchBytes, static_cast<uint32_t*>(surface->pixels), surface->pitch, area,
+                       gamma);
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+        const SDL_Rect rect{area.left, area.top, area.Width(), area.Height()};
+        if (SDL_UpdateWindowSurfaceRects(m_window, &rect, 1) != 0)
+            m_shown.Forget();
+    }
+    Pace();
+    return true;
+}
+
+bool SdlPresenter::PresentThroughTexture(const uint32_t* pixels, int pitchBytes, const Rect& visible,
+                                         const uint8_t* gamma, const Rect& changed) {
+    // The card scales the whole texture each present, whatever the window's size: only the texture's
+    // pixels matter here.
+    const Rect part = PartToSend(visible, gamma, changed, Size{}, nullptr);
+    if (part.IsEmpty()) {
         Pace();
         return true;
     }
-    m_repaintsSeen = m_repaints ? *m_repaints : 0;
-    m_framesSinceSent = 0;
-    RememberSettings(visible, gamma);
-    SDL_Rect area{visible.left, visible.top, visible.Width(), visible.Height()};
+    const SDL_Rect upload{part.left, part.top, part.Width(), part.Height()};
     void* locked = nullptr;
     int lockedPitch = 0;
-    if (SDL_LockTexture(m_texture, &area, &locked, &lockedPitch) != 0)
+    if (SDL_LockTexture(m_texture, &upload, &locked, &lockedPitch) != 0) {
+        m_shown.Forget();
         return false;
+    }
     CopyRows(static_cast<uint8_t*>(locked), lockedPitch, reinterpret_cast<const uint8_t*>(pixels), pitchBytes,
-             visible, gamma);
+             part, gamma);
     SDL_UnlockTexture(m_texture);
+    // The back buffer holds nothing defined after a present: the whole picture is drawn each time.
+    const SDL_Rect area{visible.left, visible.top, visible.Width(), visible.Height()};
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
     SDL_RenderCopy(m_renderer, m_texture, &area, nullptr);
@@ -133,8 +167,11 @@ void SdlPresenter::Pace() {
 
 Size SdlPresenter::OutputSize() const {
     Size size;
-    if (m_renderer)
+    if (m_renderer) {
         SDL_GetRendererOutputSize(m_renderer, &size.width, &size.height);
+    } else if (SDL_Surface* surface = m_onSurface ? UsableSurface() : nullptr) {
+        size = Size{surface->w, surface->h};
+    }
     return size;
 }
 

@@ -1,26 +1,29 @@
 #pragma once
+#include "sys/PictureScaler.h"
 #include "sys/Presenter.h"
+#include "sys/ShownPicture.h"
 
-#include <array>
 #include <cstdint>
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace sys {
 
 class SdlWindow;
 
-// Presents through an SDL streaming texture, scaled with linear filtering, synchronised with the
-// display's refresh; where the driver gives no refresh wait, presents are paced to about 60 a
-// second, so the frame loop never spins a core. A picture the device reports unchanged is not sent
-// again (a still scene then costs nothing here) unless the window asked for a repaint: `repaints`
-// counts the window's exposures and mode changes.
-//
-// The picture is composed on the CPU, so the GPU only scales it: where the display offers no direct
-// rendering (a virtual X server), OpenGL would be emulated on the CPU at a high cost in start-up
-// time and memory, and SDL's own software renderer presents instead.
+// Presents the device's picture in an SDL window, scaled with linear filtering. Where the display has a
+// graphics card, through an accelerated renderer synchronised with the display's refresh: the changed part
+// of the picture is uploaded to a streaming texture, which the card scales over the whole window each
+// present. Elsewhere (a virtual X server, where OpenGL would be emulated on the CPU at a high cost in
+// start-up time and memory), into the window's own surface: only the part of the window that shows a
+// changed part of the picture is scaled again on the CPU and sent to the window, the rest keeping what was
+// sent before. A picture the device reports unchanged is not sent again (a still scene then costs nothing
+// here) unless the window asked for a repaint: `repaints` counts the window's exposures, size and mode
+// changes, which make the next present send everything. Where the driver gives no refresh wait, presents
+// are paced to about 60 a second, so the frame loop never spins a core.
 //
 // The window may be destroyed before its presenter (the game closes it in the middle of a frame): the window
 // then tells the presenter first, which frees what it made for the window and shows nothing from then on.
@@ -31,32 +34,36 @@ public:
     SdlPresenter(const SdlPresenter&) = delete;
     SdlPresenter& operator=(const SdlPresenter&) = delete;
 
-    bool Ready() const { return m_texture != nullptr; }
+    bool Ready() const { return m_texture != nullptr || m_onSurface; }
     // Called by the window before it is destroyed.
     void WindowClosing();
 
     bool Present(const uint32_t* pixels, int pitchBytes, const Rect& visible, const uint8_t* gamma,
-                 bool changed) override;
+                 const Rect& changed) override;
     Size OutputSize() const override;
     bool IsFullscreen() const override;
 
 private:
+    // The window's own surface, when it holds pixels of the device's layout; null otherwise.
+    SDL_Surface* UsableSurface() const;
+    // The part of the picture to send (empty when none): see ShownPicture.
+    Rect PartToSend(const Rect& visible, const uint8_t* gamma, const Rect& changed, Size output,
+                    const void* surfacePixels);
+    bool PresentOnSurface(const uint32_t* pixels, int pitchBytes, const Rect& visible, const uint8_t* gamma,
+                          const Rect& changed);
+    bool PresentThroughTexture(const uint32_t* pixels, int pitchBytes, const Rect& visible,
+                               const uint8_t* gamma, const Rect& changed);
     void Pace();
-    bool SameSettingsAsShown(const Rect& visible, const uint8_t* gamma) const;
-    void RememberSettings(const Rect& visible, const uint8_t* gamma);
 
     SdlWindow* m_owner = nullptr; // null once the window has gone
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_texture = nullptr;
+    bool m_onSurface = false; // presents into the window's surface, without a renderer
+    PictureScaler m_scaler;
     uint64_t m_lastPresent = 0; // performance-counter ticks
     const unsigned* m_repaints = nullptr;
-    unsigned m_repaintsSeen = 0;
-    bool m_shownAny = false;
-    Rect m_shownVisible;
-    std::array<uint8_t, 256> m_shownGamma{};
-    bool m_shownWithGamma = false;
-    int m_framesSinceSent = 0;
+    ShownPicture m_shown;
 };
 
 } // namespace sys

@@ -206,7 +206,12 @@ void SdlWindow::Translate(const SDL_Event& e) {
                     m_queue.push_back(Event{EventType::Restored});
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
+                    // What the window showed there is gone: the presenter sends its whole picture again.
+                    ++m_repaints;
                     m_queue.push_back(Event{EventType::Expose});
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    ++m_repaints;
                     break;
                 case SDL_WINDOWEVENT_CLOSE:
                     m_queue.push_back(Event{EventType::Close});

@@ -11,6 +11,7 @@
 #include "platform/Display.h"
 #include "platform/RenderDevice.h"
 #include "scene/Obj.h"
+#include "support/Pictures.h"
 #include "support/RecordingDevice.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
@@ -240,6 +241,26 @@ TEST_F(DisplayWorld, ModeSwitchFlipsTheOptionAndRefitsTheView) {
     EXPECT_EQ(window.ClientSize().width, 1024);
     EXPECT_FALSE(window.CursorConfinement().has_value());
     EXPECT_TRUE((g_rcVisible == RECT{43, 0, 1323, 768}));
+}
+
+// A picture shown anew goes out whole, though the frame draws what the last one drew: after a switch between
+// windowed and full screen, and after a lost device is reset. Still frames between send nothing.
+TEST_F(DisplayWorld, AModeSwitchOrAResetDeviceSendsTheWholePicture) {
+    Start({1920, 1080}, false);
+    const sys::Rect whole{0, 0, 1366, 768};
+    RenderFrame();
+    RenderFrame();
+    ASSERT_TRUE(window.Presents().back().changedArea.IsEmpty()) << "a still frame";
+    ToggleFullscreen();
+    RenderFrame();
+    EXPECT_EQ(window.Presents().back().changedArea, whole) << "after the mode switch";
+    RenderFrame();
+    EXPECT_TRUE(window.Presents().back().changedArea.IsEmpty());
+    g_pD3DDevice->SimulateLoss();
+    RenderFrame();
+    CheckLostDevice();
+    RenderFrame();
+    EXPECT_EQ(window.Presents().back().changedArea, whole) << "after the reset";
 }
 
 // Alt+Enter and the options dialog: the switch, the gamma level in full screen, and the options saved.

@@ -9,10 +9,12 @@
 #include <fstream>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <thread>
 
 #include "XSession.h"
+#include "sys/Geometry.h"
 
 #include "app/App.h"
 #include "core/State.h"
@@ -30,14 +32,19 @@ struct Rgb {
 };
 
 // The game's window on a screen larger than it: the screen point of a point of the game's 1366 by 768
-// picture.
+// picture, which a full screen of another size scales.
 struct GameWindow {
     int x = 0, y = 0;
+    double scaleX = 1, scaleY = 1;
+
+    // Where the middle of a pixel of the picture shows.
+    int ScreenX(int pictureX) const { return x + static_cast<int>((pictureX + 0.5) * scaleX); }
+    int ScreenY(int pictureY) const { return y + static_cast<int>((pictureY + 0.5) * scaleY); }
 };
 
 bool Near(const sys::Image& image, const GameWindow& window, int x, int y, Rgb want, int tolerance = 40) {
-    x += window.x;
-    y += window.y;
+    x = window.ScreenX(x);
+    y = window.ScreenY(y);
     if (x < 0 || y < 0 || x >= image.width || y >= image.height)
         return false;
     uint32_t pixel = image.pixels[size_t(y) * image.width + x];
@@ -111,12 +118,17 @@ protected:
     }
     // Real X input: the pointer moves over the game's point, then the button goes down and up.
     void Click(int x, int y) {
-        session.Xdo("mousemove " + std::to_string(window.x + x) + " " + std::to_string(window.y + y));
+        PointAt(x, y);
         Sleep(150);
         session.Xdo("click 1");
         Sleep(150);
     }
     void Keys(const std::string& keys) { session.Xdo("key --delay 120 " + keys); }
+    // The pointer moves over the game's point.
+    void PointAt(int x, int y) {
+        session.Xdo("mousemove " + std::to_string(window.ScreenX(x)) + " " +
+                    std::to_string(window.ScreenY(y)));
+    }
 
     // The options the game finds, and when `player` is given a saved player in the first slot, so that the
     // logos lead straight to the main menu.
@@ -144,13 +156,15 @@ protected:
         ASSERT_TRUE(session.StartGame(folder, folder + "/game", home.Str(), error)) << error;
         ASSERT_NO_FATAL_FAILURE(FindGameWindow());
     }
-    // The game's window as it is now. A client area narrower than the picture shows its middle, unscaled.
+    // The game's window as it is now. A client area narrower than the picture shows its middle, unscaled
+    // across; a wider one, or one of another height, shows the picture scaled to it.
     void FindGameWindow() {
         ASSERT_TRUE(session.FindWindow("Tavrinel 2", client.x, client.y, 30)) << "no game window";
         const std::vector<XSession::WindowArea> windows = session.VisibleWindows("Tavrinel 2");
         ASSERT_EQ(windows.size(), 1u);
         client = windows[0];
-        window = GameWindow{client.x - std::max(0, 1366 - client.width) / 2, client.y};
+        window = GameWindow{client.x - std::max(0, 1366 - client.width) / 2, client.y,
+                            std::max(1.0, client.width / 1366.0), client.height / 768.0};
     }
     // Past the two logos (a key each) to the main menu of a saved player.
     bool ReachMainMenu() {
@@ -208,6 +222,40 @@ protected:
         sys::Image screen;
         ASSERT_TRUE(session.Screenshot(screen));
         EXPECT_TRUE(MessageWhole(screen)) << "the picture is not the whole picture of the window";
+    }
+    // Pixels of the game's window that differ between two screenshots, outside some rectangles of the picture
+    // (and two pixels around them, where scaling blends them with their neighbours).
+    int Differences(const sys::Image& a, const sys::Image& b,
+                    std::initializer_list<sys::Rect> except = {}) const {
+        std::vector<sys::Rect> skipped;
+        for (const sys::Rect& r : except)
+            skipped.push_back(sys::Rect{window.ScreenX(r.left) - 2, window.ScreenY(r.top) - 2,
+                                        window.ScreenX(r.right) + 2, window.ScreenY(r.bottom) + 2});
+        int differences = 0;
+        for (int y = client.y; y < client.y + client.height; ++y)
+            for (int x = client.x; x < client.x + client.width; ++x) {
+                const size_t at = size_t(y) * a.width + x;
+                const bool inSkipped = std::any_of(skipped.begin(), skipped.end(),
+                                                   [x, y](const sys::Rect& r) { return r.Contains(x, y); });
+                differences += !inSkipped && (a.pixels[at] & 0xFFFFFF) != (b.pixels[at] & 0xFFFFFF);
+            }
+        return differences;
+    }
+    // The screen once it has come to rest: two screenshots a moment apart alike, at most `seconds` (of an
+    // idle machine) on.
+    bool Still(sys::Image& still, int seconds) {
+        sys::Image before;
+        if (!session.Screenshot(before))
+            return false;
+        return WaitFor(
+            [&](const sys::Image& now) {
+                const bool same = Differences(before, now) == 0;
+                before = now;
+                if (same)
+                    still = now;
+                return same;
+            },
+            seconds);
     }
     // The player's profile as the game saved it in the first slot; false when there is no file.
     bool SavedPlayer(std::string& name) {
@@ -538,4 +586,96 @@ TEST_P(RealWindowSignal, EndsTheGameWithTheSaveAtQuit) {
 INSTANTIATE_TEST_SUITE_P(RealWindow, RealWindowSignal, ::testing::Values(SIGTERM, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(info.param == SIGHUP ? "HangUp" : "Terminate");
+                         });
+
+// Another program's window covers a part of the still game and goes: the game's window is exposed there, and
+// shows its picture again at once, not what the other window left behind.
+TEST_F(RealWindow, WhatAnotherWindowCoveredShowsThePictureAgainOnceItGoes) {
+    SaveStart(false, "Ann");
+    ASSERT_NO_FATAL_FAILURE(StartGameIn(SAMPLE_GAME_DIR, 1920, 1080, false));
+    ASSERT_TRUE(ReachMainMenu()) << "no main menu";
+    PointAt(300, 700); // over the hills, where nothing moves
+    Sleep(1500);
+    sys::Image still;
+    ASSERT_TRUE(Still(still, 10)) << "the menu does not come to rest";
+    std::string error;
+    ASSERT_TRUE(session.CoverWithAnotherProgram(window.ScreenX(100), window.ScreenY(100), error)) << error;
+    ASSERT_TRUE(WaitFor([&](const sys::Image& s) { return Differences(still, s) > 0; }, 10))
+        << "nothing covered the game";
+    session.CloseAnotherProgram();
+    EXPECT_TRUE(WaitFor([&](const sys::Image& s) { return Differences(still, s) == 0; }, 5, "uncovered.png"))
+        << "the uncovered part does not show the picture";
+}
+
+// A screen, and whether the game covers it or has a window on it.
+struct Display {
+    int width, height;
+    bool fullscreen;
+};
+
+std::ostream& operator<<(std::ostream& out, const Display& display) {
+    return out << display.width << "x" << display.height
+               << (display.fullscreen ? " full screen" : " windowed");
+}
+
+class RealWindowPointer : public RealWindow, public ::testing::WithParamInterface<Display> {};
+
+// The pointer rests on a button of the main menu, where the game's cursor pulses and its tooltip shows: frame
+// after frame the window changes there alone, and once the pointer leaves, the window shows again exactly
+// what it showed before, with no trace of the cursor or the tooltip. In a window and full screen on screens
+// of several sizes, the picture scaled or cropped to them.
+TEST_P(RealWindowPointer, APulsingCursorChangesItsOwnSquareAloneAndLeavesNoTrace) {
+    const Display display = GetParam();
+    const std::string name = std::to_string(display.width) + "x" + std::to_string(display.height) +
+                             (display.fullscreen ? "-full" : "-window");
+    SaveStart(display.fullscreen, "Ann");
+    ASSERT_NO_FATAL_FAILURE(StartGameIn(SAMPLE_GAME_DIR, display.width, display.height, display.fullscreen));
+    // A key takes the game past each logo (whose thin rings a picture stretched one way only blurs).
+    PointAt(300, 700);
+    bool menu = false;
+    for (int tries = 0; tries < 20 && !menu; ++tries) {
+        menu = WaitFor([&](const sys::Image& s) { return MenuShown(s); }, 3);
+        if (!menu)
+            Keys("space");
+    }
+    ASSERT_TRUE(menu) << "no main menu";
+    Sleep(1500); // the pointer rests over the hills, where nothing moves
+    sys::Image still;
+    ASSERT_TRUE(Still(still, 10)) << "the menu does not come to rest";
+    KeepWindow(still, "pointer-" + name + "-still.png");
+    PointAt(683, 328); // Play
+    Sleep(500);
+    // The cursor grows to a quarter larger about its middle, and the tooltip shows right of and below it;
+    // the arrow has gone from the hills.
+    const sys::Rect cursorAndTooltip{650, 300, 960, 430};
+    const sys::Rect arrowAtRest{296, 696, 340, 745};
+    std::set<uint64_t> looks;
+    for (int shot = 0; shot < 6; ++shot) {
+        sys::Image frame;
+        ASSERT_TRUE(
+            session.Screenshot(frame, KeepAs("pointer-" + name + "-" + std::to_string(shot) + ".png")));
+        EXPECT_EQ(Differences(still, frame, {cursorAndTooltip, arrowAtRest}), 0) << "shot " << shot;
+        uint64_t look = 14695981039346656037ull; // FNV-1a over the cursor's part of the window
+        for (int y = window.ScreenY(cursorAndTooltip.top); y < window.ScreenY(cursorAndTooltip.bottom); ++y)
+            for (int x = window.ScreenX(cursorAndTooltip.left); x < window.ScreenX(cursorAndTooltip.right);
+                 ++x)
+                look = (look ^ frame.pixels[size_t(y) * frame.width + x]) * 1099511628211ull;
+        looks.insert(look);
+        Sleep(90);
+    }
+    EXPECT_GE(looks.size(), 2u) << "the cursor did not pulse";
+    PointAt(300, 700);
+    EXPECT_TRUE(WaitFor([&](const sys::Image& s) { return Differences(still, s) == 0; }, 5,
+                        "pointer-" + name + "-after.png"))
+        << "the cursor or its tooltip left a trace";
+}
+
+INSTANTIATE_TEST_SUITE_P(RealWindow, RealWindowPointer,
+                         ::testing::Values(Display{1920, 1080, false}, Display{1280, 1024, false},
+                                           Display{1366, 768, true}, Display{1024, 768, true},
+                                           Display{1280, 1024, true}, Display{1920, 1080, true}),
+                         [](const ::testing::TestParamInfo<Display>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height) +
+                                    (info.param.fullscreen ? "FullScreen" : "Windowed");
                          });

@@ -204,14 +204,15 @@ bool XSession::WaitForGameEnd(int seconds, int& waitStatus) {
     return true;
 }
 
-bool XSession::FocusAnotherProgram(std::string& error) {
+bool XSession::OpenAnotherProgram(int x, int y, std::string& window, std::string& error) {
+    const std::string geometry = "+" + std::to_string(x) + "+" + std::to_string(y);
     m_otherProgram = fork();
     if (m_otherProgram == 0) {
         setenv("DISPLAY", m_display.c_str(), 1);
         int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
-        execlp("xmessage", "xmessage", "-geometry", "+0+0", "-title", "Elsewhere", "Elsewhere",
+        execlp("xmessage", "xmessage", "-geometry", geometry.c_str(), "-title", "Elsewhere", "Elsewhere",
                static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -220,17 +221,29 @@ bool XSession::FocusAnotherProgram(std::string& error) {
         return false;
     }
     for (int tries = 0; tries < 100 * kPatience; ++tries) {
-        std::string window = Xdo("search --onlyvisible --name Elsewhere");
+        window = Xdo("search --onlyvisible --name Elsewhere");
         if (!window.empty()) {
-            // A window manager activates it; without one, the focus is only set.
-            Xdo(std::string(m_windowManager > 0 ? "windowactivate" : "windowfocus") + " --sync " +
-                window.substr(0, window.find('\n')));
+            window = window.substr(0, window.find('\n'));
             return true;
         }
         Sleep(100);
     }
     error = "xmessage did not open its window (x11-utils holds it)";
     return false;
+}
+
+bool XSession::FocusAnotherProgram(std::string& error) {
+    std::string window;
+    if (!OpenAnotherProgram(0, 0, window, error))
+        return false;
+    // A window manager activates it; without one, the focus is only set.
+    Xdo(std::string(m_windowManager > 0 ? "windowactivate" : "windowfocus") + " --sync " + window);
+    return true;
+}
+
+bool XSession::CoverWithAnotherProgram(int x, int y, std::string& error) {
+    std::string window;
+    return OpenAnotherProgram(x, y, window, error);
 }
 
 std::string XSession::RunOutput(const std::string& command) {

@@ -44,6 +44,10 @@ public:
     // Opens a small window of another program in the screen's top-left corner and gives it the focus, as a
     // player does who turns to something else. False with a reason.
     bool FocusAnotherProgram(std::string& error);
+    // Opens that small window with its top-left corner at a point of the screen, over whatever is there,
+    // leaving the focus where it is; CloseAnotherProgram ends it, and what it covered is shown again.
+    bool CoverWithAnotherProgram(int x, int y, std::string& error);
+    void CloseAnotherProgram() { Stop(m_otherProgram); }
 
     // Runs an xdotool command line on the display; its standard output.
     std::string Xdo(const std::string& arguments);
@@ -60,6 +64,8 @@ public:
 
 private:
     std::string RunOutput(const std::string& command);
+    // Starts the other program's window at a point of the screen; its window id once it is mapped.
+    bool OpenAnotherProgram(int x, int y, std::string& window, std::string& error);
     void Stop(pid_t& pid);
 
     pid_t m_server = -1;

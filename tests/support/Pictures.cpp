@@ -4,6 +4,10 @@
 
 #include <iomanip>
 
+void sys::PrintTo(const Rect& rect, std::ostream* out) {
+    *out << "(" << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom << ")";
+}
+
 std::vector<uint32_t> PictureOf(const sys::Device& device) {
     std::vector<uint32_t> picture(
         device.Pixels(), device.Pixels() + static_cast<size_t>(sys::Device::kWidth) * sys::Device::kHeight);

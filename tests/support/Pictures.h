@@ -5,7 +5,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <vector>
+
+namespace sys {
+// Rectangles in test messages: (left, top, right, bottom).
+void PrintTo(const Rect& rect, std::ostream* out);
+} // namespace sys
 
 // The device's whole picture, 1366 by 768 pixels, alpha forced opaque as the device reads it.
 std::vector<uint32_t> PictureOf(const sys::Device& device);

@@ -54,7 +54,7 @@ struct RandomDraw {
 
     std::vector<uint32_t> DrawnOver(const std::vector<uint32_t>& background, sys::RasterLoops loops) const {
         std::vector<uint32_t> target = background;
-        sys::RasterTarget into{target.data(), kWidth, clip};
+        sys::RasterTarget into{target.data(), kWidth, clip, {}};
         sys::RasterizeTexture(into, source, toScreen, diffuse, blend, loops);
         return target;
     }
@@ -77,6 +77,34 @@ TEST(RasterizerLoops, EveryWidthDrawsTheSamePixels) {
             for (size_t i = 0; i < actual.size(); ++i)
                 ASSERT_EQ(actual[i], expected[i]) << "draw " << draw << ", loops " << static_cast<int>(loops)
                                                   << ", pixel (" << i % kWidth << ", " << i / kWidth << ")";
+        }
+    }
+}
+
+// A draw carried out on one rectangle of its clip alone (a part of the target composed again) gives there
+// the pixels the whole draw gives, whatever the rectangle's columns and rows, and touches nothing else.
+TEST(RasterizerLoops, APartOfTheClipDrawsThePixelsOfTheWholeDraw) {
+    std::mt19937 rng(1277);
+    std::vector<uint32_t> background(static_cast<size_t>(kWidth) * kHeight);
+    for (int draw = 0; draw < 1500; ++draw) {
+        for (uint32_t& pixel : background)
+            pixel = 0xFF000000u | static_cast<uint32_t>(rng());
+        RandomDraw d(rng);
+        const int left = static_cast<int>(rng() % kWidth), top = static_cast<int>(rng() % kHeight);
+        const sys::Rect part{left, top, left + 1 + static_cast<int>(rng() % 90),
+                             top + 1 + static_cast<int>(rng() % 60)};
+        for (sys::RasterLoops loops :
+             {sys::RasterLoops::Widest, sys::RasterLoops::EightPixels, sys::RasterLoops::OnePixel}) {
+            const std::vector<uint32_t> whole = d.DrawnOver(background, loops);
+            std::vector<uint32_t> target = background;
+            sys::RasterTarget into{target.data(), kWidth, d.clip, part};
+            sys::RasterizeTexture(into, d.source, d.toScreen, d.diffuse, d.blend, loops);
+            for (size_t i = 0; i < target.size(); ++i) {
+                const bool inside = part.Contains(static_cast<int>(i % kWidth), static_cast<int>(i / kWidth));
+                ASSERT_EQ(target[i], inside ? whole[i] : background[i])
+                    << "draw " << draw << ", loops " << static_cast<int>(loops) << ", pixel (" << i % kWidth
+                    << ", " << i / kWidth << ")";
+            }
         }
     }
 }

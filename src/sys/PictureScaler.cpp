@@ -1,0 +1,179 @@
+#include "sys/PictureScaler.h"
+
+#include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace sys {
+namespace {
+
+int64_t FloorDivide(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    return q * b > a ? q - 1 : q;
+}
+
+// The weighted mean of two pixels' channels, the weight of the second in 256ths: both for the rows and
+// for the columns, so every channel is rounded down the same way twice.
+inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
+    return (a * (256 - weight) + b * weight) >> 8;
+}
+
+uint32_t MapThroughGamma(uint32_t p, const uint8_t* gamma) {
+    return 0xFF000000u | uint32_t{gamma[(p >> 16) & 0xFF]} << 16 | uint32_t{gamma[(p >> 8) & 0xFF]} << 8 |
+           gamma[p & 0xFF];
+}
+
+} // namespace
+
+std::vector<PictureScaler::Tap> PictureScaler::Taps(int pictureFrom, int pictureCount, int outputCount) {
+    std::vector<Tap> taps(static_cast<size_t>(std::max(outputCount, 0)));
+    for (int o = 0; o < outputCount; ++o) {
+        // The output pixel's centre in the picture, less half a pixel, in 256ths of a picture pixel.
+        const int64_t twice = (2 * int64_t{o} + 1) * pictureCount - outputCount;
+        const int64_t position = FloorDivide(twice * 256, 2 * int64_t{outputCount});
+        const int64_t whole = FloorDivide(position, 256);
+        Tap& tap = taps[static_cast<size_t>(o)];
+        if (whole < 0) { // before the first pixel's centre: the edge pixel
+            tap = Tap{0, 0, 0};
+        } else if (whole >= pictureCount - 1) {
+            tap = Tap{pictureCount - 1, pictureCount - 1, 0};
+        } else {
+            tap = Tap{static_cast<int>(whole), static_cast<int>(whole) + 1,
+                      static_cast<uint32_t>(position - whole * 256)};
+        }
+        tap.first += pictureFrom;
+        tap.second += pictureFrom;
+    }
+    return taps;
+}
+
+void PictureScaler::Fit(const Rect& visible, Size output) {
+    if (visible == m_visible && output.width == m_output.width && output.height == m_output.height)
+        return;
+    m_visible = visible;
+    m_output = output;
+    m_identity = visible.Width() == output.width && visible.Height() == output.height;
+    m_columns = Taps(visible.left, visible.Width(), output.width);
+    m_rows = Taps(visible.top, visible.Height(), output.height);
+    m_columnWeights.resize(m_columns.size() * 8);
+    for (size_t o = 0; o < m_columns.size(); ++o)
+        for (size_t c = 0; c < 4; ++c) {
+            m_columnWeights[o * 8 + c] = static_cast<uint16_t>(256 - m_columns[o].weight);
+            m_columnWeights[o * 8 + 4 + c] = static_cast<uint16_t>(m_columns[o].weight);
+        }
+}
+
+void PictureScaler::Reading(const std::vector<Tap>& taps, int first, int end, int& from, int& to) {
+    // Both picture indices of the taps grow with the output index.
+    const int count = static_cast<int>(taps.size());
+    from = 0;
+    while (from < count && taps[static_cast<size_t>(from)].second < first)
+        ++from;
+    to = count;
+    while (to > from && taps[static_cast<size_t>(to - 1)].first >= end)
+        --to;
+}
+
+Rect PictureScaler::OutputArea(const Rect& changed) const {
+    const Rect part = changed.Intersect(m_visible);
+    if (part.IsEmpty())
+        return Rect{};
+    Rect area;
+    Reading(m_columns, part.left, part.right, area.left, area.right);
+    Reading(m_rows, part.top, part.bottom, area.top, area.bottom);
+    return area.IsEmpty() ? Rect{} : area;
+}
+
+void PictureScaler::Scale(const uint32_t* picture, int picturePitch, uint32_t* output, int outputPitch,
+                          const Rect& area, const uint8_t* gamma) {
+    const Rect part = area.Intersect(Rect{0, 0, m_output.width, m_output.height});
+    if (part.IsEmpty() || m_visible.IsEmpty())
+        return;
+    auto pictureRow = [&](int y) {
+        return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(picture) +
+                                                 static_cast<size_t>(y) * picturePitch);
+    };
+    for (int y = part.top; y < part.bottom; ++y) {
+        uint32_t* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(output) +
+                                                    static_cast<size_t>(y) * outputPitch);
+        const Tap& row = m_rows[static_cast<size_t>(y)];
+        if (!m_identity) {
+            ScaleRow(pictureRow(row.first), pictureRow(row.second), row.weight, gamma, out, part.left,
+                     part.right);
+            continue;
+        }
+        const uint32_t* from = pictureRow(row.first) + m_visible.left;
+        for (int x = part.left; x < part.right; ++x)
+            out[x] = gamma ? MapThroughGamma(from[x], gamma) : 0xFF000000u | from[x];
+    }
+}
+
+void PictureScaler::BlendRows(const uint32_t* above, const uint32_t* below, uint32_t weight,
+                              const uint8_t* gamma, int first, int end) {
+    // A pixel to spare after the last: a tap at the edge reads it with no weight.
+    m_blended.assign(static_cast<size_t>(end - first + 1) * 4, 0);
+    uint16_t* blended = m_blended.data();
+    int x = first;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep = _mm_set1_epi16(static_cast<short>(256 - weight));
+    const __m128i take = _mm_set1_epi16(static_cast<short>(weight));
+    for (; !gamma && x + 4 <= end; x += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + x));
+        const __m128i low = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), keep),
+                                                         _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), take)),
+                                           8);
+        const __m128i high = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), keep),
+                                                          _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), take)),
+                                            8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(blended + (x - first) * 4), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(blended + (x - first) * 4 + 8), high);
+    }
+#endif
+    for (; x < end; ++x) {
+        const uint32_t a = gamma ? MapThroughGamma(above[x], gamma) : above[x];
+        const uint32_t b = gamma ? MapThroughGamma(below[x], gamma) : below[x];
+        for (int c = 0; c < 4; ++c)
+            blended[(x - first) * 4 + c] =
+                static_cast<uint16_t>(Mix((a >> (8 * c)) & 0xFF, (b >> (8 * c)) & 0xFF, weight));
+    }
+}
+
+void PictureScaler::ScaleRow(const uint32_t* above, const uint32_t* below, uint32_t weight,
+                             const uint8_t* gamma, uint32_t* out, int left, int right) {
+    // The picture columns the output's [left, right) read, blended between the two rows first.
+    const int first = m_columns[static_cast<size_t>(left)].first;
+    BlendRows(above, below, weight, gamma, first, m_columns[static_cast<size_t>(right - 1)].second + 1);
+    const uint16_t* blended = m_blended.data();
+    int o = left;
+#if defined(__SSE2__)
+    // Two output pixels at a time; each reads its two picture pixels, side by side, in one load.
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    auto weighted = [&](int column) {
+        const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+            blended + (m_columns[static_cast<size_t>(column)].first - first) * 4));
+        const __m128i mixed = _mm_mullo_epi16(
+            pair, _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_columnWeights.data() + column * 8)));
+        return _mm_add_epi16(mixed, _mm_srli_si128(mixed, 8));
+    };
+    for (; o + 2 <= right; o += 2) {
+        const __m128i both = _mm_srli_epi16(_mm_unpacklo_epi64(weighted(o), weighted(o + 1)), 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o),
+                         _mm_or_si128(_mm_packus_epi16(both, both), opaque));
+    }
+#endif
+    for (; o < right; ++o) {
+        const Tap& column = m_columns[static_cast<size_t>(o)];
+        const uint16_t* p = blended + (column.first - first) * 4;
+        const uint16_t* q = blended + (column.second - first) * 4;
+        uint32_t pixel = 0xFF000000u;
+        for (int c = 0; c < 3; ++c)
+            pixel |= Mix(p[c], q[c], column.weight) << (8 * c);
+        out[o] = pixel;
+    }
+}
+
+} // namespace sys
