@@ -159,7 +159,8 @@ protected:
     // The game's window as it is now. A client area narrower than the picture shows its middle, unscaled
     // across; a wider one, or one of another height, shows the picture scaled to it.
     void FindGameWindow() {
-        ASSERT_TRUE(session.FindWindow("Tavrinel 2", client.x, client.y, 30)) << "no game window";
+        ASSERT_TRUE(session.FindWindow("Tavrinel 2", client.x, client.y, 30))
+            << "no game window: " << session.DescribeScreen();
         const std::vector<XSession::WindowArea> windows = session.VisibleWindows("Tavrinel 2");
         ASSERT_EQ(windows.size(), 1u);
         client = windows[0];

@@ -68,8 +68,11 @@ bool XSession::StartServer(int width, int height, std::string& error) {
         int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
+        // Without -noreset the server starts afresh whenever its last client leaves, and hangs up on whoever
+        // connects meanwhile: a probe of the root window that ends just before openbox connects would make
+        // openbox fail to open the display, which a busy machine makes likely.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+               "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -96,24 +99,38 @@ bool XSession::StartServer(int width, int height, std::string& error) {
 }
 
 bool XSession::StartWindowManager(std::string& error) {
+    // What openbox says goes to a file, for the reason when it does not start.
+    char said[] = "/tmp/realwindow-openbox-XXXXXX";
+    const int saidFd = mkstemp(said);
     m_windowManager = fork();
     if (m_windowManager == 0) {
         setenv("DISPLAY", m_display.c_str(), 1);
         int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
+        dup2(saidFd >= 0 ? saidFd : null, STDOUT_FILENO);
+        dup2(saidFd >= 0 ? saidFd : null, STDERR_FILENO);
         execlp("openbox", "openbox", static_cast<char*>(nullptr));
         _exit(127);
     }
+    if (saidFd >= 0)
+        close(saidFd);
+    struct RemoveOnReturn {
+        const char* path;
+        ~RemoveOnReturn() { std::remove(path); }
+    } removeSaid{said};
     if (m_windowManager < 0) {
         error = "cannot fork";
         return false;
     }
     // The manager announces itself on the root window once it manages the screen.
     for (int tries = 0; tries < 300 * kPatience; ++tries) {
-        if (waitpid(m_windowManager, nullptr, WNOHANG) == m_windowManager) {
+        int status = 0;
+        if (waitpid(m_windowManager, &status, WNOHANG) == m_windowManager) {
             m_windowManager = -1;
-            error = "openbox did not start (is it installed? scripts/deps.sh installs it)";
+            const std::vector<uint8_t> words = ReadAll(said);
+            error = "openbox did not start (is it installed? scripts/deps.sh installs it); it " +
+                    (WIFEXITED(status) ? "exited with " + std::to_string(WEXITSTATUS(status))
+                                       : "was killed by signal " + std::to_string(WTERMSIG(status))) +
+                    ", saying: " + std::string(words.begin(), words.end());
             return false;
         }
         if (WindowManagerAnnounced())
@@ -273,6 +290,18 @@ bool XSession::FindWindow(const std::string& title, int& x, int& y, int timeoutS
         Sleep(250);
     }
     return false;
+}
+
+std::string XSession::DescribeScreen() {
+    std::string said;
+    if (GameRunning())
+        said = "the game runs";
+    else if (WIFEXITED(m_gameStatus))
+        said = "the game ended with status " + std::to_string(WEXITSTATUS(m_gameStatus));
+    else
+        said = "the game was ended by signal " + std::to_string(WTERMSIG(m_gameStatus));
+    return said + "; the screen's windows:\n" +
+           RunOutput("DISPLAY=" + m_display + " xwininfo -root -tree 2>&1 | grep '0x'");
 }
 
 std::vector<XSession::WindowArea> XSession::VisibleWindows(const std::string& title) {

@@ -53,6 +53,9 @@ public:
     std::string Xdo(const std::string& arguments);
     // The top-left corner of the game's window on the screen, once it is mapped (false after the timeout).
     bool FindWindow(const std::string& title, int& x, int& y, int timeoutSeconds);
+    // Whether the game still runs (or how it ended) and the windows on the screen: what a failed wait for a
+    // window reports.
+    std::string DescribeScreen();
     // The client area of a window on the screen.
     struct WindowArea {
         int x = 0, y = 0, width = 0, height = 0;
