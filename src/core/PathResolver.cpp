@@ -131,12 +131,14 @@ std::FILE* OpenLooseFile(const char* path, const char* mode) {
     return file;
 }
 
-bool DiskFileExists(const char* path) {
-    if (!path || !*path)
-        return false;
-    const int fd = OpenRegularFile(ResolveLoosePath(path));
+bool RegularFileOpens(const std::string& path) {
+    const int fd = OpenRegularFile(path);
     if (fd < 0)
         return false;
     close(fd);
     return true;
+}
+
+bool DiskFileExists(const char* path) {
+    return path && *path && RegularFileOpens(ResolveLoosePath(path));
 }

@@ -17,6 +17,9 @@ void SetGameFolder(const std::string& folder);
 // -1 otherwise. What is no file is never opened: a FIFO's open would wait for a writer, a device's may set
 // it going. `notAFile`, when given, tells whether something other than a file stood there.
 int OpenRegularFile(const std::string& path, bool* notAFile = nullptr);
+// A regular file (or a link to one) that can be opened for reading stands at the path as it stands. Never
+// waits, as OpenRegularFile.
+bool RegularFileOpens(const std::string& path);
 
 // The resolved path opened for reading ("rb" or "r"), a regular file only, as OpenRegularFile opens it.
 std::FILE* OpenLooseFile(const char* path, const char* mode);

@@ -55,13 +55,6 @@ bool HoldsSomethingElse(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
-int OpenFileForReading(const std::string& path, SaveFileRead& found) {
-    bool notAFile = false;
-    const int fd = OpenRegularFile(path, &notAFile);
-    found = fd >= 0 ? SaveFileRead::Read : notAFile ? SaveFileRead::NotAFile : SaveFileRead::Missing;
-    return fd;
-}
-
 // The temporary file is always made afresh (O_EXCL opens nothing that is there already), so a FIFO left at
 // its name cannot hold the save and a link cannot lead the bytes elsewhere. What stands there goes first; a
 // folder cannot, and the save fails.
@@ -100,22 +93,13 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
 
 SaveFileRead ReadSaveFile(const std::string& path, void* buffer, size_t capacity, size_t& length) {
     length = 0;
-    SaveFileRead found = SaveFileRead::Missing;
-    const int fd = OpenFileForReading(path, found);
+    bool notAFile = false;
+    const int fd = OpenRegularFile(path, &notAFile);
     if (fd < 0)
-        return found;
+        return notAFile ? SaveFileRead::NotAFile : SaveFileRead::Missing;
     length = ReadUpTo(fd, static_cast<unsigned char*>(buffer), capacity);
     close(fd);
     return SaveFileRead::Read;
-}
-
-bool SaveFileExists(const std::string& path) {
-    SaveFileRead found = SaveFileRead::Missing;
-    const int fd = OpenFileForReading(path, found);
-    if (fd < 0)
-        return false;
-    close(fd);
-    return true;
 }
 
 bool FolderAcceptsFiles(const std::string& folder) {

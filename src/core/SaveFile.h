@@ -22,9 +22,6 @@ enum class SaveFileRead {
 // waits: only a regular file is opened, and that is checked again on what was opened.
 SaveFileRead ReadSaveFile(const std::string& path, void* buffer, size_t capacity, size_t& length);
 
-// A regular file (or a link to one) that can be opened for reading stands at the path. Never waits.
-bool SaveFileExists(const std::string& path);
-
 // Whether a file can be created in the folder (it is made when missing): a probe file is created and
 // removed again. False for a read-only folder, one that cannot be made, or a path that is no folder.
 bool FolderAcceptsFiles(const std::string& folder);

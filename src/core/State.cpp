@@ -264,7 +264,7 @@ void CState::MoveProfile(int16_t from, int16_t to) {
         m_nSettledSlot = -1;
     std::string source = GetProfilePath(from);
     std::string destination = GetProfilePath(to);
-    if (!SaveFileExists(source))
+    if (!RegularFileOpens(source))
         return;
     // Like the platform the game was made for, a move never replaces an existing slot file.
     if (std::filesystem::exists(destination)) {
@@ -279,7 +279,7 @@ void CState::DeleteProfile() {
     GetCurrentProfile().Clear();
     SettleProfile();
     std::string path = GetProfilePath(CurrentIndex());
-    if (SaveFileExists(path))
+    if (RegularFileOpens(path))
         std::remove(path.c_str());
 }
 

@@ -11,15 +11,6 @@ constexpr size_t kMaxKeptTexels = 256 * 1024;
 
 } // namespace
 
-Rect Enclosing(const Rect& a, const Rect& b) {
-    if (a.IsEmpty())
-        return b.IsEmpty() ? Rect{} : b;
-    if (b.IsEmpty())
-        return a;
-    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom)};
-}
-
 void DrawList::Clear() {
     m_ops.clear();
     m_stores.clear();

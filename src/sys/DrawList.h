@@ -10,9 +10,6 @@
 
 namespace sys {
 
-// The smallest rectangle holding both; an empty one adds nothing.
-Rect Enclosing(const Rect& a, const Rect& b);
-
 // The drawing calls of one frame in order, with what they read: the stores of their textures and
 // copies of their coverage masks. Two lists that start on a covered target and hold equal ops over
 // equal texels and masks compose the same picture.
