@@ -1,19 +1,26 @@
 #include "ui/MenuMain.h"
 
+#include "core/CoreSeams.h"
 #include "core/EventLoop.h"
 #include "core/ProfileRecord.h"
+#include "core/SaveFile.h"
 #include "core/State.h"
 #include "platform/AudioManager.h"
 #include "scene/Obj.h"
 #include "scene/Scene.h"
 #include "ui/Interface.h"
 
+#include <cctype>
+#include <cstring>
 #include <string>
 #include <strings.h>
 
 namespace {
 
-enum ProfileStatus { kValid = 0, kMissing = 1, kBad = 2 };
+// What a slot holds as the menu checks it. Held: something stays at the slot's file name that is no
+// profile the game can read, a file the player cannot read or a damaged one that could not be moved aside;
+// no player is moved or saved there.
+enum SlotStatus { kValid, kEmpty, kBad, kHeld };
 
 constexpr int kMusicChannel = 1;
 constexpr int kWelcomeFont = 2;
@@ -45,6 +52,12 @@ std::string FormatWithName(const std::string& format, const char* name) {
     return out;
 }
 
+std::string Capitalised(std::string text) {
+    if (!text.empty())
+        text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
 } // namespace
 
 CMenuMain::CMenuMain() {
@@ -71,50 +84,82 @@ void CMenuMain::CheckProfiles() {
     int chosen = current < kProfileCount ? current : 0;
     bool changed = chosen != current;
 
-    int status[kProfileCount];
+    SlotStatus status[kProfileCount];
+    std::string told[kProfileCount]; // what the player hears of each slot's file
     int valid = 0;
     for (int k = 0; k < kProfileCount; ++k) {
         current = uint8_t(k);
-        status[k] = g_pState->LoadProfile();
-        if (status[k] == kValid)
-            ++valid;
+        switch (g_pState->LoadProfile()) {
+            case kProfileLoaded:
+                status[k] = kValid;
+                ++valid;
+                break;
+            case kProfileDamaged:
+                status[k] = kBad;
+                break;
+            case kProfileUnreadable:
+                status[k] = kHeld;
+                told[k] = "The player profile " + CState::GetProfilePath(k) + " could not be read (" +
+                          std::strerror(g_pState->LastReadError()) +
+                          "): it is left as it is, and no other player is saved in its place.";
+                break;
+            default:
+                status[k] = kEmpty;
+                break;
+        }
     }
 
-    bool foundBad = false, keptBad = false;
     for (int k = 0; k < kProfileCount; ++k) {
         if (status[k] != kBad)
             continue;
-        foundBad = true;
         current = uint8_t(k);
-        keptBad = !g_pState->SetAsideDamagedProfile() || keptBad;
-        status[k] = kMissing;
+        const std::string path = CState::GetProfilePath(k);
+        const std::string other = Capitalised(DescribeNonFile(path));
+        std::string aside;
+        if (g_pState->SetAsideDamagedProfile(&aside)) {
+            status[k] = kEmpty;
+            if (!aside.empty())
+                told[k] = other.empty()
+                              ? "The player profile " + path + " was damaged: it is kept as " + aside + "."
+                              : other + " stood in place of the player profile " + path + ": it is kept as " +
+                                    aside + ".";
+        } else {
+            status[k] = kHeld;
+            told[k] = other.empty() ? "The player profile " + path +
+                                          " was damaged and could not be set aside: it is still there."
+                                    : other + " stands in place of the player profile " + path +
+                                          " and could not be set aside.";
+        }
     }
 
+    // Players move down into free slots only: whatever stays in a slot keeps it.
     for (int k = 0; k < kProfileCount; ++k) {
-        if (status[k] != kMissing)
+        if (status[k] != kEmpty)
             continue;
         int next = k + 1;
         while (next < kProfileCount && status[next] != kValid)
             ++next;
         if (next == kProfileCount)
             break;
-        g_pState->MoveProfile(int16_t(next), int16_t(k));
+        if (!g_pState->MoveProfile(int16_t(next), int16_t(k)))
+            continue;
         status[k] = kValid;
-        status[next] = kMissing;
+        status[next] = kEmpty;
         if (chosen == next) {
             chosen = k;
             changed = true;
         }
     }
 
-    if (valid > 0 && status[chosen] == kMissing) {
-        chosen = 0;
-        while (status[chosen] != kValid)
-            ++chosen;
-        changed = true;
-    } else if (valid == 0 && chosen > 0) {
-        chosen = 0;
-        changed = true;
+    // The current player is a valid one; without any, the first player goes into the first free slot.
+    const SlotStatus wanted = valid > 0 ? kValid : kEmpty;
+    if (valid > 0 ? status[chosen] != kValid : chosen > 0 || status[chosen] != kEmpty) {
+        for (int k = 0; k < kProfileCount; ++k)
+            if (status[k] == wanted) {
+                changed = changed || chosen != k;
+                chosen = k;
+                break;
+            }
     }
 
     current = uint8_t(chosen);
@@ -122,15 +167,19 @@ void CMenuMain::CheckProfiles() {
         g_pState->SaveOptions();
     g_pState->LoadProfile();
 
+    std::string message;
+    for (const std::string& line : told)
+        if (!line.empty())
+            message += (message.empty() ? "" : "\n") + line;
+    if (!message.empty())
+        TellPlayer(message);
+
     if (!g_pEventLoop)
         return;
     if (!g_pAudioManager || !g_pAudioManager->IsReady())
         g_pEventLoop->RunScript("scene open ui_ok nosound", nullptr);
     if (valid == 0)
         g_pEventLoop->RunScript("scene open ui_name first", nullptr);
-    if (foundBad)
-        g_pEventLoop->RunScript(keptBad ? "scene open ui_ok corruptkept" : "scene open ui_ok corrupt2",
-                                nullptr);
 }
 
 void CMenuMain::Render() {
