@@ -18,6 +18,7 @@
 #include "support/SpecialFiles.h"
 #include "support/SteppedWindow.h"
 #include "support/TestGame.h"
+#include "support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -385,25 +386,6 @@ MadeNames NamesMade(const fs::path& dataHome) {
     return made;
 }
 
-bool IsUtf8(const std::string& text) {
-    size_t at = 0;
-    while (at < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        const size_t length = lead < 0x80         ? 1
-                              : (lead >> 5) == 6  ? 2
-                              : (lead >> 4) == 14 ? 3
-                              : (lead >> 3) == 30 ? 4
-                                                  : 0;
-        if (length == 0 || at + length > text.size())
-            return false;
-        for (size_t i = 1; i < length; ++i)
-            if ((static_cast<unsigned char>(text[at + i]) >> 6) != 2)
-                return false;
-        at += length;
-    }
-    return true;
-}
-
 // A title long enough that its name, with the lock file's ending, is longer than a file name may be; and one
 // of UTF-8 text longer than a title is kept. The game still takes its lock: names that fit, cut between
 // characters. A second copy, started while the lock is held, is refused.
@@ -420,9 +402,9 @@ TEST(SaveFolderEndToEnd, ALongTitleStillLocksItsSaveFolder) {
         EXPECT_EQ(game.Run(toTheMenu), 0);
         const MadeNames made = NamesMade(game.saves.Path());
         ASSERT_FALSE(made.lock.empty()) << "no lock file was made";
-        for (const std::string name : {made.folder.filename().string(), made.lock.filename().string()}) {
+        for (const std::string& name : {made.folder.filename().string(), made.lock.filename().string()}) {
             EXPECT_LE(name.size(), 255u);
-            EXPECT_TRUE(IsUtf8(name)) << name;
+            EXPECT_TRUE(IsWholeUtf8(name)) << name;
         }
         EXPECT_EQ(made.folder.filename().string().substr(0, 200), title.substr(0, 200));
 

@@ -2,6 +2,7 @@
 #include "support/ReadOnlyFolder.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"
+#include "support/Utf8.h"
 #include "sys/SystemMemory.h"
 
 #include <cerrno>
@@ -52,20 +53,6 @@ TEST(InstanceLock, TitleBecomesASafeFileName) {
 // folder's name they always had, Windows-1252 text too, whose bytes are characters of their own; titles
 // that differ only past the cut still lock apart.
 TEST(InstanceLock, NamesFitAFileNameAndAreCutBetweenCharacters) {
-    auto isUtf8 = [](const std::string& text) {
-        size_t at = 0;
-        while (at < text.size()) {
-            const auto lead = static_cast<unsigned char>(text[at]);
-            const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : 0;
-            if (length == 0 || at + length > text.size())
-                return false;
-            for (size_t i = 1; i < length; ++i)
-                if ((static_cast<unsigned char>(text[at + i]) >> 6) != 2)
-                    return false;
-            at += length;
-        }
-        return true;
-    };
     std::string accented, euros;
     for (int i = 0; i < 150; ++i)
         accented += "\xC3\xA9"; // 300 bytes of UTF-8
@@ -93,11 +80,12 @@ TEST(InstanceLock, NamesFitAFileNameAndAreCutBetweenCharacters) {
         EXPECT_LE(folder.size(), 255u);
         EXPECT_LE(lock.size(), 255u);
         EXPECT_EQ(lock.substr(lock.size() - 5), ".lock");
-        if (c.keepsItsName)
+        if (c.keepsItsName) {
             EXPECT_EQ(folder, c.title);
+        }
         if (c.utf8) {
-            EXPECT_TRUE(isUtf8(folder));
-            EXPECT_TRUE(isUtf8(lock));
+            EXPECT_TRUE(IsWholeUtf8(folder));
+            EXPECT_TRUE(IsWholeUtf8(lock));
         }
         sys::InstanceLock first, second;
         EXPECT_TRUE(first.Acquire(dir.Str(), c.title));
