@@ -14,7 +14,10 @@
 
 #include "XSession.h"
 
+#include "app/App.h"
+#include "core/State.h"
 #include "support/SampleGameCopy.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <sys/prctl.h>
@@ -114,13 +117,34 @@ bool BoxShown(XSession& session) {
 enum class Situation {
     AlreadyRunning, // another copy of the game runs: the box at start-up, before any window
     DamagedData,    // the start scene cannot be read: the box over the game's window, the game running
+    SmallDesktop,   // the desktop is too small for the window the options ask for: the box at start-up, after
+                    // which the game goes on in full screen and saves that in its options
 };
 
 struct Case {
     const char* name;
     Situation situation;
     int signal;
+    int exitStatus; // of a game that ends itself on the signal: what the box's OK would have led to, or
+                    // a normal quit
 };
+
+// The options of the game in `home`: written before it starts, read after it has ended.
+void SaveWindowedOptions(const std::string& home) {
+    ScopedEnv dataHome{"XDG_DATA_HOME", home + "/data"};
+    std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", "Tavrinel 2");
+    CState state;
+    state.m_options.fullScreen = 0;
+    state.SaveOptions();
+}
+
+bool SavedFullscreen(const std::string& home) {
+    ScopedEnv dataHome{"XDG_DATA_HOME", home + "/data"};
+    std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", "Tavrinel 2");
+    CState state;
+    state.LoadOptions();
+    return state.m_options.fullScreen != 0;
+}
 
 std::ostream& operator<<(std::ostream& out, const Case& c) {
     return out << c.name;
@@ -145,15 +169,18 @@ TEST_P(MessageBoxEnd, GoesWithTheGame) {
         ASSERT_TRUE(first.StartGame(folder, folder + "/game", home.Str(), error)) << error;
         int x = 0, y = 0;
         ASSERT_TRUE(first.FindWindow("Tavrinel 2", x, y, 30)) << "the first copy has no window";
-    } else {
+    } else if (c.situation == Situation::DamagedData) {
         damaged = std::make_unique<SampleGameCopy>(SAMPLE_GAME_DIR);
         damaged->RemovePack("scenes.pak");
         folder = damaged->Str();
+    } else {
+        SaveWindowedOptions(home.Str());
     }
     adopter.Watch(folder + "/game");
     const std::set<pid_t> before = adopter.Running();
 
-    ASSERT_TRUE(session.StartServer(1920, 1080, error)) << error;
+    const bool small = c.situation == Situation::SmallDesktop;
+    ASSERT_TRUE(session.StartServer(small ? 1024 : 1920, small ? 768 : 1080, error)) << error;
     ASSERT_TRUE(session.StartGame(folder, folder + "/game", home.Str(), error)) << error;
     bool shown = false;
     for (int tries = 0; tries < 60 * kPatience * 4 && !shown; ++tries) {
@@ -165,13 +192,14 @@ TEST_P(MessageBoxEnd, GoesWithTheGame) {
 
     session.SignalGame(c.signal);
     int status = 0;
-    ASSERT_TRUE(session.WaitForGameEnd(3, status)) << "the game still runs " << 3 * kPatience
-                                                   << " s after the signal, its box up";
+    ASSERT_TRUE(session.WaitForGameEnd(3, status))
+        << "the game still runs " << 3 * kPatience << " s after the signal, its box up";
     if (c.signal == SIGKILL) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     } else {
         // Ended through its own shutdown, not by the signal.
-        EXPECT_TRUE(WIFEXITED(status)) << "the game was killed by signal " << WTERMSIG(status);
+        ASSERT_TRUE(WIFEXITED(status)) << "the game was killed by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), c.exitStatus);
     }
     std::set<pid_t> left = adopter.Running(before);
     for (int tries = 0; tries < 3 * kPatience * 10 && (!left.empty() || BoxShown(session)); ++tries) {
@@ -180,14 +208,20 @@ TEST_P(MessageBoxEnd, GoesWithTheGame) {
     }
     EXPECT_TRUE(left.empty()) << left.size() << " process(es) of the game's program outlived it";
     EXPECT_FALSE(BoxShown(session)) << "the box outlived the game: " << session.DescribeScreen();
+    if (c.situation == Situation::SmallDesktop) {
+        EXPECT_TRUE(SavedFullscreen(home.Str())) << "the switch to full screen was not saved";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(RealWindow, MessageBoxEnd,
-                         ::testing::Values(Case{"AlreadyRunningTerminate", Situation::AlreadyRunning, SIGTERM},
-                                           Case{"AlreadyRunningHangUp", Situation::AlreadyRunning, SIGHUP},
-                                           Case{"AlreadyRunningKill", Situation::AlreadyRunning, SIGKILL},
-                                           Case{"DamagedDataTerminate", Situation::DamagedData, SIGTERM},
-                                           Case{"DamagedDataKill", Situation::DamagedData, SIGKILL}),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    RealWindow, MessageBoxEnd,
+    ::testing::Values(Case{"AlreadyRunningTerminate", Situation::AlreadyRunning, SIGTERM, 1},
+                      Case{"AlreadyRunningHangUp", Situation::AlreadyRunning, SIGHUP, 1},
+                      Case{"AlreadyRunningKill", Situation::AlreadyRunning, SIGKILL, 0},
+                      Case{"DamagedDataTerminate", Situation::DamagedData, SIGTERM, 1},
+                      Case{"DamagedDataKill", Situation::DamagedData, SIGKILL, 0},
+                      Case{"SmallDesktopTerminate", Situation::SmallDesktop, SIGTERM, 0},
+                      Case{"SmallDesktopHangUp", Situation::SmallDesktop, SIGHUP, 0}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace
