@@ -90,6 +90,8 @@ int ShowRequestedBox(const char* caption, const char* text, unsigned long ownerI
     // A group of its own, so that the box's process and the one SDL forks for the box can be ended together,
     // and a terminal's signals for the game's group do not reach it.
     setpgid(0, 0);
+    // Sent when the thread that forked ends: the game's boxes are shown from its main thread, which ends
+    // only with the game. It stays set across the exec.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != game) // the game ended before the signal was set
         _exit(kNotStarted);
