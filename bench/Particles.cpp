@@ -1,12 +1,9 @@
 // Cost of a frame of particles: a particle system of about 2000 live particles (smoke-like: spread over
 // the screen, spinning, swaying, fading and growing) simulated one 60 Hz frame and drawn additively on
 // the software device, the frame composed on one core; the simulation alone; and the hint ring's
-// emitter of 1000 particles. Then what a damaged record costs to load (its pre-warm) and to update at
-// 10 frames a second: a full system spawned at almost every instant, its particles dying at once from a
-// polygon on one line (0), never dying (1), never falling to the line they die at (2), or dying at once
-// from a sliver of a polygon, of 4000 points, that holds no whole point (3). Last what sound records that
-// pre-warm long cost to load: a fountain that fills a system (0), rain across the screen that dies as it
-// falls past the line (1), and particles from inside a star of 198 points (2).
+// emitter of 1000 particles. Then what records no author would write cost to load (their pre-warm) and to
+// update at 10 frames a second, and what records authors write cost to load, the heaviest of them
+// included (see DamagedRecord and PrewarmedRecord). Each load reports the work it counted.
 #include "core/Random.h"
 #include "platform/DeviceRenderer.h"
 #include "scene/CircleEmitter.h"
@@ -122,8 +119,9 @@ std::vector<uint8_t> RecordBytes(const ObjectRecord& common, const ParticleChunk
 // than a frame so that every frame is a run of many steps, its particles dying at once from a polygon on
 // one line (0), never dying (1), never falling to the line they die at (2), hovering a hair short of it
 // (3), dying at once from a sliver of a polygon, of 4000 points, that holds no whole point (4), or from
-// inside teeth of 32767 points, most of whose edges cross every row (5); and a pre-warm of days at a
-// millisecond's interval (6).
+// inside teeth of 32767 points, most of whose edges cross every row (5); a pre-warm of days at a
+// millisecond's interval (6); and pre-warms of a minute that go beyond their budget: a full system every
+// millisecond, born past the line it dies at (7), or inside the teeth (8).
 std::vector<uint8_t> DamagedRecord(int64_t kind) {
     ObjectRecord common;
     ParticleChunk chunk;
@@ -150,6 +148,13 @@ std::vector<uint8_t> DamagedRecord(int64_t kind) {
         chunk.life = 0;
     } else if (kind == 6) {
         chunk.interval = 0.001f, chunk.prewarm = 3e5f, chunk.life = 0.5f;
+    } else if (kind == 7) {
+        common.y = 900;
+        chunk.deathMode = CObjParticles::kDeathByFall, chunk.interval = 0.001f, chunk.prewarm = 60;
+    } else if (kind == 8) {
+        for (int32_t k = 0; k < 32767; ++k)
+            common.points.push_back({4 * k, k % 2 == 1 ? 1000 : 0});
+        chunk.life = 0, chunk.interval = 0.001f, chunk.prewarm = 60;
     }
     return RecordBytes(common, chunk);
 }
@@ -158,20 +163,27 @@ std::vector<uint8_t> DamagedRecord(int64_t kind) {
 void Load(benchmark::State& state, const std::vector<uint8_t>& record) {
     ParticleWorld world;
     size_t live = 0;
+    CObjParticles::Work work;
     for (auto _ : state) {
         MemoryStream stream(record);
         CObjParticles system;
         system.Read(stream);
         live = system.LiveParticles().size();
+        work = system.LastWork();
         benchmark::DoNotOptimize(system.LiveParticles().data());
     }
     state.counters["particles"] = double(live);
+    state.counters["units"] = double(work.units);
+    state.counters["steps"] = double(work.steps);
+    state.counters["made"] = double(work.particles);
+    state.counters["falls"] = double(work.fallChecks);
+    state.counters["edges"] = double(work.polygonEdges);
 }
 
 void DamagedSystemLoad(benchmark::State& state) {
     Load(state, DamagedRecord(state.range(0)));
 }
-BENCHMARK(DamagedSystemLoad)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(DamagedSystemLoad)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 // Records an author would write, each simulated exactly as its steps one by one would: a fountain that
 // fills a system (0), rain across the screen that dies as it falls past the line (1), particles from
@@ -223,7 +235,7 @@ void DamagedSystemUpdate(benchmark::State& state) {
     }
     state.counters["particles"] = double(system.LiveParticles().size());
 }
-BENCHMARK(DamagedSystemUpdate)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(DamagedSystemUpdate)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -578,7 +578,7 @@ POINT CObjParticles::PlaceInPolygon(const RECT& box, int width, int height, POIN
         return POINT{box.left + width / 2, box.top + height / 2};
     for (int draws = 1; m_polygonBudget > 0; ++draws) {
         int64_t edges = kEdgesPerDraw;
-        const bool inside = rows.Contains(point.x, point.y, edges);
+        const bool inside = rows.Contains(point.x, point.y, m_polygonBudget, edges);
         m_work.polygonEdges += edges;
         m_polygonBudget -= edges;
         AddWork(edges / kEdgesPerUnit);
@@ -591,6 +591,7 @@ POINT CObjParticles::PlaceInPolygon(const RECT& box, int width, int height, POIN
             return POINT{box.left + width / 2, box.top + height / 2};
         point = POINT{box.left + RandomBelow(width), box.top + RandomBelow(height)};
     }
+    m_work.bounded = true;
     if (m_insidePoints.empty())
         return POINT{box.left + width / 2, box.top + height / 2};
     return m_insidePoints[size_t(RandomBelow(int(m_insidePoints.size())))];

@@ -31,7 +31,7 @@ public:
     // particles; past those, new particles start where earlier ones of the frame did.
     static constexpr int64_t kRunWorkBase = int64_t{1} << 14;
     static constexpr int64_t kRunWorkPerSecond = int64_t{1} << 19;
-    static constexpr int64_t kMostRunWork = int64_t{1} << 20;
+    static constexpr int64_t kMostRunWork = int64_t{1} << 21;
     static constexpr int64_t kStepPolygonEdges = int64_t{1} << 17;
     static int64_t RunBudget(float seconds);
 

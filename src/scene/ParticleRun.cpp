@@ -10,8 +10,9 @@
 namespace {
 
 // What work costs, in units of about a step's cost.
-constexpr int64_t kParticleUnits = 6;  // a particle made
-constexpr int64_t kFallCheckUnits = 8; // a height worked out, and where the path may next reach the line
+constexpr int64_t kParticleUnits = 9;  // a particle made
+constexpr int64_t kFallCheckUnits = 7; // a height worked out, and where the path may next reach the line
+constexpr int64_t kSearchUnits = 6;    // a step found by halves
 // A run keeps at most this many clocks (4 bytes a step and as much for its deaths).
 constexpr int64_t kMostSteps = int64_t{1} << 20;
 // Passing over steps in whole phases of a cycle takes them one by one up to this many; the rest of the
@@ -60,8 +61,8 @@ void ParticleRun::Run(float total) {
     const Saved start = Save();
     // Tweens move the object at each step, which cannot be taken back: such a run is not tried twice.
     if (!Attempt(1, m_tweens)) {
-        // Spawning in a quarter as many of the last steps as the budget lasted for, which should cost
-        // about a quarter of it.
+        // Again, spawning only in a quarter as many of the last steps as the budget lasted for, which
+        // should cost about a quarter of it; it stops spawning at half.
         Restore(start);
         m_bounded = true;
         m_unitsAtStart = m_system.m_work.units;
@@ -76,7 +77,7 @@ bool ParticleRun::PlanExactly(float total, int64_t most) {
     // then one of what is left when it is above 0.
     m_clocks.clear();
     const double expected = double(total) / m_interval + 2;
-    m_clocks.reserve(size_t(std::clamp(expected, 2.0, double(most) + 2)));
+    m_clocks.reserve(expected < double(most) + 2 ? size_t(std::max(expected, 2.0)) : size_t(most) + 2);
     float clock = m_system.m_fClock;
     m_clocks.push_back(clock);
     float left = total;
@@ -183,6 +184,7 @@ bool ParticleRun::Attempt(int64_t firstSpawn, bool stopWhenSpent) {
     m_live = int64_t(s.m_live.size());
     m_free = int64_t(g_freeParticles.size());
     m_born.clear();
+    m_lastDeath = 0;
     m_deaths.assign(size_t(m_steps) + 2, 0);
     s.m_polygonBudget = m_budget;
     m_targetY = s.AttractionTarget().y;
@@ -243,7 +245,7 @@ void ParticleRun::Spawn(int64_t step, int count) {
     m_free -= count;
     if (s.m_nDeathMode != CObjParticles::kDeathByFall) {
         // All born at one step die at one step.
-        const int64_t death = DeathByAge(clock, step + 1);
+        const int64_t death = DeathOfNewByAge(step);
         if (death <= m_steps && m_draws >= 0) {
             SkipRandom(uint64_t(count) * uint64_t(m_draws));
             m_deaths[size_t(death)] += uint32_t(count);
@@ -278,7 +280,20 @@ int64_t ParticleRun::DeathOf(const CPoolParticle& particle, int64_t from) {
     return DeathByAge(particle.birthTime, from);
 }
 
-int64_t ParticleRun::DeathByAge(float birth, int64_t from) const {
+// Those born later die no earlier: the step is found going on from where the last spawn's was.
+int64_t ParticleRun::DeathOfNewByAge(int64_t step) {
+    const float life = m_system.m_fLife, birth = m_clocks[size_t(step)];
+    int64_t death = std::max(m_lastDeath, step + 1);
+    const int64_t from = death;
+    while (death <= m_steps && !(life < m_clocks[size_t(death)] - birth))
+        ++death;
+    m_system.AddWork(1 + death - from);
+    m_lastDeath = death;
+    return death <= m_steps ? death : kNever;
+}
+
+int64_t ParticleRun::DeathByAge(float birth, int64_t from) {
+    m_system.AddWork(kSearchUnits);
     // Its age only grows from step to step: the first step past its life is found by halves.
     const float life = m_system.m_fLife;
     int64_t low = from, high = m_steps + 1;
@@ -323,7 +338,7 @@ int64_t ParticleRun::DeathByFall(const CPoolParticle& p, int64_t from) {
         if (!(reach <= until))
             return kNever;
         // Within the margin each step looks, until the path leaves it again.
-        for (step = FirstStepAtOrAfter(birth + reach, step); step <= m_steps; ++step) {
+        for (step = FirstStepAtOrAfter(reach, birth, step); step <= m_steps; ++step) {
             if (fallen(step))
                 return step;
             if (Spent())
@@ -337,12 +352,13 @@ int64_t ParticleRun::DeathByFall(const CPoolParticle& p, int64_t from) {
     return kNever;
 }
 
-int64_t ParticleRun::FirstStepAtOrAfter(double clock, int64_t from) const {
-    const auto reached = [&](int64_t step) { return double(m_clocks[size_t(step)]) >= clock; };
+int64_t ParticleRun::FirstStepAtOrAfter(double age, double birth, int64_t from) const {
+    // Ages as EarliestReach was given them, so that the step it starts from is found again.
+    const auto reached = [&](int64_t step) { return double(m_clocks[size_t(step)]) - birth >= age; };
     // The steps are close to even: a guess from the interval, then strides doubling away from it to
     // either side, then halves. The answer lies in [low, high]; high past the end is no step.
-    const double ahead = std::ceil((clock - double(m_clocks[size_t(from)])) / m_interval);
-    const int64_t guess = from + int64_t(std::clamp(ahead, 0.0, double(m_steps - from)));
+    const double ahead = std::ceil((age - (double(m_clocks[size_t(from)]) - birth)) / m_interval);
+    const int64_t guess = from + (ahead > 0 ? int64_t(std::min(ahead, double(m_steps - from))) : 0);
     int64_t low = from, high = m_steps + 1;
     if (reached(guess)) {
         high = guess;

@@ -52,12 +52,15 @@ private:
     void Spawn(int64_t step, int count);
     // The first step from `from` on at which a particle born at `birth` has outlived its life, or
     // kNever.
-    int64_t DeathByAge(float birth, int64_t from) const;
+    int64_t DeathByAge(float birth, int64_t from);
+    // The same for the particles born at a step of the run, whose births come in order.
+    int64_t DeathOfNewByAge(int64_t step);
     // The first step from `from` on at which the particle is found at or past the line, or kNever.
     int64_t DeathByFall(const CPoolParticle& particle, int64_t from);
     int64_t DeathOf(const CPoolParticle& particle, int64_t from);
-    // The first step from `from` on whose clock is at least clock (m_steps + 1 when none is).
-    int64_t FirstStepAtOrAfter(double clock, int64_t from) const;
+    // The first step from `from` on at which a particle born at birth is at least age old (m_steps + 1
+    // when none is).
+    int64_t FirstStepAtOrAfter(double age, double birth, int64_t from) const;
     void Commit();
 
     struct Saved {
@@ -91,6 +94,7 @@ private:
     int64_t m_live = 0, m_free = 0;
     float m_spawnTimer = 0, m_cycleTimer = 0;
     uint8_t m_onPhase = 0;
-    int m_draws = -1; // random draws a particle takes, when that is fixed
+    int m_draws = -1;        // random draws a particle takes, when that is fixed
+    int64_t m_lastDeath = 0; // the step at which those born at the last spawn die
     float m_targetY = 0;
 };

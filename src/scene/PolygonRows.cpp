@@ -17,10 +17,18 @@ PolygonRows::PolygonRows(const std::vector<POINT>& outline, const RECT& bounds)
     : m_points(outline), m_top(bounds.top), m_rows(int64_t{bounds.bottom} - bounds.top + 1) {
     // As many bands as keep the listing within a few entries an edge: a polygon of long edges that
     // cross every row gets few.
+    // Of the counts halved from the most, the first whose listing fits, found by halves.
     const int64_t most = 8 * int64_t(m_points.size()) + 1;
-    int64_t bands = std::min<int64_t>(m_rows, 1 << 16);
-    while (bands > 1 && ListEntries(bands) > most)
-        bands /= 2;
+    const int64_t first = std::min<int64_t>(m_rows, 1 << 16);
+    int low = 0, high = std::bit_width(uint64_t(first)) - 1; // first >> high is 1, which always fits
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (ListEntries(first >> middle) > most)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    const int64_t bands = first >> low;
     m_rowsPerBand = (m_rows + bands - 1) / bands;
     m_bandStarts.assign(size_t(bands) + 1, 0);
     ForEachBandOfEachEdge([&](uint32_t, int64_t band) { ++m_bandStarts[size_t(band) + 1]; });
@@ -81,7 +89,7 @@ bool PolygonRows::CountedAt(uint32_t edge, int64_t y) const {
     return std::min(from.y, to.y) < y && y <= std::max(from.y, to.y);
 }
 
-const std::vector<int32_t>* PolygonRows::RowTable(int64_t y, int64_t& work) {
+const std::vector<int32_t>* PolygonRows::RowTable(int64_t y, int64_t allowance, int64_t& work) {
     const auto row = size_t(y - m_top);
     if (row >= m_rowMade.size())
         return nullptr;
@@ -89,7 +97,9 @@ const std::vector<int32_t>* PolygonRows::RowTable(int64_t y, int64_t& work) {
         return &m_rowTables[row];
     const auto band = size_t(Band(y));
     const int64_t listed = m_bandStarts[band + 1] - m_bandStarts[band];
-    if (m_tableEntries + listed > kMostTableEntries)
+    // Each edge's crossing is a division, and the sort a few comparisons for each entry.
+    const int64_t cost = listed * (4 + std::bit_width(uint64_t(listed)));
+    if (m_tableEntries + listed > kMostTableEntries || cost > allowance)
         return nullptr;
     std::vector<int32_t>& table = m_rowTables[row];
     for (uint32_t k = m_bandStarts[band]; k < m_bandStarts[band + 1]; ++k)
@@ -97,16 +107,16 @@ const std::vector<int32_t>* PolygonRows::RowTable(int64_t y, int64_t& work) {
             table.push_back(int32_t(CrossingAt(m_edges[k], y))); // between the edge's ends, so an int32
     std::sort(table.begin(), table.end());
     table.shrink_to_fit();
-    work += listed + int64_t(table.size());
+    work += cost;
     m_tableEntries += int64_t(table.size());
     m_rowMade[row] = 1;
     return &table;
 }
 
-bool PolygonRows::Contains(int64_t x, int64_t y, int64_t& work) {
+bool PolygonRows::Contains(int64_t x, int64_t y, int64_t allowance, int64_t& work) {
     if (y <= m_top || y >= m_top + m_rows)
         return false; // no edge crosses the row
-    const std::vector<int32_t>* table = RowTable(y, work);
+    const std::vector<int32_t>* table = RowTable(y, allowance, work);
     if (!table)
         return ContainsByBand(x, y, work);
     // An edge is crossed by a point at or left of where it meets the row.

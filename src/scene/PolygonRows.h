@@ -15,9 +15,10 @@ public:
 
     const std::vector<POINT>& Points() const { return m_points; }
 
-    // Whether the point lies inside; adds what the test cost to work, in edges visited (an entry of a
-    // row's table made, or a step of its search, counting as one).
-    bool Contains(int64_t x, int64_t y, int64_t& work);
+    // Whether the point lies inside; adds what the test cost to work, in edges visited (a step of a
+    // search in a row's table counting as one, and making a table as many as it takes to sort it).
+    // A row's table is made only while its cost stays within allowance.
+    bool Contains(int64_t x, int64_t y, int64_t allowance, int64_t& work);
 
 private:
     int64_t Band(int64_t y) const { return (y - m_top) / m_rowsPerBand; }
@@ -27,7 +28,7 @@ private:
     int64_t CrossingAt(uint32_t edge, int64_t y) const;
     bool CountedAt(uint32_t edge, int64_t y) const;
     // The row's table, made if there is room left for it; null when there is not.
-    const std::vector<int32_t>* RowTable(int64_t y, int64_t& work);
+    const std::vector<int32_t>* RowTable(int64_t y, int64_t allowance, int64_t& work);
     bool ContainsByBand(int64_t x, int64_t y, int64_t& work) const;
 
     std::vector<POINT> m_points;

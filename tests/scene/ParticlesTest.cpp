@@ -592,6 +592,24 @@ std::vector<Record> RecordsAuthorsWrite() {
         r.points = Star();
         p.particles = 20, p.interval = 0.05f, p.prewarm = 5, p.spin = 2, p.spinSpread = 1;
     });
+    // Just inside the limits of one update: a run of nearly as many steps as it may take (1039360 of
+    // 2^20), one of nearly as much work, one in a polygon of 3000 points.
+    add("cycling briefly among a million steps", 683, 384, [](ObjectRecord&, ParticleChunk& p) {
+        p.interval = 1 / 1024.0f, p.particles = 5, p.life = 1, p.cycling = 1, p.onTime = 0.05f;
+        p.offTime = 100, p.prewarm = 1015;
+    });
+    add("rain pre-warmed two minutes and more", 683, 0, [&](ObjectRecord& r, ParticleChunk& p) {
+        pulledRain(r, p);
+        p.attraction = 0, p.velocityY = 600, p.velocityYSpread = 590, p.prewarm = 130;
+    });
+    add("inside a wavy ring of 3000 points", 0, 0, [](ObjectRecord& r, ParticleChunk& p) {
+        for (int k = 0; k < 3000; ++k) {
+            const double angle = 2 * M_PI * k / 3000, radius = 300 + 40 * std::sin(50 * angle);
+            r.points.push_back({int32_t(std::lround(683 + radius * std::cos(angle))),
+                                int32_t(std::lround(384 + radius * std::sin(angle)))});
+        }
+        p.particles = 40, p.interval = 0.01f, p.life = 0.6f, p.prewarm = 6;
+    });
     // Each way of placing a particle, with every spread drawn, and most dying before the load ends.
     add("on the edge of a rectangle, every spread", 0, 0, [](ObjectRecord& r, ParticleChunk& p) {
         r.left = 300, r.top = 200, r.right = 700, r.bottom = 500;
