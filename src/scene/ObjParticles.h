@@ -29,8 +29,8 @@ public:
     // steps taken one by one would; beyond, the run starts later than it should, so the system may look
     // less established. An ordinary frame's step visits at most so many polygon edges to place new
     // particles; past those, new particles start where earlier ones of the frame did.
-    static constexpr int64_t kRunWorkBase = int64_t{1} << 14;
-    static constexpr int64_t kRunWorkPerSecond = int64_t{1} << 19;
+    static constexpr int64_t kRunWorkBase = int64_t{1} << 13;
+    static constexpr int64_t kRunWorkPerSecond = int64_t{1} << 18;
     static constexpr int64_t kMostRunWork = int64_t{1} << 21;
     static constexpr int64_t kStepPolygonEdges = int64_t{1} << 17;
     static int64_t RunBudget(float seconds);

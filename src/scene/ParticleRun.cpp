@@ -76,7 +76,11 @@ bool ParticleRun::PlanExactly(float total, int64_t most) {
     // As the pre-warm takes them: an update per interval while what is left is at least an interval,
     // then one of what is left when it is above 0.
     m_clocks.clear();
+    // Each of the float subtractions takes off at least nothing and at most twice the interval (it rounds
+    // to the nearest float): twice as many whole intervals as fit are more than can be taken.
     const double expected = double(total) / m_interval + 2;
+    if (expected > 2 * double(most) + 2)
+        return false;
     m_clocks.reserve(expected < double(most) + 2 ? size_t(std::max(expected, 2.0)) : size_t(most) + 2);
     float clock = m_system.m_fClock;
     m_clocks.push_back(clock);

@@ -237,8 +237,9 @@ void FarSpriteReproducer() {
                SceneWriter().Show(0).Object(ObjectWriter::Sprite(record)).Done().Bytes());
 }
 
-// Files of eight particle systems, each of whose loads and frames once took tens of milliseconds: systems
-// that seldom spawn, in short on and off phases; and systems each as costly as a record can make it.
+// Files of eight particle systems whose pre-warm is shorter than a frame, so that every frame runs a
+// pre-warm's steps, each of whose loads and frames once took milliseconds: systems that seldom spawn, in
+// short on and off phases; and systems each as costly as such a record can make it.
 void EightSystemReproducers() {
     const char* art = "scenes\\ui\\art\\button.png";
     const auto eight = [&](const std::vector<std::pair<ObjectRecord, ParticleChunk>>& systems) {
@@ -271,13 +272,10 @@ void EightSystemReproducers() {
     ParticleChunk falling = burst;
     falling.deathMode = 2, falling.gravity = 0, falling.velocityY = 0, falling.velocityXSpread = 0;
     systems.push_back({Record(art, 300, 799.99f, "hovering"), falling});
-    systems.push_back({Record(art, 400, 100, "seldom"), seldom});
-    ParticleChunk days = burst;
-    days.interval = 0.001f, days.prewarm = 3e5f, days.life = 0.5f;
-    systems.push_back({Record(art, 500, 100, "days"), days});
     ParticleChunk sinking = burst;
-    sinking.deathMode = 2, sinking.interval = 0.001f, sinking.prewarm = 60;
-    systems.push_back({Record(art, 600, 900, "sinking"), sinking});
+    sinking.deathMode = 2;
+    systems.push_back({Record(art, 400, 900, "sinking"), sinking});
+    systems.push_back({Record(art, 500, 100, "seldom"), seldom});
     ObjectRecord sliver = Record(art, 0, 0, "sliver");
     sliver.right = sliver.bottom = 0;
     for (int32_t x = 0; x < 2000; x += 2)
@@ -288,10 +286,11 @@ void EightSystemReproducers() {
     teeth.right = teeth.bottom = 0;
     for (int32_t k = 0; k < 2000; ++k)
         teeth.points.push_back({4 * k, k % 2 == 1 ? 1000 : 0});
-    ParticleChunk bitten = dying;
-    bitten.interval = 0.001f, bitten.prewarm = 60;
-    systems.push_back({teeth, bitten});
-    Reproducer("objects", "eight-systems-each-beyond-its-budget.kvo", eight(systems));
+    systems.push_back({teeth, dying});
+    ParticleChunk pulled = dying;
+    pulled.particles = 16, pulled.attraction = 0.5f;
+    systems.push_back({sliver, pulled});
+    Reproducer("objects", "eight-systems-each-beyond-its-budget-in-every-frame.kvo", eight(systems));
 }
 
 // Values from damaged object records that once reached a float-to-int conversion out of range (undefined)
