@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -453,6 +454,10 @@ struct Record {
     size_t held = 0; // pool records held by other systems
 };
 
+void PrintTo(const Record& record, std::ostream* out) {
+    *out << record.what;
+}
+
 // The same particles, one by one: as many, each where the other is and as old, within a hundredth.
 // The turn and the sway, which step by step adds up in floats a step at a time, within a thousandth of
 // a turn for each second they have run.
@@ -660,13 +665,26 @@ std::vector<Record> RecordsAuthorsWrite() {
 
 // Records an author would write, pre-warmed at load and run through frames after it, hold the same
 // particles as the same time simulated step by step.
-TEST_F(ParticlesTest, PrewarmAndUpdatesGiveTheParticlesOfStepByStep) {
-    for (const Record& record : RecordsAuthorsWrite()) {
-        ExpectSameAsStepByStep(record);
-        if (HasFatalFailure())
-            return;
-    }
+class ParticlesStepByStep : public ParticlesTest, public ::testing::WithParamInterface<Record> {};
+
+TEST_P(ParticlesStepByStep, PrewarmAndUpdatesGiveTheSameParticles) {
+    ExpectSameAsStepByStep(GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(RecordsAuthorsWrite, ParticlesStepByStep, ::testing::ValuesIn(RecordsAuthorsWrite()),
+                         [](const ::testing::TestParamInfo<Record>& info) {
+                             // The description in words, each begun with a capital.
+                             std::string name;
+                             bool wordStarts = true;
+                             for (char c : info.param.what) {
+                                 const auto letter = static_cast<unsigned char>(c);
+                                 if (std::isalnum(letter))
+                                     name += wordStarts ? char(std::toupper(letter)) : c;
+                                 wordStarts = !std::isalnum(letter);
+                             }
+                             return name;
+                         });
+
 // Records no author would write cost a bounded amount of work in each update: a spawn interval near 0
 // with a pre-warm shorter than a frame (so the load and every frame are runs of many steps), a pre-warm
 // of days, particles that never die or hover at the line they die at, polygons of as many points as a
