@@ -1,12 +1,9 @@
 // Cost of a frame of particles: a particle system of about 2000 live particles (smoke-like: spread over
 // the screen, spinning, swaying, fading and growing) simulated one 60 Hz frame and drawn additively on
 // the software device, the frame composed on one core; the simulation alone; and the hint ring's
-// emitter of 1000 particles. Then what a damaged record costs to load (its pre-warm) and to update at
-// 10 frames a second: a full system spawned at almost every instant, its particles dying at once from a
-// polygon on one line (0), never dying (1), never falling to the line they die at (2), or dying at once
-// from a sliver of a polygon, of 4000 points, that holds no whole point (3). Last what sound records that
-// pre-warm long cost to load: a fountain that fills a system (0), rain across the screen that dies as it
-// falls past the line (1), and particles from inside a star of 198 points (2).
+// emitter of 1000 particles. Then what records no author would write cost to load (their pre-warm) and to
+// update at 10 frames a second, and what records authors write cost to load, the heaviest of them
+// included (see DamagedRecord and PrewarmedRecord). Each load reports the work it counted.
 #include "core/Random.h"
 #include "platform/DeviceRenderer.h"
 #include "scene/CircleEmitter.h"
@@ -113,6 +110,18 @@ void EmitterRingUpdateAndDraw(benchmark::State& state) {
 BENCHMARK(EmitterRingUpdateAndDraw)->Unit(benchmark::kMillisecond);
 
 // The record's bytes after its type tag, as a scene's reader meets them.
+std::vector<uint8_t> RecordBytes(const ObjectRecord& common, const ParticleChunk& chunk) {
+    const std::vector<uint8_t> record = ObjectWriter::Particles(common, chunk);
+    return std::vector<uint8_t>(record.begin() + 4, record.end());
+}
+
+// Records no author would write: a full system spawned at almost every instant, with a pre-warm shorter
+// than a frame so that every frame is a run of many steps, its particles dying at once from a polygon on
+// one line (0), never dying (1), never falling to the line they die at (2), hovering a hair short of it
+// (3), dying at once from a sliver of a polygon, of 4000 points, that holds no whole point (4), or from
+// inside teeth of 32767 points, most of whose edges cross every row (5); a pre-warm of days at a
+// millisecond's interval (6); and pre-warms of a minute that go beyond their budget: a full system every
+// millisecond, born past the line it dies at (7), or inside the teeth (8).
 std::vector<uint8_t> DamagedRecord(int64_t kind) {
     ObjectRecord common;
     ParticleChunk chunk;
@@ -123,38 +132,63 @@ std::vector<uint8_t> DamagedRecord(int64_t kind) {
     if (kind == 0) {
         common.points = {{100, 100}, {200, 200}, {300, 300}};
         chunk.life = 0;
-    } else if (kind == 2) {
+    } else if (kind == 2 || kind == 3) {
         chunk.deathMode = CObjParticles::kDeathByFall;
         chunk.gravity = 0;
-    } else if (kind == 3) {
+        if (kind == 3)
+            common.y = 799.99f, chunk.velocityY = 0, chunk.velocityXSpread = 0;
+    } else if (kind == 4) {
         for (int32_t x = 0; x < 8000; x += 2)
             common.points.push_back({x, 0});
         common.points.push_back({8000, 1});
         chunk.life = 0;
+    } else if (kind == 5) {
+        for (int32_t k = 0; k < 32767; ++k)
+            common.points.push_back({4 * k, k % 2 == 1 ? 1000 : 0});
+        chunk.life = 0;
+    } else if (kind == 6) {
+        chunk.interval = 0.001f, chunk.prewarm = 3e5f, chunk.life = 0.5f;
+    } else if (kind == 7) {
+        common.y = 900;
+        chunk.deathMode = CObjParticles::kDeathByFall, chunk.interval = 0.001f, chunk.prewarm = 60;
+    } else if (kind == 8) {
+        for (int32_t k = 0; k < 32767; ++k)
+            common.points.push_back({4 * k, k % 2 == 1 ? 1000 : 0});
+        chunk.life = 0, chunk.interval = 0.001f, chunk.prewarm = 60;
     }
-    const std::vector<uint8_t> record = ObjectWriter::Particles(common, chunk);
-    return std::vector<uint8_t>(record.begin() + 4, record.end());
+    return RecordBytes(common, chunk);
 }
 
 // Reads (and so pre-warms) the record at every iteration.
 void Load(benchmark::State& state, const std::vector<uint8_t>& record) {
     ParticleWorld world;
     size_t live = 0;
+    CObjParticles::Work work;
     for (auto _ : state) {
         MemoryStream stream(record);
         CObjParticles system;
         system.Read(stream);
         live = system.LiveParticles().size();
+        work = system.LastWork();
         benchmark::DoNotOptimize(system.LiveParticles().data());
     }
     state.counters["particles"] = double(live);
+    state.counters["units"] = double(work.units);
+    state.counters["steps"] = double(work.steps);
+    state.counters["made"] = double(work.particles);
+    state.counters["falls"] = double(work.fallChecks);
+    state.counters["edges"] = double(work.polygonEdges);
 }
 
 void DamagedSystemLoad(benchmark::State& state) {
     Load(state, DamagedRecord(state.range(0)));
 }
-BENCHMARK(DamagedSystemLoad)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(DamagedSystemLoad)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
+// Records an author would write, each simulated exactly as its steps one by one would: a fountain that
+// fills a system (0), rain across the screen that dies as it falls past the line (1), particles from
+// inside a star of 198 points (2), and the heaviest: rain of 2048 drops pulled toward a line and
+// pre-warmed 40 s (3), and a system of a particle a millisecond living 300 s, pre-warmed 600 s (4).
 std::vector<uint8_t> PrewarmedRecord(int64_t kind) {
     ObjectRecord common;
     ParticleChunk chunk;
@@ -163,26 +197,31 @@ std::vector<uint8_t> PrewarmedRecord(int64_t kind) {
         common.x = 683, common.y = 700;
         chunk.particles = 30, chunk.velocityY = -300, chunk.velocityXSpread = 60, chunk.life = 1;
         chunk.gravity = 300, chunk.prewarm = 10;
-    } else if (kind == 1) {
+    } else if (kind == 1 || kind == 3) {
         common.x = 683, common.y = 0;
         chunk.areaWidth = 1366, chunk.particles = 10, chunk.velocityY = 500;
         chunk.deathMode = CObjParticles::kDeathByFall, chunk.life = 100, chunk.prewarm = 5;
-    } else {
+        if (kind == 3) {
+            chunk.velocityY = 600, chunk.velocityXSpread = 0, chunk.velocityYSpread = 590;
+            chunk.gravity = 0, chunk.attraction = 0.01f, chunk.attractionY = 500, chunk.prewarm = 40;
+        }
+    } else if (kind == 2) {
         for (int k = 0; k < 198; ++k) {
             const double angle = 2 * M_PI * k / 198, radius = 220 + 140 * std::cos(6 * angle);
             common.points.push_back({int32_t(std::lround(683 + radius * std::cos(angle))),
                                      int32_t(std::lround(384 + radius * std::sin(angle)))});
         }
         chunk.particles = 20, chunk.interval = 0.05f, chunk.prewarm = 5;
+    } else {
+        chunk.interval = 0.001f, chunk.life = 300, chunk.prewarm = 600;
     }
-    const std::vector<uint8_t> record = ObjectWriter::Particles(common, chunk);
-    return std::vector<uint8_t>(record.begin() + 4, record.end());
+    return RecordBytes(common, chunk);
 }
 
 void PrewarmedSystemLoad(benchmark::State& state) {
     Load(state, PrewarmedRecord(state.range(0)));
 }
-BENCHMARK(PrewarmedSystemLoad)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrewarmedSystemLoad)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 void DamagedSystemUpdate(benchmark::State& state) {
     ParticleWorld world;
@@ -196,7 +235,7 @@ void DamagedSystemUpdate(benchmark::State& state) {
     }
     state.counters["particles"] = double(system.LiveParticles().size());
 }
-BENCHMARK(DamagedSystemUpdate)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(DamagedSystemUpdate)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

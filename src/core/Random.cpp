@@ -5,10 +5,11 @@
 namespace {
 
 // splitmix64: cheap, well mixed, and every seed (including 0) gives a full-period sequence.
-uint64_t g_state = 0x9E3779B97F4A7C15ull;
+constexpr uint64_t kIncrement = 0x9E3779B97F4A7C15ull;
+uint64_t g_state = kIncrement;
 
 uint64_t NextRaw() {
-    g_state += 0x9E3779B97F4A7C15ull;
+    g_state += kIncrement;
     uint64_t z = g_state;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
@@ -53,4 +54,16 @@ int RandomInt(int min, int max) {
 
 float RandomFloat(float min, float max) {
     return min + (float(RandomNext()) / float(kRandomMax)) * (max - min);
+}
+
+void SkipRandom(uint64_t draws) {
+    g_state += draws * kIncrement; // the state only counts up, so n draws are one multiple (mod 2^64)
+}
+
+uint64_t RandomState() {
+    return g_state;
+}
+
+void SetRandomState(uint64_t state) {
+    g_state = state;
 }

@@ -16,3 +16,10 @@ int RandomInt(int min, int max);
 
 // min plus a uniform fraction of (max - min): from min to max, both reachable.
 float RandomFloat(float min, float max);
+
+// Moves the sequence on as if RandomNext had been called draws times, without making the values.
+void SkipRandom(uint64_t draws);
+
+// Where the sequence stands, to go back to it.
+uint64_t RandomState();
+void SetRandomState(uint64_t state);

@@ -5,6 +5,7 @@
 
 #include "scene/ObjParticlesOS.h"
 #include "scene/ParticlePool.h"
+#include "scene/PolygonRows.h"
 
 struct TextureRecord;
 class RecordReader;
@@ -22,17 +23,17 @@ public:
     // A polygon spawn draws points in its bounds until one lands inside; a sliver of a polygon could
     // keep that going for ever, so after this many the particle starts at the middle of the bounds.
     static constexpr int kPolygonDraws = 64;
-    // What one update (or the pre-warm at load) may cost, whatever the record says; no sound record
-    // comes near, since a long run keeps only its last steps (see RunSteps) and a system holds at most
-    // 2048 particles. Steps taken one by one: a run of more skips its earliest. Particles spawned: past
-    // these, no more in the update. Particles checked, or scheduled to be, for a fall between the
-    // steps: past these, the falls are found at the last step. Polygon points visited to place new
-    // particles, an edge tested counting as a point and each point drawn as a few: past these, a new
-    // particle starts where one placed earlier in the update did.
-    static constexpr int kMaxStepsPerUpdate = 1 << 18;
-    static constexpr int kMaxSpawnsPerUpdate = 1 << 16;
-    static constexpr int kMaxFallChecksPerUpdate = 1 << 14;
-    static constexpr int64_t kMaxPolygonPointsPerUpdate = int64_t{1} << 20;
+    // What one update, or the pre-warm at load, may cost, in units of about a step's cost (see
+    // ParticleRun): a run of steps gets this much for each second it simulates, on top of a little, up
+    // to a most. Every record an author would write stays well inside, and is simulated exactly as its
+    // steps taken one by one would; beyond, the run starts later than it should, so the system may look
+    // less established. An ordinary frame's step visits at most so many polygon edges to place new
+    // particles; past those, new particles start where earlier ones of the frame did.
+    static constexpr int64_t kRunWorkBase = int64_t{1} << 13;
+    static constexpr int64_t kRunWorkPerSecond = int64_t{1} << 18;
+    static constexpr int64_t kMostRunWork = int64_t{1} << 21;
+    static constexpr int64_t kStepPolygonEdges = int64_t{1} << 17;
+    static int64_t RunBudget(float seconds);
 
     enum SpawnShape : int16_t { ShapeInside = 0, ShapeEdge = 1, ShapeEllipse = 2 };
 
@@ -70,10 +71,12 @@ public:
 
     // What the last update (or the pre-warm at load) did.
     struct Work {
-        int steps = 0;             // simulation steps taken one by one
-        int spawns = 0;            // particles spawned
-        int fallChecks = 0;        // particles checked, or scheduled, for a fall between the steps
-        int64_t polygonPoints = 0; // polygon points visited to place new particles or aim their pull
+        int64_t steps = 0;        // simulation steps
+        int64_t particles = 0;    // particles made, whether they outlive the update or not
+        int64_t fallChecks = 0;   // heights worked out to find when particles fall past the line
+        int64_t polygonEdges = 0; // polygon edges visited to place new particles
+        int64_t units = 0;        // all of it, weighed by cost, against the budget
+        bool bounded = false;     // the update did less than its steps one by one would have
     };
     const Work& LastWork() const { return m_work; }
 
@@ -106,6 +109,8 @@ public:
     int16_t m_nSpawnShape = ShapeInside;                     // (38)
 
 private:
+    friend class ParticleRun;
+
     // The polygon's bounds, centre and whether it has no area, worked out once in each update (the
     // points do not move within one).
     struct PolygonFacts {
@@ -114,83 +119,44 @@ private:
         RECT bounds{};
         short centreX = 0, centreY = 0;
     };
-
-    // The polygon's edges by bands of rows, for the tests of new particles' points.
-    struct PolygonRows;
-
-    // A particle due to be checked for a fall, by the clock.
-    struct FallCheck {
-        double clock = 0;
-        uint32_t index = 0; // in m_live
-        bool operator>(const FallCheck& other) const { return clock > other.clock; }
+    struct Target {
+        float x = 0, y = 0;
     };
 
     bool ReadSystemChunk(RecordReader& reader);
     void BeginWork();
     const PolygonFacts& Polygon();
-    // Advances by total seconds in steps of the spawn interval and a last remainder; with tweens, the
-    // object's own update runs at each step, as in the pre-warm.
+    // Advances by total seconds in steps of the spawn interval and a last remainder, as one update per
+    // step would; with tweens, the object's own update runs at each step, as in the pre-warm.
     void RunSteps(float total, bool tweens);
-    // The most steps a new particle can live, counting the one that finds it dead (infinity when that
-    // has no bound).
-    double LifetimeInSteps();
-    // The longest a new particle can take to fall past the line (infinity when it may never).
-    double FallHorizon();
-    // How many steps from the next on (never the run's last) can neither spawn (the system is full or
-    // paused, the pool empty, or its count never adds one) nor find a particle dead.
-    int64_t StepsWithNothingToDo(double start, int64_t next, int64_t taken);
-    // Passes steps whole intervals in which nothing is spawned, or nothing spawned matters at the end
-    // of the run: the particles turn and sway on, the phases and the spawn timer go on; the caller
-    // moves the clock.
-    void PassSteps(double steps, bool tweens);
-    // Goes through the phases of steps whole intervals; returns how many of them count the spawn timer
-    // down (those of on phases).
-    double PassPhases(double steps);
-    double PhaseSteps() const;
-    // One frame's step, by seconds.
-    void Simulate(float seconds, bool last);
-    // A step of the simulation, the clock already advanced. Particles are moved at the last step of an
-    // update; at the others only the dead are dropped.
-    void Step(float seconds, bool last);
-    void MoveParticles(float seconds);
-    void DropDead();
-    // Between the steps of a run of particles that die by falling, each is checked only when it may have
-    // reached the line.
-    void BeginFallChecks(double runEnd);
-    void ScheduleFallCheck(size_t index);
-    void CheckFalls();
-    void EndFallChecks();
-    struct Target {
-        float x = 0, y = 0;
-    };
+    // One step of the simulation, every particle moved, as an ordinary frame takes it.
+    void Simulate(float seconds);
     // Where particles are pulled to (nothing when there is no pull).
     Target AttractionTarget();
-    // A particle's y at age t.
-    float Height(const CPoolParticle& particle, float t, float targetY) const;
-    bool UpdateCycle(float seconds);
-    void FlipPhase(bool playSound);
+    // Moves a particle to where the clock puts it.
+    void Place(CPoolParticle& particle, const Target& target) const;
+    bool IsDead(const CPoolParticle& particle) const;
+    // Counts the phase down by seconds and flips it at its end; false while the system is in an off
+    // phase. entered is set when an on phase starts.
+    bool CountPhase(float seconds, float& cycleTimer, uint8_t& onPhase, bool& entered);
+    void FlipPhase(float& cycleTimer, uint8_t& onPhase);
     void PlayCycleSound();
-    size_t LiveCount() const { return m_live.size() - m_firstLive - m_nFallen; }
-    void Spawn();
+    // How many particles a spawn adds to a system of live ones with free records left, drawing the
+    // count's spread.
+    int SpawnCount(size_t live, size_t free);
+    // Makes a new particle born at clock: its random draws, in their order.
+    void MakeParticle(CPoolParticle& particle, float clock);
+    // How many random draws MakeParticle takes, or -1 when that depends on what is drawn.
+    int DrawsPerParticle();
     void PlaceOrigin(CPoolParticle& particle);
     void PlaceInBox(CPoolParticle& particle, const RECT& box, bool testInside, bool truncateEllipse);
     POINT PlaceInPolygon(const RECT& box, int width, int height, POINT point);
     void PlaceAroundPosition(CPoolParticle& particle);
     float PhaseLength(float length, float spread);
+    // Adds to the work of the update.
+    void AddWork(int64_t units) { m_work.units += units; }
 
     std::vector<CPoolParticle*> m_live; // oldest first
-    // Within the steps of one update: the particles before this index have died of age, m_nFallen
-    // others have fallen (their places hold null), and the live ones have not yet been moved by this
-    // much time.
-    size_t m_firstLive = 0;
-    size_t m_nFallen = 0;
-    float m_fUnmoved = 0;
-    // The fall checks of a run, soonest first, while it checks them; the clock at its end and where the
-    // particles are pulled to.
-    std::vector<FallCheck> m_fallChecks;
-    bool m_bCheckingFalls = false;
-    double m_fallRunEnd = 0;
-    float m_fFallTargetY = 0;
     // Points found inside the polygon in this update, for new particles once its tests are used up.
     std::vector<POINT> m_insidePoints;
     TextureRecord* m_pTexture = nullptr;
@@ -200,6 +166,7 @@ private:
     uint8_t m_bOnPhase = 0;
     uint8_t m_bPaused = 0;
     Work m_work;
+    int64_t m_polygonBudget = 0; // polygon edges this update may still visit
     PolygonFacts m_polygon;
     std::unique_ptr<PolygonRows> m_polygonRows; // made again when the points change
 };

@@ -237,6 +237,62 @@ void FarSpriteReproducer() {
                SceneWriter().Show(0).Object(ObjectWriter::Sprite(record)).Done().Bytes());
 }
 
+// Files of eight particle systems whose pre-warm is shorter than a frame, so that every frame runs a
+// pre-warm's steps, each of whose loads and frames once took milliseconds: systems that seldom spawn, in
+// short on and off phases; and systems each as costly as such a record can make it.
+void EightSystemReproducers() {
+    const char* art = "scenes\\ui\\art\\button.png";
+    const auto eight = [&](const std::vector<std::pair<ObjectRecord, ParticleChunk>>& systems) {
+        std::vector<uint8_t> file;
+        for (const auto& [common, chunk] : systems) {
+            const std::vector<uint8_t> record = ObjectWriter::Particles(common, chunk);
+            file.insert(file.end(), record.begin(), record.end());
+        }
+        return file;
+    };
+    ParticleChunk burst; // a full system at almost every instant, a pre-warm shorter than a frame
+    burst.particles = 2048, burst.interval = 1e-6f, burst.prewarm = 0.05f, burst.life = 1e6f;
+    ParticleChunk seldom = burst;
+    seldom.particles = 0, seldom.countSpread = 1, seldom.life = 1e-4f, seldom.cycling = 1;
+    seldom.onTime = 1e-5f, seldom.offTime = 3e-5f;
+    std::vector<std::pair<ObjectRecord, ParticleChunk>> systems;
+    for (int i = 0; i < 8; ++i) {
+        seldom.onTime = 1e-5f * float(i + 1);
+        systems.push_back({Record(art, 100.0f * float(i), 300, "seldom"), seldom});
+    }
+    Reproducer("objects", "eight-systems-that-seldom-spawn.kvo", eight(systems));
+
+    systems.clear();
+    ObjectRecord line = Record(art, 100, 100, "line");
+    line.points = {{100, 100}, {200, 200}, {300, 300}};
+    ParticleChunk dying = burst;
+    dying.life = 0;
+    systems.push_back({line, dying});
+    systems.push_back({Record(art, 200, 100, "lasting"), burst});
+    ParticleChunk falling = burst;
+    falling.deathMode = 2, falling.gravity = 0, falling.velocityY = 0, falling.velocityXSpread = 0;
+    systems.push_back({Record(art, 300, 799.99f, "hovering"), falling});
+    ParticleChunk sinking = burst;
+    sinking.deathMode = 2;
+    systems.push_back({Record(art, 400, 900, "sinking"), sinking});
+    systems.push_back({Record(art, 500, 100, "seldom"), seldom});
+    ObjectRecord sliver = Record(art, 0, 0, "sliver");
+    sliver.right = sliver.bottom = 0;
+    for (int32_t x = 0; x < 2000; x += 2)
+        sliver.points.push_back({x, 0});
+    sliver.points.push_back({2000, 1});
+    systems.push_back({sliver, dying});
+    ObjectRecord teeth = Record(art, 0, 0, "teeth");
+    teeth.right = teeth.bottom = 0;
+    for (int32_t k = 0; k < 2000; ++k)
+        teeth.points.push_back({4 * k, k % 2 == 1 ? 1000 : 0});
+    systems.push_back({teeth, dying});
+    ParticleChunk pulled = dying;
+    pulled.particles = 16, pulled.attraction = 0.5f;
+    systems.push_back({sliver, pulled});
+    Reproducer("objects", "eight-systems-each-beyond-its-budget-in-every-frame.kvo", eight(systems));
+}
+
 // Values from damaged object records that once reached a float-to-int conversion out of range (undefined)
 // or an integer overflow: a scroll speed of 10^30, particles spawned over a box as wide as the int range, and
 // particles drawn towards a point beyond it; and settings that once made each frame take seconds.
@@ -274,6 +330,7 @@ void ObjectReproducers() {
     crawling.prewarm = 0.05f;
     Reproducer("objects", "particles-spawned-at-every-instant-from-a-line.kvo",
                ObjectWriter::Particles(line, crawling));
+    EightSystemReproducers();
 }
 
 void MovieReproducers() {

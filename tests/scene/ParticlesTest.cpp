@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -16,6 +17,7 @@
 #include "support/MemoryStream.h"
 #include "support/ObjectWriter.h"
 #include "support/PackWriter.h"
+#include "support/StepByStepParticles.h"
 
 namespace {
 
@@ -297,144 +299,6 @@ TEST_F(ParticlesTest, LongFramesAdvanceByThePrewarmTimeAtMost) {
     EXPECT_EQ(hidden->GetClock(), 0.0f);
 }
 
-// A record whose settings would make each update crawl: a spawn interval near 0 with a pre-warm time
-// shorter than a frame, so that the load and every frame are simulated in many steps.
-void ExpectBoundedWorkInEachUpdate(const ObjectRecord& common, ParticleChunk chunk, const char* what,
-                                   bool spawnsInside = false) {
-    chunk.interval = 1e-6f;
-    chunk.prewarm = 0.05f;
-    const std::vector<uint8_t> record = ObjectWriter::Particles(common, chunk);
-    MemoryStream stream(std::vector<uint8_t>(record.begin() + 4, record.end()));
-    CObjParticles system;
-    system.Read(stream); // pre-warms
-    system.m_bVisible = 1;
-    for (int update = 0; update < 4; ++update) {
-        if (update > 0)
-            system.Update(0.1f);
-        const CObjParticles::Work& work = system.LastWork();
-        const std::string figures = std::string(what) + ", update " + std::to_string(update) + ": " +
-                                    std::to_string(work.steps) + " steps, " + std::to_string(work.spawns) +
-                                    " spawns, " + std::to_string(work.fallChecks) + " fall checks, " +
-                                    std::to_string(work.polygonPoints) + " polygon points";
-        // The time left over after the whole intervals is one more step.
-        ASSERT_LE(work.steps, CObjParticles::kMaxStepsPerUpdate + 1) << figures;
-        ASSERT_LE(work.spawns, CObjParticles::kMaxSpawnsPerUpdate) << figures;
-        ASSERT_LE(work.fallChecks, CObjParticles::kMaxFallChecksPerUpdate) << figures;
-        ASSERT_LE(work.polygonPoints, CObjParticles::kMaxPolygonPointsPerUpdate) << figures;
-        ASSERT_LE(system.LiveParticles().size(), CObjParticles::kMaxDrawnParticles) << figures;
-        if (!spawnsInside)
-            continue;
-        std::set<std::pair<float, float>> origins;
-        for (const CPoolParticle* p : system.LiveParticles())
-            origins.insert({p->originX, p->originY});
-        for (const auto& [x, y] : origins)
-            EXPECT_TRUE(system.PointInPolygon(int32_t(x), int32_t(y))) << figures << ": " << x << ", " << y;
-    }
-    // Each frame still advances by the pre-warm time, the most that one frame may.
-    EXPECT_NEAR(system.GetClock(), 0.2f, 1e-3f) << what;
-}
-
-TEST_F(ParticlesTest, DamagedSettingsCostBoundedWorkInEachUpdate) {
-    ParticleChunk burst; // a full system at every step, dying at the next
-    burst.particles = 2048;
-    burst.life = 0;
-    ObjectRecord line;
-    line.points = {{100, 100}, {200, 200}, {300, 300}};
-    ExpectBoundedWorkInEachUpdate(line, burst, "dying at once, from a polygon on one line");
-
-    ParticleChunk lasting = burst;
-    lasting.life = 1e6f;
-    ExpectBoundedWorkInEachUpdate(ObjectRecord{}, lasting, "never dying");
-    lasting.deathMode = CObjParticles::kDeathByFall;
-    lasting.gravity = 0;
-    ExpectBoundedWorkInEachUpdate(ObjectRecord{}, lasting, "never falling");
-    // Still, a hair short of the line: each may be found past it at any step.
-    ObjectRecord brink;
-    brink.y = 799.99f;
-    ParticleChunk hovering = lasting;
-    hovering.velocityY = 0;
-    hovering.velocityXSpread = 0;
-    ExpectBoundedWorkInEachUpdate(brink, hovering, "hovering at the line");
-
-    // Every point on y 0 but the last: the polygon has an area, but no whole point of its bounds lies in it.
-    ObjectRecord sliver;
-    for (int32_t x = 0; x < 800; x += 2)
-        sliver.points.push_back({x, 0});
-    sliver.points.push_back({800, 1});
-    ParticleChunk pulled = burst;
-    pulled.particles = 16;
-    pulled.attraction = 0.5f; // aimed at the polygon's centre
-    ExpectBoundedWorkInEachUpdate(sliver, pulled, "from a sliver of many points, pulled to its centre");
-
-    // As many points as a record holds, in teeth whose edges all cross every row: each point tested
-    // visits most of them, yet every particle starts inside.
-    ObjectRecord teeth;
-    for (int32_t k = 0; k < 32767; ++k)
-        teeth.points.push_back({4 * k, k % 2 == 1 ? 1000 : 0});
-    ExpectBoundedWorkInEachUpdate(teeth, burst, "from inside 32767 points", true);
-}
-
-// A busy but sound system, pre-warmed or given one long frame, ends as it would after the same steps
-// taken one frame at a time: the limits on one update's work leave it alone.
-TEST_F(ParticlesTest, SoundSystemsSimulateInStepsAsFrameByFrame) {
-    struct State {
-        size_t live;
-        std::vector<std::vector<float>> particles;
-    };
-    const auto busy = [](int16_t deathMode) {
-        auto system = StillSystem(683, 600);
-        system->m_nCount = 7;
-        system->m_fInterval = 1.0f / 64.0f; // 320 steps in 5 s, each time exact
-        system->m_fLife = 4.0f;
-        system->m_nDeathMode = deathMode;
-        system->m_fGravity = 60.0f; // falling to y 800 after about 3 s
-        system->m_fVelocityY = -30.0f;
-        system->m_nVelocityXSpread = 40;
-        system->m_nVelocityYSpread = 30;
-        system->m_nAreaWidth = 400;
-        system->m_fSpin = 1.5f;
-        system->m_nSpinSpread = 1;
-        system->m_fSwayXRate = 2.0f;
-        system->m_fSwayYRate = 0.5f;
-        system->m_fAttraction = 0.01f;
-        system->m_fPrewarm = 5.0f;
-        system->Reset(-1);
-        return system;
-    };
-    const auto state = [](const CObjParticles& system) {
-        State result{system.LiveParticles().size(), {}};
-        for (const CPoolParticle* p : system.LiveParticles())
-            result.particles.push_back(
-                {p->x, p->y, p->originX, p->originY, p->birthTime, p->angle, p->swayPhaseX, p->swayPhaseY});
-        return result;
-    };
-    for (int16_t deathMode : {int16_t{0}, CObjParticles::kDeathByFall}) {
-        SeedRandom(5);
-        auto frames = busy(deathMode);
-        for (int i = 0; i < 320; ++i)
-            frames->Update(frames->m_fInterval);
-        const State expected = state(*frames);
-        frames.reset();
-        ASSERT_GT(expected.live, 1000u);
-        ASSERT_LT(expected.live, 7u * 320u); // some have died
-        for (bool prewarm : {true, false}) {
-            SeedRandom(5);
-            auto system = busy(deathMode);
-            if (prewarm)
-                system->Prewarm();
-            else
-                system->Update(5.0f); // one frame as long as the pre-warm time
-            const State actual = state(*system);
-            ASSERT_EQ(actual.live, expected.live) << "death mode " << deathMode << ", pre-warm " << prewarm;
-            for (size_t i = 0; i < actual.particles.size(); ++i)
-                for (size_t k = 0; k < actual.particles[i].size(); ++k)
-                    ASSERT_NEAR(actual.particles[i][k], expected.particles[i][k], 1e-3f)
-                        << "death mode " << deathMode << ", pre-warm " << prewarm << ", particle " << i
-                        << ", value " << k;
-        }
-    }
-}
-
 TEST_F(ParticlesTest, NewParticlesSpreadTheirVelocitySpinAndScale) {
     auto system = StillSystem();
     system->m_nCount = 200;
@@ -505,8 +369,7 @@ TEST_F(ParticlesTest, ResetAndMovesKeepParticlesWhereTheyAre) {
     Run(*system, 0.75f); // dies at age 2, on time
     EXPECT_TRUE(system->LiveParticles().empty());
 }
-
-// ---- The pre-warm against step by step ----------------------------------------------------------------
+// ---- The pre-warm and updates against step by step --------------------------------------------------
 
 // A record read as a scene reads it: reset and pre-warmed, unless only its data is wanted.
 std::unique_ptr<CObjParticles> ReadSystem(const std::vector<uint8_t>& record, bool dataOnly = false) {
@@ -519,24 +382,6 @@ std::unique_ptr<CObjParticles> ReadSystem(const std::vector<uint8_t>& record, bo
 }
 
 using Outline = std::vector<std::pair<int32_t, int32_t>>;
-
-// Whether a point lies in the polygon (even-odd rule on exact coordinates) or within a pixel of its
-// outline: a whole-pixel spawn on an edge may count either way.
-bool InOrOnPolygon(const Outline& points, double x, double y) {
-    bool inside = false;
-    for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
-        const double xi = points[i].first, yi = points[i].second;
-        const double dx = points[j].first - xi, dy = points[j].second - yi;
-        const double length2 = dx * dx + dy * dy;
-        const double along =
-            length2 > 0 ? std::clamp(((x - xi) * dx + (y - yi) * dy) / length2, 0.0, 1.0) : 0;
-        if (std::hypot(xi + along * dx - x, yi + along * dy - y) <= 1.0)
-            return true;
-        if ((yi > y) != (yi + dy > y) && x < xi + (y - yi) * dx / dy)
-            inside = !inside;
-    }
-    return inside;
-}
 
 // The corners joined by edges each cut into ten points.
 Outline CutEdges(const Outline& corners) {
@@ -561,81 +406,243 @@ Outline Star() {
     return points;
 }
 
-// Advances a system by the pre-warm time in steps of the interval, one update each.
-void StepThroughPrewarmTime(CObjParticles& system) {
-    const float interval = system.m_fInterval;
-    float remaining = system.m_fPrewarm;
-    for (; remaining >= interval; remaining -= interval)
-        system.Update(interval);
-    if (remaining > 0)
-        system.Update(remaining);
+// A strip of grass: blades 4 pixels apart and 40 tall on a base 1200 long, 603 points.
+Outline Grass() {
+    Outline points = {{83, 700}};
+    for (int blade = 0; blade < 300; ++blade) {
+        points.push_back({83 + 4 * blade + 2, 660});
+        points.push_back({83 + 4 * blade + 4, 700});
+    }
+    points.push_back({1283, 710});
+    points.push_back({83, 710});
+    return points;
 }
 
-// What a pre-warm stands for: the system reset, then one update per spawn interval and one for the rest.
-std::unique_ptr<CObjParticles> PrewarmedStepByStep(const std::vector<uint8_t>& record) {
-    auto system = ReadSystem(record, true);
-    system->Reset(-1);
+// What a system holds at one moment.
+struct Snapshot {
+    float clock = 0;
+    bool onPhase = false;
+    std::vector<StepByStepParticles::Particle> particles;
+};
+
+Snapshot Take(const CObjParticles& system) {
+    Snapshot snapshot{system.GetClock(), system.IsOnPhase(), {}};
+    for (const CPoolParticle* p : system.LiveParticles())
+        snapshot.particles.push_back({p->x, p->y, p->originX, p->originY, p->velocityX, p->velocityY,
+                                      p->spinSpeed, p->angle, p->spinDirection, p->birthTime, p->swayPhaseX,
+                                      p->swayPhaseY, p->scale});
+    return snapshot;
+}
+
+Snapshot Take(const StepByStepParticles& system) {
+    return Snapshot{system.Clock(), system.OnPhase(), system.Live()};
+}
+
+// The frames a record is looked at after its load: a second at 60 a second, one frame as long as the
+// pre-warm time (a step per interval), then half a second at 30 a second.
+std::vector<float> FramesAfterLoad(float prewarm) {
+    std::vector<float> frames(60, 1.0f / 60.0f);
+    frames.push_back(prewarm);
+    frames.insert(frames.end(), 15, 1.0f / 30.0f);
+    return frames;
+}
+
+struct Record {
+    std::string what;
+    ObjectRecord common;
+    ParticleChunk chunk;
+    size_t held = 0; // pool records held by other systems
+};
+
+void PrintTo(const Record& record, std::ostream* out) {
+    *out << record.what;
+}
+
+// The same particles, one by one: as many, each where the other is and as old, within a hundredth.
+// The turn and the sway, which step by step adds up in floats a step at a time, within a thousandth of
+// a turn for each second they have run.
+void ExpectSameParticles(const Snapshot& actual, const Snapshot& expected, const std::string& what) {
+    ASSERT_EQ(actual.particles.size(), expected.particles.size()) << what;
+    EXPECT_EQ(actual.clock, expected.clock) << what;
+    EXPECT_EQ(actual.onPhase, expected.onPhase) << what;
+    for (size_t i = 0; i < actual.particles.size(); ++i) {
+        const StepByStepParticles::Particle& a = actual.particles[i];
+        const StepByStepParticles::Particle& e = expected.particles[i];
+        const float age = expected.clock - e.birthTime;
+        const float turnTolerance = 1e-3f * (1 + std::fabs(age));
+        const bool same = std::fabs(a.x - e.x) <= 0.01f && std::fabs(a.y - e.y) <= 0.01f &&
+                          std::fabs((actual.clock - a.birthTime) - age) <= 0.01f &&
+                          std::fabs(a.angle - e.angle) <= turnTolerance &&
+                          std::fabs(a.swayPhaseX - e.swayPhaseX) <= turnTolerance &&
+                          std::fabs(a.swayPhaseY - e.swayPhaseY) <= turnTolerance;
+        ASSERT_TRUE(same) << what << ", particle " << i << " of " << actual.particles.size() << ": at ("
+                          << a.x << ", " << a.y << ") aged " << actual.clock - a.birthTime << ", turned "
+                          << a.angle << ", swayed " << a.swayPhaseX << " " << a.swayPhaseY
+                          << "; step by step at (" << e.x << ", " << e.y << ") aged " << age << ", turned "
+                          << e.angle << ", swayed " << e.swayPhaseX << " " << e.swayPhaseY;
+    }
+}
+
+// Loads the record and runs the frames after it, both as the game does and step by step, from the same
+// random numbers, and compares them at the load and after every frame.
+void ExpectSameAsStepByStep(const Record& record) {
+    const std::vector<uint8_t> bytes = ObjectWriter::Particles(record.common, record.chunk);
+    const std::vector<float> frames = FramesAfterLoad(record.chunk.prewarm);
+    std::vector<CPoolParticle*> held(g_freeParticles.begin(), g_freeParticles.begin() + long(record.held));
+    g_freeParticles.erase(g_freeParticles.begin(), g_freeParticles.begin() + long(record.held));
+
+    std::vector<Snapshot> actual;
+    SeedRandom(17);
+    auto system = ReadSystem(bytes);
+    EXPECT_FALSE(system->LastWork().bounded) << record.what << ": its load went beyond its budget";
+    actual.push_back(Take(*system));
     system->m_bVisible = 1;
-    StepThroughPrewarmTime(*system);
-    return system;
+    for (float frame : frames) {
+        system->Update(frame);
+        actual.push_back(Take(*system));
+    }
+    system.reset();
+    g_freeParticles.insert(g_freeParticles.end(), held.begin(), held.end());
+
+    SeedRandom(17);
+    auto settings = ReadSystem(bytes, true);
+    StepByStepParticles steps(*settings, kParticlePoolSize - record.held);
+    steps.Reset(-1);
+    steps.Prewarm();
+    ExpectSameParticles(actual[0], Take(steps), record.what + ", loaded");
+    for (size_t frame = 0; frame < frames.size(); ++frame) {
+        steps.Update(frames[frame]);
+        ExpectSameParticles(actual[frame + 1], Take(steps),
+                            record.what + ", frame " + std::to_string(frame + 1) + " of " +
+                                std::to_string(frames[frame]) + " s");
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
 }
 
-// The two systems look alike: as many particles (within a few percent, their random draws being
-// others), in the same on or off phase, at the same time; and each spawned in a polygon inside it.
-void ExpectAlike(const CObjParticles& actual, const CObjParticles& expected, const Outline& polygon,
-                 const std::string& what) {
-    const size_t live = actual.LiveParticles().size(), wanted = expected.LiveParticles().size();
-    EXPECT_NEAR(double(live), double(wanted), std::max(2.0, 0.03 * double(wanted)))
-        << what << ": " << live << " live, " << wanted << " step by step";
-    EXPECT_EQ(actual.IsOnPhase(), expected.IsOnPhase()) << what;
-    EXPECT_NEAR(actual.GetClock(), expected.GetClock(), 1e-3f * expected.GetClock()) << what;
-    if (polygon.empty())
-        return;
-    int outside = 0;
-    for (const CPoolParticle* p : actual.LiveParticles())
-        outside += !InOrOnPolygon(polygon, p->originX, p->originY);
-    EXPECT_EQ(outside, 0) << what << ": of " << live << " particles";
-}
-
-// Valid records pre-warmed at load look as they would after the same time simulated step by step, and
-// so do they after a frame as long as the pre-warm time (a step per interval too).
-TEST_F(ParticlesTest, PrewarmedRecordsLookAsIfSimulatedStepByStep) {
-    struct Case {
-        const char* what;
-        ObjectRecord common;
-        ParticleChunk chunk;
+std::vector<Record> RecordsAuthorsWrite() {
+    std::vector<Record> records;
+    const auto add = [&](std::string what, float x, float y, const auto& set) {
+        Record r{std::move(what), {}, {}};
+        r.common.x = x, r.common.y = y;
+        set(r.common, r.chunk);
+        records.push_back(r);
     };
-    std::vector<Case> cases;
-    const auto add = [&](const char* what, float x, float y, const auto& set) {
-        Case c{what, {}, {}};
-        c.common.x = x, c.common.y = y;
-        set(c.common, c.chunk);
-        cases.push_back(c);
+    // Rain across the screen pulled toward a line 500 pixels down, dying as it falls.
+    const auto pulledRain = [](ObjectRecord&, ParticleChunk& p) {
+        p.deathMode = CObjParticles::kDeathByFall, p.particles = 10, p.interval = 0.01f, p.velocityY = 300;
+        p.velocityXSpread = 0, p.velocityYSpread = 100, p.areaWidth = 1366, p.gravity = 0;
+        p.attraction = 0.01f, p.attractionY = 500, p.life = 100, p.prewarm = 20;
     };
+    add("heavy rain pulled toward its line", 683, 0, pulledRain);
+    add("heavier rain pulled toward its line", 683, 0, [&](ObjectRecord& r, ParticleChunk& p) {
+        pulledRain(r, p);
+        p.particles = 20;
+    });
+    add("light rain pulled toward its line", 683, 0, [&](ObjectRecord& r, ParticleChunk& p) {
+        pulledRain(r, p);
+        p.particles = 5;
+    });
+    add("heavy rain, not pulled", 683, 0, [&](ObjectRecord& r, ParticleChunk& p) {
+        pulledRain(r, p);
+        p.attraction = 0, p.velocityY = 600, p.velocityYSpread = 590, p.prewarm = 40;
+    });
+    add("rain that fills the screen", 683, 0, [](ObjectRecord&, ParticleChunk& p) {
+        p.areaWidth = 1366, p.particles = 10, p.interval = 0.01f, p.velocityY = 500;
+        p.deathMode = CObjParticles::kDeathByFall, p.life = 100, p.prewarm = 5;
+    });
+    add("cycling on half a second and off two", 683, 384, [](ObjectRecord&, ParticleChunk& p) {
+        p.particles = 200, p.interval = 0.1f, p.velocityY = -80, p.velocityXSpread = 80, p.life = 1.5f;
+        p.cycling = 1, p.onTime = 0.5f, p.offTime = 2, p.prewarm = 12;
+    });
+    add("cycling in phases of a few intervals, spread", 400, 600, [](ObjectRecord&, ParticleChunk& p) {
+        p.particles = 5, p.interval = 0.02f, p.velocityY = -200, p.life = 2, p.gravity = 100;
+        p.cycling = 1, p.onTime = 0.05f, p.offTime = 0.07f, p.onSpread = 0.03f, p.offSpread = 0.05f;
+        p.prewarm = 30;
+    });
     const auto fountain = [](ObjectRecord&, ParticleChunk& p) {
         p.particles = 30, p.interval = 0.01f, p.velocityY = -300, p.velocityXSpread = 60, p.life = 1;
         p.gravity = 300, p.prewarm = 10;
     };
-    add("a fountain that fills the system", 683, 700, fountain);
-    add("a fountain that does not", 683, 700, [&](ObjectRecord& r, ParticleChunk& p) {
+    add("a fountain held full", 683, 700, fountain);
+    add("a fountain that is not full", 683, 700, [&](ObjectRecord& r, ParticleChunk& p) {
         fountain(r, p);
         p.particles = 10, p.life = 1.5f, p.prewarm = 9;
     });
-    add("rain across the screen, dying as it falls past the line", 683, 0,
-        [](ObjectRecord&, ParticleChunk& p) {
-            p.areaWidth = 1366, p.particles = 10, p.interval = 0.01f, p.velocityY = 500;
-            p.deathMode = CObjParticles::kDeathByFall, p.life = 100, p.prewarm = 5;
-        });
+    add("a fountain dying as it falls back past the line", 683, 700, [&](ObjectRecord& r, ParticleChunk& p) {
+        fountain(r, p);
+        p.deathMode = CObjParticles::kDeathByFall, p.velocityYSpread = 150;
+    });
+    add("a fountain short of records", 683, 700, fountain);
+    records.back().held = kParticlePoolSize - 1000;
+    add("a mist thrown down, pulled back before the line", 683, 700, [](ObjectRecord&, ParticleChunk& p) {
+        p.deathMode = CObjParticles::kDeathByFall, p.particles = 4, p.interval = 0.02f, p.velocityY = 150;
+        p.velocityYSpread = 100, p.velocityXSpread = 30, p.areaWidth = 600, p.gravity = 0;
+        p.attraction = 0.05f, p.attractionY = -100, p.prewarm = 15;
+    });
+    add("every millisecond, living 300 s, pre-warmed 600 s", 683, 384,
+        [](ObjectRecord&, ParticleChunk& p) { p.interval = 0.001f, p.life = 300, p.prewarm = 600; });
     add("long-lived particles and a long pre-warm", 683, 384, [](ObjectRecord&, ParticleChunk& p) {
         p.particles = 1, p.interval = 0.01f, p.life = 100, p.prewarm = 120;
     });
-    add("from inside an L of 60 points", 0, 0, [](ObjectRecord& r, ParticleChunk& p) {
+    add("grass of 603 points", 0, 0, [](ObjectRecord& r, ParticleChunk& p) {
+        r.points = Grass();
+        p.particles = 20, p.interval = 0.01f, p.life = 1, p.prewarm = 4;
+    });
+    add("inside an L of 60 points", 0, 0, [](ObjectRecord& r, ParticleChunk& p) {
         r.points = CutEdges({{200, 200}, {800, 200}, {800, 300}, {300, 300}, {300, 600}, {200, 600}});
         p.particles = 20, p.interval = 0.05f, p.prewarm = 5;
     });
-    add("from inside a star of 198 points", 0, 0, [](ObjectRecord& r, ParticleChunk& p) {
+    add("inside a star of 198 points, spinning", 0, 0, [](ObjectRecord& r, ParticleChunk& p) {
         r.points = Star();
-        p.particles = 20, p.interval = 0.05f, p.prewarm = 5;
+        p.particles = 20, p.interval = 0.05f, p.prewarm = 5, p.spin = 2, p.spinSpread = 1;
+    });
+    // Just inside the limits of one update: a run of nearly as many steps as it may take (1039360 of
+    // 2^20), one of nearly as much work, one in a polygon of 3000 points.
+    add("cycling briefly among a million steps", 683, 384, [](ObjectRecord&, ParticleChunk& p) {
+        p.interval = 1 / 1024.0f, p.particles = 5, p.life = 1, p.cycling = 1, p.onTime = 0.05f;
+        p.offTime = 100, p.prewarm = 1015;
+    });
+    add("rain pre-warmed two minutes and more", 683, 0, [&](ObjectRecord& r, ParticleChunk& p) {
+        pulledRain(r, p);
+        p.attraction = 0, p.velocityY = 600, p.velocityYSpread = 590, p.prewarm = 130;
+    });
+    add("inside a wavy ring of 3000 points", 0, 0, [](ObjectRecord& r, ParticleChunk& p) {
+        for (int k = 0; k < 3000; ++k) {
+            const double angle = 2 * M_PI * k / 3000, radius = 300 + 40 * std::sin(50 * angle);
+            r.points.push_back({int32_t(std::lround(683 + radius * std::cos(angle))),
+                                int32_t(std::lround(384 + radius * std::sin(angle)))});
+        }
+        p.particles = 40, p.interval = 0.01f, p.life = 0.6f, p.prewarm = 6;
+    });
+    // Each way of placing a particle, with every spread drawn, and most dying before the load ends.
+    add("on the edge of a rectangle, every spread", 0, 0, [](ObjectRecord& r, ParticleChunk& p) {
+        r.left = 300, r.top = 200, r.right = 700, r.bottom = 500;
+        p.spawnShape = CObjParticles::ShapeEdge, p.particles = 6, p.countSpread = 3, p.interval = 0.03f;
+        p.scaleSpread = 0.4f, p.velocityYSpread = 25, p.spin = 1.5f, p.spinSpread = 2, p.swayXRate = 1.2f;
+        p.swayYRate = 0.7f, p.life = 0.8f, p.prewarm = 6;
+    });
+    add("on an ellipse around the position", 683, 384, [](ObjectRecord&, ParticleChunk& p) {
+        p.spawnShape = CObjParticles::ShapeEllipse, p.areaWidth = 300, p.areaHeight = 120, p.particles = 8;
+        p.interval = 0.02f, p.velocityYSpread = 10, p.life = 0.5f, p.prewarm = 8;
+    });
+    add("on the ellipse in a polygon's bounds", 0, 0, [](ObjectRecord& r, ParticleChunk& p) {
+        r.points = Star();
+        p.spawnShape = CObjParticles::ShapeEllipse, p.particles = 8, p.interval = 0.02f, p.life = 0.5f;
+        p.prewarm = 8;
+    });
+    add("on the edge of a polygon", 0, 0, [](ObjectRecord& r, ParticleChunk& p) {
+        r.points = Star();
+        p.spawnShape = CObjParticles::ShapeEdge, p.particles = 8, p.interval = 0.02f, p.life = 0.5f;
+        p.prewarm = 8;
+    });
+    add("along a polygon on one line", 0, 0, [](ObjectRecord& r, ParticleChunk& p) {
+        r.points = {{100, 100}, {500, 300}, {900, 500}};
+        p.particles = 8, p.interval = 0.02f, p.life = 0.5f, p.areaHeight = 40, p.prewarm = 8;
+    });
+    add("in a whole area around the position", 683, 384, [](ObjectRecord&, ParticleChunk& p) {
+        p.areaWidth = 500, p.areaHeight = 200, p.particles = 8, p.interval = 0.02f, p.life = 0.5f;
+        p.prewarm = 8;
     });
     // The sample game's systems that pre-warm.
     add("the pond's bubbles", 683, 660, [](ObjectRecord& r, ParticleChunk& p) {
@@ -653,36 +660,119 @@ TEST_F(ParticlesTest, PrewarmedRecordsLookAsIfSimulatedStepByStep) {
         p.velocityYSpread = 4, p.life = 6, p.gravity = 0, p.swayXAmplitude = 6, p.swayXRate = 0.8f;
         p.swayYAmplitude = 3, p.swayYRate = 0.5f, p.prewarm = 4;
     });
-    // Cycling: on 2 s, off 3 s from the reset on.
-    const auto cycling = [](ObjectRecord&, ParticleChunk& p) {
-        p.particles = 5, p.interval = 0.02f, p.velocityY = -200, p.life = 1.5f, p.gravity = 100;
-        p.cycling = 1, p.onTime = 2, p.offTime = 3;
+    return records;
+}
+
+// Records an author would write, pre-warmed at load and run through frames after it, hold the same
+// particles as the same time simulated step by step.
+class ParticlesStepByStep : public ParticlesTest, public ::testing::WithParamInterface<Record> {};
+
+TEST_P(ParticlesStepByStep, PrewarmAndUpdatesGiveTheSameParticles) {
+    ExpectSameAsStepByStep(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordsAuthorsWrite, ParticlesStepByStep, ::testing::ValuesIn(RecordsAuthorsWrite()),
+                         [](const ::testing::TestParamInfo<Record>& info) {
+                             // The description in words, each begun with a capital.
+                             std::string name;
+                             bool wordStarts = true;
+                             for (char c : info.param.what) {
+                                 const auto letter = static_cast<unsigned char>(c);
+                                 if (std::isalnum(letter))
+                                     name += wordStarts ? char(std::toupper(letter)) : c;
+                                 wordStarts = !std::isalnum(letter);
+                             }
+                             return name;
+                         });
+
+// Records no author would write cost a bounded amount of work in each update: a spawn interval near 0
+// with a pre-warm shorter than a frame (so the load and every frame are runs of many steps), a pre-warm
+// of days, particles that never die or hover at the line they die at, polygons of as many points as a
+// record holds. Each update stays within twice its budget and what one spawn may add to it, the system
+// within its most, and every particle of a polygon starts inside it.
+TEST_F(ParticlesTest, DamagedRecordsCostBoundedWorkInEachUpdate) {
+    struct Case {
+        std::string what;
+        ObjectRecord common;
+        ParticleChunk chunk;
+        float frame = 0.1f;
+        bool spawnsInside = false;
     };
-    add("cycling, ending in an on phase", 400, 600, [&](ObjectRecord& r, ParticleChunk& p) {
-        cycling(r, p);
-        p.prewarm = 21.5f;
-    });
-    add("cycling, ending in an off phase", 400, 600, [&](ObjectRecord& r, ParticleChunk& p) {
-        cycling(r, p);
-        p.prewarm = 22.5f;
-    });
-    add("cycling in phases of a few intervals", 400, 600, [&](ObjectRecord& r, ParticleChunk& p) {
-        cycling(r, p);
-        p.onTime = 0.05f, p.offTime = 0.07f, p.life = 2, p.prewarm = 30;
-    });
+    std::vector<Case> cases;
+    ParticleChunk burst; // a full system at every step, dying at the next
+    burst.particles = 2048, burst.life = 0, burst.interval = 1e-6f, burst.prewarm = 0.05f;
+    Case line{"dying at once, from a polygon on one line", {}, burst};
+    line.common.points = {{100, 100}, {200, 200}, {300, 300}};
+    cases.push_back(line);
+    ParticleChunk lasting = burst;
+    lasting.life = 1e6f;
+    cases.push_back({"never dying", {}, lasting});
+    ParticleChunk days = lasting;
+    days.interval = 0.001f, days.prewarm = 3e5f, days.life = 0.5f;
+    cases.push_back({"a pre-warm of days", {}, days});
+    ParticleChunk falling = lasting;
+    falling.deathMode = CObjParticles::kDeathByFall, falling.gravity = 0;
+    cases.push_back({"never falling", {}, falling});
+    // Still, a hair short of the line: each may be found past it at any step.
+    Case hovering{"hovering at the line", {}, falling};
+    hovering.common.y = 799.99f;
+    hovering.chunk.velocityY = 0, hovering.chunk.velocityXSpread = 0;
+    cases.push_back(hovering);
+    ParticleChunk seldom = burst;
+    seldom.particles = 0, seldom.countSpread = 1, seldom.life = 1e-4f, seldom.cycling = 1;
+    seldom.onTime = 1e-5f, seldom.offTime = 3e-5f;
+    cases.push_back({"seldom spawning, in short phases", {}, seldom});
+    // Every point on y 0 but the last: the polygon has an area, but no whole point of its bounds lies in
+    // it.
+    Case sliver{"from a sliver of many points, pulled to its centre", {}, burst};
+    for (int32_t x = 0; x < 800; x += 2)
+        sliver.common.points.push_back({x, 0});
+    sliver.common.points.push_back({800, 1});
+    sliver.chunk.particles = 16, sliver.chunk.attraction = 0.5f;
+    cases.push_back(sliver);
+    // As many points as a record holds, in teeth whose edges all cross every row: a point tested away
+    // from the rows' tables visits most of them, yet every particle starts inside.
+    Case teeth{"from inside 32767 points", {}, burst, 0.1f, true};
+    for (int32_t k = 0; k < 32767; ++k)
+        teeth.common.points.push_back({4 * k, k % 2 == 1 ? 1000 : 0});
+    cases.push_back(teeth);
+    Case teethInFrames = teeth;
+    teethInFrames.what += ", a step a frame";
+    teethInFrames.chunk.interval = 0.01f, teethInFrames.chunk.prewarm = 10, teethInFrames.frame = 1 / 60.0f;
+    cases.push_back(teethInFrames);
 
     for (const Case& c : cases) {
         const std::vector<uint8_t> record = ObjectWriter::Particles(c.common, c.chunk);
-        SeedRandom(3);
-        const auto expected = PrewarmedStepByStep(record);
-        SeedRandom(4);
-        const auto actual = ReadSystem(record);
-        ExpectAlike(*actual, *expected, c.common.points, std::string(c.what) + ", pre-warmed");
-
-        StepThroughPrewarmTime(*expected);
-        actual->m_bVisible = 1;
-        actual->Update(actual->m_fPrewarm);
-        ExpectAlike(*actual, *expected, c.common.points, std::string(c.what) + ", then a long frame");
+        auto system = ReadSystem(record);
+        system->m_bVisible = 1;
+        // A spawn adds what its particles cost, and the first height of each that may fall; an update
+        // looks at the polygon's points a few times.
+        const int64_t spawn =
+            int64_t(CObjParticles::kMaxDrawnParticles) * 32 + 4 * int64_t(c.common.points.size());
+        for (int update = 0; update < 4; ++update) {
+            if (update > 0)
+                system->Update(c.frame);
+            const CObjParticles::Work& work = system->LastWork();
+            const float simulated = update == 0 || c.frame >= c.chunk.prewarm ? c.chunk.prewarm : c.frame;
+            const int64_t allowed = update > 0 && c.frame < c.chunk.prewarm
+                                        ? CObjParticles::kStepPolygonEdges + spawn
+                                        : 2 * (CObjParticles::RunBudget(simulated) + spawn);
+            const std::string figures =
+                c.what + ", update " + std::to_string(update) + ": " + std::to_string(work.units) +
+                " units of " + std::to_string(allowed) + ", " + std::to_string(work.steps) + " steps, " +
+                std::to_string(work.particles) + " particles, " + std::to_string(work.fallChecks) +
+                " fall checks, " + std::to_string(work.polygonEdges) + " polygon edges";
+            EXPECT_LE(work.units, allowed) << figures;
+            EXPECT_LE(system->LiveParticles().size(), CObjParticles::kMaxDrawnParticles) << figures;
+            if (!c.spawnsInside)
+                continue;
+            std::set<std::pair<float, float>> origins;
+            for (const CPoolParticle* p : system->LiveParticles())
+                origins.insert({p->originX, p->originY});
+            for (const auto& [x, y] : origins)
+                ASSERT_TRUE(system->PointInPolygon(int32_t(x), int32_t(y)))
+                    << figures << ": " << x << ", " << y;
+        }
     }
 }
 

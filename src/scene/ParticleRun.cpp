@@ -1,0 +1,453 @@
+#include "scene/ParticleRun.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Random.h"
+#include "scene/FallPath.h"
+#include "scene/ObjParticles.h"
+
+namespace {
+
+// What work costs, in units of about a step's cost.
+constexpr int64_t kParticleUnits = 9;  // a particle made
+constexpr int64_t kFallCheckUnits = 7; // a height worked out, and where the path may next reach the line
+constexpr int64_t kSearchUnits = 6;    // a step found by halves
+// A run keeps at most this many clocks (4 bytes a step and as much for its deaths).
+constexpr int64_t kMostSteps = int64_t{1} << 20;
+// Passing over steps in whole phases of a cycle takes them one by one up to this many; the rest of the
+// time is then taken as whole cycles of the phases' own lengths, which only phases far shorter than a
+// frame reach.
+constexpr int kMostPhasesPassed = 1 << 16;
+
+// Scratch kept from run to run: a long pre-warm needs a few megabytes, which are then at hand.
+std::vector<float>& ClockScratch() {
+    static std::vector<float> clocks;
+    return clocks;
+}
+
+std::vector<uint32_t>& DeathScratch() {
+    static std::vector<uint32_t> deaths;
+    return deaths;
+}
+
+bool TweensRunning(const CObj& object) {
+    return object.m_bMoveActive || object.m_bPathActive || object.m_rotation[0].active ||
+           object.m_rotation[1].active || object.m_scaleTween[0].active || object.m_scaleTween[1].active ||
+           object.m_bFadeActive || object.m_bDiffuseActive || object.m_nZoomMode != CObj::ZoomNone;
+}
+
+void TurnAndSway(CPoolParticle& p, double seconds, float swayXRate, float swayYRate) {
+    if (p.spinSpeed > 0)
+        p.angle += p.spinSpeed * float(seconds) * float(p.spinDirection);
+    p.swayPhaseX += float(seconds) * swayXRate;
+    p.swayPhaseY += float(seconds) * swayYRate;
+}
+
+} // namespace
+
+ParticleRun::ParticleRun(CObjParticles& system, bool tweens)
+    : m_system(system), m_tweens(tweens && TweensRunning(system)), m_interval(system.m_fInterval),
+      m_clocks(ClockScratch()), m_deaths(DeathScratch()) {}
+
+void ParticleRun::Run(float total) {
+    m_budget = CObjParticles::RunBudget(total);
+    if (!PlanExactly(total, std::min(kMostSteps, m_budget)))
+        PlanLastSteps(total, m_budget / 4); // room left for its spawns
+    // What the polygon costs to look at once is the update's, not the run's.
+    m_draws = m_system.DrawsPerParticle();
+    m_system.AttractionTarget();
+    m_unitsAtStart = m_system.m_work.units;
+    const Saved start = Save();
+    // Tweens move the object at each step, which cannot be taken back: such a run is not tried twice.
+    if (!Attempt(1, m_tweens)) {
+        // Again, spawning only in a quarter as many of the last steps as the budget lasted for, which
+        // should cost about a quarter of it; it stops spawning at half.
+        Restore(start);
+        m_bounded = true;
+        m_unitsAtStart = m_system.m_work.units;
+        m_budget /= 2;
+        Attempt(m_steps - std::max<int64_t>(4, m_spentAt / 4) + 1, true);
+    }
+    Commit();
+}
+
+bool ParticleRun::PlanExactly(float total, int64_t most) {
+    // As the pre-warm takes them: an update per interval while what is left is at least an interval,
+    // then one of what is left when it is above 0.
+    m_clocks.clear();
+    // Each of the float subtractions takes off at least nothing and at most twice the interval (it rounds
+    // to the nearest float): twice as many whole intervals as fit are more than can be taken.
+    const double expected = double(total) / m_interval + 2;
+    if (expected > 2 * double(most) + 2)
+        return false;
+    m_clocks.reserve(expected < double(most) + 2 ? size_t(std::max(expected, 2.0)) : size_t(most) + 2);
+    float clock = m_system.m_fClock;
+    m_clocks.push_back(clock);
+    float left = total;
+    for (; left >= m_interval; left -= m_interval) {
+        if (int64_t(m_clocks.size()) > most)
+            return false;
+        clock += m_interval;
+        m_clocks.push_back(clock);
+    }
+    m_full = int64_t(m_clocks.size()) - 1;
+    m_rest = left > 0 ? left : 0;
+    if (m_rest > 0)
+        m_clocks.push_back(clock + m_rest);
+    m_steps = int64_t(m_clocks.size()) - 1;
+    m_seconds = double(m_full) * m_interval + m_rest;
+    return true;
+}
+
+void ParticleRun::PlanLastSteps(float total, int64_t most) {
+    m_bounded = true;
+    constexpr double kMostCounted = 1e18;
+    double steps = std::floor(double(total) / m_interval);
+    m_rest = 0;
+    if (steps < kMostCounted)
+        m_rest = float(std::max(0.0, double(total) - steps * m_interval));
+    else
+        steps = std::isnan(steps) ? 0 : kMostCounted;
+    m_full = int64_t(std::min(steps, double(most)));
+    PassOver(steps - double(m_full));
+    const double start = m_system.m_fClock;
+    m_clocks.clear();
+    for (int64_t k = 0; k <= m_full; ++k)
+        m_clocks.push_back(float(start + double(k) * m_interval));
+    if (m_rest > 0)
+        m_clocks.push_back(float(start + double(m_full) * m_interval + m_rest));
+    m_steps = int64_t(m_clocks.size()) - 1;
+    m_seconds = steps * double(m_interval) + m_rest;
+}
+
+// Passes steps whole intervals in which nothing is spawned: the phases and the spawn timer go on, the
+// clock moves, and the live particles age (they are moved at the end).
+void ParticleRun::PassOver(double steps) {
+    if (!(steps > 0))
+        return;
+    CObjParticles& s = m_system;
+    s.m_fClock = float(double(s.m_fClock) + steps * m_interval);
+    const double counted = s.m_bCycling ? PassPhases(steps) : steps;
+    // The spawn timer counts down by the interval at each step of an on phase and starts again at the
+    // interval once it has run out.
+    if (counted > 0) {
+        const double left = double(s.m_fSpawnTimer) - counted * double(m_interval);
+        s.m_fSpawnTimer = left > 0 ? float(left) : m_interval;
+    }
+}
+
+double ParticleRun::PassPhases(double steps) {
+    CObjParticles& s = m_system;
+    double counted = 0;
+    for (int phases = 0; steps > 0;) {
+        // The steps to the end of the phase, the one that flips it included.
+        double untilFlip = std::ceil(double(s.m_fCycleTimer) / m_interval);
+        if (!(untilFlip >= 1))
+            untilFlip = 1;
+        if (untilFlip > steps) {
+            s.m_fCycleTimer = float(double(s.m_fCycleTimer) - steps * m_interval);
+            counted += s.m_bOnPhase ? steps : 0;
+            break;
+        }
+        counted += s.m_bOnPhase ? untilFlip - 1 : 0;
+        steps -= untilFlip;
+        s.FlipPhase(s.m_fCycleTimer, s.m_bOnPhase);
+        m_entered = m_entered || s.m_bOnPhase;
+        counted += s.m_bOnPhase ? 1 : 0; // the step that enters an on phase counts the timer down
+        if (++phases == kMostPhasesPassed)
+            steps = std::fmod(steps, PhaseSteps());
+    }
+    return counted;
+}
+
+double ParticleRun::PhaseSteps() const {
+    const auto steps = [this](float length) {
+        const double count = std::ceil(double(length) / m_interval);
+        return count >= 1 ? std::min(count, 1e18) : 1.0;
+    };
+    return steps(m_system.m_fOnTime) + steps(m_system.m_fOffTime);
+}
+
+ParticleRun::Saved ParticleRun::Save() const {
+    return Saved{RandomState(), m_system.m_fSpawnTimer, m_system.m_fCycleTimer, m_system.m_bOnPhase};
+}
+
+void ParticleRun::Restore(const Saved& saved) {
+    SetRandomState(saved.random);
+    m_system.m_fSpawnTimer = saved.spawnTimer;
+    m_system.m_fCycleTimer = saved.cycleTimer;
+    m_system.m_bOnPhase = saved.onPhase;
+}
+
+bool ParticleRun::Attempt(int64_t firstSpawn, bool stopWhenSpent) {
+    CObjParticles& s = m_system;
+    m_spawnTimer = s.m_fSpawnTimer;
+    m_cycleTimer = s.m_fCycleTimer;
+    m_onPhase = s.m_bOnPhase;
+    m_live = int64_t(s.m_live.size());
+    m_free = int64_t(g_freeParticles.size());
+    m_born.clear();
+    m_lastDeath = 0;
+    m_deaths.assign(size_t(m_steps) + 2, 0);
+    s.m_polygonBudget = m_budget;
+    m_targetY = s.AttractionTarget().y;
+
+    m_deathOfLive.resize(s.m_live.size());
+    for (size_t i = 0; i < s.m_live.size(); ++i) {
+        m_deathOfLive[i] = DeathOf(*s.m_live[i], 1);
+        if (m_deathOfLive[i] <= m_steps)
+            ++m_deaths[size_t(m_deathOfLive[i])];
+    }
+
+    // The steps are paid for up front: the budget checks what spawns add.
+    s.m_work.steps += m_steps;
+    s.AddWork(m_steps);
+    // A spawn that cannot add a particle and draws nothing is passed over without asking.
+    const bool countDraws = s.m_nCountSpread > 0;
+    const int64_t most = int64_t(CObjParticles::kMaxDrawnParticles);
+    bool spawning = true;
+    bool entered = false;
+    for (int64_t k = 1; k <= m_steps; ++k) {
+        // Steps passed over before spawning starts again were paid for by the attempt before.
+        if (k == firstSpawn && k > 1)
+            m_unitsAtStart = s.m_work.units;
+        const float seconds = StepSeconds(k);
+        if (m_tweens)
+            s.CObj::Update(seconds);
+        m_live -= m_deaths[size_t(k)];
+        m_free += m_deaths[size_t(k)];
+        if (s.m_bCycling && !s.CountPhase(seconds, m_cycleTimer, m_onPhase, entered))
+            continue;
+        m_spawnTimer -= seconds;
+        if (m_spawnTimer > 0)
+            continue;
+        m_spawnTimer = m_interval;
+        if (s.m_bPaused || k < firstSpawn || !spawning)
+            continue;
+        if (!countDraws && (s.m_nCount <= 0 || m_live >= most || m_free <= 0))
+            continue;
+        const int count = s.SpawnCount(size_t(m_live), size_t(m_free));
+        if (count > 0)
+            Spawn(k, count);
+        if (Spent()) {
+            m_spentAt = k;
+            if (!stopWhenSpent)
+                return false;
+            spawning = false;
+            m_bounded = true;
+        }
+    }
+    m_entered = m_entered || entered;
+    return true;
+}
+
+void ParticleRun::Spawn(int64_t step, int count) {
+    CObjParticles& s = m_system;
+    const float clock = m_clocks[size_t(step)];
+    m_live += count;
+    m_free -= count;
+    if (s.m_nDeathMode != CObjParticles::kDeathByFall) {
+        // All born at one step die at one step.
+        const int64_t death = DeathOfNewByAge(step);
+        if (death <= m_steps && m_draws >= 0) {
+            SkipRandom(uint64_t(count) * uint64_t(m_draws));
+            m_deaths[size_t(death)] += uint32_t(count);
+            return;
+        }
+        for (int i = 0; i < count; ++i) {
+            Born born{{}, step};
+            s.MakeParticle(born.values, clock);
+            s.AddWork(kParticleUnits);
+            if (death <= m_steps)
+                ++m_deaths[size_t(death)];
+            else
+                m_born.push_back(born);
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        Born born{{}, step};
+        s.MakeParticle(born.values, clock);
+        s.AddWork(kParticleUnits);
+        const int64_t death = DeathByFall(born.values, step + 1);
+        if (death <= m_steps)
+            ++m_deaths[size_t(death)];
+        else
+            m_born.push_back(born);
+    }
+}
+
+int64_t ParticleRun::DeathOf(const CPoolParticle& particle, int64_t from) {
+    if (m_system.m_nDeathMode == CObjParticles::kDeathByFall)
+        return DeathByFall(particle, from);
+    return DeathByAge(particle.birthTime, from);
+}
+
+// Those born later die no earlier: the step is found going on from where the last spawn's was.
+int64_t ParticleRun::DeathOfNewByAge(int64_t step) {
+    const float life = m_system.m_fLife, birth = m_clocks[size_t(step)];
+    int64_t death = std::max(m_lastDeath, step + 1);
+    const int64_t from = death;
+    while (death <= m_steps && !(life < m_clocks[size_t(death)] - birth))
+        ++death;
+    m_system.AddWork(1 + death - from);
+    m_lastDeath = death;
+    return death <= m_steps ? death : kNever;
+}
+
+int64_t ParticleRun::DeathByAge(float birth, int64_t from) {
+    m_system.AddWork(kSearchUnits);
+    // Its age only grows from step to step: the first step past its life is found by halves.
+    const float life = m_system.m_fLife;
+    int64_t low = from, high = m_steps + 1;
+    while (low < high) {
+        const int64_t middle = low + (high - low) / 2;
+        if (life < m_clocks[size_t(middle)] - birth)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low <= m_steps ? low : kNever;
+}
+
+int64_t ParticleRun::DeathByFall(const CPoolParticle& p, int64_t from) {
+    CObjParticles& s = m_system;
+    const auto fallen = [&](int64_t step) {
+        ++s.m_work.fallChecks;
+        s.AddWork(kFallCheckUnits);
+        const float t = m_clocks[size_t(step)] - p.birthTime;
+        return ParticleHeight(p.originY, p.velocityY, s.m_fGravity, s.m_fAttraction, m_targetY, t) >=
+               CObjParticles::kFallLine;
+    };
+    if (from > m_steps)
+        return kNever;
+    FallPath path(p.originY, p.velocityY, s.m_fGravity, s.m_fAttraction, m_targetY, CObjParticles::kFallLine);
+    const double birth = p.birthTime;
+    const double until = double(m_clocks[size_t(m_steps)]) - birth;
+    path.SetHorizon(until);
+    if (!path.Finite()) {
+        // Figures that are no numbers: each step looks, while the budget lasts.
+        for (int64_t step = from; step <= m_steps; ++step) {
+            if (fallen(step))
+                return step;
+            if (Spent())
+                break;
+        }
+        return kNever;
+    }
+    const double resolution = m_interval / 4;
+    for (int64_t step = from; step <= m_steps;) {
+        const double reach = path.EarliestReach(double(m_clocks[size_t(step)]) - birth, until, resolution);
+        if (!(reach <= until))
+            return kNever;
+        // Within the margin each step looks, until the path leaves it again.
+        for (step = FirstStepAtOrAfter(reach, birth, step); step <= m_steps; ++step) {
+            if (fallen(step))
+                return step;
+            if (Spent())
+                return kNever; // the end of the run looks once more
+            if (step < m_steps && !path.MayReach(double(m_clocks[size_t(step) + 1]) - birth)) {
+                ++step;
+                break;
+            }
+        }
+    }
+    return kNever;
+}
+
+int64_t ParticleRun::FirstStepAtOrAfter(double age, double birth, int64_t from) const {
+    // Ages as EarliestReach was given them, so that the step it starts from is found again.
+    const auto reached = [&](int64_t step) { return double(m_clocks[size_t(step)]) - birth >= age; };
+    // The steps are close to even: a guess from the interval, then strides doubling away from it to
+    // either side, then halves. The answer lies in [low, high]; high past the end is no step.
+    const double ahead = std::ceil((age - (double(m_clocks[size_t(from)]) - birth)) / m_interval);
+    const int64_t guess = from + (ahead > 0 ? int64_t(std::min(ahead, double(m_steps - from))) : 0);
+    int64_t low = from, high = m_steps + 1;
+    if (reached(guess)) {
+        high = guess;
+        for (int64_t stride = 1;; stride *= 2) {
+            const int64_t probe = high - stride;
+            if (probe < from)
+                break;
+            if (!reached(probe)) {
+                low = probe + 1;
+                break;
+            }
+            high = probe;
+        }
+    } else {
+        low = guess + 1;
+        for (int64_t stride = 1;; stride *= 2) {
+            const int64_t probe = guess + stride;
+            if (probe > m_steps)
+                break;
+            if (reached(probe)) {
+                high = probe;
+                break;
+            }
+            low = probe + 1;
+        }
+    }
+    while (low < high) {
+        const int64_t middle = low + (high - low) / 2;
+        if (reached(middle))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+void ParticleRun::Commit() {
+    CObjParticles& s = m_system;
+    s.m_fClock = m_clocks[size_t(m_steps)];
+    s.m_fSpawnTimer = m_spawnTimer;
+    s.m_fCycleTimer = m_cycleTimer;
+    s.m_bOnPhase = m_onPhase;
+    s.m_work.bounded = s.m_work.bounded || m_bounded;
+
+    // Those alive at the start die, or turn and sway through the whole run.
+    size_t kept = 0;
+    for (size_t i = 0; i < s.m_live.size(); ++i) {
+        CPoolParticle* p = s.m_live[i];
+        if (m_deathOfLive[i] <= m_steps) {
+            g_freeParticles.push_back(p);
+        } else {
+            TurnAndSway(*p, m_seconds, s.m_fSwayXRate, s.m_fSwayYRate);
+            s.m_live[kept++] = p;
+        }
+    }
+    s.m_live.resize(kept);
+    // Those born in it that outlive it take their records now, and turn and sway through the steps
+    // after their birth.
+    for (const Born& born : m_born) {
+        if (g_freeParticles.empty())
+            break; // cannot happen: as many records were free at each step
+        CPoolParticle* p = g_freeParticles.front();
+        g_freeParticles.pop_front();
+        *p = born.values;
+        const double after = born.step <= m_full ? double(m_full - born.step) * m_interval + m_rest : 0.0;
+        TurnAndSway(*p, after, s.m_fSwayXRate, s.m_fSwayYRate);
+        s.m_live.push_back(p);
+    }
+    m_born.clear();
+    // Every one moved to where the last step's clock puts it. A run that had to stop looking for falls
+    // may still hold one past the line: it goes now, as the last step would find it.
+    const CObjParticles::Target target = s.AttractionTarget();
+    kept = 0;
+    for (CPoolParticle* p : s.m_live) {
+        s.Place(*p, target);
+        if (s.IsDead(*p))
+            g_freeParticles.push_back(p);
+        else
+            s.m_live[kept++] = p;
+    }
+    s.m_live.resize(kept);
+    if (m_entered)
+        s.PlayCycleSound();
+}
+
+bool ParticleRun::Spent() const {
+    return m_system.m_work.units - m_unitsAtStart > m_budget;
+}

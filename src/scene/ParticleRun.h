@@ -1,0 +1,100 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "scene/ParticlePool.h"
+
+class CObjParticles;
+
+// A run of steps of a particle system: the pre-warm at load, or a frame as long as the pre-warm time.
+// It leaves the particles as the same steps taken one at a time would, without moving every particle at
+// every step. The clock, the phases and the spawns are stepped through one by one, in the same float
+// steps; when and where each particle dies is worked out once, from its birth or its path, so a step
+// costs the same however many are alive. Only the particles that outlive the run are made: the random
+// draws of one that dies before the end are passed over (those that depend on what is drawn, points
+// drawn until one lies inside a polygon, are made all the same), and the living are moved once, at the
+// end, to where the last step's clock puts them.
+//
+// A run costs work units: a step one, a particle made or a height worked out a few. It gets a budget
+// (CObjParticles::RunBudget). Every record an author would write fits it. One that does not, because
+// its steps are too many or too busy, runs only its last steps (with clocks counted in doubles when
+// there are more steps than fit), and spawns only in as many of those as its budget allows: it starts
+// less established than it would have, at a bounded cost.
+class ParticleRun {
+public:
+    ParticleRun(CObjParticles& system, bool tweens);
+
+    // Simulates total seconds in steps of the spawn interval (above 0) and a last one of what is left.
+    void Run(float total);
+
+private:
+    struct Born {
+        CPoolParticle values;
+        int64_t step; // the step it was born at
+    };
+    static constexpr int64_t kNever = INT64_MAX;
+
+    bool Spent() const;
+    // The clock at the end of each step, in the floats the steps would add up; false when there are
+    // more steps than fit, or they would never use the time up.
+    bool PlanExactly(float total, int64_t most);
+    // The last `most` steps of the time, their clocks counted in doubles from where the earlier ones
+    // (passed over in whole phases) leave the clock.
+    void PlanLastSteps(float total, int64_t most);
+    void PassOver(double steps);
+    double PassPhases(double steps);
+    double PhaseSteps() const;
+    float StepSeconds(int64_t step) const { return step <= m_full ? m_interval : m_rest; }
+
+    // Steps through the run, spawning from firstSpawn on; false when the budget ran out and spent is
+    // false, having changed nothing but what Restore takes back.
+    bool Attempt(int64_t firstSpawn, bool stopWhenSpent);
+    void Spawn(int64_t step, int count);
+    // The first step from `from` on at which a particle born at `birth` has outlived its life, or
+    // kNever.
+    int64_t DeathByAge(float birth, int64_t from);
+    // The same for the particles born at a step of the run, whose births come in order.
+    int64_t DeathOfNewByAge(int64_t step);
+    // The first step from `from` on at which the particle is found at or past the line, or kNever.
+    int64_t DeathByFall(const CPoolParticle& particle, int64_t from);
+    int64_t DeathOf(const CPoolParticle& particle, int64_t from);
+    // The first step from `from` on at which a particle born at birth is at least age old (m_steps + 1
+    // when none is).
+    int64_t FirstStepAtOrAfter(double age, double birth, int64_t from) const;
+    void Commit();
+
+    struct Saved {
+        uint64_t random = 0;
+        float spawnTimer = 0, cycleTimer = 0;
+        uint8_t onPhase = 0;
+    };
+    Saved Save() const;
+    void Restore(const Saved& saved);
+
+    CObjParticles& m_system;
+    bool m_tweens;
+    float m_interval;
+    int64_t m_budget = 0;
+    int64_t m_unitsAtStart = 0;
+
+    // The plan: the clock at the end of each step (index 0, where it starts), m_full steps of the
+    // interval, then one of m_rest when that is above 0; m_steps in all.
+    std::vector<float>& m_clocks;
+    int64_t m_full = 0, m_steps = 0;
+    float m_rest = 0;
+    double m_seconds = 0;   // the time the run passes, skipped steps included
+    bool m_entered = false; // an on phase started
+    bool m_bounded = false;
+    int64_t m_spentAt = 0; // the step at which an attempt ran out of budget
+
+    // One attempt's reckoning.
+    std::vector<uint32_t>& m_deaths;    // particles that die at each step
+    std::vector<int64_t> m_deathOfLive; // of each particle alive at the start
+    std::vector<Born> m_born;           // the particles born in the run that outlive it
+    int64_t m_live = 0, m_free = 0;
+    float m_spawnTimer = 0, m_cycleTimer = 0;
+    uint8_t m_onPhase = 0;
+    int m_draws = -1;        // random draws a particle takes, when that is fixed
+    int64_t m_lastDeath = 0; // the step at which those born at the last spawn die
+    float m_targetY = 0;
+};

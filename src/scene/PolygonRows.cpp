@@ -1,0 +1,143 @@
+#include "scene/PolygonRows.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+
+namespace {
+
+// Rows' tables are kept for polygons of at most so many rows, and for so many entries in all: a
+// polygon of a few thousand points on the screen stays well inside; one beyond is tested by bands.
+constexpr int64_t kMostTableRows = 1 << 16;
+constexpr int64_t kMostTableEntries = 1 << 21;
+
+} // namespace
+
+PolygonRows::PolygonRows(const std::vector<POINT>& outline, const RECT& bounds)
+    : m_points(outline), m_top(bounds.top), m_rows(int64_t{bounds.bottom} - bounds.top + 1) {
+    // As many bands as keep the listing within a few entries an edge: a polygon of long edges that
+    // cross every row gets few.
+    // Of the counts halved from the most, the first whose listing fits, found by halves.
+    const int64_t most = 8 * int64_t(m_points.size()) + 1;
+    const int64_t first = std::min<int64_t>(m_rows, 1 << 16);
+    int low = 0, high = std::bit_width(uint64_t(first)) - 1; // first >> high is 1, which always fits
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (ListEntries(first >> middle) > most)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    const int64_t bands = first >> low;
+    m_rowsPerBand = (m_rows + bands - 1) / bands;
+    m_bandStarts.assign(size_t(bands) + 1, 0);
+    ForEachBandOfEachEdge([&](uint32_t, int64_t band) { ++m_bandStarts[size_t(band) + 1]; });
+    for (size_t band = 1; band < m_bandStarts.size(); ++band)
+        m_bandStarts[band] += m_bandStarts[band - 1];
+    m_edges.resize(m_bandStarts.back());
+    std::vector<uint32_t> filled(m_bandStarts.begin(), m_bandStarts.end() - 1);
+    ForEachBandOfEachEdge([&](uint32_t edge, int64_t band) { m_edges[filled[size_t(band)]++] = edge; });
+    if (m_rows <= kMostTableRows) {
+        m_rowTables.resize(size_t(m_rows));
+        m_rowMade.assign(size_t(m_rows), 0);
+    }
+}
+
+// Calls visit(edge, band) for every band that each edge crosses a row of.
+template <class Visit> void PolygonRows::ForEachBandOfEachEdge(Visit visit) const {
+    for (uint32_t i = 0; i < m_points.size(); ++i) {
+        const POINT& from = m_points[i];
+        const POINT& to = m_points[(i + 1) % m_points.size()];
+        if (from.y == to.y)
+            continue;
+        // An edge counts for the rows above its lower end down to its upper one.
+        const int64_t last = Band(std::max(from.y, to.y));
+        for (int64_t band = Band(int64_t{std::min(from.y, to.y)} + 1); band <= last; ++band)
+            visit(i, band);
+    }
+}
+
+int64_t PolygonRows::ListEntries(int64_t bands) const {
+    const int64_t perBand = (m_rows + bands - 1) / bands;
+    int64_t entries = 0;
+    for (size_t i = 0; i < m_points.size(); ++i) {
+        const POINT& from = m_points[i];
+        const POINT& to = m_points[(i + 1) % m_points.size()];
+        if (from.y != to.y)
+            entries += (int64_t{std::max(from.y, to.y)} - m_top) / perBand -
+                       (int64_t{std::min(from.y, to.y)} + 1 - m_top) / perBand + 1;
+    }
+    return entries;
+}
+
+// The edge's point on row y, from its first end: at most its span along x away, since y lies within
+// the edge's rows. The product of two differences of coordinates may pass 2^63: in 128 bits then, which
+// is slow, so only then.
+int64_t PolygonRows::CrossingAt(uint32_t edge, int64_t y) const {
+    const POINT& from = m_points[edge];
+    const POINT& to = m_points[(edge + 1) % m_points.size()];
+    const int64_t spanX = int64_t{to.x} - from.x, spanY = int64_t{to.y} - from.y, rise = y - from.y;
+    constexpr int64_t kHalfWidth = int64_t{1} << 31;
+    if (std::abs(spanX) < kHalfWidth && std::abs(rise) < kHalfWidth)
+        return from.x + rise * spanX / spanY;
+    return from.x + int64_t(__int128{rise} * spanX / spanY);
+}
+
+bool PolygonRows::CountedAt(uint32_t edge, int64_t y) const {
+    const POINT& from = m_points[edge];
+    const POINT& to = m_points[(edge + 1) % m_points.size()];
+    return std::min(from.y, to.y) < y && y <= std::max(from.y, to.y);
+}
+
+const std::vector<int32_t>* PolygonRows::RowTable(int64_t y, int64_t allowance, int64_t& work) {
+    const auto row = size_t(y - m_top);
+    if (row >= m_rowMade.size())
+        return nullptr;
+    if (m_rowMade[row])
+        return &m_rowTables[row];
+    const auto band = size_t(Band(y));
+    const int64_t listed = m_bandStarts[band + 1] - m_bandStarts[band];
+    // Each edge's crossing is a division, and the sort a few comparisons for each entry.
+    const int64_t cost = listed * (4 + std::bit_width(uint64_t(listed)));
+    if (m_tableEntries + listed > kMostTableEntries || cost > allowance)
+        return nullptr;
+    std::vector<int32_t>& table = m_rowTables[row];
+    for (uint32_t k = m_bandStarts[band]; k < m_bandStarts[band + 1]; ++k)
+        if (CountedAt(m_edges[k], y))
+            table.push_back(int32_t(CrossingAt(m_edges[k], y))); // between the edge's ends, so an int32
+    std::sort(table.begin(), table.end());
+    table.shrink_to_fit();
+    work += cost;
+    m_tableEntries += int64_t(table.size());
+    m_rowMade[row] = 1;
+    return &table;
+}
+
+bool PolygonRows::Contains(int64_t x, int64_t y, int64_t allowance, int64_t& work) {
+    if (y <= m_top || y >= m_top + m_rows)
+        return false; // no edge crosses the row
+    const std::vector<int32_t>* table = RowTable(y, allowance, work);
+    if (!table)
+        return ContainsByBand(x, y, work);
+    // An edge is crossed by a point at or left of where it meets the row.
+    const auto left = std::lower_bound(table->begin(), table->end(), x) - table->begin();
+    work += 1 + int64_t(std::bit_width(table->size()));
+    return (int64_t(table->size()) - left) % 2 == 1;
+}
+
+bool PolygonRows::ContainsByBand(int64_t x, int64_t y, int64_t& work) const {
+    const auto band = size_t(Band(y));
+    work += m_bandStarts[band + 1] - m_bandStarts[band];
+    int crossings = 0;
+    const size_t count = m_points.size();
+    for (uint32_t k = m_bandStarts[band]; k < m_bandStarts[band + 1]; ++k) {
+        const uint32_t edge = m_edges[k];
+        const POINT& from = m_points[edge];
+        const POINT& to = m_points[edge + 1 == count ? 0 : edge + 1];
+        // Left of both ends, no division is needed.
+        if (std::min(from.y, to.y) < y && y <= std::max(from.y, to.y) && x <= std::max(from.x, to.x) &&
+            (x <= std::min(from.x, to.x) || x <= CrossingAt(edge, y)))
+            ++crossings;
+    }
+    return crossings % 2 == 1;
+}
