@@ -3,14 +3,12 @@
 #include "core/CoreSeams.h"
 #include "core/EventLoop.h"
 #include "core/ProfileRecord.h"
-#include "core/SaveFile.h"
 #include "core/State.h"
 #include "platform/AudioManager.h"
 #include "scene/Obj.h"
 #include "scene/Scene.h"
 #include "ui/Interface.h"
 
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -52,12 +50,6 @@ std::string FormatWithName(const std::string& format, const char* name) {
     return out;
 }
 
-std::string Capitalised(std::string text) {
-    if (!text.empty())
-        text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
-    return text;
-}
-
 } // namespace
 
 CMenuMain::CMenuMain() {
@@ -85,7 +77,7 @@ void CMenuMain::CheckProfiles() {
     bool changed = chosen != current;
 
     SlotStatus status[kProfileCount];
-    std::string told[kProfileCount]; // what the player hears of each slot's file
+    std::string told[kProfileCount]; // what the player hears of each slot's file that cannot be read
     int valid = 0;
     for (int k = 0; k < kProfileCount; ++k) {
         current = uint8_t(k);
@@ -109,26 +101,19 @@ void CMenuMain::CheckProfiles() {
         }
     }
 
+    // A damaged profile (or whatever stands in its place that is no file) is set aside under its name with
+    // ".damaged" added, and the player is told so once.
+    bool foundBad = false, keptBad = false;
     for (int k = 0; k < kProfileCount; ++k) {
         if (status[k] != kBad)
             continue;
+        foundBad = true;
         current = uint8_t(k);
-        const std::string path = CState::GetProfilePath(k);
-        const std::string other = Capitalised(DescribeNonFile(path));
-        std::string aside;
-        if (g_pState->SetAsideDamagedProfile(&aside)) {
+        if (g_pState->SetAsideDamagedProfile()) {
             status[k] = kEmpty;
-            if (!aside.empty())
-                told[k] = other.empty()
-                              ? "The player profile " + path + " was damaged: it is kept as " + aside + "."
-                              : other + " stood in place of the player profile " + path + ": it is kept as " +
-                                    aside + ".";
         } else {
             status[k] = kHeld;
-            told[k] = other.empty() ? "The player profile " + path +
-                                          " was damaged and could not be set aside: it is still there."
-                                    : other + " stands in place of the player profile " + path +
-                                          " and could not be set aside.";
+            keptBad = true;
         }
     }
 
@@ -180,6 +165,9 @@ void CMenuMain::CheckProfiles() {
         g_pEventLoop->RunScript("scene open ui_ok nosound", nullptr);
     if (valid == 0)
         g_pEventLoop->RunScript("scene open ui_name first", nullptr);
+    if (foundBad)
+        g_pEventLoop->RunScript(keptBad ? "scene open ui_ok corruptkept" : "scene open ui_ok corrupt2",
+                                nullptr);
 }
 
 void CMenuMain::Render() {

@@ -37,6 +37,9 @@ namespace {
 
 constexpr auto kDeadline = std::chrono::seconds(10); // a run of the small game takes a tenth of a second
 const std::string kUnwritable = "The save folder <saves> cannot be written: the game runs without saving.";
+const std::string kSetAside =
+    "A damaged player profile was found: it is kept with \".damaged\" added to its name.";
+const std::string kKept = "A damaged player profile was found but could not be moved aside.";
 
 std::string InterfaceTable(const std::string& title) {
     return "key\ttext\n"
@@ -44,7 +47,9 @@ std::string InterfaceTable(const std::string& title) {
            title +
            "\n"
            "error1\tTest Game\n"
-           "error2\tThe game is running already.\n";
+           "error2\tThe game is running already.\n"
+           "corrupt2\t" +
+           kSetAside + "\ncorruptkept\t" + kKept + "\n";
 }
 
 // A game whose splash leads straight to a main menu that checks the saved players, with the dialogs that
@@ -119,16 +124,11 @@ TEST(SaveFolderEndToEnd, NoFileInAProfilesPlaceIsMovedAsideAsAFolderIs) {
     struct Case {
         FileKind kind;
         bool readOnly;
-        const char* named; // as the message names it
     };
     const Case cases[] = {
-        {FileKind::Folder, false, "A folder"},
-        {FileKind::Fifo, false, "A pipe"},
-        {FileKind::LinkToFifo, false, "A link to a pipe"},
-        {FileKind::Socket, false, "A socket"},
-        {FileKind::Folder, true, "A folder"},
-        {FileKind::Fifo, true, "A pipe"},
-        {FileKind::LinkToFifo, true, "A link to a pipe"},
+        {FileKind::Folder, false},    {FileKind::Fifo, false},  {FileKind::LinkToFifo, false},
+        {FileKind::Socket, false},    {FileKind::Folder, true}, {FileKind::Fifo, true},
+        {FileKind::LinkToFifo, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(KindName(c.kind)) + (c.readOnly ? " in a read-only save folder" : ""));
@@ -141,6 +141,7 @@ TEST(SaveFolderEndToEnd, NoFileInAProfilesPlaceIsMovedAsideAsAFolderIs) {
         if (c.readOnly)
             MakeFileOfKind(lock, FileKind::Fifo);
 
+        std::string dialog;
         std::vector<std::string> told;
         std::vector<std::string> scenes;
         int status = -1;
@@ -152,8 +153,9 @@ TEST(SaveFolderEndToEnd, NoFileInAProfilesPlaceIsMovedAsideAsAFolderIs) {
                 if (c.readOnly)
                     readOnly.emplace(folder);
                 status = game.Run([&](SteppedWindow& w) {
-                    if (!Ready("ui_name") || g_pEventLoop->IsBusy())
+                    if (!Ready("ui_ok") || g_pEventLoop->IsBusy())
                         return false;
+                    dialog = static_cast<CUiOk*>(g_pCurrentScene->GetPuzzle())->GetMessage();
                     told = MessageTexts(w, folder);
                     scenes = OpenSceneNames();
                     return true;
@@ -164,16 +166,9 @@ TEST(SaveFolderEndToEnd, NoFileInAProfilesPlaceIsMovedAsideAsAFolderIs) {
 
         EXPECT_TRUE(inTime) << "the game waited on what stands in the save folder";
         EXPECT_EQ(status, 0);
-        EXPECT_EQ(scenes, (std::vector<std::string>{"menu_main", "ui_name"}));
-        const std::string about =
-            std::string(c.named) + " stood in place of the player profile <saves>/slot0.kvi";
-        const std::vector<std::string> expected =
-            c.readOnly
-                ? std::vector<std::string>{kUnwritable, std::string(c.named) +
-                                                            " stands in place of the player profile "
-                                                            "<saves>/slot0.kvi and could not be set aside."}
-                : std::vector<std::string>{about + ": it is kept as <saves>/slot0.kvi.damaged."};
-        EXPECT_EQ(told, expected);
+        EXPECT_EQ(scenes, (std::vector<std::string>{"menu_main", "ui_name", "ui_ok"}));
+        EXPECT_EQ(dialog, c.readOnly ? kKept : kSetAside);
+        EXPECT_EQ(told, c.readOnly ? std::vector<std::string>{kUnwritable} : std::vector<std::string>{});
         EXPECT_EQ(KindAt(slot), c.readOnly ? c.kind : FileKind::Missing);
         EXPECT_EQ(KindAt(slot + ".damaged"), c.readOnly ? FileKind::Missing : c.kind);
     }
@@ -181,7 +176,7 @@ TEST(SaveFolderEndToEnd, NoFileInAProfilesPlaceIsMovedAsideAsAFolderIs) {
 
 // A link in the first player's place that cannot be followed, to itself or into a folder the player cannot
 // enter, with a player in the next slot: the game starts all the same, the link is set aside as what stands
-// there is, the player is told where it is kept, and the next player moves up to the first slot.
+// there is, the player is told so, and the next player moves up to the first slot.
 TEST(SaveFolderEndToEnd, ALinkThatCannotBeFollowedIsSetAsideAndTheNextPlayerMovesUp) {
     for (FileKind kind : {FileKind::LinkLoop, FileKind::LinkIntoClosedFolder}) {
         SCOPED_TRACE(KindName(kind));
@@ -192,6 +187,7 @@ TEST(SaveFolderEndToEnd, ALinkThatCannotBeFollowedIsSetAsideAndTheNextPlayerMove
         SavePlayerAt(1, "Bob");
         MakeFileOfKind(slot, kind);
 
+        std::string dialog;
         std::vector<std::string> told;
         std::string greeted;
         int current = -1;
@@ -200,8 +196,9 @@ TEST(SaveFolderEndToEnd, ALinkThatCannotBeFollowedIsSetAsideAndTheNextPlayerMove
         {
             WithoutRootOverrides asAPlayer;
             EXPECT_EQ(game.Run([&](SteppedWindow& w) {
-                if (!Ready("menu_main") || g_pEventLoop->IsBusy())
+                if (!Ready("ui_ok") || g_pEventLoop->IsBusy())
                     return false;
+                dialog = static_cast<CUiOk*>(g_pCurrentScene->GetPuzzle())->GetMessage();
                 told = MessageTexts(w, folder);
                 greeted = g_pState->GetCurrentProfile().name;
                 current = g_pState->m_options.currentProfile;
@@ -213,10 +210,8 @@ TEST(SaveFolderEndToEnd, ALinkThatCannotBeFollowedIsSetAsideAndTheNextPlayerMove
         }
         testing::internal::GetCapturedStderr();
 
-        EXPECT_EQ(told,
-                  (std::vector<std::string>{"A link that cannot be followed stood in place of the player "
-                                            "profile <saves>/slot0.kvi: it is kept as "
-                                            "<saves>/slot0.kvi.damaged."}));
+        EXPECT_EQ(dialog, kSetAside);
+        EXPECT_TRUE(told.empty());
         EXPECT_EQ(greeted, "Bob");
         EXPECT_EQ(current, 0);
         EXPECT_EQ(left, FileKind::File);

@@ -291,8 +291,7 @@ TEST_F(DamagedSample, ADamagedTextPackIsNamedRatherThanCalledMissing) {
 }
 
 // A damaged profile is still reported, but its file is moved aside under a name that says so, with its
-// bytes, instead of being deleted, and the player is told that name; the main menu then asks for a first
-// name as for a new player.
+// bytes, instead of being deleted; the main menu then asks for a first name as for a new player.
 TEST_F(DamagedSample, ADamagedProfileIsMovedAsideAndReported) {
     struct Case {
         const char* damage;
@@ -305,59 +304,54 @@ TEST_F(DamagedSample, ADamagedProfileIsMovedAsideAndReported) {
         {"cut short", ProfileFile("Ann", 100)},
         {"names without their end", unterminated},
     };
-    const std::string slot = saveFolder + "/slot0.kvi";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.damage);
         fs::remove_all(saveFolder);
         Save("slot0.kvi", c.bytes);
         Save("slot0.kvi.damaged", {'o', 'l', 'd'}); // set aside by an earlier run: kept too
+        bool told = false;
+        bool askedForName = false;
         SplashSkip skip;
         SteppedWindow window([&](SteppedWindow& w) {
             skip(w);
-            return Ready("ui_name") && !g_pEventLoop->IsBusy();
+            if (!told && ShowsMessage("corrupt2")) {
+                told = true;
+                for (size_t i = 0; i < g_pSceneManager->GetSceneCount(); ++i)
+                    askedForName =
+                        askedForName || Contains(g_pSceneManager->GetScene(i)->GetPath(), "ui_name");
+            }
+            return told;
         });
         window.Script({Event{EventType::FocusGained}});
-        testing::internal::CaptureStderr();
         EXPECT_EQ(WinMain(window), 0);
-        testing::internal::GetCapturedStderr();
-        EXPECT_EQ(Texts(window),
-                  std::vector<std::string>{"The player profile " + slot + " was damaged: it is kept as " +
-                                           slot + ".damaged1."});
-        EXPECT_FALSE(fs::exists(slot));
-        EXPECT_EQ(ReadFileBytes(slot + ".damaged"), (std::vector<uint8_t>{'o', 'l', 'd'}));
-        EXPECT_EQ(ReadFileBytes(slot + ".damaged1"), c.bytes);
+        EXPECT_TRUE(told);
+        EXPECT_TRUE(askedForName);
+        EXPECT_FALSE(fs::exists(fs::path(saveFolder) / "slot0.kvi"));
+        EXPECT_EQ(ReadFileBytes(fs::path(saveFolder) / "slot0.kvi.damaged"),
+                  (std::vector<uint8_t>{'o', 'l', 'd'}));
+        EXPECT_EQ(ReadFileBytes(fs::path(saveFolder) / "slot0.kvi.damaged1"), c.bytes);
     }
 }
 
 // What stands in a player profile's place but cannot be read as one. The main menu moves it aside whole,
-// under a name that says so, tells the player that name, and a new player is saved in its place; where it
-// cannot be moved (the save folder is read-only), the player is told that it is still there.
+// under a name that says so, tells the player, and a new player is saved in its place; where it cannot be
+// moved (the save folder is read-only), the player is told that it is still there.
 TEST_F(DamagedSample, WhatStandsInAProfilesPlaceIsMovedAsideOrSaidToStay) {
     const fs::path slot = fs::path(saveFolder) / "slot0.kvi";
-    const std::string unwritable =
-        "The save folder " + saveFolder + " cannot be written: the game runs without saving.";
+    const std::string removed = "A damaged player profile was found: it is kept in the save folder under its "
+                                "own name with \".damaged\" added.";
+    const std::string stays =
+        "A damaged player profile was found but could not be moved aside: it is still in "
+        "the save folder.";
     struct Case {
         const char* what;
         bool folder;
         bool readOnly;
-        std::vector<std::string> told;
     };
     const Case cases[] = {
-        {"a profile cut short in a read-only save folder",
-         false,
-         true,
-         {unwritable, "The player profile " + slot.string() +
-                          " was damaged and could not be set aside: it is still there."}},
-        {"a folder in a read-only save folder",
-         true,
-         true,
-         {unwritable, "A folder stands in place of the player profile " + slot.string() +
-                          " and could not be set aside."}},
-        {"a folder",
-         true,
-         false,
-         {"A folder stood in place of the player profile " + slot.string() + ": it is kept as " +
-          slot.string() + ".damaged."}},
+        {"a profile cut short in a read-only save folder", false, true},
+        {"a folder in a read-only save folder", true, true},
+        {"a folder", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -369,11 +363,17 @@ TEST_F(DamagedSample, WhatStandsInAProfilesPlaceIsMovedAsideOrSaidToStay) {
         std::optional<ReadOnlyFolder> readOnly;
         if (c.readOnly)
             readOnly.emplace(saveFolder);
+        std::string told;
         NameTheFirstPlayer newPlayer;
         SteppedWindow window([&](SteppedWindow& w) {
-            if (c.readOnly) {
+            if (told.empty()) {
                 newPlayer.skip(w);
-                return Ready("ui_name") && !g_pEventLoop->IsBusy();
+                if (!Ready("ui_ok") || std::string(g_pCurrentScene->GetArgument()).rfind("corrupt", 0) != 0 ||
+                    !g_pInterface->IsNotFading() || g_pEventLoop->IsBusy())
+                    return false;
+                told = static_cast<CUiOk*>(g_pCurrentScene->GetPuzzle())->GetMessage();
+                Key(w, 13); // closes the message; the first-name form lies below
+                return c.readOnly;
             }
             return newPlayer(w);
         });
@@ -383,7 +383,7 @@ TEST_F(DamagedSample, WhatStandsInAProfilesPlaceIsMovedAsideOrSaidToStay) {
         testing::internal::GetCapturedStderr();
         readOnly.reset();
 
-        EXPECT_EQ(Texts(window), c.told);
+        EXPECT_EQ(told, c.readOnly ? stays : removed);
         if (c.readOnly) {
             EXPECT_EQ(fs::is_directory(slot), c.folder);
             EXPECT_FALSE(fs::exists(slot.string() + ".damaged"));
@@ -401,8 +401,7 @@ TEST_F(DamagedSample, WhatStandsInAProfilesPlaceIsMovedAsideOrSaidToStay) {
 }
 
 // The message dialog draws in the sample's bitmap font. Damaged, the font gives way to a system face, so
-// a message (the one of a missing sound device) is still there to read: gold text on the dialog's dark
-// ground.
+// the "damaged profile" message is still there to read: gold text on the dialog's dark ground.
 TEST_F(DamagedSample, ADamagedBitmapFontGivesWayToASystemFace) {
     const std::string font = "interface\\fonts\\title.fnt";
     const std::string page = "interface\\fonts\\title_0.tga";
@@ -426,17 +425,12 @@ TEST_F(DamagedSample, ADamagedBitmapFontGivesWayToASystemFace) {
         WriteFileBytes(packPath, pack);
         c.apply();
         fs::remove_all(saveFolder);
-        Save("slot0.kvi", ProfileFile("Ann"));
+        Save("slot0.kvi", ProfileFile("Ann", 5));
         int goldPixels = -1;
-        bool opened = false;
         SplashSkip skip;
         SteppedWindow window([&](SteppedWindow& w) {
             skip(w);
-            if (!opened && Ready("menu_main") && !g_pEventLoop->IsBusy()) {
-                g_pEventLoop->RunScript("scene open ui_ok nosound", nullptr);
-                opened = true;
-            }
-            if (!ShowsMessage("nosound") || !g_pInterface->IsNotFading())
+            if (!ShowsMessage("corrupt2") || !g_pInterface->IsNotFading())
                 return false;
             goldPixels = 0;
             for (int y = 214; y < 484; ++y)

@@ -159,21 +159,15 @@ TEST_F(MainMenuTest, MovesProfilesDownIntoTheGapsAndFollowsTheCurrentOne) {
     EXPECT_TRUE(OptionsSaved());
 }
 
-// The bad profile is set aside, not deleted, and the player is told where it is kept.
-TEST_F(MainMenuTest, SetsABadProfileAsideAndSaysWhereItIsKept) {
+// The bad profile is set aside under its name with ".damaged" added, not deleted, and reported.
+TEST_F(MainMenuTest, SetsABadProfileAsideAndReportsIt) {
     WriteProfile(0, "Ann");
     WriteProfile(1, "Bob");
     WriteBadProfile(2);
     WriteProfile(3, "Cy");
     world.state.m_options.currentProfile = 0;
-    testing::internal::CaptureStderr(); // where the message goes without a window
-    EXPECT_TRUE(RunProfiles().empty());
-    const std::string told = testing::internal::GetCapturedStderr();
-    const std::string slot = CState::GetProfilePath(2);
-    EXPECT_NE(told.find("The player profile " + slot + " was damaged: it is kept as " + slot + ".damaged."),
-              std::string::npos)
-        << told;
-    EXPECT_TRUE(std::filesystem::is_regular_file(slot + ".damaged"));
+    EXPECT_EQ(RunProfiles(), Strings{"scene open ui_ok corrupt2"});
+    EXPECT_TRUE(std::filesystem::is_regular_file(CState::GetProfilePath(2) + ".damaged"));
     EXPECT_EQ(SlotFiles(), (Strings{"Ann", "Bob", "Cy", "", ""}));
     EXPECT_EQ(world.state.m_options.currentProfile, 0);
     EXPECT_FALSE(OptionsSaved());
@@ -199,11 +193,10 @@ TEST_F(MainMenuTest, WithoutSoundTheMessageComesFirstEachTime) {
     WriteBadProfile(0);
     CAudioManager* audio = g_pAudioManager;
     g_pAudioManager = nullptr;
-    testing::internal::CaptureStderr();
     const Strings commands = RunProfiles();
-    testing::internal::GetCapturedStderr();
     g_pAudioManager = audio;
-    EXPECT_EQ(commands, (Strings{"scene open ui_ok nosound", "scene open ui_name first"}));
+    EXPECT_EQ(commands,
+              (Strings{"scene open ui_ok nosound", "scene open ui_name first", "scene open ui_ok corrupt2"}));
 }
 
 TEST_F(MainMenuTest, GreetsTheCurrentPlayerInTheProfileBox) {
