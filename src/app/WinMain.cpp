@@ -202,24 +202,52 @@ bool InterfaceTableExists() {
     return true;
 }
 
-// The lock file lives in the save folder. Only a lock that another copy holds stops the start: a
-// folder that cannot be written takes no lock and is not an error.
-bool AnotherCopyRuns(sys::InstanceLock& lock) {
-    std::string folder = CState::GetSaveFolder();
+// The title names the window, the save folder and the lock file. A title longer than the game keeps is cut
+// between two characters, so that no name ends in half of one.
+void ReadGameTitle() {
+    char title[1024] = {};
+    AppGetWindowTitle(title, sizeof title);
+    const size_t length = sys::InstanceLock::CharacterPrefix(title, sizeof g_szGameTitle - 1);
+    std::memcpy(g_szGameTitle, title, length);
+    g_szGameTitle[length] = 0;
+}
+
+enum class LockTaken { Yes, HeldElsewhere, NotMade };
+
+// The lock file lives in the save folder. A lock that could not be made is no sign that no other copy runs;
+// `why` then says what kept it from being made.
+LockTaken TakeLock(sys::InstanceLock& lock, std::string& why) {
+    const std::string folder = CState::GetSaveFolder();
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    return !lock.Acquire(folder, g_szGameTitle) && lock.HeldElsewhere();
+    if (lock.Acquire(folder, g_szGameTitle))
+        return LockTaken::Yes;
+    if (lock.HeldElsewhere())
+        return LockTaken::HeldElsewhere;
+    const std::string path = folder + "/" + sys::InstanceLock::FileNameFor(g_szGameTitle);
+    const std::string other = DescribeNonFile(path);
+    why = path + " (" + (other.empty() ? std::strerror(lock.FailureError()) : other + " stands there") + ")";
+    return LockTaken::NotMade;
 }
 
 // A save folder that takes no file (read-only, or not a folder at all) would lose every save without a
-// word: the player is told once, and the game runs without saving.
-void CheckSaveFolder() {
+// word: the player is told once, and the game runs without saving. Nor does it save without its lock, since
+// another copy may be saving to the same files: that copy would lose what this one saves, or the other way
+// round. In a folder that takes no file nothing can be saved anyway, and the one message says so.
+void CheckSaveFolder(const std::string& lockNotMade) {
     const std::string folder = CState::GetSaveFolder();
-    if (FolderAcceptsFiles(folder))
+    if (!FolderAcceptsFiles(folder)) {
+        LogFailure("save - the folder %s cannot be written: nothing will be saved", folder.c_str());
+        g_pState->SetSavingEnabled(false);
+        PlayerMessageBox("The save folder " + folder + " cannot be written: the game runs without saving.");
         return;
-    LogFailure("save - the folder %s cannot be written: nothing will be saved", folder.c_str());
+    }
+    if (lockNotMade.empty())
+        return;
+    LogFailure("save - no lock %s: nothing will be saved", lockNotMade.c_str());
     g_pState->SetSavingEnabled(false);
-    PlayerMessageBox("The save folder " + folder + " cannot be written: the game runs without saving.");
+    PlayerMessageBox("The game cannot take its lock " + lockNotMade +
+                     ", so it cannot tell whether another copy uses the same saves: it runs without saving.");
 }
 
 bool MemoryReported() {
@@ -348,17 +376,18 @@ int WinMain(sys::Window& window) {
         ShowMessageBox("Error", DescribeUnreadableData(kInterfaceTable, "the interface table"));
         return EndStartUp(lock);
     }
-    AppGetWindowTitle(g_szGameTitle, sizeof g_szGameTitle);
+    ReadGameTitle();
     new (std::nothrow) CState();
     if (!g_pState)
         return EndStartUp(lock);
     g_pState->LoadOptions();
 
-    if (AnotherCopyRuns(lock)) {
+    std::string lockNotMade;
+    if (TakeLock(lock, lockNotMade) == LockTaken::HeldElsewhere) {
         ErrorMessageBox("error1", "error2");
         return EndStartUp(lock);
     }
-    CheckSaveFolder();
+    CheckSaveFolder(lockNotMade);
     if (!MemoryReported()) {
         ErrorMessageBox("error1", "error5");
         return EndStartUp(lock);

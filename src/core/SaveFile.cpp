@@ -49,10 +49,47 @@ void SyncFolderOf(const std::string& path) {
     close(fd);
 }
 
-// Something other than a regular file stands at the path, links followed.
-bool HoldsSomethingElse(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+// How a player names what a mode says stands there; empty for a regular file.
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a pipe";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "";
+}
+
+// Opens the save file at the path for reading, as OpenRegularFile does, and tells what was found there;
+// -1 unless it is Read.
+int OpenSaveFile(const std::string& path, SaveFileRead& found, int* error) {
+    struct stat link;
+    if (lstat(path.c_str(), &link) != 0) {
+        const int why = errno;
+        // A folder on the way that cannot be searched hides whether anything is there.
+        found = why == ENOENT || why == ENOTDIR ? SaveFileRead::Missing : SaveFileRead::Unreadable;
+        if (error)
+            *error = why;
+        return -1;
+    }
+    bool notAFile = false;
+    const int fd = OpenRegularFile(path, &notAFile);
+    if (fd >= 0) {
+        found = SaveFileRead::Read;
+        return fd;
+    }
+    const int why = errno;
+    struct stat target;
+    if (notAFile || (S_ISLNK(link.st_mode) && stat(path.c_str(), &target) != 0)) {
+        found = SaveFileRead::NotAFile;
+        return -1;
+    }
+    found = SaveFileRead::Unreadable;
+    if (error)
+        *error = why;
+    return -1;
 }
 
 // The temporary file is always made afresh (O_EXCL opens nothing that is there already), so a FIFO left at
@@ -67,39 +104,84 @@ int CreateTemporaryFile(const std::string& temporary) {
     return -1;
 }
 
+// Why the target may not be replaced; empty when it may: nothing stands there, or a file the game reads.
+std::string RefusalToReplace(const std::string& path) {
+    const std::string other = DescribeNonFile(path);
+    if (!other.empty())
+        return other + " stands at " + path + ", where that file belongs";
+    SaveFileRead found = SaveFileRead::Missing;
+    int error = 0;
+    const int fd = OpenSaveFile(path, found, &error);
+    if (fd >= 0)
+        close(fd);
+    if (found == SaveFileRead::Unreadable)
+        return path + " cannot be read (" + std::strerror(error) + "), so it is not replaced";
+    return {};
+}
+
+bool Refuse(const std::string& path, const std::string& why, std::string* failure) {
+    LogFailure("save - cannot write %s: %s", path.c_str(), why.c_str());
+    if (failure)
+        *failure = why;
+    return false;
+}
+
 } // namespace
 
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size) {
-    if (HoldsSomethingElse(path)) {
-        LogFailure("save - cannot write %s: it is no file", path.c_str());
-        return false;
-    }
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* failure) {
+    const std::string refusal = RefusalToReplace(path);
+    if (!refusal.empty())
+        return Refuse(path, refusal, failure);
     std::string temporary = path + ".tmp";
     int fd = CreateTemporaryFile(temporary);
     if (fd < 0) {
-        LogFailure("save - cannot create %s: %s", temporary.c_str(), std::strerror(errno));
-        return false;
+        const int error = errno;
+        const std::string other = DescribeNonFile(temporary);
+        if (!other.empty())
+            return Refuse(path, other + " stands at " + temporary + ", where the save is written first",
+                          failure);
+        return Refuse(path, "creating " + temporary + " failed (" + std::strerror(error) + ")", failure);
     }
     bool written = WriteAll(fd, static_cast<const unsigned char*>(data), size) && fsync(fd) == 0;
     written = close(fd) == 0 && written;
     if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-        LogFailure("save - cannot write %s: %s", path.c_str(), std::strerror(errno));
+        const int error = errno;
         unlink(temporary.c_str());
-        return false;
+        return Refuse(
+            path, "writing " + path + " failed (" + std::strerror(error) + "); what was saved before is kept",
+            failure);
     }
     SyncFolderOf(path);
     return true;
 }
 
-SaveFileRead ReadSaveFile(const std::string& path, void* buffer, size_t capacity, size_t& length) {
+SaveFileRead ReadSaveFile(const std::string& path, void* buffer, size_t capacity, size_t& length,
+                          int* error) {
     length = 0;
-    bool notAFile = false;
-    const int fd = OpenRegularFile(path, &notAFile);
+    SaveFileRead found = SaveFileRead::Missing;
+    const int fd = OpenSaveFile(path, found, error);
     if (fd < 0)
-        return notAFile ? SaveFileRead::NotAFile : SaveFileRead::Missing;
+        return found;
     length = ReadUpTo(fd, static_cast<unsigned char*>(buffer), capacity);
     close(fd);
     return SaveFileRead::Read;
+}
+
+std::string DescribeNonFile(const std::string& path) {
+    struct stat link, target;
+    if (lstat(path.c_str(), &link) != 0)
+        return {};
+    if (!S_ISLNK(link.st_mode))
+        return KindOf(link.st_mode);
+    if (stat(path.c_str(), &target) != 0)
+        return "a link that cannot be followed";
+    const std::string kind = KindOf(target.st_mode);
+    return kind.empty() ? kind : "a link to " + kind;
+}
+
+bool AnythingAt(const std::string& path) {
+    struct stat link;
+    return lstat(path.c_str(), &link) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
 bool FolderAcceptsFiles(const std::string& folder) {

@@ -133,7 +133,7 @@ void CState::LoadOptions() {
 void CState::SaveOptions() {
     uint8_t bytes[OptionsBlock::kFileSize];
     m_options.Encode(bytes);
-    if (WriteSaveFile(GetOptionsPath(), bytes, sizeof bytes))
+    if (WriteSaveFile(GetOptionsPath(), bytes, sizeof bytes, "your options"))
         m_storedOptions = m_options;
 }
 
@@ -146,18 +146,18 @@ void CState::SaveChangedOptions() {
 }
 
 // A full disk or a folder gone read-only must not lose progress in silence: the old file stays (the write is
-// atomic) and the player hears of it once a run, not at every later save.
-bool CState::WriteSaveFile(const std::string& path, const uint8_t* bytes, size_t size) {
+// atomic) and the player hears of it, and why, once a run, not at every later save.
+bool CState::WriteSaveFile(const std::string& path, const uint8_t* bytes, size_t size, const char* what) {
     if (!m_bSavingEnabled)
         return false;
     CreateSaveFolder();
-    if (WriteFileAtomically(path, bytes, size))
+    std::string failure;
+    if (WriteFileAtomically(path, bytes, size, &failure))
         return true;
     if (m_bSaveFailureTold)
         return false;
     m_bSaveFailureTold = true;
-    TellPlayer("The game could not save your progress (the disk may be full): " + path +
-               " keeps what was saved before.");
+    TellPlayer(std::string("The game could not save ") + what + ": " + failure + ".");
     return false;
 }
 
@@ -183,7 +183,7 @@ void CState::WriteProfile() {
     profile.sceneName[sizeof profile.sceneName - 1] = 0;
     uint8_t bytes[ProfileRecord::kFileSize];
     profile.Encode(bytes);
-    WriteSaveFile(GetProfilePath(CurrentIndex()), bytes, sizeof bytes);
+    WriteSaveFile(GetProfilePath(CurrentIndex()), bytes, sizeof bytes, "your progress");
     SettleProfile();
 }
 
@@ -238,41 +238,69 @@ int CState::ReadProfile() {
     // One byte more than a record, so a longer file shows.
     uint8_t bytes[ProfileRecord::kFileSize + 1];
     size_t length = 0;
-    // What is no file (a folder, a FIFO...) reads as damaged, with no byte, so it is moved aside.
-    if (ReadSaveFile(GetProfilePath(CurrentIndex()), bytes, sizeof bytes, length) == SaveFileRead::Missing)
-        return 1;
+    int error = 0;
+    const std::string path = GetProfilePath(CurrentIndex());
+    switch (ReadSaveFile(path, bytes, sizeof bytes, length, &error)) {
+        case SaveFileRead::Missing:
+            return kProfileMissing;
+        case SaveFileRead::Unreadable:
+            // Perhaps a player's whole progress, kept from the game by its rights: it is neither read nor,
+            // since it is there, replaced.
+            LogFailure("profile - %s cannot be read: %s", path.c_str(), std::strerror(error));
+            m_nReadError = error;
+            return kProfileUnreadable;
+        case SaveFileRead::NotAFile: // read as damaged, with no byte, so it is moved aside
+        case SaveFileRead::Read:
+            break;
+    }
     ProfileRecord loaded;
     if (length == ProfileRecord::kFileSize)
         loaded.Decode(bytes);
     if (length != ProfileRecord::kFileSize || loaded.IsInvalid()) {
         profile.Clear();
-        return 2;
+        return kProfileDamaged;
     }
     profile = loaded;
     SetInventoryMeters(profile.hintCharge, profile.skipCharge);
-    return 0;
+    return kProfileLoaded;
 }
 
-void CState::MoveProfile(int16_t from, int16_t to) {
+// Memory and files move together or not at all: a record moved in memory alone would be saved over
+// whatever file keeps its new slot.
+bool CState::MoveProfile(int16_t from, int16_t to) {
     if (from < 0 || from >= kProfileCount || to < 0 || to >= kProfileCount || from == to)
-        return;
+        return false;
+    const std::string source = GetProfilePath(from);
+    const std::string destination = GetProfilePath(to);
+    // Like the platform the game was made for, a move never replaces what stands at a slot's name.
+    if (AnythingAt(destination)) {
+        DebugLog("MoveProfile - %s exists", destination.c_str());
+        return false;
+    }
+    // A profile not saved yet moves in memory alone; what is no profile file, or cannot be read, stays.
+    if (AnythingAt(source)) {
+        if (!RegularFileOpens(source)) {
+            DebugLog("MoveProfile - %s is no profile that can be read", source.c_str());
+            return false;
+        }
+        if (std::rename(source.c_str(), destination.c_str()) != 0) {
+            LogFailure("profile - cannot move %s to %s: %s", source.c_str(), destination.c_str(),
+                       std::strerror(errno));
+            return false;
+        }
+    }
     m_profiles[to] = m_profiles[from];
     m_profiles[from].Clear();
     if (m_nSettledSlot == from)
         m_nSettledSlot = to;
     else if (m_nSettledSlot == to)
         m_nSettledSlot = -1;
-    std::string source = GetProfilePath(from);
-    std::string destination = GetProfilePath(to);
-    if (!RegularFileOpens(source))
-        return;
-    // Like the platform the game was made for, a move never replaces an existing slot file.
-    if (std::filesystem::exists(destination)) {
-        DebugLog("MoveProfile - %s exists", destination.c_str());
-        return;
-    }
-    if (std::rename(source.c_str(), destination.c_str()) != 0)
-        DebugLog("MoveProfile - cannot rename %s", source.c_str());
+    return true;
+}
+
+bool CState::IsSlotFree(int slot) const {
+    return slot >= 0 && slot < kProfileCount && m_profiles[slot].name[0] == 0 &&
+           !AnythingAt(GetProfilePath(slot));
 }
 
 void CState::DeleteProfile() {
@@ -283,22 +311,23 @@ void CState::DeleteProfile() {
         std::remove(path.c_str());
 }
 
-bool CState::SetAsideDamagedProfile() {
+bool CState::SetAsideDamagedProfile(std::string* asidePath) {
     GetCurrentProfile().Clear();
     SettleProfile();
     const std::string path = GetProfilePath(CurrentIndex());
-    std::error_code error;
     // Whatever stands there, a folder too: a profile can be saved at the path only once it is free.
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+    if (!AnythingAt(path))
         return true;
     constexpr int kAsideNames = 100;
     int failure = EEXIST; // every name taken
     for (int k = 0; k < kAsideNames; ++k) {
         const std::string aside = path + ".damaged" + (k == 0 ? std::string() : std::to_string(k));
-        if (std::filesystem::exists(std::filesystem::symlink_status(aside, error)))
+        if (AnythingAt(aside))
             continue;
         if (std::rename(path.c_str(), aside.c_str()) == 0) {
             LogFailure("profile - %s is damaged: moved aside to %s", path.c_str(), aside.c_str());
+            if (asidePath)
+                *asidePath = aside;
             return true;
         }
         failure = errno;

@@ -4,6 +4,14 @@
 #include <cstdint>
 #include <string>
 
+// What CState::LoadProfile found.
+enum ProfileLoad {
+    kProfileLoaded = 0,
+    kProfileMissing = 1, // no file: the record is left as it was
+    kProfileDamaged = 2, // a damaged file, or something else that is no file: the record is zeroed
+    kProfileUnreadable = 3,
+};
+
 // Options and the five player profiles, and their save files. The current profile is the one the
 // options name; every profile accessor works on it. Indices outside a field's slots read 0 and are
 // not written.
@@ -39,15 +47,23 @@ public:
     // Writes the current profile now, whatever runs, and takes it as the settled one: for the player's own
     // choices in the profile dialogs and for the save at quit.
     void CommitProfile();
-    // 0 loaded; 1 no file (record unchanged); 2 damaged (record zeroed). The record is then the settled one.
+    // A ProfileLoad. A file that cannot be read leaves the record unchanged, as no file does; its reason is
+    // then LastReadError. The record is then the settled one.
     int LoadProfile();
-    void MoveProfile(int16_t from, int16_t to);
+    int LastReadError() const { return m_nReadError; }
+    // Moves the record and its slot file. False, and nothing moved, when anything stands at the
+    // destination's file name, or what stands at the source's is no profile file that can be read, or the
+    // file cannot be moved.
+    bool MoveProfile(int16_t from, int16_t to);
+    // No profile in memory, and nothing on disk at the slot's file name: a new player may go there.
+    bool IsSlotFree(int slot) const;
     void DeleteProfile();
     // For a profile file that loaded as damaged: zeroes the current record, as DeleteProfile does, but
     // renames what stands at the slot's path, a file or anything else that cannot be read as a profile, to
     // "slot<n>.kvi.damaged" (or ".damaged<k>" when that name is taken) instead of removing it, so nothing is
-    // lost for good. False when it is still there: it could not be moved.
-    bool SetAsideDamagedProfile();
+    // lost for good; `aside` tells the name it was given. False when it is still there: it could not be
+    // moved.
+    bool SetAsideDamagedProfile(std::string* aside = nullptr);
     void NewGame();
     void ResetProgress();
     // A script is in flight while the main interpreter runs or holds commands, a conversation is on screen
@@ -109,7 +125,8 @@ private:
     int CurrentIndex() const;
     void SetInventoryMeters(float hint, float skip);
     // False when nothing was written.
-    bool WriteSaveFile(const std::string& path, const uint8_t* bytes, size_t size);
+    // `what` names the save for the player: "your options", "your progress".
+    bool WriteSaveFile(const std::string& path, const uint8_t* bytes, size_t size, const char* what);
     void WriteProfile();
     int ReadProfile();
     void SettleProfile();
@@ -123,6 +140,7 @@ private:
     OptionsBlock m_storedOptions;
     bool m_bSavingEnabled = true;
     bool m_bSaveFailureTold = false;
+    int m_nReadError = 0;
 };
 
 extern CState* g_pState;

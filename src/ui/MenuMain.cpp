@@ -1,5 +1,6 @@
 #include "ui/MenuMain.h"
 
+#include "core/CoreSeams.h"
 #include "core/EventLoop.h"
 #include "core/ProfileRecord.h"
 #include "core/State.h"
@@ -8,12 +9,16 @@
 #include "scene/Scene.h"
 #include "ui/Interface.h"
 
+#include <cstring>
 #include <string>
 #include <strings.h>
 
 namespace {
 
-enum ProfileStatus { kValid = 0, kMissing = 1, kBad = 2 };
+// What a slot holds as the menu checks it. Held: something stays at the slot's file name that is no
+// profile the game can read, a file the player cannot read or a damaged one that could not be moved aside;
+// no player is moved or saved there.
+enum SlotStatus { kValid, kEmpty, kBad, kHeld };
 
 constexpr int kMusicChannel = 1;
 constexpr int kWelcomeFont = 2;
@@ -71,56 +76,88 @@ void CMenuMain::CheckProfiles() {
     int chosen = current < kProfileCount ? current : 0;
     bool changed = chosen != current;
 
-    int status[kProfileCount];
+    SlotStatus status[kProfileCount];
+    std::string told[kProfileCount]; // what the player hears of each slot's file that cannot be read
     int valid = 0;
     for (int k = 0; k < kProfileCount; ++k) {
         current = uint8_t(k);
-        status[k] = g_pState->LoadProfile();
-        if (status[k] == kValid)
-            ++valid;
+        switch (g_pState->LoadProfile()) {
+            case kProfileLoaded:
+                status[k] = kValid;
+                ++valid;
+                break;
+            case kProfileDamaged:
+                status[k] = kBad;
+                break;
+            case kProfileUnreadable:
+                status[k] = kHeld;
+                told[k] = "The player profile " + CState::GetProfilePath(k) + " could not be read (" +
+                          std::strerror(g_pState->LastReadError()) +
+                          "): it is left as it is, and no other player is saved in its place.";
+                break;
+            default:
+                status[k] = kEmpty;
+                break;
+        }
     }
 
+    // A damaged profile (or whatever stands in its place that is no file) is set aside under its name with
+    // ".damaged" added, and the player is told so once.
     bool foundBad = false, keptBad = false;
     for (int k = 0; k < kProfileCount; ++k) {
         if (status[k] != kBad)
             continue;
         foundBad = true;
         current = uint8_t(k);
-        keptBad = !g_pState->SetAsideDamagedProfile() || keptBad;
-        status[k] = kMissing;
+        if (g_pState->SetAsideDamagedProfile()) {
+            status[k] = kEmpty;
+        } else {
+            status[k] = kHeld;
+            keptBad = true;
+        }
     }
 
+    // Players move down into free slots only: whatever stays in a slot keeps it.
     for (int k = 0; k < kProfileCount; ++k) {
-        if (status[k] != kMissing)
+        if (status[k] != kEmpty)
             continue;
         int next = k + 1;
         while (next < kProfileCount && status[next] != kValid)
             ++next;
         if (next == kProfileCount)
             break;
-        g_pState->MoveProfile(int16_t(next), int16_t(k));
+        if (!g_pState->MoveProfile(int16_t(next), int16_t(k)))
+            continue;
         status[k] = kValid;
-        status[next] = kMissing;
+        status[next] = kEmpty;
         if (chosen == next) {
             chosen = k;
             changed = true;
         }
     }
 
-    if (valid > 0 && status[chosen] == kMissing) {
-        chosen = 0;
-        while (status[chosen] != kValid)
-            ++chosen;
-        changed = true;
-    } else if (valid == 0 && chosen > 0) {
-        chosen = 0;
-        changed = true;
+    // The current player is a valid one; without any, the first player goes into the first free slot.
+    const SlotStatus wanted = valid > 0 ? kValid : kEmpty;
+    if (valid > 0 ? status[chosen] != kValid : chosen > 0 || status[chosen] != kEmpty) {
+        for (int k = 0; k < kProfileCount; ++k)
+            if (status[k] == wanted) {
+                changed = changed || chosen != k;
+                chosen = k;
+                break;
+            }
     }
 
     current = uint8_t(chosen);
     if (changed)
         g_pState->SaveOptions();
     g_pState->LoadProfile();
+
+    std::string message;
+    for (const std::string& line : told)
+        if (!line.empty())
+            message += (message.empty() ? "" : "\n") + line;
+    if (!message.empty())
+        TellPlayer(message);
 
     if (!g_pEventLoop)
         return;

@@ -47,17 +47,41 @@ void CUiProfiles::Init(const char* name, CScene* scene) {
     delete m_pGlow;
     m_pGlow = new CObjSprite();
     m_pGlow->Load(kGlowArt);
-    m_nCount = 0;
-    if (g_pState) {
+    if (g_pState)
         g_pState->SaveProfile();
-        for (int k = 0; k < kMaximum; ++k) {
-            std::snprintf(m_szNames[k], sizeof m_szNames[k], "%s", g_pState->GetProfile(k).name);
-            if (m_szNames[k][0])
-                ++m_nCount;
-        }
-    }
+    ListProfiles();
     if (scene)
         scene->RefreshObjects();
+}
+
+// The named profiles, in slot order. After a slot that something else keeps (a file that cannot be read)
+// the rows and the slots part.
+void CUiProfiles::ListProfiles() {
+    std::memset(m_szNames, 0, sizeof m_szNames);
+    m_nCount = 0;
+    if (!g_pState)
+        return;
+    for (int k = 0; k < kMaximum; ++k) {
+        const char* name = g_pState->GetProfile(k).name;
+        if (!name[0])
+            continue;
+        std::snprintf(m_szNames[m_nCount], sizeof m_szNames[m_nCount], "%s", name);
+        m_nSlots[m_nCount++] = int16_t(k);
+    }
+}
+
+int CUiProfiles::FreeSlot() const {
+    for (int k = 0; g_pState && k < kMaximum; ++k)
+        if (g_pState->IsSlotFree(k))
+            return k;
+    return -1;
+}
+
+int CUiProfiles::CurrentRow() const {
+    for (int row = 0; row < m_nCount; ++row)
+        if (m_nSlots[row] == CurrentSlot())
+            return row;
+    return -1;
 }
 
 int CUiProfiles::CurrentSlot() const {
@@ -68,8 +92,9 @@ void CUiProfiles::Render() {
     if (!m_pOwnerScene)
         return;
     const int alpha = m_pOwnerScene->GetAlpha();
+    const int currentRow = CurrentRow();
     for (int k = 0; k < m_nCount; ++k) {
-        const bool current = k == CurrentSlot();
+        const bool current = k == currentRow;
         if (current && m_pGlow)
             m_pGlow->DrawAt(float(double(m_rcRows[k].left) - kGlowLeftOfRow), float(m_rcRows[k].top), 0,
                             short(alpha), 0, 1);
@@ -90,7 +115,7 @@ void CUiProfiles::OnClick(int16_t x, int16_t y) {
     CPuzzle::OnClick(x, y);
     for (int k = 0; k < m_nCount; ++k)
         if (PtInRect(&m_rcRows[k], POINT{x, y})) {
-            SelectSlot(k);
+            SelectSlot(m_nSlots[k]);
             if (g_pState)
                 g_pState->LoadProfile();
             return;
@@ -106,7 +131,7 @@ void CUiProfiles::OnChar(int key) {
 
 bool CUiProfiles::TestCondition(const char* keyword, const char* /*argument*/) {
     if (Is(keyword, "new"))
-        return m_nCount < kMaximum;
+        return m_nCount < kMaximum && FreeSlot() >= 0;
     // The last profile stays: the game always has a player.
     if (Is(keyword, "delete"))
         return m_nCount > 1;
@@ -142,15 +167,14 @@ CUiProfiles::Choice CUiProfiles::AddOrSelect(const char* name, int mode) {
         return Choice::NoName;
     for (int k = 0; k < m_nCount; ++k)
         if (strcasecmp(m_szNames[k], name) == 0) {
-            SelectSlot(k);
+            SelectSlot(m_nSlots[k]);
             g_pState->LoadProfile();
             return Choice::Taken;
         }
-    if (m_nCount >= kMaximum)
+    // Never a slot that something else keeps: the new player's save would go over it.
+    const int slot = m_nCount < kMaximum ? FreeSlot() : -1;
+    if (slot < 0)
         return Choice::NoRoom;
-    const int slot = m_nCount;
-    std::snprintf(m_szNames[slot], sizeof m_szNames[slot], "%s", name);
-    ++m_nCount;
     SelectSlot(slot);
     g_pState->NewGame();
     ProfileRecord& profile = g_pState->GetCurrentProfile();
@@ -159,6 +183,7 @@ CUiProfiles::Choice CUiProfiles::AddOrSelect(const char* name, int mode) {
     profile.mode = mode > 0 ? 1 : 0;
     // The player's own choice, kept at once: no running script can take it back.
     g_pState->CommitProfile();
+    ListProfiles();
     if (m_pOwnerScene)
         m_pOwnerScene->RefreshObjects();
     return Choice::Added;
@@ -172,18 +197,18 @@ void CUiProfiles::TakeName(const char* name, int mode) {
 void CUiProfiles::DeleteCurrent() {
     if (!g_pState || m_nCount == 0)
         return;
-    const int current = CurrentSlot();
-    if (current < 0 || current >= m_nCount)
+    const int row = CurrentRow();
+    if (row < 0)
         return;
     g_pState->DeleteProfile();
-    for (int i = current; i <= m_nCount - 2; ++i) {
-        g_pState->MoveProfile(int16_t(i + 1), int16_t(i));
-        std::memcpy(m_szNames[i], m_szNames[i + 1], sizeof m_szNames[i]);
-    }
-    std::memset(m_szNames[m_nCount - 1], 0, sizeof m_szNames[m_nCount - 1]);
-    --m_nCount;
-    if (current >= m_nCount && m_nCount > 0)
-        SelectSlot(m_nCount - 1);
+    // The players below move up a row, each into the slot the one above left; one that cannot be moved
+    // stays, and so do those below it.
+    for (int i = row; i <= m_nCount - 2; ++i)
+        if (!g_pState->MoveProfile(m_nSlots[i + 1], m_nSlots[i]))
+            break;
+    ListProfiles();
+    if (m_nCount > 0 && CurrentRow() < 0)
+        SelectSlot(m_nSlots[row < m_nCount ? row : m_nCount - 1]);
     // The profile now current is loaded, meters and all: the next save would otherwise write the
     // deleted one's meters into it.
     if (m_nCount > 0)

@@ -10,7 +10,8 @@ class CScene;
 
 // The list of the five player profiles: a click selects one, "new" opens the name dialog, which hands the
 // list its answer (TakeName), and "delete" asks first and then moves the profiles behind the deleted one up
-// a slot. Scripts may send the answer as the commands "player" and "mode" too.
+// a row. Scripts may send the answer as the commands "player" and "mode" too. The rows list the named
+// profiles in slot order; a slot that keeps a file the game cannot read is never listed, chosen or written.
 class CUiProfiles : public CPuzzle {
 public:
     static constexpr int16_t kMaximum = kProfileCount;
@@ -29,7 +30,8 @@ public:
     void ReleaseDeviceObjects() override;
     void RestoreDeviceObjects() override;
 
-    // A new player of that name and mode (0 casual, above 0 expert) in the first free slot; a name the
+    // A new player of that name and mode (0 casual, above 0 expert) in the first free slot
+    // (CState::IsSlotFree); a name the
     // list holds already (in any case) makes that player current instead, their mode kept. What is chosen is
     // written at once.
     Choice AddOrSelect(const char* name, int mode = 0);
@@ -38,14 +40,20 @@ public:
     void DeleteCurrent();
 
     int16_t GetCount() const { return m_nCount; }
-    const char* GetListedName(int slot) const { return slot >= 0 && slot < kMaximum ? m_szNames[slot] : ""; }
-    const RECT& GetRow(int slot) const { return m_rcRows[slot]; }
+    const char* GetListedName(int row) const { return row >= 0 && row < kMaximum ? m_szNames[row] : ""; }
+    const RECT& GetRow(int row) const { return m_rcRows[row]; }
 
 private:
+    void ListProfiles();
     void SelectSlot(int slot);
     int CurrentSlot() const;
+    // The row of the current profile; -1 when it is not listed.
+    int CurrentRow() const;
+    // The first slot a new player may take; -1 when none is.
+    int FreeSlot() const;
 
     char m_szNames[kMaximum][kProfileNameSize] = {};
+    int16_t m_nSlots[kMaximum] = {}; // the slot of each row
     int16_t m_nCount = 0;
     RECT m_rcRows[kMaximum]{};
     CObjSprite* m_pGlow = nullptr;

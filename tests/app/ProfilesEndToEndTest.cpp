@@ -4,7 +4,9 @@
 #include "scene/SceneManager.h"
 #include "ui/Inventory.h"
 #include "ui/UiName.h"
+#include "ui/UiProfiles.h"
 
+#include "support/FileRights.h"
 #include "support/GameLooks.h"
 #include "support/SampleGame.h"
 #include "support/SamplePlay.h"
@@ -15,7 +17,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -63,6 +67,10 @@ struct ToThePlayersList {
         return Ready("ui_profiles") && !g_pEventLoop->IsBusy();
     }
 };
+
+CUiProfiles* Profiles() {
+    return static_cast<CUiProfiles*>(g_pCurrentScene->GetPuzzle());
+}
 
 // Every script has run and no dialog is still fading out.
 bool Settled() {
@@ -214,5 +222,52 @@ TEST(ProfilesEndToEnd, ADeletedPlayerStaysDeletedAtAQuitInAnyFrameAfterYes) {
         EXPECT_EQ(SavedCurrentPlayer(), 0);
         if (settled || ::testing::Test::HasFailure())
             break;
+    }
+}
+
+// The second of four saved players cannot be read (no read rights, or another user's file). The list shows
+// the three others, and a new player named there goes into the one slot that is free: no saved player, and
+// not the file that could not be read, is written over.
+TEST(ProfilesEndToEnd, ANewPlayerTakesAFreeSlotNotOneWhoseFileCannotBeRead) {
+    for (Unreadable how : {Unreadable::NoRights, Unreadable::AnotherOwner}) {
+        SCOPED_TRACE(UnreadableName(how));
+        SampleGame game;
+        SavePlayers({{"Ada", 5}, {"Bob", 6}, {"Cy", 7}, {"Dee", 8}});
+        const std::string unreadable = CState::GetProfilePath(1);
+        auto bytesOf = [](const std::string& path) {
+            std::ifstream in(path, std::ios::binary);
+            return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+        };
+        const std::vector<char> bob = bytesOf(unreadable);
+        ASSERT_TRUE(MakeUnreadable(unreadable, how));
+
+        std::vector<std::string> listed;
+        bool askedForName = false;
+        {
+            WithoutRootOverrides asAPlayer;
+            QuitAfterChoice(game, 30, [&](SteppedWindow& w) {
+                if (!askedForName) {
+                    for (int row = 0; row < CUiProfiles::kMaximum; ++row)
+                        listed.push_back(Profiles()->GetListedName(row));
+                    w.Click(533, 525); // new
+                    askedForName = true;
+                    return false;
+                }
+                if (!Ready("ui_name") || g_pEventLoop->IsBusy())
+                    return false;
+                Type(w, "Eve");
+                Key(w, 13); // OK
+                return true;
+            });
+        }
+
+        EXPECT_EQ(listed, (std::vector<std::string>{"Ada", "Cy", "Dee", "", ""}));
+        EXPECT_EQ(bytesOf(unreadable), bob) << "the profile that could not be read was written over";
+        const char* expected[] = {"Ada", nullptr, "Cy", "Dee", "Eve"};
+        for (int slot : {0, 2, 3, 4}) {
+            SCOPED_TRACE(slot);
+            EXPECT_STREQ(Saved(slot).name, expected[slot]);
+        }
+        EXPECT_EQ(SavedCurrentPlayer(), 4);
     }
 }

@@ -1,6 +1,7 @@
 // The game started through WinMain with something odd in its save folder, or with a title that names no
 // proper folder: it must reach its main menu without waiting on anything there, and what the player is told
 // and what is left on disk must be what a folder in the same place gives.
+#include "app/WinMain.h"
 #include "core/AppGlobals.h"
 #include "core/EventLoop.h"
 #include "core/State.h"
@@ -9,6 +10,7 @@
 #include "sys/InstanceLock.h"
 #include "ui/UiOk.h"
 
+#include "support/FileRights.h"
 #include "support/GameLooks.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/SceneWriter.h"
@@ -16,12 +18,15 @@
 #include "support/SpecialFiles.h"
 #include "support/SteppedWindow.h"
 #include "support/TestGame.h"
+#include "support/Utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,7 +36,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto kDeadline = std::chrono::seconds(10); // a run of the small game takes a tenth of a second
-const std::string kRemoved = "A damaged player profile was found and removed.";
+const std::string kUnwritable = "The save folder <saves> cannot be written: the game runs without saving.";
+const std::string kSetAside =
+    "A damaged player profile was found: it is kept with \".damaged\" added to its name.";
 const std::string kKept = "A damaged player profile was found but could not be moved aside.";
 
 std::string InterfaceTable(const std::string& title) {
@@ -40,8 +47,9 @@ std::string InterfaceTable(const std::string& title) {
            title +
            "\n"
            "error1\tTest Game\n"
+           "error2\tThe game is running already.\n"
            "corrupt2\t" +
-           kRemoved + "\ncorruptkept\t" + kKept + "\n";
+           kSetAside + "\ncorruptkept\t" + kKept + "\n";
 }
 
 // A game whose splash leads straight to a main menu that checks the saved players, with the dialogs that
@@ -70,6 +78,21 @@ std::string SaveFolderOf(const char* title) {
     return folder;
 }
 
+// A player saved in the slot of the test game's save folder.
+void SavePlayerAt(int slot, const char* name) {
+    std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", TestGame::kTitle);
+    CState state;
+    state.m_options.currentProfile = uint8_t(slot);
+    state.NewGame();
+    std::snprintf(state.GetCurrentProfile().name, kProfileNameSize, "%s", name);
+    state.CommitProfile();
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
 std::vector<std::string> FifosAt(const std::vector<std::string>& paths) {
     std::vector<std::string> fifos;
     for (const std::string& path : paths)
@@ -94,9 +117,9 @@ std::vector<std::string> MessageTexts(const SteppedWindow& window, const std::st
 } // namespace
 
 // What stands in the first player's place is no profile file. A folder there is moved aside whole and the
-// player told so; a FIFO, a link to one or a socket is met the same way, and never waited on. In a save
-// folder that cannot be written it stays, and the player is told it could not be moved; a FIFO at the lock
-// file's place there is not waited on either.
+// player told where it is kept; a FIFO, a link to one or a socket is met the same way, and never waited on.
+// In a save folder that cannot be written it stays, and the player is told it could not be moved; a FIFO
+// at the lock file's place there is not waited on either.
 TEST(SaveFolderEndToEnd, NoFileInAProfilesPlaceIsMovedAsideAsAFolderIs) {
     struct Case {
         FileKind kind;
@@ -118,7 +141,8 @@ TEST(SaveFolderEndToEnd, NoFileInAProfilesPlaceIsMovedAsideAsAFolderIs) {
         if (c.readOnly)
             MakeFileOfKind(lock, FileKind::Fifo);
 
-        std::string told;
+        std::string dialog;
+        std::vector<std::string> told;
         std::vector<std::string> scenes;
         int status = -1;
         testing::internal::CaptureStderr(); // what the game logs of the odd file
@@ -128,10 +152,11 @@ TEST(SaveFolderEndToEnd, NoFileInAProfilesPlaceIsMovedAsideAsAFolderIs) {
                 std::optional<ReadOnlyFolder> readOnly;
                 if (c.readOnly)
                     readOnly.emplace(folder);
-                status = game.Run([&](SteppedWindow&) {
+                status = game.Run([&](SteppedWindow& w) {
                     if (!Ready("ui_ok") || g_pEventLoop->IsBusy())
                         return false;
-                    told = static_cast<CUiOk*>(g_pCurrentScene->GetPuzzle())->GetMessage();
+                    dialog = static_cast<CUiOk*>(g_pCurrentScene->GetPuzzle())->GetMessage();
+                    told = MessageTexts(w, folder);
                     scenes = OpenSceneNames();
                     return true;
                 });
@@ -142,9 +167,103 @@ TEST(SaveFolderEndToEnd, NoFileInAProfilesPlaceIsMovedAsideAsAFolderIs) {
         EXPECT_TRUE(inTime) << "the game waited on what stands in the save folder";
         EXPECT_EQ(status, 0);
         EXPECT_EQ(scenes, (std::vector<std::string>{"menu_main", "ui_name", "ui_ok"}));
-        EXPECT_EQ(told, c.readOnly ? kKept : kRemoved);
+        EXPECT_EQ(dialog, c.readOnly ? kKept : kSetAside);
+        EXPECT_EQ(told, c.readOnly ? std::vector<std::string>{kUnwritable} : std::vector<std::string>{});
         EXPECT_EQ(KindAt(slot), c.readOnly ? c.kind : FileKind::Missing);
         EXPECT_EQ(KindAt(slot + ".damaged"), c.readOnly ? FileKind::Missing : c.kind);
+    }
+}
+
+// A link in the first player's place that cannot be followed, to itself or into a folder the player cannot
+// enter, with a player in the next slot: the game starts all the same, the link is set aside as what stands
+// there is, the player is told so, and the next player moves up to the first slot.
+TEST(SaveFolderEndToEnd, ALinkThatCannotBeFollowedIsSetAsideAndTheNextPlayerMovesUp) {
+    for (FileKind kind : {FileKind::LinkLoop, FileKind::LinkIntoClosedFolder}) {
+        SCOPED_TRACE(KindName(kind));
+        TestGame game("room_hall");
+        AddMenuAndDialogs(game);
+        const std::string folder = SaveFolderOf(TestGame::kTitle);
+        const std::string slot = folder + "/slot0.kvi";
+        SavePlayerAt(1, "Bob");
+        MakeFileOfKind(slot, kind);
+
+        std::string dialog;
+        std::vector<std::string> told;
+        std::string greeted;
+        int current = -1;
+        FileKind left = FileKind::Missing, aside = FileKind::Missing;
+        testing::internal::CaptureStderr();
+        {
+            WithoutRootOverrides asAPlayer;
+            EXPECT_EQ(game.Run([&](SteppedWindow& w) {
+                if (!Ready("ui_ok") || g_pEventLoop->IsBusy())
+                    return false;
+                dialog = static_cast<CUiOk*>(g_pCurrentScene->GetPuzzle())->GetMessage();
+                told = MessageTexts(w, folder);
+                greeted = g_pState->GetCurrentProfile().name;
+                current = g_pState->m_options.currentProfile;
+                return true;
+            }),
+                      0);
+            left = KindAt(slot);
+            aside = KindAt(slot + ".damaged");
+        }
+        testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(dialog, kSetAside);
+        EXPECT_TRUE(told.empty());
+        EXPECT_EQ(greeted, "Bob");
+        EXPECT_EQ(current, 0);
+        EXPECT_EQ(left, FileKind::File);
+        EXPECT_EQ(aside, kind);
+        EXPECT_STREQ(game.SavedProfile(0).name, "Bob");
+        EXPECT_EQ(KindAt(folder + "/slot1.kvi"), FileKind::Missing);
+    }
+}
+
+// A profile the player cannot read, in the first slot, with players after it. It is not taken for a missing
+// one: nothing moves over it and nothing is saved in its place, the next player becomes current, the
+// players behind move up only into free slots, and the player is told once which file could not be read.
+TEST(SaveFolderEndToEnd, AProfileThatCannotBeReadStaysAndIsNamedOnce) {
+    for (Unreadable how : {Unreadable::NoRights, Unreadable::AnotherOwner}) {
+        SCOPED_TRACE(UnreadableName(how));
+        TestGame game("room_hall");
+        AddMenuAndDialogs(game);
+        const std::string folder = SaveFolderOf(TestGame::kTitle);
+        SavePlayerAt(0, "Ada");
+        SavePlayerAt(1, "Bob");
+        SavePlayerAt(3, "Cy");
+        const std::vector<uint8_t> ada = FileBytes(folder + "/slot0.kvi");
+        ASSERT_TRUE(MakeUnreadable(folder + "/slot0.kvi", how));
+
+        std::vector<std::string> told;
+        std::string greeted;
+        testing::internal::CaptureStderr();
+        {
+            WithoutRootOverrides asAPlayer;
+            EXPECT_EQ(game.Run([&](SteppedWindow& w) {
+                if (!Ready("menu_main") || g_pEventLoop->IsBusy())
+                    return false;
+                told = MessageTexts(w, folder);
+                greeted = g_pState->GetCurrentProfile().name;
+                return true;
+            }),
+                      0);
+        }
+        testing::internal::GetCapturedStderr();
+
+        ASSERT_EQ(told.size(), 1u) << testing::PrintToString(told);
+        EXPECT_EQ(told[0],
+                  "The player profile <saves>/slot0.kvi could not be read (Permission denied): it is "
+                  "left as it is, and no other player is saved in its place.");
+        EXPECT_EQ(greeted, "Bob");
+        EXPECT_EQ(FileBytes(folder + "/slot0.kvi"), ada) << "the profile that could not be read was replaced";
+        EXPECT_STREQ(game.SavedProfile(1).name, "Bob");
+        EXPECT_STREQ(game.SavedProfile(2).name, "Cy");
+        EXPECT_EQ(KindAt(folder + "/slot3.kvi"), FileKind::Missing);
+        CState options;
+        options.LoadOptions();
+        EXPECT_EQ(options.m_options.currentProfile, 1);
     }
 }
 
@@ -192,15 +311,23 @@ TEST(SaveFolderEndToEnd, NoFileInTheOptionsPlaceIsMetAsAFolderIs) {
     };
     const Outcome folder = run(FileKind::Folder);
     EXPECT_EQ(folder.musicLevel, 7);
-    ASSERT_EQ(folder.told.size(), 1u);
-    EXPECT_NE(folder.told[0].find("<saves>/options.kvi keeps what was saved before"), std::string::npos)
-        << folder.told[0];
     EXPECT_EQ(folder.left, FileKind::Folder);
-    for (FileKind kind : {FileKind::Fifo, FileKind::LinkToFifo, FileKind::Socket, FileKind::LinkToDevice}) {
+    const std::vector<std::string> told = {
+        "The game could not save your options: a folder stands at <saves>/options.kvi, where that file "
+        "belongs."};
+    EXPECT_EQ(folder.told, told);
+    const std::pair<FileKind, const char*> others[] = {{FileKind::Fifo, "a pipe"},
+                                                       {FileKind::LinkToFifo, "a link to a pipe"},
+                                                       {FileKind::Socket, "a socket"},
+                                                       {FileKind::LinkToDevice, "a link to a device"}};
+    for (const auto& [kind, named] : others) {
         SCOPED_TRACE(KindName(kind));
         const Outcome outcome = run(kind);
         EXPECT_EQ(outcome.musicLevel, folder.musicLevel);
-        EXPECT_EQ(outcome.told, folder.told);
+        EXPECT_EQ(outcome.told,
+                  (std::vector<std::string>{"The game could not save your options: " + std::string(named) +
+                                            " stands at <saves>/options.kvi, "
+                                            "where that file belongs."}));
         EXPECT_EQ(outcome.left, kind);
     }
 }
@@ -237,4 +364,83 @@ TEST(SaveFolderEndToEnd, ATitleThatClimbsOutStaysInTheMakersFolder) {
     }
     EXPECT_TRUE(fs::is_regular_file(maker / ".._.._escaped" / "options.kvi"));
     EXPECT_TRUE(fs::is_regular_file(maker / ".._.._escaped" / ".._.._escaped.lock"));
+}
+
+// The folder of the only game under the maker's folder, and the lock file in it.
+struct MadeNames {
+    fs::path folder, lock;
+};
+MadeNames NamesMade(const fs::path& dataHome) {
+    MadeNames made;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dataHome / "Quorvane Entertainment"))
+        made.folder = entry.path();
+    if (!made.folder.empty())
+        for (const fs::directory_entry& entry : fs::directory_iterator(made.folder))
+            if (entry.path().extension() == ".lock")
+                made.lock = entry.path();
+    return made;
+}
+
+// A title long enough that its name, with the lock file's ending, is longer than a file name may be; and one
+// of UTF-8 text longer than a title is kept. The game still takes its lock: names that fit, cut between
+// characters. A second copy, started while the lock is held, is refused.
+TEST(SaveFolderEndToEnd, ALongTitleStillLocksItsSaveFolder) {
+    std::string accented;
+    for (int i = 0; i < 150; ++i)
+        accented += "\xC3\xA9"; // 300 bytes
+    for (const std::string& title : {std::string(251, 'a'), accented}) {
+        SCOPED_TRACE(std::to_string(title.size()) + "-byte title");
+        TestGame game("room_hall");
+        AddMenuAndDialogs(game);
+        game.AddTable("interface", InterfaceTable(title));
+        auto toTheMenu = [](SteppedWindow&) { return Ready("ui_name") && !g_pEventLoop->IsBusy(); };
+        EXPECT_EQ(game.Run(toTheMenu), 0);
+        const MadeNames made = NamesMade(game.saves.Path());
+        ASSERT_FALSE(made.lock.empty()) << "no lock file was made";
+        for (const std::string& name : {made.folder.filename().string(), made.lock.filename().string()}) {
+            EXPECT_LE(name.size(), 255u);
+            EXPECT_TRUE(IsWholeUtf8(name)) << name;
+        }
+        EXPECT_EQ(made.folder.filename().string().substr(0, 200), title.substr(0, 200));
+
+        sys::InstanceLock held;
+        ASSERT_TRUE(held.Acquire(made.folder.string(), made.lock.stem().string()));
+        SteppedWindow second([](SteppedWindow&) { return true; });
+        EXPECT_EQ(WinMain(second), 1) << "a second copy ran on the same save folder";
+        EXPECT_EQ(MessageTexts(second, made.folder.string()),
+                  (std::vector<std::string>{"The game is running already."}));
+    }
+}
+
+// A lock that cannot be taken, for want of a lock file rather than because another copy holds it (here a
+// device stands at its name), is no sign that the game runs alone. The player is told, once, and the game
+// runs without saving, so a second copy cannot lose what this one saves nor the other way round.
+TEST(SaveFolderEndToEnd, ALockThatCannotBeTakenMeansPlayingWithoutSaving) {
+    TestGame game("room_hall");
+    AddMenuAndDialogs(game);
+    const std::string folder = SaveFolderOf(TestGame::kTitle);
+    const std::string lock = folder + "/" + sys::InstanceLock::FileNameFor(TestGame::kTitle);
+    MakeFileOfKind(lock, FileKind::LinkToDevice);
+    std::vector<std::string> told;
+    bool keyed = false;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(game.Run([&](SteppedWindow& w) {
+        if (!Ready("ui_name") || g_pEventLoop->IsBusy())
+            return false;
+        if (keyed) {
+            told = MessageTexts(w, folder);
+            return true;
+        }
+        w.Push(sys::Event{sys::EventType::AltEnter}); // would save the options
+        keyed = true;
+        return false;
+    }),
+              0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "The game cannot take its lock <saves>/Test Game.lock (a link to a device stands "
+                        "there), so it cannot tell whether another copy uses the same saves: it runs without "
+                        "saving."}));
+    EXPECT_EQ(KindAt(folder + "/options.kvi"), FileKind::Missing);
+    EXPECT_EQ(KindAt(lock), FileKind::LinkToDevice);
 }

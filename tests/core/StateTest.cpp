@@ -2,6 +2,7 @@
 #include "core/AppGlobals.h"
 #include "ui/Inventory.h"
 
+#include "support/FileRights.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
@@ -339,7 +340,7 @@ TEST_F(StateTest, MoveAndDeleteActOnTheSlotFiles) {
     EXPECT_FALSE(std::filesystem::exists(SlotPath(0)));
     EXPECT_STREQ(m_state.GetProfile(0).name, "");
 
-    m_state.MoveProfile(2, 0);
+    EXPECT_TRUE(m_state.MoveProfile(2, 0));
     EXPECT_STREQ(m_state.GetProfile(0).name, "Bea");
     EXPECT_STREQ(m_state.GetProfile(2).name, "");
     EXPECT_FALSE(std::filesystem::exists(SlotPath(2)));
@@ -347,18 +348,20 @@ TEST_F(StateTest, MoveAndDeleteActOnTheSlotFiles) {
     EXPECT_EQ(loaded.LoadProfile(), 0);
     EXPECT_STREQ(loaded.GetCurrentProfile().name, "Bea");
 
-    // A move never replaces an existing slot file; the record still moves in memory.
+    // A move never replaces an existing slot file, and then the records stay where they were too: the
+    // memory and the files never part.
     m_state.m_options.currentProfile = 1;
     SaveNamedProfile("Cid");
-    m_state.MoveProfile(1, 0);
-    EXPECT_STREQ(m_state.GetProfile(0).name, "Cid");
+    EXPECT_FALSE(m_state.MoveProfile(1, 0));
+    EXPECT_STREQ(m_state.GetProfile(0).name, "Bea");
+    EXPECT_STREQ(m_state.GetProfile(1).name, "Cid");
     EXPECT_TRUE(std::filesystem::exists(SlotPath(1)));
     EXPECT_EQ(loaded.LoadProfile(), 0);
     EXPECT_STREQ(loaded.GetCurrentProfile().name, "Bea");
 
     // Moving a profile onto itself keeps it.
-    m_state.MoveProfile(0, 0);
-    EXPECT_STREQ(m_state.GetProfile(0).name, "Cid");
+    EXPECT_FALSE(m_state.MoveProfile(0, 0));
+    EXPECT_STREQ(m_state.GetProfile(0).name, "Bea");
 }
 
 TEST_F(StateTest, InterruptedSaveLeavesTheOldProfileWhole) {
@@ -392,56 +395,128 @@ TEST_F(StateTest, InterruptedSaveLeavesTheOldProfileWhole) {
     EXPECT_EQ(loaded.GetCurrentProfile().puzzleBlocks[3][3], 0x5A);
 }
 
-// What stands in a save file's place but is no file is never read as data nor waited on: a FIFO, a socket,
-// a link to a FIFO or to a device is met as a folder there is. Options read as missing, a profile as damaged,
-// and it is moved aside whole; a save does not replace it, a deletion or a move leaves it where it is.
+// What stands in a save file's place but is no file is never read as data nor waited on, and no call
+// throws on it: a FIFO, a socket, a link to a FIFO or to a device, a link to itself or into a folder that
+// cannot be entered is met as a folder there is. Options read as missing, a profile as damaged, and it is
+// moved aside whole; a save does not replace it, and the player is told what stands there; a deletion
+// leaves it where it is, and no profile is moved onto it or from it.
 TEST_F(StateTest, NoFileInASaveFilesPlaceIsMetAsAFolderIs) {
     const std::string options = CState::GetOptionsPath();
-    const FileKind kinds[] = {FileKind::Folder, FileKind::Fifo, FileKind::Socket, FileKind::LinkToFifo,
-                              FileKind::LinkToDevice};
-    for (FileKind kind : kinds) {
-        SCOPED_TRACE(KindName(kind));
+    struct Case {
+        FileKind kind;
+        const char* told; // how the save's message names it
+    };
+    const Case cases[] = {
+        {FileKind::Folder, "a folder"},
+        {FileKind::Fifo, "a pipe"},
+        {FileKind::Socket, "a socket"},
+        {FileKind::LinkToFifo, "a link to a pipe"},
+        {FileKind::LinkToDevice, "a link to a device"},
+        {FileKind::LinkLoop, "a link that cannot be followed"},
+        {FileKind::LinkIntoClosedFolder, "a link that cannot be followed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(KindName(c.kind));
         std::filesystem::remove_all(CState::GetSaveFolder());
         std::filesystem::create_directories(CState::GetSaveFolder());
         for (const std::string& path : {options, SlotPath(0), SlotPath(1)})
-            MakeFileOfKind(path, kind);
+            MakeFileOfKind(path, c.kind);
         std::vector<std::string> fifos;
         for (const std::string& path : {options, SlotPath(0), SlotPath(1)})
             for (const std::string& fifo : {path, path + ".pipe"})
                 fifos.push_back(fifo);
+        m_state.m_options.currentProfile = 3;
+        SaveNamedProfile("Dee");
 
         CState state;
         std::strcpy(state.GetCurrentProfile().name, "in memory");
-        int loaded = -1;
-        bool movedAside = false;
+        int loaded = -1, loadedAfter = -1;
+        bool movedAside = false, movedOnto = true, movedFrom = true;
+        std::string aside;
         testing::internal::CaptureStderr();
         const bool inTime = ReturnsWithoutWaitingOn(
             fifos,
             [&] {
+                WithoutRootOverrides asAPlayer;
                 state.LoadOptions();
                 loaded = state.LoadProfile();
                 state.SaveOptions();
+                state.m_options.currentProfile = 3;
+                loadedAfter = state.LoadProfile();
+                movedOnto = state.MoveProfile(3, 1);
                 state.m_options.currentProfile = 1;
                 state.DeleteProfile();
-                state.MoveProfile(1, 2);
+                movedFrom = state.MoveProfile(1, 2);
                 state.m_options.currentProfile = 0;
-                movedAside = state.SetAsideDamagedProfile();
+                movedAside = state.SetAsideDamagedProfile(&aside);
             },
             std::chrono::seconds(5));
         const std::string errors = testing::internal::GetCapturedStderr();
 
         EXPECT_TRUE(inTime) << "waited on what stands in a save file's place";
         EXPECT_EQ(state.m_options.musicLevel, 7); // the defaults, as without an options file
-        EXPECT_EQ(loaded, 2);
+        EXPECT_EQ(loaded, kProfileDamaged);
         EXPECT_STREQ(state.GetProfile(0).name, "");
-        EXPECT_NE(errors.find("could not save your progress"), std::string::npos);
-        EXPECT_EQ(KindAt(options), kind);
-        EXPECT_EQ(KindAt(SlotPath(1)), kind);
+        EXPECT_NE(
+            errors.find("could not save your options: " + std::string(c.told) + " stands at " + options),
+            std::string::npos)
+            << errors;
+        EXPECT_EQ(KindAt(options), c.kind);
+        EXPECT_EQ(loadedAfter, kProfileLoaded);
+        EXPECT_FALSE(movedOnto) << "a profile was moved onto what stands in slot 1";
+        EXPECT_STREQ(state.GetProfile(3).name, "Dee");
+        EXPECT_EQ(KindAt(SlotPath(3)), FileKind::File);
+        EXPECT_FALSE(movedFrom);
+        EXPECT_EQ(KindAt(SlotPath(1)), c.kind);
         EXPECT_EQ(KindAt(SlotPath(2)), FileKind::Missing);
         EXPECT_TRUE(movedAside);
+        EXPECT_EQ(aside, SlotPath(0) + ".damaged");
         EXPECT_EQ(KindAt(SlotPath(0)), FileKind::Missing);
-        EXPECT_EQ(KindAt(SlotPath(0) + ".damaged"), kind);
+        EXPECT_EQ(KindAt(SlotPath(0) + ".damaged"), c.kind);
         EXPECT_EQ(KindAt(options + ".tmp"), FileKind::Missing);
+    }
+}
+
+// A profile the player cannot read (no read rights, or another user's) is not a missing one: it loads as
+// unreadable and leaves the record as it was, and neither a save, a move nor a deletion replaces or removes
+// it. A save refused so says why.
+TEST_F(StateTest, AProfileThatCannotBeReadIsNeitherReplacedNorMovedNorRemoved) {
+    for (Unreadable how : {Unreadable::NoRights, Unreadable::AnotherOwner}) {
+        SCOPED_TRACE(UnreadableName(how));
+        std::filesystem::remove_all(CState::GetSaveFolder());
+        m_state.m_options.currentProfile = 0;
+        SaveNamedProfile("Ada");
+        m_state.m_options.currentProfile = 1;
+        SaveNamedProfile("Bob");
+        const Bytes ada = ReadFileBytes(SlotPath(0));
+        ASSERT_TRUE(MakeUnreadable(SlotPath(0), how));
+
+        CState state;
+        std::strcpy(state.GetCurrentProfile().name, "in memory");
+        int loaded = -1;
+        bool moved = true;
+        testing::internal::CaptureStderr();
+        {
+            WithoutRootOverrides asAPlayer;
+            loaded = state.LoadProfile();
+            state.SaveProfile();
+            state.m_options.currentProfile = 1;
+            ASSERT_EQ(state.LoadProfile(), kProfileLoaded);
+            moved = state.MoveProfile(1, 0);
+            state.m_options.currentProfile = 0;
+            state.DeleteProfile();
+        }
+        const std::string errors = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(loaded, kProfileUnreadable);
+        EXPECT_NE(errors.find(SlotPath(0) + " cannot be read"), std::string::npos) << errors;
+        EXPECT_FALSE(moved);
+        EXPECT_STREQ(state.GetProfile(1).name, "Bob");
+        EXPECT_EQ(ReadFileBytes(SlotPath(0)), ada);
+        CState bob;
+        bob.m_options.currentProfile = 1;
+        EXPECT_EQ(bob.LoadProfile(), kProfileLoaded);
+        EXPECT_STREQ(bob.GetCurrentProfile().name, "Bob");
     }
 }
 
@@ -510,6 +585,24 @@ TEST_F(StateTest, WhateverStandsAtTheTemporaryNameTheSaveIsWritten) {
         EXPECT_EQ(KindAt(temporary), FileKind::Missing);
         EXPECT_EQ(ReadFileBytes(elsewhere), outside);
     }
+}
+
+// A folder at the temporary file's name cannot make way, so the save fails; the player is told what stands
+// there, and the profile's file keeps what was saved before.
+TEST_F(StateTest, AFolderAtTheTemporaryNameIsNamedWhenTheSaveFails) {
+    SaveNamedProfile("Ada");
+    const Bytes before = ReadFileBytes(SlotPath(0));
+    std::filesystem::create_directories(SlotPath(0) + ".tmp");
+    m_state.SetNode(9);
+    testing::internal::CaptureStderr();
+    m_state.SaveProfile();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("could not save your progress: a folder stands at " + SlotPath(0) + ".tmp"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("disk may be full"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(SlotPath(0)), before);
+    EXPECT_EQ(KindAt(SlotPath(0) + ".tmp"), FileKind::Folder);
 }
 
 // The title names the save folder. The titles games have keep the very folder they always had, so saves

@@ -338,7 +338,8 @@ TEST_F(DamagedSample, ADamagedProfileIsMovedAsideAndReported) {
 // moved (the save folder is read-only), the player is told that it is still there.
 TEST_F(DamagedSample, WhatStandsInAProfilesPlaceIsMovedAsideOrSaidToStay) {
     const fs::path slot = fs::path(saveFolder) / "slot0.kvi";
-    const std::string removed = "A damaged player profile was found and removed.";
+    const std::string removed = "A damaged player profile was found: it is kept in the save folder under its "
+                                "own name with \".damaged\" added.";
     const std::string stays =
         "A damaged player profile was found but could not be moved aside: it is still in "
         "the save folder.";

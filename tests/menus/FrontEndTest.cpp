@@ -159,13 +159,15 @@ TEST_F(MainMenuTest, MovesProfilesDownIntoTheGapsAndFollowsTheCurrentOne) {
     EXPECT_TRUE(OptionsSaved());
 }
 
-TEST_F(MainMenuTest, DeletesABadProfileAndReportsIt) {
+// The bad profile is set aside under its name with ".damaged" added, not deleted, and reported.
+TEST_F(MainMenuTest, SetsABadProfileAsideAndReportsIt) {
     WriteProfile(0, "Ann");
     WriteProfile(1, "Bob");
     WriteBadProfile(2);
     WriteProfile(3, "Cy");
     world.state.m_options.currentProfile = 0;
     EXPECT_EQ(RunProfiles(), Strings{"scene open ui_ok corrupt2"});
+    EXPECT_TRUE(std::filesystem::is_regular_file(CState::GetProfilePath(2) + ".damaged"));
     EXPECT_EQ(SlotFiles(), (Strings{"Ann", "Bob", "Cy", "", ""}));
     EXPECT_EQ(world.state.m_options.currentProfile, 0);
     EXPECT_FALSE(OptionsSaved());

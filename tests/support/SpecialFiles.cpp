@@ -1,5 +1,7 @@
 #include "SpecialFiles.h"
+#include "FileRights.h"
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
@@ -61,6 +63,15 @@ void MakeFileOfKind(const std::string& path, FileKind kind) {
         case FileKind::LinkToDevice:
             fs::create_symlink("/dev/zero", path);
             return;
+        case FileKind::LinkLoop: // to a link to itself, so it loops wherever it is moved
+            fs::create_symlink(fs::path(path).filename().string() + ".loop", path + ".loop");
+            fs::create_symlink(path + ".loop", path);
+            return;
+        case FileKind::LinkIntoClosedFolder:
+            fs::create_directories(path + ".closed");
+            fs::permissions(path + ".closed", fs::perms::none);
+            fs::create_symlink(path + ".closed/profile", path);
+            return;
         case FileKind::Other:
             break;
     }
@@ -68,12 +79,15 @@ void MakeFileOfKind(const std::string& path, FileKind kind) {
 }
 
 FileKind KindAt(const std::string& path) {
+    WithoutRootOverrides asAPlayer; // a closed folder is closed to root too
     struct stat link, target;
     if (lstat(path.c_str(), &link) != 0)
         return FileKind::Missing;
     if (S_ISLNK(link.st_mode)) {
         if (stat(path.c_str(), &target) != 0)
-            return FileKind::Other;
+            return errno == ELOOP    ? FileKind::LinkLoop
+                   : errno == EACCES ? FileKind::LinkIntoClosedFolder
+                                     : FileKind::Other;
         return S_ISFIFO(target.st_mode)  ? FileKind::LinkToFifo
                : S_ISCHR(target.st_mode) ? FileKind::LinkToDevice
                                          : FileKind::Other;
@@ -105,6 +119,10 @@ const char* KindName(FileKind kind) {
             return "a link to a FIFO";
         case FileKind::LinkToDevice:
             return "a link to a device";
+        case FileKind::LinkLoop:
+            return "a link to itself";
+        case FileKind::LinkIntoClosedFolder:
+            return "a link into a closed folder";
         case FileKind::Other:
             break;
     }

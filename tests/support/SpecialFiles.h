@@ -6,11 +6,25 @@
 #include <vector>
 
 // What may stand in a file's place on disk besides a file: the kinds a game must neither read as data nor
-// wait on, made for a test at a path (its folder must exist).
-enum class FileKind { Missing, File, Folder, Fifo, Socket, LinkToFifo, LinkToDevice, Other };
+// wait on, made for a test at a path (its folder must exist). Links that cannot be followed: one to a link
+// to itself, and one into a folder that cannot be entered (for a thread without root's overrides,
+// support/FileRights.h).
+enum class FileKind {
+    Missing,
+    File,
+    Folder,
+    Fifo,
+    Socket,
+    LinkToFifo,
+    LinkToDevice,
+    LinkLoop,
+    LinkIntoClosedFolder,
+    Other
+};
 
 void MakeFileOfKind(const std::string& path, FileKind kind);
-// The kind of what stands at the path, a symbolic link told apart by what it leads to.
+// The kind of what stands at the path, a symbolic link told apart by what it leads to, as a player sees it
+// (without root's overrides).
 FileKind KindAt(const std::string& path);
 const char* KindName(FileKind kind);
 inline void PrintTo(FileKind kind, std::ostream* out) {

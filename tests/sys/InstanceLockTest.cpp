@@ -2,8 +2,10 @@
 #include "support/ReadOnlyFolder.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"
+#include "support/Utf8.h"
 #include "sys/SystemMemory.h"
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -46,6 +48,55 @@ TEST(InstanceLock, TitleBecomesASafeFileName) {
     EXPECT_FALSE(nowhere.Acquire(dir.Str() + "/missing/folder", "x"));
 }
 
+// The lock file's name and the save folder's, both made from the title, fit a file name (255 bytes)
+// whatever the title, and a cut falls between two characters of UTF-8 text. Titles that fit keep the save
+// folder's name they always had, Windows-1252 text too, whose bytes are characters of their own; titles
+// that differ only past the cut still lock apart.
+TEST(InstanceLock, NamesFitAFileNameAndAreCutBetweenCharacters) {
+    std::string accented, euros;
+    for (int i = 0; i < 150; ++i)
+        accented += "\xC3\xA9"; // 300 bytes of UTF-8
+    for (int i = 0; i < 84; ++i)
+        euros += "\xE2\x82\xAC"; // 252 bytes of UTF-8, fits as a folder, not as a lock
+    struct Case {
+        std::string title;
+        bool keepsItsName; // the save folder is named by the title as it stands
+        bool utf8;
+    };
+    const Case cases[] = {
+        {std::string(250, 'a'), true, true},
+        {std::string(251, 'a'), true, true},
+        {std::string(255, 'a'), true, true},
+        {std::string(300, 'a'), false, true},
+        {accented, false, true},
+        {euros, true, true},
+        {std::string(255, '\xE9'), true, false},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.title.size()) + " bytes from " + c.title.substr(0, 3));
+        const std::string folder = sys::InstanceLock::SafeName(c.title);
+        const std::string lock = sys::InstanceLock::FileNameFor(c.title);
+        EXPECT_LE(folder.size(), 255u);
+        EXPECT_LE(lock.size(), 255u);
+        EXPECT_EQ(lock.substr(lock.size() - 5), ".lock");
+        if (c.keepsItsName) {
+            EXPECT_EQ(folder, c.title);
+        }
+        if (c.utf8) {
+            EXPECT_TRUE(IsWholeUtf8(folder));
+            EXPECT_TRUE(IsWholeUtf8(lock));
+        }
+        sys::InstanceLock first, second;
+        EXPECT_TRUE(first.Acquire(dir.Str(), c.title));
+        EXPECT_FALSE(second.Acquire(dir.Str(), c.title));
+        EXPECT_TRUE(second.HeldElsewhere());
+    }
+    sys::InstanceLock one, other;
+    EXPECT_TRUE(one.Acquire(dir.Str(), std::string(260, 'b') + "1"));
+    EXPECT_TRUE(other.Acquire(dir.Str(), std::string(260, 'b') + "2"));
+}
+
 // A failed lock tells whether another holder has it: only then is another copy running. A lock file left in
 // a folder that has become read-only still locks (through a read-only descriptor); with no lock file there,
 // nothing can lock, and nobody holds it.
@@ -63,6 +114,8 @@ TEST(InstanceLock, AFailureTellsAHolderFromAFolderThatTakesNoLock) {
     EXPECT_FALSE(unwritten.HeldElsewhere());
     EXPECT_FALSE(nowhere.Acquire(dir.Str() + "/missing", "x"));
     EXPECT_FALSE(nowhere.HeldElsewhere());
+    EXPECT_EQ(nowhere.FailureError(), ENOENT);
+    EXPECT_EQ(second.FailureError(), 0);
 }
 
 // Taking the lock never waits on what stands at the lock file's name. A folder or a FIFO there locks as a
