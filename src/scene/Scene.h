@@ -138,9 +138,12 @@ public:
     CTextManager& GetTextManager() { return m_TextManager; }
 
 protected:
-    void ReadChunks(FileStream* stream, const char* path);
-    // False when the rest of the file cannot be read in step (the object table is full).
-    bool ReadObject(FileStream* stream, int32_t tag);
+    // True when at least one chunk ('DONE' included) was read whole; a tag that is no chunk and no object
+    // the factory builds does not count.
+    bool ReadChunks(FileStream* stream, const char* path);
+    // False when the rest of the file cannot be read in step (the object table is full). isObject tells
+    // whether the tag built an object, whose record was then read.
+    bool ReadObject(FileStream* stream, int32_t tag, bool& isObject);
     CObj* FindBorder();
     int CollectVisibleObjects(CObj** out);
     void DrawObject(CObj* object, int fadeOverride, bool withShake);

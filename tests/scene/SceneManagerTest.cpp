@@ -164,10 +164,14 @@ TEST_F(SceneManagerTest, ChangeWithNoSceneOpensDirectly) {
     EXPECT_STREQ(g_pCurrentScene->GetArgument(), "arg");
 }
 
-// A "scene" command waiting on a scene that cannot open would keep the interpreter busy for good.
+// A "scene" command waiting on a scene that cannot open would keep the interpreter busy for good. A file
+// that holds no chunk whole cannot open either.
 TEST_F(SceneManagerTest, SceneThatCannotOpenCompletesTheCommand) {
+    world.AddScene("room_empty", {});
+    world.Mount();
     manager.OpenScene("room_hall", "", false, false);
-    const char* const names[] = {"room_none", "nounderscore", "room_aaaaaaaaaaaaaaaaaaaaaaaaaaa", ""};
+    const char* const names[] = {"room_none", "nounderscore", "room_aaaaaaaaaaaaaaaaaaaaaaaaaaa", "",
+                                 "room_empty"};
     int reports = 0;
     for (const char* name : names) {
         SCOPED_TRACE(name);
