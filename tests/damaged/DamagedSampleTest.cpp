@@ -759,3 +759,40 @@ TEST_F(DamagedSample, AnUnreadableJournalIsNamedAndThePlayerStays) {
         EXPECT_EQ(openScenes, std::vector<std::string>{"scenes\\room\\room_desk.kvi"});
     }
 }
+
+// The main menu's background is a 29-byte TGA whose header declares 8192 by 7424 pixels of 32 bits: it is
+// left out, as a picture that cannot be decoded is, rather than taken for a whole picture of half a gigabyte.
+// The menu comes, its buttons over black.
+TEST_F(DamagedSample, ABackgroundThatCannotHoldItsPixelsIsLeftOutAsAnUndecodableOneIs) {
+    const std::string entry = "scenes\\menu\\art\\menu_back.jpg";
+    const std::vector<uint8_t> pack = ReadFileBytes(fs::path(game.Str()) / "data" / "scenes.pak");
+    // A true-colour TGA header: 8192 (0x2000) by 7424 (0x1D00) pixels of 32 bits, top row first.
+    std::vector<uint8_t> declaresHalfAGigabyte = {0, 0, 2, 0,    0,    0,    0,    0,  0,
+                                                  0, 0, 0, 0x00, 0x20, 0x00, 0x1D, 32, 0x28};
+    declaresHalfAGigabyte.resize(29, 0x7F);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {{"undecodable", std::vector<uint8_t>(29, 0x7F)},
+                          {"declaring 8192 by 7424 pixels", declaresHalfAGigabyte}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
+        game.ReplaceEntry("scenes.pak", entry, c.bytes);
+        fs::remove_all(saveFolder);
+        Save("slot0.kvi", ProfileFile("Ann")); // the menu stays, greeting her
+        int backgroundWidth = -1;
+        SplashSkip skip;
+        SteppedWindow window([&](SteppedWindow& w) {
+            skip(w);
+            if (!Ready("menu_main") || !g_pCurrentScene->FindObject("menu_back"))
+                return false;
+            backgroundWidth = g_pCurrentScene->FindObject("menu_back")->m_nWidth;
+            return true;
+        });
+        window.Script({Event{EventType::FocusGained}});
+        EXPECT_EQ(WinMain(window), 0);
+        EXPECT_EQ(backgroundWidth, 0);
+    }
+}
