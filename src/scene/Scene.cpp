@@ -144,7 +144,22 @@ bool CScene::Load(const char* path) {
     return true;
 }
 
-bool CScene::ReadChunks(FileStream* stream, const char* path) {
+bool CScene::IsReadable(const char* path) {
+    FileStream* stream = path ? FileOpen(path, "rb") : nullptr;
+    if (!stream)
+        return false;
+    // Read as the map reads scene files: no picture, sound or film is loaded for an object.
+    const bool dataOnly = g_bDataOnlyLoad;
+    g_bDataOnlyLoad = true;
+    CScene probe;
+    probe.m_pObjects = new CObjManager();
+    const bool readable = probe.ReadChunks(stream, path, true);
+    g_bDataOnlyLoad = dataOnly;
+    FileClose(stream);
+    return readable;
+}
+
+bool CScene::ReadChunks(FileStream* stream, const char* path, bool untilOneIsWhole) {
     RecordReader reader(stream);
     bool readWhole = false;
     int32_t tag = 0;
@@ -201,6 +216,8 @@ bool CScene::ReadChunks(FileStream* stream, const char* path) {
         if (RecordReader::IsCut(stream))
             return readWhole;
         readWhole = readWhole || chunk;
+        if (readWhole && untilOneIsWhole)
+            return true;
     }
     return readWhole;
 }

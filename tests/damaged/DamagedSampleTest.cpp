@@ -796,3 +796,59 @@ TEST_F(DamagedSample, ABackgroundThatCannotHoldItsPixelsIsLeftOutAsAnUndecodable
         EXPECT_EQ(backgroundWidth, 0);
     }
 }
+
+// "Credits" changes the main menu for the credits, whose file holds nothing that can be read: the player is
+// told which scene could not be opened, as when it is missing, and stays in the menu rather than being left
+// with no scene at all once the screen has gone black.
+TEST_F(DamagedSample, AChangeToAnUnreadableSceneIsRefusedAsAChangeToAMissingOneIs) {
+    const std::string entry = "scenes\\menu\\menu_credits.kvi";
+    const std::vector<uint8_t> pack = ReadFileBytes(fs::path(game.Str()) / "data" / "scenes.pak");
+    struct Case {
+        std::string damage;
+        std::function<void()> apply;
+    };
+    std::vector<Case> cases = {{"taken out", [&] { game.RemoveEntry("scenes.pak", entry); }}};
+    for (const UnreadableScene& file : UnreadableScenes(game.Entry("scenes.pak", entry)))
+        cases.push_back(
+            {file.what, [&, bytes = file.bytes] { game.ReplaceEntry("scenes.pak", entry, bytes); }});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
+        c.apply();
+        fs::remove_all(saveFolder);
+        Save("slot0.kvi", ProfileFile("Ann"));
+        enum Stage { Menu, Credits, Done } stage = Menu;
+        std::vector<std::string> openScenes;
+        SplashSkip skip;
+        SteppedWindow window([&](SteppedWindow& w) {
+            switch (stage) {
+                case Menu:
+                    skip(w);
+                    if (!Ready("menu_main") || g_pEventLoop->IsBusy())
+                        return false;
+                    w.Click(683, 538); // credits
+                    stage = Credits;
+                    return false;
+                case Credits:
+                    if (w.MessageBoxes().empty() || !Ready("menu_main") || g_pEventLoop->IsBusy() ||
+                        g_pSceneManager->GetFadeState() != CSceneManager::FadeIdle)
+                        return false;
+                    for (size_t i = 0; i < g_pSceneManager->GetSceneCount(); ++i)
+                        openScenes.push_back(g_pSceneManager->GetScene(i)->GetPath());
+                    stage = Done;
+                    return true;
+                case Done:
+                    return true;
+            }
+            return true;
+        });
+        window.Script({Event{EventType::FocusGained}});
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WinMain(window), 0);
+        EXPECT_TRUE(
+            Contains(testing::internal::GetCapturedStderr(), "the scene menu_credits cannot be read"));
+        EXPECT_EQ(stage, Done);
+        EXPECT_TRUE(Contains(OnlyMessage(window), "\"menu_credits\" could not be opened"));
+        EXPECT_EQ(openScenes, std::vector<std::string>{"scenes\\menu\\menu_main.kvi"});
+    }
+}

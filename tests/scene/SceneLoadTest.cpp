@@ -158,6 +158,7 @@ TEST_F(SceneLoadTest, DamagedFilesLoadWhatIsWhole) {
         local.Mount();
         CScene scene;
         ASSERT_TRUE(scene.Load(SceneTestWorld::ScenePath("room_hall").c_str()));
+        EXPECT_TRUE(CScene::IsReadable(SceneTestWorld::ScenePath("room_hall").c_str()));
         EXPECT_EQ(scene.ShowsInventory(), c.show);
         EXPECT_EQ(scene.GetEnterList().size(), c.enterPairs);
         EXPECT_EQ(scene.GetObjects()->Count(), c.objects);
@@ -204,6 +205,7 @@ TEST_F(SceneLoadTest, AFileWithNoChunkWholeFailsAsAMissingOneDoes) {
         local.AddScene("room_hall", c.bytes);
         local.Mount();
         CScene loaded;
+        EXPECT_FALSE(CScene::IsReadable(SceneTestWorld::ScenePath("room_hall").c_str()));
         EXPECT_FALSE(loaded.Load(SceneTestWorld::ScenePath("room_hall").c_str()));
         ASSERT_NE(loaded.GetObjects(), nullptr);
         EXPECT_EQ(loaded.GetObjects()->Count(), 0);

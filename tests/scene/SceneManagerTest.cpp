@@ -209,6 +209,21 @@ TEST_F(SceneManagerTest, ChangeToAMissingSceneLeavesAnEmptyStackAndReports) {
     EXPECT_NE(g_pCurrentScene, nullptr);
 }
 
+// A scene the packs hold but that cannot be read is refused before the fade, as the "scene" command refuses
+// one they lack: the player stays where they are, and the command waiting for the change completes.
+TEST_F(SceneManagerTest, ChangeToAnUnreadableSceneIsRefusedBeforeTheFade) {
+    world.AddScene("room_empty", {});
+    world.Mount();
+    manager.OpenScene("room_hall", "", false, false);
+    CScene* hall = g_pCurrentScene;
+    manager.ChangeScene("room_empty", "");
+    EXPECT_EQ(manager.GetFadeState(), CSceneManager::FadeIdle);
+    EXPECT_EQ(world.Reports("scene"), 1);
+    RunFrames(0.1f, 12);
+    EXPECT_EQ(g_pCurrentScene, hall);
+    EXPECT_EQ(manager.GetSceneCount(), 1u);
+}
+
 TEST_F(SceneManagerTest, ClosingTheBottomSceneLeavesNoCurrentScene) {
     manager.OpenScene("room_hall", "", false, false);
     manager.CloseScene();
