@@ -8,6 +8,9 @@ struct FileStream {
     int32_t size = 0;
     uint8_t* data = nullptr; // freed through CFileCache::FreeData
     int32_t position = 0;    // may lie outside 0..size after a seek; reads there copy nothing
+    // Set by a reader of binary records when the data ends inside a field: the bytes left are no field's,
+    // and nothing after them can be read in step.
+    bool cut = false;
 };
 
 // Null for an empty path or one that no pack holds. The mode is accepted for the callers' sake ("rb"):

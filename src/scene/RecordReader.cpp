@@ -6,14 +6,23 @@
 
 #include "core/FileStream.h"
 
+bool RecordReader::IsCut(const FileStream* stream) {
+    return stream && stream->cut;
+}
+
 bool RecordReader::Bytes(void* out, size_t count) {
-    if (m_bEnded || !m_pStream)
+    if (!m_pStream)
+        return false;
+    if (m_pStream->cut)
+        m_bEnded = true;
+    if (m_bEnded)
         return false;
     int32_t start = 0;
     FileGetPos(m_pStream, &start);
     if (start < 0 || start > m_pStream->size || size_t(m_pStream->size - start) < count) {
         // A partial field is not taken: the rest of the data is left unread.
         m_bEnded = true;
+        m_pStream->cut = true;
         return false;
     }
     return FileRead(out, 1, count, m_pStream) == count;
@@ -87,13 +96,14 @@ bool RecordReader::FixedText(char* out, size_t size) {
 }
 
 bool RecordReader::OptionalTag(int32_t tag) {
-    if (m_bEnded || !m_pStream)
+    if (m_bEnded || !m_pStream || m_pStream->cut)
         return false;
     int32_t start = Tell();
     int32_t found = 0;
     if (Int32(found) && found == tag)
         return true;
     m_bEnded = false;
+    m_pStream->cut = false;
     Seek(start);
     return false;
 }

@@ -7,14 +7,17 @@
 struct FileStream;
 
 // Reads the little-endian fields of scene and object records from a stream. A field is taken only
-// when all of its bytes are there; the first short read marks the reader as ended, and every later
-// read fails without touching its output, so a truncated record keeps the defaults of the fields it
-// lacks and nothing is read past the data.
+// when all of its bytes are there; the first short read marks the reader as ended and the stream as cut,
+// and every later read, of this reader or of any other on the stream, fails without touching its output.
+// So a truncated record keeps the defaults of the fields it lacks, nothing is read past the data, and the
+// bytes of a cut field are never taken for the tag or the fields of what follows.
 class RecordReader {
 public:
     explicit RecordReader(FileStream* stream) : m_pStream(stream) {}
 
     bool Ended() const { return m_bEnded; }
+    // The data of the stream ended inside a field, whichever reader found it.
+    static bool IsCut(const FileStream* stream);
 
     bool Byte(uint8_t& value);
     bool Int16(int16_t& value);
@@ -31,7 +34,8 @@ public:
     bool FixedText(char* out, size_t size);
 
     // Reads the next four bytes as a tag; when they are missing or another tag, the stream is set
-    // back and false returned (an optional chunk that is not there).
+    // back and false returned (an optional chunk that is not there; fewer than four bytes left do not
+    // cut the stream).
     bool OptionalTag(int32_t tag);
 
     int32_t Tell() const;

@@ -130,26 +130,50 @@ bool CScene::Load(const char* path) {
     FileStream* stream = FileOpen(path, "rb");
     if (!stream)
         return false;
-    ReadChunks(stream, path);
+    const bool readable = ReadChunks(stream, path);
     FileClose(stream);
+    if (!readable) {
+        // Zero bytes, bytes of no scene, or a file cut inside its first chunk: nothing of it is the scene,
+        // which is as unreadable as a missing file.
+        DebugLog("Scene %s - no chunk of the file can be read whole", path);
+        m_pObjects->DestroyAll();
+        return false;
+    }
     if (!m_nScroll)
         CenterOnBackground();
     return true;
 }
 
-void CScene::ReadChunks(FileStream* stream, const char* path) {
+bool CScene::IsReadable(const char* path) {
+    FileStream* stream = path ? FileOpen(path, "rb") : nullptr;
+    if (!stream)
+        return false;
+    // Read as the map reads scene files: no picture, sound or film is loaded for an object.
+    const bool dataOnly = g_bDataOnlyLoad;
+    g_bDataOnlyLoad = true;
+    CScene probe;
+    probe.m_pObjects = new CObjManager();
+    const bool readable = probe.ReadChunks(stream, path, true);
+    g_bDataOnlyLoad = dataOnly;
+    FileClose(stream);
+    return readable;
+}
+
+bool CScene::ReadChunks(FileStream* stream, const char* path, bool untilOneIsWhole) {
     RecordReader reader(stream);
+    bool readWhole = false;
     int32_t tag = 0;
     // Chunks carry no length: a tag that is neither a chunk nor a known object is skipped by its four
     // bytes alone, and the data's end ends the file as 'DONE' would.
     while (reader.Int32(tag)) {
+        bool chunk = true;
         switch (tag) {
             case MakeTag("DONE"):
-                return;
+                return true;
             case MakeTag("SCEN"): {
                 char stored[256];
-                reader.FixedText(stored, sizeof stored);
-                SetPath(path);
+                if (reader.FixedText(stored, sizeof stored))
+                    SetPath(path);
                 break;
             }
             case MakeTag("PUZZ"):
@@ -184,18 +208,24 @@ void CScene::ReadChunks(FileStream* stream, const char* path) {
                 break;
             }
             default:
-                if (!ReadObject(stream, tag))
-                    return;
+                if (!ReadObject(stream, tag, chunk))
+                    return readWhole;
                 break;
         }
-        if (reader.Ended())
-            return;
+        // Every read stops at the first field the data cuts, so a chunk the stream was not cut in is whole.
+        if (RecordReader::IsCut(stream))
+            return readWhole;
+        readWhole = readWhole || chunk;
+        if (readWhole && untilOneIsWhole)
+            return true;
     }
+    return readWhole;
 }
 
-bool CScene::ReadObject(FileStream* stream, int32_t tag) {
+bool CScene::ReadObject(FileStream* stream, int32_t tag, bool& isObject) {
     const bool full = m_pObjects->IsFull();
     CObj* object = m_pObjects->CreateObject(tag);
+    isObject = object != nullptr;
     if (object) {
         object->Read(stream);
         return true;

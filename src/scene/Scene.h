@@ -52,8 +52,10 @@ public:
     virtual void UseHint();
     virtual void OnActivate() {}
 
-    // Loading and entering.
+    // Loading and entering. A file from which no chunk can be read whole fails to load as a missing one
+    // does; IsReadable tells so without loading the scene (no object's picture or sound is loaded).
     bool Load(const char* path);
+    static bool IsReadable(const char* path);
     void AddMusic(const char* condition, const char* soundFile);
     void AddEnterEvent(const char* condition, const char* script);
     void AddHint(const char* condition, const char* script);
@@ -138,9 +140,12 @@ public:
     CTextManager& GetTextManager() { return m_TextManager; }
 
 protected:
-    void ReadChunks(FileStream* stream, const char* path);
-    // False when the rest of the file cannot be read in step (the object table is full).
-    bool ReadObject(FileStream* stream, int32_t tag);
+    // True when at least one chunk ('DONE' included) was read whole; a tag that is no chunk and no object
+    // the factory builds does not count. untilOneIsWhole stops at the first whole chunk.
+    bool ReadChunks(FileStream* stream, const char* path, bool untilOneIsWhole = false);
+    // False when the rest of the file cannot be read in step (the object table is full). isObject tells
+    // whether the tag built an object, whose record was then read.
+    bool ReadObject(FileStream* stream, int32_t tag, bool& isObject);
     CObj* FindBorder();
     int CollectVisibleObjects(CObj** out);
     void DrawObject(CObj* object, int fadeOverride, bool withShake);

@@ -145,12 +145,22 @@ CScene* CSceneManager::GetSceneBelow(const CScene* scene) const {
 }
 
 void CSceneManager::ChangeScene(const char* name, const char* argument) {
+    const bool movieOnly = !name || !name[0];
+    // A scene the packs hold but that cannot be read, found only at black, would leave no scene at all: it
+    // is refused now, while the player still sees where they are, as the "scene" command refuses a scene
+    // the packs lack.
+    char path[256];
+    if (!movieOnly && BuildScenePath(name, path, sizeof path) && g_pFileCache &&
+        g_pFileCache->FileExists(path) && !CScene::IsReadable(path)) {
+        ReportUnreadableScene(name);
+        ReportScene();
+        return;
+    }
     if (m_bMusicRestart) {
         if (g_pAudioManager)
             g_pAudioManager->StartPlaylist(AUDIO_CHANNEL_MUSIC, 0.0f);
         m_bMusicRestart = 0;
     }
-    const bool movieOnly = !name || !name[0];
     if (!g_pCurrentScene) {
         if (movieOnly)
             OpenMovieScene(argument);

@@ -24,7 +24,9 @@ struct Image {
     std::vector<uint32_t> pixels;
 };
 
-// PNG, JPEG or TGA from memory. False on data that is none of them, truncated or corrupt.
+// PNG, JPEG or TGA from memory. False on data that is none of them, truncated or corrupt, and on a file
+// that cannot hold the pixels its header declares: uncompressed pixels short, run-length or compressed
+// data too small to expand to them (refused before room is made for them) or ending before the last one.
 bool DecodeImage(const uint8_t* data, size_t size, Image& image);
 
 // Size and format class from the header where the format allows it, without decoding the pixels.

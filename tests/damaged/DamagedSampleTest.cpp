@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "core/ProfileRecord.h"
 #include "core/State.h"
 #include "platform/Display.h"
+#include "scene/Obj.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "sys/Clock.h"
@@ -27,6 +29,7 @@
 #include "sys/InstanceLock.h"
 #include "sys/SoundDevice.h"
 #include "ui/Interface.h"
+#include "ui/Inventory.h"
 #include "ui/Movie.h"
 #include "ui/UiName.h"
 #include "ui/UiOk.h"
@@ -117,6 +120,22 @@ std::vector<uint8_t> OptionsFile(uint8_t musicLevel) {
     return bytes;
 }
 
+// What stands in a scene file's place but holds no chunk that can be read whole: nothing, bytes of no scene,
+// and the scene cut inside its first chunk.
+struct UnreadableScene {
+    const char* what;
+    std::vector<uint8_t> bytes;
+};
+std::vector<UnreadableScene> UnreadableScenes(const std::vector<uint8_t>& scene) {
+    std::vector<uint8_t> random(256);
+    std::mt19937 generator(11);
+    for (uint8_t& byte : random)
+        byte = uint8_t(generator());
+    return {{"of zero bytes", {}},
+            {"of random bytes", random},
+            {"cut to its first 8 bytes", std::vector<uint8_t>(scene.begin(), scene.begin() + 8)}};
+}
+
 // The names in a folder, with their bytes.
 std::map<std::string, std::vector<uint8_t>> FolderContents(const fs::path& folder) {
     std::map<std::string, std::vector<uint8_t>> contents;
@@ -153,6 +172,12 @@ protected:
             texts.push_back(box.text);
         return texts;
     }
+    // The text of the one message box the game showed; a failure, and no text, when it showed none or more.
+    static std::string OnlyMessage(const SteppedWindow& window) {
+        const std::vector<std::string> texts = Texts(window);
+        EXPECT_EQ(texts.size(), 1u) << "message boxes";
+        return texts.size() == 1 ? texts[0] : std::string();
+    }
 
     TempDir home;
     ScopedEnv dataHome{"XDG_DATA_HOME", home.Str()};
@@ -163,19 +188,24 @@ protected:
 } // namespace
 
 // Without its first scene the window would stay black for ever: the player is told which scene could not
-// be opened, and the game ends at once with a failure, writing no profile.
-TEST_F(DamagedSample, AnUnreadableScenesPackIsNamedAndEndsTheGame) {
+// be opened, and the game ends at once with a failure, writing no profile. The scenes' pack may be damaged,
+// or the splash's file in it hold nothing that can be read.
+TEST_F(DamagedSample, AnUnreadableSplashIsNamedAndEndsTheGame) {
+    const std::string entry = "scenes\\menu\\menu_splash.kvi";
     const std::vector<uint8_t> pack = ReadFileBytes(fs::path(game.Str()) / "data" / "scenes.pak");
     const size_t directoryEnd = 32 + 288 * size_t(ReadLE32(pack.data()));
     struct Case {
-        const char* damage;
+        std::string damage;
         std::function<void()> apply;
     };
-    const Case cases[] = {
-        {"missing", [&] { game.RemovePack("scenes.pak"); }},
-        {"cut inside its directory", [&] { game.CutPack("scenes.pak", directoryEnd - 100); }},
-        {"cut after its directory", [&] { game.CutPack("scenes.pak", directoryEnd + 10); }},
+    std::vector<Case> cases = {
+        {"the pack missing", [&] { game.RemovePack("scenes.pak"); }},
+        {"the pack cut inside its directory", [&] { game.CutPack("scenes.pak", directoryEnd - 100); }},
+        {"the pack cut after its directory", [&] { game.CutPack("scenes.pak", directoryEnd + 10); }},
     };
+    for (const UnreadableScene& file : UnreadableScenes(game.Entry("scenes.pak", entry)))
+        cases.push_back({std::string("the file ") + file.what,
+                         [&, bytes = file.bytes] { game.ReplaceEntry("scenes.pak", entry, bytes); }});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.damage);
         WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
@@ -186,9 +216,10 @@ TEST_F(DamagedSample, AnUnreadableScenesPackIsNamedAndEndsTheGame) {
         EXPECT_EQ(WinMain(window), 1);
         EXPECT_TRUE(Contains(testing::internal::GetCapturedStderr(), "the scene menu_splash cannot be read"));
         EXPECT_LT(window.Frames(), 10);
-        ASSERT_EQ(window.MessageBoxes().size(), 1u);
-        EXPECT_EQ(window.MessageBoxes()[0].caption, kTitle);
-        EXPECT_TRUE(Contains(window.MessageBoxes()[0].text, "\"menu_splash\" could not be opened"));
+        EXPECT_TRUE(Contains(OnlyMessage(window), "\"menu_splash\" could not be opened"));
+        if (!window.MessageBoxes().empty()) {
+            EXPECT_EQ(window.MessageBoxes()[0].caption, kTitle);
+        }
         EXPECT_FALSE(fs::exists(fs::path(saveFolder) / "slot0.kvi"));
         // The message ends the game inside a frame's update: that frame draws nothing into the gone window.
         EXPECT_FALSE(window.IsOpen());
@@ -196,9 +227,9 @@ TEST_F(DamagedSample, AnUnreadableScenesPackIsNamedAndEndsTheGame) {
     }
 }
 
-// The splash goes on to the main menu, whose scene the packs cannot give: no key or click could lead anywhere
-// from the splash left behind, so the player is told which scene could not be opened and the game ends with
-// a failure, as it does without its first scene.
+// The splash goes on to the main menu, whose scene the packs cannot give, or whose file holds nothing that
+// can be read: no key or click could lead anywhere from the splash left behind, so the player is told which
+// scene could not be opened and the game ends with a failure, as it does without its first scene.
 TEST_F(DamagedSample, AnUnreadableMainMenuIsNamedAndEndsTheGame) {
     const std::string entry = "scenes\\menu\\menu_main.kvi";
     const std::vector<uint8_t> pack = ReadFileBytes(fs::path(game.Str()) / "data" / "scenes.pak");
@@ -206,7 +237,7 @@ TEST_F(DamagedSample, AnUnreadableMainMenuIsNamedAndEndsTheGame) {
         const char* damage;
         std::function<void()> apply;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"taken out", [&] { game.RemoveEntry("scenes.pak", entry); }},
         {"its data past the pack's end",
          [&] {
@@ -219,6 +250,9 @@ TEST_F(DamagedSample, AnUnreadableMainMenuIsNamedAndEndsTheGame) {
              WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", damaged);
          }},
     };
+    for (const UnreadableScene& file : UnreadableScenes(game.Entry("scenes.pak", entry)))
+        cases.push_back(
+            {file.what, [&, bytes = file.bytes] { game.ReplaceEntry("scenes.pak", entry, bytes); }});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.damage);
         WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
@@ -233,8 +267,7 @@ TEST_F(DamagedSample, AnUnreadableMainMenuIsNamedAndEndsTheGame) {
         EXPECT_EQ(WinMain(window), 1);
         EXPECT_TRUE(Contains(testing::internal::GetCapturedStderr(), "the scene menu_main cannot be read"));
         EXPECT_LT(window.Frames(), SteppedWindow::kFrameLimit);
-        ASSERT_EQ(window.MessageBoxes().size(), 1u);
-        EXPECT_TRUE(Contains(window.MessageBoxes()[0].text, "\"menu_main\" could not be opened"));
+        EXPECT_TRUE(Contains(OnlyMessage(window), "\"menu_main\" could not be opened"));
         EXPECT_FALSE(window.IsOpen());
         EXPECT_EQ(window.PresentsWhileClosed(), 0);
     }
@@ -542,57 +575,281 @@ TEST_F(DamagedSample, AFailedSaveIsToldOnceAndKeepsTheOldFiles) {
     EXPECT_EQ(FolderContents(saveFolder), before);
 }
 
-// A pack that lacks a scene the player reaches later: "Play" and the opening movie lead to the keeper's hall,
-// which is not there. The player is told which scene could not be opened; with nothing left to show, the
-// game ends with a failure, and the new player's profile, saved before, stays on disk.
-TEST_F(DamagedSample, ASceneMissingLaterIsNamedWhenThePlayerReachesIt) {
-    std::vector<uint8_t> pack = ReadFileBytes(fs::path(game.Str()) / "data" / "scenes.pak");
+// A scene the player reaches later cannot be read: "Play" and the opening movie lead to the keeper's hall,
+// which the pack's directory does not name, or whose file holds nothing that can be read. The player is told
+// which scene could not be opened; with nothing left to show, the game ends with a failure, and the new
+// player's profile, saved before, stays on disk.
+TEST_F(DamagedSample, ASceneMissingOrUnreadableLaterIsNamedWhenThePlayerReachesIt) {
+    const std::vector<uint8_t> pack = ReadFileBytes(fs::path(game.Str()) / "data" / "scenes.pak");
     const std::string entry = "scenes\\room\\room_hall.kvi";
-    const auto at = std::search(pack.begin(), pack.end(), entry.begin(), entry.end());
-    ASSERT_NE(at, pack.end());
-    at[std::string("scenes\\room\\room_h").size()] = 'x'; // the directory now names "room_hxll"
-    WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
+    struct Case {
+        std::string damage;
+        std::function<void()> apply;
+    };
+    std::vector<Case> cases = {{"missing", [&] {
+                                    std::vector<uint8_t> renamed = pack;
+                                    const auto at = std::search(renamed.begin(), renamed.end(), entry.begin(),
+                                                                entry.end());
+                                    ASSERT_NE(at, renamed.end());
+                                    // the directory now names "room_hxll"
+                                    at[std::string("scenes\\room\\room_h").size()] = 'x';
+                                    WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", renamed);
+                                }}};
+    for (const UnreadableScene& file : UnreadableScenes(game.Entry("scenes.pak", entry)))
+        cases.push_back(
+            {file.what, [&, bytes = file.bytes] { game.ReplaceEntry("scenes.pak", entry, bytes); }});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
+        c.apply();
+        fs::remove_all(saveFolder);
 
-    enum Stage { Name, Menu, Movie } stage = Name;
-    NameTheFirstPlayer newPlayer;
-    SteppedWindow window([&](SteppedWindow& w) {
-        switch (stage) {
-            case Name:
-                if (!newPlayer(w))
+        enum Stage { Name, Menu, Movie } stage = Name;
+        NameTheFirstPlayer newPlayer;
+        SteppedWindow window([&](SteppedWindow& w) {
+            switch (stage) {
+                case Name:
+                    if (!newPlayer(w))
+                        return false;
+                    w.Click(683, 328); // play
+                    stage = Menu;
                     return false;
-                w.Click(683, 328); // play
-                stage = Menu;
-                return false;
-            case Menu: {
-                CMovie* movie =
-                    g_pCurrentScene ? dynamic_cast<CMovie*>(g_pCurrentScene->GetMovie()) : nullptr;
-                if (!movie || movie->GetSkipRect().right <= movie->GetSkipRect().left)
+                case Menu: {
+                    CMovie* movie =
+                        g_pCurrentScene ? dynamic_cast<CMovie*>(g_pCurrentScene->GetMovie()) : nullptr;
+                    if (!movie || movie->GetSkipRect().right <= movie->GetSkipRect().left)
+                        return false;
+                    const RECT& skipButton = movie->GetSkipRect();
+                    w.Click((skipButton.left + skipButton.right) / 2,
+                            (skipButton.top + skipButton.bottom) / 2);
+                    stage = Movie;
                     return false;
-                const RECT& skipButton = movie->GetSkipRect();
-                w.Click((skipButton.left + skipButton.right) / 2, (skipButton.top + skipButton.bottom) / 2);
-                stage = Movie;
-                return false;
+                }
+                case Movie:
+                    return false; // the game ends by itself once it has told the player
             }
-            case Movie:
-                return false; // the game ends by itself once it has told the player
-        }
-        return true;
-    });
-    window.Script({Event{EventType::FocusGained}});
+            return true;
+        });
+        window.Script({Event{EventType::FocusGained}});
 
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(WinMain(window), 1);
-    EXPECT_TRUE(Contains(testing::internal::GetCapturedStderr(), "the scene room_hall cannot be read"));
-    EXPECT_EQ(stage, Movie);
-    EXPECT_LT(window.Frames(), SteppedWindow::kFrameLimit);
-    const std::vector<std::string> texts = Texts(window);
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_TRUE(Contains(texts[0], "\"room_hall\" could not be opened")) << texts[0];
-    ProfileRecord saved;
-    saved.Clear();
-    const std::vector<uint8_t> bytes = ReadFileBytes(fs::path(saveFolder) / "slot0.kvi");
-    ASSERT_EQ(bytes.size(), ProfileRecord::kFileSize);
-    saved.Decode(bytes.data());
-    EXPECT_STREQ(saved.name, "Ann");
-    EXPECT_EQ(window.PresentsWhileClosed(), 0);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WinMain(window), 1);
+        EXPECT_TRUE(Contains(testing::internal::GetCapturedStderr(), "the scene room_hall cannot be read"));
+        EXPECT_EQ(stage, Movie);
+        EXPECT_LT(window.Frames(), SteppedWindow::kFrameLimit);
+        EXPECT_TRUE(Contains(OnlyMessage(window), "\"room_hall\" could not be opened"));
+        ProfileRecord saved;
+        saved.Clear();
+        const std::vector<uint8_t> bytes = ReadFileBytes(fs::path(saveFolder) / "slot0.kvi");
+        ASSERT_EQ(bytes.size(), ProfileRecord::kFileSize);
+        saved.Decode(bytes.data());
+        EXPECT_STREQ(saved.name, "Ann");
+        EXPECT_EQ(window.PresentsWhileClosed(), 0);
+    }
+}
+
+// The form that asks a new player's name cannot be read: the player is told which scene could not be opened,
+// as when it is missing, and the main menu stays, taking input, with no empty form over it.
+TEST_F(DamagedSample, AnUnreadableNameFormIsNamedAndTheMenuStays) {
+    const std::string entry = "scenes\\ui\\ui_name.kvi";
+    const std::vector<uint8_t> pack = ReadFileBytes(fs::path(game.Str()) / "data" / "scenes.pak");
+    struct Case {
+        std::string damage;
+        std::function<void()> apply;
+    };
+    std::vector<Case> cases = {{"taken out", [&] { game.RemoveEntry("scenes.pak", entry); }}};
+    for (const UnreadableScene& file : UnreadableScenes(game.Entry("scenes.pak", entry)))
+        cases.push_back(
+            {file.what, [&, bytes = file.bytes] { game.ReplaceEntry("scenes.pak", entry, bytes); }});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
+        c.apply();
+        fs::remove_all(saveFolder);
+        std::vector<std::string> openScenes;
+        SplashSkip skip;
+        SteppedWindow window([&](SteppedWindow& w) {
+            skip(w);
+            if (w.MessageBoxes().empty() || !Ready("menu_main") || g_pEventLoop->IsBusy())
+                return false;
+            for (size_t i = 0; i < g_pSceneManager->GetSceneCount(); ++i)
+                openScenes.push_back(g_pSceneManager->GetScene(i)->GetPath());
+            return true;
+        });
+        window.Script({Event{EventType::FocusGained}});
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WinMain(window), 0);
+        EXPECT_TRUE(Contains(testing::internal::GetCapturedStderr(), "the scene ui_name cannot be read"));
+        EXPECT_LT(window.Frames(), SteppedWindow::kFrameLimit);
+        EXPECT_TRUE(Contains(OnlyMessage(window), "\"ui_name\" could not be opened"));
+        EXPECT_EQ(openScenes, std::vector<std::string>{"scenes\\menu\\menu_main.kvi"});
+    }
+}
+
+// The journal, opened from the bar in the keeper's desk, cannot be read: the player is told which scene could
+// not be opened, as when it is missing, and stays at the desk with no empty scene over it.
+TEST_F(DamagedSample, AnUnreadableJournalIsNamedAndThePlayerStays) {
+    const std::string entry = "scenes\\journal\\journal_base.kvi";
+    const std::vector<uint8_t> pack = ReadFileBytes(fs::path(game.Str()) / "data" / "scenes.pak");
+    struct Case {
+        std::string damage;
+        std::function<void()> apply;
+    };
+    std::vector<Case> cases = {{"taken out", [&] { game.RemoveEntry("scenes.pak", entry); }}};
+    for (const UnreadableScene& file : UnreadableScenes(game.Entry("scenes.pak", entry)))
+        cases.push_back(
+            {file.what, [&, bytes = file.bytes] { game.ReplaceEntry("scenes.pak", entry, bytes); }});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
+        c.apply();
+        fs::remove_all(saveFolder);
+        ProfileRecord player;
+        player.Clear();
+        std::snprintf(player.name, sizeof player.name, "%s", "Ann");
+        std::snprintf(player.sceneName, sizeof player.sceneName, "%s", "room_desk");
+        player.node = 1;
+        player.tutorial = 0;
+        std::vector<uint8_t> bytes(ProfileRecord::kFileSize);
+        player.Encode(bytes.data());
+        Save("slot0.kvi", bytes);
+
+        enum Stage { Menu, Desk, Journal, Done } stage = Menu;
+        std::vector<std::string> openScenes;
+        SplashSkip skip;
+        SteppedWindow window([&](SteppedWindow& w) {
+            switch (stage) {
+                case Menu:
+                    skip(w);
+                    if (!Ready("menu_main") || g_pEventLoop->IsBusy())
+                        return false;
+                    w.Click(683, 328); // play
+                    stage = Desk;
+                    return false;
+                case Desk: {
+                    CObj* journal = g_pInventory
+                                        ? g_pInventory->GetBarScene()->FindObjectByLabel("bar_journal")
+                                        : nullptr;
+                    if (!Ready("room_desk") || g_pEventLoop->IsBusy() || !journal)
+                        return false;
+                    short x = 0, y = 0;
+                    journal->GetCenter(&x, &y);
+                    w.Click(x, y);
+                    stage = Journal;
+                    return false;
+                }
+                case Journal:
+                    if (w.MessageBoxes().empty() || !Ready("room_desk") || g_pEventLoop->IsBusy())
+                        return false;
+                    for (size_t i = 0; i < g_pSceneManager->GetSceneCount(); ++i)
+                        openScenes.push_back(g_pSceneManager->GetScene(i)->GetPath());
+                    stage = Done;
+                    return true;
+                case Done:
+                    return true;
+            }
+            return true;
+        });
+        window.Script({Event{EventType::FocusGained}});
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WinMain(window), 0);
+        EXPECT_TRUE(
+            Contains(testing::internal::GetCapturedStderr(), "the scene journal_base cannot be read"));
+        EXPECT_EQ(stage, Done);
+        EXPECT_TRUE(Contains(OnlyMessage(window), "\"journal_base\" could not be opened"));
+        EXPECT_EQ(openScenes, std::vector<std::string>{"scenes\\room\\room_desk.kvi"});
+    }
+}
+
+// The main menu's background is a 29-byte TGA whose header declares 8192 by 7424 pixels of 32 bits: it is
+// left out, as a picture that cannot be decoded is, rather than taken for a whole picture of half a gigabyte.
+// The menu comes, its buttons over black.
+TEST_F(DamagedSample, ABackgroundThatCannotHoldItsPixelsIsLeftOutAsAnUndecodableOneIs) {
+    const std::string entry = "scenes\\menu\\art\\menu_back.jpg";
+    const std::vector<uint8_t> pack = ReadFileBytes(fs::path(game.Str()) / "data" / "scenes.pak");
+    // A true-colour TGA header: 8192 (0x2000) by 7424 (0x1D00) pixels of 32 bits, top row first.
+    std::vector<uint8_t> declaresHalfAGigabyte = {0, 0, 2, 0,    0,    0,    0,    0,  0,
+                                                  0, 0, 0, 0x00, 0x20, 0x00, 0x1D, 32, 0x28};
+    declaresHalfAGigabyte.resize(29, 0x7F);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {{"undecodable", std::vector<uint8_t>(29, 0x7F)},
+                          {"declaring 8192 by 7424 pixels", declaresHalfAGigabyte}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
+        game.ReplaceEntry("scenes.pak", entry, c.bytes);
+        fs::remove_all(saveFolder);
+        Save("slot0.kvi", ProfileFile("Ann")); // the menu stays, greeting her
+        int backgroundWidth = -1;
+        SplashSkip skip;
+        SteppedWindow window([&](SteppedWindow& w) {
+            skip(w);
+            if (!Ready("menu_main") || !g_pCurrentScene->FindObject("menu_back"))
+                return false;
+            backgroundWidth = g_pCurrentScene->FindObject("menu_back")->m_nWidth;
+            return true;
+        });
+        window.Script({Event{EventType::FocusGained}});
+        EXPECT_EQ(WinMain(window), 0);
+        EXPECT_EQ(backgroundWidth, 0);
+    }
+}
+
+// "Credits" changes the main menu for the credits, whose file holds nothing that can be read: the player is
+// told which scene could not be opened, as when it is missing, and stays in the menu rather than being left
+// with no scene at all once the screen has gone black.
+TEST_F(DamagedSample, AChangeToAnUnreadableSceneIsRefusedAsAChangeToAMissingOneIs) {
+    const std::string entry = "scenes\\menu\\menu_credits.kvi";
+    const std::vector<uint8_t> pack = ReadFileBytes(fs::path(game.Str()) / "data" / "scenes.pak");
+    struct Case {
+        std::string damage;
+        std::function<void()> apply;
+    };
+    std::vector<Case> cases = {{"taken out", [&] { game.RemoveEntry("scenes.pak", entry); }}};
+    for (const UnreadableScene& file : UnreadableScenes(game.Entry("scenes.pak", entry)))
+        cases.push_back(
+            {file.what, [&, bytes = file.bytes] { game.ReplaceEntry("scenes.pak", entry, bytes); }});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
+        c.apply();
+        fs::remove_all(saveFolder);
+        Save("slot0.kvi", ProfileFile("Ann"));
+        enum Stage { Menu, Credits, Done } stage = Menu;
+        std::vector<std::string> openScenes;
+        SplashSkip skip;
+        SteppedWindow window([&](SteppedWindow& w) {
+            switch (stage) {
+                case Menu:
+                    skip(w);
+                    if (!Ready("menu_main") || g_pEventLoop->IsBusy())
+                        return false;
+                    w.Click(683, 538); // credits
+                    stage = Credits;
+                    return false;
+                case Credits:
+                    if (w.MessageBoxes().empty() || !Ready("menu_main") || g_pEventLoop->IsBusy() ||
+                        g_pSceneManager->GetFadeState() != CSceneManager::FadeIdle)
+                        return false;
+                    for (size_t i = 0; i < g_pSceneManager->GetSceneCount(); ++i)
+                        openScenes.push_back(g_pSceneManager->GetScene(i)->GetPath());
+                    stage = Done;
+                    return true;
+                case Done:
+                    return true;
+            }
+            return true;
+        });
+        window.Script({Event{EventType::FocusGained}});
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WinMain(window), 0);
+        EXPECT_TRUE(
+            Contains(testing::internal::GetCapturedStderr(), "the scene menu_credits cannot be read"));
+        EXPECT_EQ(stage, Done);
+        EXPECT_TRUE(Contains(OnlyMessage(window), "\"menu_credits\" could not be opened"));
+        EXPECT_EQ(openScenes, std::vector<std::string>{"scenes\\menu\\menu_main.kvi"});
+    }
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -111,14 +112,15 @@ TEST_F(SceneLoadTest, MissingFileFailsWithAnEmptyTable) {
     EXPECT_TRUE(scene.Load(nullptr));
 }
 
-// Files that end early or hold what the reader does not know: every one loads what is whole and stops at the
-// end of the data.
+// Files that end early or hold what the reader does not know: every one that holds a chunk whole loads what
+// is whole and stops at the end of the data.
 TEST_F(SceneLoadTest, DamagedFilesLoadWhatIsWhole) {
     struct Case {
         const char* what;
         Bytes bytes;
         bool show;
         size_t enterPairs;
+        int objects;
     };
     auto cut = [](Bytes bytes, size_t drop) {
         bytes.resize(drop < bytes.size() ? bytes.size() - drop : 0);
@@ -133,15 +135,21 @@ TEST_F(SceneLoadTest, DamagedFilesLoadWhatIsWhole) {
     negative.Show(0);
     SceneWriter longCount;
     longCount.Show(0).Raw().PutTag("EVNT").Int16(30000).String("1").String("say a");
+    const Bytes door = ObjectWriter::Sprite(Named("door"));
+    // The first record whole, the second cut inside its name: the bytes left of the name, which begin with
+    // what reads as a 'SHOW' 0 chunk, are not read as chunks.
+    Bytes cutRecord = SceneWriter().Object(door).Object(ObjectWriter::Sprite(Named("WOHS"))).Bytes();
+    cutRecord.resize(door.size() + 4 + 2 + 20);
     const Case cases[] = {
-        {"no DONE", pairs, false, 2},
-        {"cut inside the second pair", cut(pairs, 3), false, 1},
-        {"cut inside a tag", cut(SceneWriter().Show(0).Done().Bytes(), 2), false, 0},
-        {"cut inside a value", cut(SceneWriter().Show(0).Bytes(), 1), true, 0},
-        {"unknown tag is skipped by its four bytes", unknown.Done().Bytes(), false, 0},
-        {"negative count reads empty", negative.Done().Bytes(), false, 0},
-        {"count beyond the data", longCount.Bytes(), false, 1},
-        {"empty file", {}, true, 0},
+        {"no DONE", pairs, false, 2, 0},
+        {"cut inside the second pair", cut(pairs, 3), false, 1, 0},
+        {"cut inside a tag", cut(SceneWriter().Show(0).Done().Bytes(), 2), false, 0, 0},
+        {"unknown tag is skipped by its four bytes", unknown.Done().Bytes(), false, 0, 0},
+        {"negative count reads empty", negative.Done().Bytes(), false, 0, 0},
+        {"count beyond the data", longCount.Bytes(), false, 1, 0},
+        {"nothing but DONE", SceneWriter().Done().Bytes(), true, 0, 0},
+        {"one object record and no DONE", door, true, 0, 1},
+        {"an object record cut after a whole one", cutRecord, true, 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,8 +158,58 @@ TEST_F(SceneLoadTest, DamagedFilesLoadWhatIsWhole) {
         local.Mount();
         CScene scene;
         ASSERT_TRUE(scene.Load(SceneTestWorld::ScenePath("room_hall").c_str()));
+        EXPECT_TRUE(CScene::IsReadable(SceneTestWorld::ScenePath("room_hall").c_str()));
         EXPECT_EQ(scene.ShowsInventory(), c.show);
         EXPECT_EQ(scene.GetEnterList().size(), c.enterPairs);
+        EXPECT_EQ(scene.GetObjects()->Count(), c.objects);
+    }
+}
+
+// A file from which no chunk can be read whole holds nothing of a scene: it fails to load as a missing one
+// does, with an empty object table.
+TEST_F(SceneLoadTest, AFileWithNoChunkWholeFailsAsAMissingOneDoes) {
+    const Bytes scene = SceneWriter()
+                            .Scen(SceneTestWorld::ScenePath("room_hall"))
+                            .Show(0)
+                            .Object(ObjectWriter::Sprite(Named("door")))
+                            .Done()
+                            .Bytes();
+    Bytes random(64);
+    std::mt19937 generator(7);
+    for (uint8_t& byte : random)
+        byte = uint8_t(generator());
+    SceneWriter junk;
+    junk.Raw().PutTag("JUNK").PutTag("JUNK");
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"zero bytes", {}},
+        {"random bytes", random},
+        {"a scene's first 8 bytes", Bytes(scene.begin(), scene.begin() + 8)},
+        {"tags of no chunk", junk.Bytes()},
+        {"a value cut", Bytes({'W', 'O', 'H', 'S', 0x00})},
+        // The record's name is whole, its picture loads; the rest of the record is not there.
+        {"an object record cut after its name",
+         [] {
+             Bytes record = ObjectWriter::Sprite(Named("door"));
+             record.resize(4 + 2 + 256 + 1);
+             return record;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneTestWorld local;
+        local.textures.Add("door", 10, 10);
+        local.AddScene("room_hall", c.bytes);
+        local.Mount();
+        CScene loaded;
+        EXPECT_FALSE(CScene::IsReadable(SceneTestWorld::ScenePath("room_hall").c_str()));
+        EXPECT_FALSE(loaded.Load(SceneTestWorld::ScenePath("room_hall").c_str()));
+        ASSERT_NE(loaded.GetObjects(), nullptr);
+        EXPECT_EQ(loaded.GetObjects()->Count(), 0);
+        EXPECT_EQ(local.textures.RefCount("door"), 0);
     }
 }
 

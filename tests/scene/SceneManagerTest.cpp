@@ -164,10 +164,14 @@ TEST_F(SceneManagerTest, ChangeWithNoSceneOpensDirectly) {
     EXPECT_STREQ(g_pCurrentScene->GetArgument(), "arg");
 }
 
-// A "scene" command waiting on a scene that cannot open would keep the interpreter busy for good.
+// A "scene" command waiting on a scene that cannot open would keep the interpreter busy for good. A file
+// that holds no chunk whole cannot open either.
 TEST_F(SceneManagerTest, SceneThatCannotOpenCompletesTheCommand) {
+    world.AddScene("room_empty", {});
+    world.Mount();
     manager.OpenScene("room_hall", "", false, false);
-    const char* const names[] = {"room_none", "nounderscore", "room_aaaaaaaaaaaaaaaaaaaaaaaaaaa", ""};
+    const char* const names[] = {"room_none", "nounderscore", "room_aaaaaaaaaaaaaaaaaaaaaaaaaaa", "",
+                                 "room_empty"};
     int reports = 0;
     for (const char* name : names) {
         SCOPED_TRACE(name);
@@ -203,6 +207,21 @@ TEST_F(SceneManagerTest, ChangeToAMissingSceneLeavesAnEmptyStackAndReports) {
     EXPECT_EQ(world.Reports("scene"), 1);
     manager.ChangeScene("room_yard", "");
     EXPECT_NE(g_pCurrentScene, nullptr);
+}
+
+// A scene the packs hold but that cannot be read is refused before the fade, as the "scene" command refuses
+// one they lack: the player stays where they are, and the command waiting for the change completes.
+TEST_F(SceneManagerTest, ChangeToAnUnreadableSceneIsRefusedBeforeTheFade) {
+    world.AddScene("room_empty", {});
+    world.Mount();
+    manager.OpenScene("room_hall", "", false, false);
+    CScene* hall = g_pCurrentScene;
+    manager.ChangeScene("room_empty", "");
+    EXPECT_EQ(manager.GetFadeState(), CSceneManager::FadeIdle);
+    EXPECT_EQ(world.Reports("scene"), 1);
+    RunFrames(0.1f, 12);
+    EXPECT_EQ(g_pCurrentScene, hall);
+    EXPECT_EQ(manager.GetSceneCount(), 1u);
 }
 
 TEST_F(SceneManagerTest, ClosingTheBottomSceneLeavesNoCurrentScene) {

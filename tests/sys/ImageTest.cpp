@@ -2,7 +2,9 @@
 #include "support/ImageWriter.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,140 @@ TEST(Image, AnEmptyFirstDataChunkOfAPngAddsNothing) {
     ASSERT_TRUE(sys::DecodeImage(png.data(), png.size(), expected));
     ASSERT_TRUE(sys::DecodeImage(withEmpty.data(), withEmpty.size(), image));
     EXPECT_EQ(image.pixels, expected.pixels);
+}
+
+// A TGA of `type` (1 colour-mapped, 2 true colour, 9 and 10 their run-length forms), top row first, with a
+// colour map of `mapEntries` 24-bit entries when it has one; `data` follows the header and the map.
+std::vector<uint8_t> Tga(uint8_t type, int width, int height, uint8_t bits, const std::vector<uint8_t>& data,
+                         int mapEntries = 0) {
+    const bool mapped = type == 1 || type == 9;
+    std::vector<uint8_t> file = {0,
+                                 uint8_t(mapped ? 1 : 0),
+                                 type,
+                                 0,
+                                 0,
+                                 uint8_t(mapEntries),
+                                 uint8_t(mapEntries >> 8),
+                                 uint8_t(mapped ? 24 : 0),
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 uint8_t(width),
+                                 uint8_t(width >> 8),
+                                 uint8_t(height),
+                                 uint8_t(height >> 8),
+                                 bits,
+                                 uint8_t(0x20 | (bits == 32 ? 8 : 0))};
+    file.resize(file.size() + size_t(mapEntries) * 3, 0x80);
+    file.insert(file.end(), data.begin(), data.end());
+    return file;
+}
+
+std::vector<uint8_t> Noise(size_t size, unsigned seed) {
+    std::vector<uint8_t> bytes(size);
+    std::mt19937 generator(seed);
+    for (uint8_t& byte : bytes)
+        byte = uint8_t(generator());
+    return bytes;
+}
+
+// A JPEG of a 64 by 64 picture of noise, whose scan holds enough data to be cut.
+std::vector<uint8_t> NoisyJpeg() {
+    const std::vector<uint8_t> pixels = Noise(64 * 64 * 3, 5);
+    std::vector<uint8_t> file;
+    stbi_write_jpg_to_func(AppendBytes, &file, 64, 64, 3, pixels.data(), 90);
+    return file;
+}
+
+// Where the JPEG's first scan starts (its SOS marker).
+size_t ScanStart(const std::vector<uint8_t>& jpeg) {
+    const uint8_t sos[] = {0xFF, 0xDA};
+    return size_t(std::search(jpeg.begin(), jpeg.end(), std::begin(sos), std::end(sos)) - jpeg.begin());
+}
+
+std::vector<uint8_t> WithSize(std::vector<uint8_t> file, size_t widthAt, size_t heightAt, bool bigEndian) {
+    auto put = [&](size_t at, int value) {
+        file[at] = uint8_t(bigEndian ? value >> 8 : value);
+        file[at + 1] = uint8_t(bigEndian ? value : value >> 8);
+    };
+    put(widthAt, 8192);
+    put(heightAt, 7424);
+    return file;
+}
+
+// A picture whose file cannot hold the pixels it declares, whatever its format: uncompressed data short of
+// them, run-length or compressed data ending before the last pixel, a header declaring a screen-sized
+// picture over a few bytes. Each is refused as undecodable data is, and nothing of it is kept.
+TEST(Image, APictureWhoseFileCannotHoldItsPixelsIsRefused) {
+    const std::vector<uint8_t> jpeg = NoisyJpeg();
+    const size_t scan = ScanStart(jpeg);
+    ASSERT_LT(scan, jpeg.size());
+    const std::vector<uint8_t> eoi = {0xFF, 0xD9};
+    auto join = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    auto cut = [](const std::vector<uint8_t>& file, size_t size) {
+        return std::vector<uint8_t>(file.begin(), file.begin() + std::ptrdiff_t(size));
+    };
+    const std::vector<uint8_t> png = EncodePng(SolidImage(16, 16, 0xFF336699));
+    // Run-length packets of one pixel each: a repeat count of 1, then the pixel.
+    std::vector<uint8_t> packets;
+    for (int i = 0; i < 16 * 16; ++i)
+        packets.insert(packets.end(), {0x80, uint8_t(i), 0x20, 0x40, 0xFF});
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+    };
+    const Case cases[] = {
+        {"a 29-byte TGA declaring 8192 by 7424 pixels of 32 bits", Tga(2, 8192, 7424, 32, Noise(11, 1))},
+        {"an uncompressed TGA a byte short", Tga(2, 16, 16, 32, Noise(16 * 16 * 4 - 1, 2))},
+        {"a 16-bit TGA a byte short", Tga(2, 16, 16, 16, Noise(16 * 16 * 2 - 1, 3))},
+        {"a colour-mapped TGA a byte short", Tga(1, 16, 16, 8, std::vector<uint8_t>(16 * 16 - 1, 1), 2)},
+        {"a run-length TGA ending a packet early", Tga(10, 16, 16, 32, cut(packets, packets.size() - 5))},
+        {"a run-length TGA ending inside its last packet",
+         Tga(10, 16, 16, 32, cut(packets, packets.size() - 2))},
+        {"a run-length TGA declaring 8192 by 7424 pixels over a few packets",
+         Tga(10, 8192, 7424, 32, cut(packets, 50))},
+        {"a colour-mapped run-length TGA ending early", Tga(9, 16, 16, 8, {0xFF, 0x01, 0xFE, 0x01}, 2)},
+        {"a PNG declaring 8192 by 7424 pixels over its 16 by 16", WithSize(png, 16 + 2, 20 + 2, true)},
+        {"a JPEG cut inside its scan, then ended", join(cut(jpeg, scan + 200), eoi)},
+        {"a JPEG ended before its scan", join(cut(jpeg, scan), eoi)},
+        {"a JPEG cut inside its scan", cut(jpeg, scan + 200)},
+        {"a JPEG declaring 8192 by 7424 pixels over its 64 by 64",
+         [&] {
+             std::vector<uint8_t> big = jpeg;
+             const uint8_t sof[] = {0xFF, 0xC0};
+             const size_t at =
+                 size_t(std::search(big.begin(), big.end(), std::begin(sof), std::end(sof)) - big.begin());
+             return WithSize(big, at + 7, at + 5, true); // precision, then height, then width
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sys::Image image;
+        EXPECT_FALSE(sys::DecodeImage(c.file.data(), c.file.size(), image));
+        EXPECT_TRUE(image.pixels.empty());
+    }
+}
+
+// What the data can hold is decoded whole: run-length packets of 128 pixels, the most a packet holds, and
+// deflate data that compresses a flat picture as far as the writer goes.
+TEST(Image, PicturesThatHoldTheirPixelsAtTheMostCompactAreDecoded) {
+    std::vector<uint8_t> packets;
+    for (int i = 0; i < 1024 * 1024 / 128; ++i)
+        packets.insert(packets.end(), {0xFF, 0x30, 0x20, 0x10, 0xFF}); // blue, green, red, alpha
+    const std::vector<uint8_t> rle = Tga(10, 1024, 1024, 32, packets);
+    const std::vector<uint8_t> png = EncodePng(SolidImage(1024, 1024, 0xFF102030));
+    const std::vector<uint8_t> jpeg = EncodeJpeg(SolidImage(1024, 1024, 0xFF102030));
+    for (const std::vector<uint8_t>* file : {&rle, &png, &jpeg}) {
+        sys::Image image;
+        ASSERT_TRUE(sys::DecodeImage(file->data(), file->size(), image)) << file->size() << " bytes";
+        EXPECT_EQ(image.width, 1024);
+        EXPECT_EQ(image.height, 1024);
+        EXPECT_EQ(image.pixels[1024 * 1024 - 1] & 0xFFFFFF, 0x102030u);
+    }
 }
 
 TEST(Image, BadDataIsRefused) {
