@@ -6,8 +6,10 @@
 #include "game/AppInventory.h"
 #include "scene/Scene.h"
 #include "ui/Inventory.h"
+#include "ui/Movie.h"
 
 #include "support/GameLooks.h"
+#include "support/PlayScript.h"
 #include "support/SampleGame.h"
 #include "support/SamplePlay.h"
 #include "support/SteppedWindow.h"
@@ -420,4 +422,114 @@ TEST(BarAndOverlayEndToEnd, TheScrollArrowsStayHiddenInAHiddenObjectGame) {
     EXPECT_FALSE(rightInList) << "the right arrow beside the find list";
     EXPECT_EQ(firstAfterClick, 0) << "a click beside the find list scrolled the hidden slots";
     EXPECT_TRUE(rightInHall) << "back in the hall, the bar has a ninth thing to scroll to";
+}
+
+// A player with nine things scrolls the bar in the hall, goes back to the main menu with the bar's button,
+// makes a new player in the players' list and plays: the new player's bar starts at its first place, with no
+// left arrow over it.
+TEST(BarAndOverlayEndToEnd, ANewPlayersBarStartsAtItsFirstPlace) {
+    SampleGame game;
+    {
+        CState state;
+        state.NewGame();
+        ProfileRecord& player = state.GetCurrentProfile();
+        std::snprintf(player.name, kProfileNameSize, "%s", "Ann");
+        std::snprintf(player.sceneName, sizeof player.sceneName, "%s", "room_hall");
+        player.node = 1;
+        player.tutorial = 0;
+        for (int index = 0; index < 9; ++index) {
+            player.itemStates[index] = uint8_t(index + 1);
+            player.itemValues[index] = 1;
+        }
+        state.SaveProfile();
+        state.SaveOptions();
+    }
+
+    struct Seen {
+        int first = -1;
+        bool left = true, right = true;
+    } scrolled, fresh;
+    auto look = [](Seen& seen) {
+        seen = Seen{FirstVisibleSlot(), SampleArrowShown("bar_left"), SampleArrowShown("bar_right")};
+    };
+    auto click = [](const char* label) {
+        return [label](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled(label))); };
+    };
+    auto idleIn = [](const char* scene) {
+        return [scene] { return Ready(scene) && !g_pEventLoop->IsBusy(); };
+    };
+    // The hall greets a player who has not seen it with its first words and the question about tips.
+    auto answerTheHall = [](PlayScript& script, bool& answered) {
+        script.Until(
+            "the hall's first words and the question about tips", [&answered] { return answered; },
+            [] { return Talking("hall_arrive", 0) || (Ready("ui_yesno") && !g_pEventLoop->IsBusy()); },
+            [&answered](SteppedWindow& w) {
+                answered = Ready("ui_yesno");
+                if (answered)
+                    Key(w, 27); // no tips
+                else
+                    w.Click(683, 300);
+            });
+    };
+    bool annAnswered = false, newAnswered = false;
+    PlayScript script;
+    script.Then(
+        "the main menu", [] { return Ready("menu_main") && !g_pEventLoop->IsBusy(); }, click("menu_play"),
+        3000);
+    answerTheHall(script, annAnswered);
+    script
+        .Then(
+            "the hall, with the right arrow",
+            [] { return Ready("room_hall") && SampleArrowShown("bar_right"); },
+            [](SteppedWindow& w) { ClickAt(w, CentreOf(SampleArrow("bar_right"))); })
+        .Then(
+            "the bar scrolled", [] { return FirstVisibleSlot() == 1 && !g_pEventLoop->IsBusy(); },
+            [&](SteppedWindow& w) {
+                look(scrolled);
+                ClickAt(w, CentreOf(SampleArrow("bar_menu")));
+            })
+        .Then("the main menu again", idleIn("menu_main"), click("menu_players"))
+        .Then("the players' list", idleIn("ui_profiles"), click("profiles_new"))
+        .Then("the name dialog", idleIn("ui_name"),
+              [](SteppedWindow& w) {
+                  Type(w, "Bo");
+                  Key(w, 13);
+              })
+        .Then(
+            "the players' list with the new player chosen",
+            [] {
+                return Ready("ui_profiles") && !g_pEventLoop->IsBusy() &&
+                       std::string(g_pState->GetCurrentProfile().name) == "Bo";
+            },
+            click("help_close"))
+        .Then("the main menu for the new player", idleIn("menu_main"), click("menu_play"))
+        .Then(
+            "the opening movie",
+            [] {
+                auto* movie = g_pCurrentScene ? dynamic_cast<CMovie*>(g_pCurrentScene->GetMovie()) : nullptr;
+                return movie && movie->GetSkipRect().right > movie->GetSkipRect().left;
+            },
+            [](SteppedWindow& w) {
+                const RECT& skip = dynamic_cast<CMovie&>(*g_pCurrentScene->GetMovie()).GetSkipRect();
+                w.Click((skip.left + skip.right) / 2, (skip.top + skip.bottom) / 2);
+            });
+    answerTheHall(script, newAnswered);
+    script.Then("the new player's hall", idleIn("room_hall"), [&](SteppedWindow&) { look(fresh); });
+
+    ToTheMainMenu toMenu;
+    bool atMenu = false;
+    EXPECT_EQ(game.Run([&](SteppedWindow& w) {
+        if (!atMenu) {
+            atMenu = toMenu(w);
+            return w.Frames() > 3000;
+        }
+        return script(w);
+    }),
+              0);
+    ASSERT_TRUE(script.Finished()) << "stalled at: " << script.Stalled();
+    ASSERT_EQ(scrolled.first, 1);
+    ASSERT_TRUE(scrolled.left) << "the first player's scrolled bar shows no left arrow";
+    EXPECT_EQ(fresh.first, 0) << "the new player's bar starts scrolled";
+    EXPECT_FALSE(fresh.left) << "a left arrow over the new player's empty bar";
+    EXPECT_FALSE(fresh.right);
 }
