@@ -348,6 +348,25 @@ bool SampleArrowShown(const char* label) {
     return arrow && arrow->IsVisible();
 }
 
+// Ann, the one saved player of the sample game, resumes in the scene with tips off and nine things: the
+// lantern to the key in places 1 to 8 and the shell ninth, more than the bar shows.
+void SavePlayerWithNineThings(const char* scene) {
+    CState state;
+    state.NewGame();
+    ProfileRecord& player = state.GetCurrentProfile();
+    std::snprintf(player.name, kProfileNameSize, "%s", "Ann");
+    std::snprintf(player.sceneName, sizeof player.sceneName, "%s", scene);
+    player.node = 1;
+    player.tutorial = 0;
+    const int taken[] = {0, 1, 2, 3, 4, 5, 6, 7, 9};
+    for (int place = 0; place < 9; ++place) {
+        player.itemStates[taken[place]] = uint8_t(place + 1);
+        player.itemValues[taken[place]] = 1;
+    }
+    state.SaveProfile();
+    state.SaveOptions();
+}
+
 } // namespace
 
 // In a hidden-object game the find list takes the place of the bar's slots, and the scroll arrows go with
@@ -355,23 +374,7 @@ bool SampleArrowShown(const char* label) {
 // the right one stands scrolls nothing; back in the hall, the right arrow is there.
 TEST(BarAndOverlayEndToEnd, TheScrollArrowsStayHiddenInAHiddenObjectGame) {
     SampleGame game;
-    {
-        CState state;
-        state.NewGame();
-        ProfileRecord& player = state.GetCurrentProfile();
-        std::snprintf(player.name, kProfileNameSize, "%s", "Ann");
-        std::snprintf(player.sceneName, sizeof player.sceneName, "%s", "hog_study");
-        player.node = 1;
-        player.tutorial = 0;
-        // The lantern to the key in places 1 to 8 and the shell ninth: more than the bar shows.
-        const int taken[] = {0, 1, 2, 3, 4, 5, 6, 7, 9};
-        for (int place = 0; place < 9; ++place) {
-            player.itemStates[taken[place]] = uint8_t(place + 1);
-            player.itemValues[taken[place]] = 1;
-        }
-        state.SaveProfile();
-        state.SaveOptions();
-    }
+    SavePlayerWithNineThings("hog_study");
 
     enum Stage { ToMenu, Playing, Clicked, Hall, Done } stage = ToMenu;
     ToTheMainMenu toMenu;
@@ -429,21 +432,7 @@ TEST(BarAndOverlayEndToEnd, TheScrollArrowsStayHiddenInAHiddenObjectGame) {
 // left arrow over it.
 TEST(BarAndOverlayEndToEnd, ANewPlayersBarStartsAtItsFirstPlace) {
     SampleGame game;
-    {
-        CState state;
-        state.NewGame();
-        ProfileRecord& player = state.GetCurrentProfile();
-        std::snprintf(player.name, kProfileNameSize, "%s", "Ann");
-        std::snprintf(player.sceneName, sizeof player.sceneName, "%s", "room_hall");
-        player.node = 1;
-        player.tutorial = 0;
-        for (int index = 0; index < 9; ++index) {
-            player.itemStates[index] = uint8_t(index + 1);
-            player.itemValues[index] = 1;
-        }
-        state.SaveProfile();
-        state.SaveOptions();
-    }
+    SavePlayerWithNineThings("room_hall");
 
     struct Seen {
         int first = -1;
