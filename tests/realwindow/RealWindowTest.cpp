@@ -352,22 +352,23 @@ TEST_F(RealWindow, ClicksReachTheButtonsAndTheFirstRoomAppears) {
         40, "movie.png"))
         << "no movie";
     Click(1296, 32); // its skip button
-    // The first room's first words, then the question about tips.
+    // The first room's first words, then the question about tips (its No button, gold-edged). The words go
+    // by themselves after a few seconds, which a busy machine may spend between two screenshots: the
+    // question, already up, shows the room was reached as well.
+    auto question = [&](const sys::Image& s) { return Near(s, window, 734, 525, {232, 192, 96}, 50); };
+    bool asked = false;
     ASSERT_TRUE(WaitFor(
         [&](const sys::Image& s) {
-            return Near(s, window, 1110, 300, {24, 42, 72}, 30);
+            asked = question(s);
+            return asked || Near(s, window, 1110, 300, {24, 42, 72}, 30);
         },
         40))
         << "the skip button did not skip the movie into the first room";
-    Sleep(1500);
-    Click(683, 300); // the words go
-    // The question dialog's No button, gold-edged.
-    ASSERT_TRUE(WaitFor(
-        [&](const sys::Image& s) {
-            return Near(s, window, 734, 525, {232, 192, 96}, 50);
-        },
-        20))
-        << "no question about tips";
+    if (!asked) {
+        Sleep(1500);
+        Click(683, 300); // the words go
+    }
+    ASSERT_TRUE(WaitFor(question, 20)) << "no question about tips";
     Click(833, 525); // No
     // The hall, undimmed: the garden door's night window, the sealed door's stone, the bar along the bottom;
     // the pointer rests on the keeper, and the game draws its talk cursor (a white bubble) there.
