@@ -303,6 +303,12 @@ void CAppInventory::UnuseItem(const char* name) {
     PullViewBack();
 }
 
+void CAppInventory::OnNodeLoaded() {
+    CInventory::OnNodeLoaded();
+    m_nFirstVisibleSlot = 0;
+    FollowScrollButtons();
+}
+
 // ---- Taking ----------------------------------------------------------------------------------------
 
 void CAppInventory::DeleteTemporaryItem() {

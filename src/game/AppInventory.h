@@ -49,6 +49,9 @@ public:
                   int16_t part) override;
     void UseItem(const char* name) override;
     void UnuseItem(const char* name) override;
+    // A node load brings the profile's items afresh, at the start of play (a new player's too): the bar shows
+    // them from its first place, as when the game starts.
+    void OnNodeLoaded() override;
 
     int GetBackgroundHeight() const override;
     POINT GetLastFlightEnd() const override { return POINT{m_FlightEnd.x, m_FlightEnd.y}; }

@@ -83,12 +83,6 @@ SDL_Surface* SdlPresenter::UsableSurface() const {
     return surface;
 }
 
-Rect SdlPresenter::PartToSend(const Rect& visible, const uint8_t* gamma, const Rect& changed, Size output,
-                              const void* surfacePixels) {
-    return m_shown.PartToSend(
-        ShownPicture::Showing{visible, gamma, output, surfacePixels, m_repaints ? *m_repaints : 0u}, changed);
-}
-
 bool SdlPresenter::Present(const uint32_t* pixels, int pitchBytes, const Rect& visible, const uint8_t* gamma,
                            const Rect& changed) {
     if (m_onSurface)
@@ -101,24 +95,21 @@ bool SdlPresenter::Present(const uint32_t* pixels, int pitchBytes, const Rect& v
 bool SdlPresenter::PresentOnSurface(const uint32_t* pixels, int pitchBytes, const Rect& visible,
                                     const uint8_t* gamma, const Rect& changed) {
     SDL_Surface* surface = UsableSurface();
-    if (!surface)
+    const bool locked = surface && (!SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0);
+    SurfaceSender::Surface memory;
+    if (locked)
+        memory = SurfaceSender::Surface{static_cast<uint32_t*>(surface->pixels), surface->pitch,
+                                        Size{surface->w, surface->h}};
+    const Rect area =
+        m_surface.Send(locked ? &memory : nullptr, Repaints(), pixels, pitchBytes, visible, gamma, changed);
+    if (!locked)
         return false;
-    const Size output{surface->w, surface->h};
-    const Rect part = PartToSend(visible, gamma, changed, output, surface->pixels);
-    if (!part.IsEmpty()) {
-        m_scaler.Fit(visible, output);
-        const Rect area = m_scaler.OutputArea(part);
-        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
-            m_shown.Forget(); // the window's picture is not known: all of it goes out next time
-            return false;
-        }
-        m_scaler.Scale(pixels, pitchBytes, static_cast<uint32_t*>(surface->pixels), surface->pitch, area,
-                       gamma);
-        if (SDL_MUSTLOCK(surface))
-            SDL_UnlockSurface(surface);
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    if (!area.IsEmpty()) {
         const SDL_Rect rect{area.left, area.top, area.Width(), area.Height()};
         if (SDL_UpdateWindowSurfaceRects(m_window, &rect, 1) != 0)
-            m_shown.Forget();
+            m_surface.Forget();
     }
     Pace();
     return true;
@@ -128,7 +119,8 @@ bool SdlPresenter::PresentThroughTexture(const uint32_t* pixels, int pitchBytes,
                                          const uint8_t* gamma, const Rect& changed) {
     // The card scales the whole texture each present, whatever the window's size: only the texture's
     // pixels matter here.
-    const Rect part = PartToSend(visible, gamma, changed, Size{}, nullptr);
+    const Rect part =
+        m_shown.PartToSend(ShownPicture::Showing{visible, gamma, Size{}, nullptr, Repaints()}, changed);
     if (part.IsEmpty()) {
         Pace();
         return true;

@@ -1,7 +1,7 @@
 #pragma once
-#include "sys/PictureScaler.h"
 #include "sys/Presenter.h"
 #include "sys/ShownPicture.h"
+#include "sys/SurfaceSender.h"
 
 #include <cstdint>
 
@@ -46,9 +46,8 @@ public:
 private:
     // The window's own surface, when it holds pixels of the device's layout; null otherwise.
     SDL_Surface* UsableSurface() const;
-    // The part of the picture to send (empty when none): see ShownPicture.
-    Rect PartToSend(const Rect& visible, const uint8_t* gamma, const Rect& changed, Size output,
-                    const void* surfacePixels);
+    // The window's count of repaints asked for.
+    unsigned Repaints() const { return m_repaints ? *m_repaints : 0u; }
     bool PresentOnSurface(const uint32_t* pixels, int pitchBytes, const Rect& visible, const uint8_t* gamma,
                           const Rect& changed);
     bool PresentThroughTexture(const uint32_t* pixels, int pitchBytes, const Rect& visible,
@@ -59,11 +58,11 @@ private:
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_texture = nullptr;
-    bool m_onSurface = false; // presents into the window's surface, without a renderer
-    PictureScaler m_scaler;
+    bool m_onSurface = false;   // presents into the window's surface, without a renderer
+    SurfaceSender m_surface;    // when presenting into the window's surface
     uint64_t m_lastPresent = 0; // performance-counter ticks
     const unsigned* m_repaints = nullptr;
-    ShownPicture m_shown;
+    ShownPicture m_shown; // when presenting through the texture
 };
 
 } // namespace sys

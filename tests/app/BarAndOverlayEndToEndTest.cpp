@@ -6,8 +6,10 @@
 #include "game/AppInventory.h"
 #include "scene/Scene.h"
 #include "ui/Inventory.h"
+#include "ui/Movie.h"
 
 #include "support/GameLooks.h"
+#include "support/PlayScript.h"
 #include "support/SampleGame.h"
 #include "support/SamplePlay.h"
 #include "support/SteppedWindow.h"
@@ -346,6 +348,25 @@ bool SampleArrowShown(const char* label) {
     return arrow && arrow->IsVisible();
 }
 
+// Ann, the one saved player of the sample game, resumes in the scene with tips off and nine things: the
+// lantern to the key in places 1 to 8 and the shell ninth, more than the bar shows.
+void SavePlayerWithNineThings(const char* scene) {
+    CState state;
+    state.NewGame();
+    ProfileRecord& player = state.GetCurrentProfile();
+    std::snprintf(player.name, kProfileNameSize, "%s", "Ann");
+    std::snprintf(player.sceneName, sizeof player.sceneName, "%s", scene);
+    player.node = 1;
+    player.tutorial = 0;
+    const int taken[] = {0, 1, 2, 3, 4, 5, 6, 7, 9};
+    for (int place = 0; place < 9; ++place) {
+        player.itemStates[taken[place]] = uint8_t(place + 1);
+        player.itemValues[taken[place]] = 1;
+    }
+    state.SaveProfile();
+    state.SaveOptions();
+}
+
 } // namespace
 
 // In a hidden-object game the find list takes the place of the bar's slots, and the scroll arrows go with
@@ -353,23 +374,7 @@ bool SampleArrowShown(const char* label) {
 // the right one stands scrolls nothing; back in the hall, the right arrow is there.
 TEST(BarAndOverlayEndToEnd, TheScrollArrowsStayHiddenInAHiddenObjectGame) {
     SampleGame game;
-    {
-        CState state;
-        state.NewGame();
-        ProfileRecord& player = state.GetCurrentProfile();
-        std::snprintf(player.name, kProfileNameSize, "%s", "Ann");
-        std::snprintf(player.sceneName, sizeof player.sceneName, "%s", "hog_study");
-        player.node = 1;
-        player.tutorial = 0;
-        // The lantern to the key in places 1 to 8 and the shell ninth: more than the bar shows.
-        const int taken[] = {0, 1, 2, 3, 4, 5, 6, 7, 9};
-        for (int place = 0; place < 9; ++place) {
-            player.itemStates[taken[place]] = uint8_t(place + 1);
-            player.itemValues[taken[place]] = 1;
-        }
-        state.SaveProfile();
-        state.SaveOptions();
-    }
+    SavePlayerWithNineThings("hog_study");
 
     enum Stage { ToMenu, Playing, Clicked, Hall, Done } stage = ToMenu;
     ToTheMainMenu toMenu;
@@ -420,4 +425,100 @@ TEST(BarAndOverlayEndToEnd, TheScrollArrowsStayHiddenInAHiddenObjectGame) {
     EXPECT_FALSE(rightInList) << "the right arrow beside the find list";
     EXPECT_EQ(firstAfterClick, 0) << "a click beside the find list scrolled the hidden slots";
     EXPECT_TRUE(rightInHall) << "back in the hall, the bar has a ninth thing to scroll to";
+}
+
+// A player with nine things scrolls the bar in the hall, goes back to the main menu with the bar's button,
+// makes a new player in the players' list and plays: the new player's bar starts at its first place, with no
+// left arrow over it.
+TEST(BarAndOverlayEndToEnd, ANewPlayersBarStartsAtItsFirstPlace) {
+    SampleGame game;
+    SavePlayerWithNineThings("room_hall");
+
+    struct Seen {
+        int first = -1;
+        bool left = true, right = true;
+    } scrolled, fresh;
+    auto look = [](Seen& seen) {
+        seen = Seen{FirstVisibleSlot(), SampleArrowShown("bar_left"), SampleArrowShown("bar_right")};
+    };
+    auto click = [](const char* label) {
+        return [label](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled(label))); };
+    };
+    auto idleIn = [](const char* scene) {
+        return [scene] { return Ready(scene) && !g_pEventLoop->IsBusy(); };
+    };
+    // The hall greets a player who has not seen it with its first words and the question about tips.
+    auto answerTheHall = [](PlayScript& script, bool& answered) {
+        script.Until(
+            "the hall's first words and the question about tips", [&answered] { return answered; },
+            [] { return Talking("hall_arrive", 0) || (Ready("ui_yesno") && !g_pEventLoop->IsBusy()); },
+            [&answered](SteppedWindow& w) {
+                answered = Ready("ui_yesno");
+                if (answered)
+                    Key(w, 27); // no tips
+                else
+                    w.Click(683, 300);
+            });
+    };
+    bool annAnswered = false, newAnswered = false;
+    PlayScript script;
+    script.Then(
+        "the main menu", [] { return Ready("menu_main") && !g_pEventLoop->IsBusy(); }, click("menu_play"),
+        3000);
+    answerTheHall(script, annAnswered);
+    script
+        .Then(
+            "the hall, with the right arrow",
+            [] { return Ready("room_hall") && SampleArrowShown("bar_right"); },
+            [](SteppedWindow& w) { ClickAt(w, CentreOf(SampleArrow("bar_right"))); })
+        .Then(
+            "the bar scrolled", [] { return FirstVisibleSlot() == 1 && !g_pEventLoop->IsBusy(); },
+            [&](SteppedWindow& w) {
+                look(scrolled);
+                ClickAt(w, CentreOf(SampleArrow("bar_menu")));
+            })
+        .Then("the main menu again", idleIn("menu_main"), click("menu_players"))
+        .Then("the players' list", idleIn("ui_profiles"), click("profiles_new"))
+        .Then("the name dialog", idleIn("ui_name"),
+              [](SteppedWindow& w) {
+                  Type(w, "Bo");
+                  Key(w, 13);
+              })
+        .Then(
+            "the players' list with the new player chosen",
+            [] {
+                return Ready("ui_profiles") && !g_pEventLoop->IsBusy() &&
+                       std::string(g_pState->GetCurrentProfile().name) == "Bo";
+            },
+            click("help_close"))
+        .Then("the main menu for the new player", idleIn("menu_main"), click("menu_play"))
+        .Then(
+            "the opening movie",
+            [] {
+                auto* movie = g_pCurrentScene ? dynamic_cast<CMovie*>(g_pCurrentScene->GetMovie()) : nullptr;
+                return movie && movie->GetSkipRect().right > movie->GetSkipRect().left;
+            },
+            [](SteppedWindow& w) {
+                const RECT& skip = dynamic_cast<CMovie&>(*g_pCurrentScene->GetMovie()).GetSkipRect();
+                w.Click((skip.left + skip.right) / 2, (skip.top + skip.bottom) / 2);
+            });
+    answerTheHall(script, newAnswered);
+    script.Then("the new player's hall", idleIn("room_hall"), [&](SteppedWindow&) { look(fresh); });
+
+    ToTheMainMenu toMenu;
+    bool atMenu = false;
+    EXPECT_EQ(game.Run([&](SteppedWindow& w) {
+        if (!atMenu) {
+            atMenu = toMenu(w);
+            return w.Frames() > 3000;
+        }
+        return script(w);
+    }),
+              0);
+    ASSERT_TRUE(script.Finished()) << "stalled at: " << script.Stalled();
+    ASSERT_EQ(scrolled.first, 1);
+    ASSERT_TRUE(scrolled.left) << "the first player's scrolled bar shows no left arrow";
+    EXPECT_EQ(fresh.first, 0) << "the new player's bar starts scrolled";
+    EXPECT_FALSE(fresh.left) << "a left arrow over the new player's empty bar";
+    EXPECT_FALSE(fresh.right);
 }

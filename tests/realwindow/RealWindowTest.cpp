@@ -167,18 +167,18 @@ protected:
         window = GameWindow{client.x - std::max(0, 1366 - client.width) / 2, client.y,
                             std::max(1.0, client.width / 1366.0), client.height / 768.0};
     }
-    // Past the two logos (a key each) to the main menu of a saved player.
+    // Past the logos to the main menu of a saved player, a key for each. A logo also goes by itself after a
+    // few seconds, which a busy machine may spend between two screenshots: a key goes whenever the menu is
+    // not there yet.
     bool ReachMainMenu() {
+        // The keys go where the pointer is.
         session.Xdo("mousemove " + std::to_string(window.x + 683) + " " + std::to_string(window.y + 600));
-        if (!WaitFor([&](const sys::Image& s) { return Near(s, window, 683, 214, {232, 192, 96}); }, 40))
-            return false;
-        Sleep(500);
-        Keys("space");
-        if (!WaitFor([&](const sys::Image& s) { return Near(s, window, 712, 367, {255, 210, 122}); }, 20))
-            return false;
-        Sleep(500);
-        Keys("space");
-        return WaitFor([&](const sys::Image& s) { return MenuShown(s); }, 20);
+        for (int keys = 0; keys < 20; ++keys) {
+            if (WaitFor([&](const sys::Image& s) { return MenuShown(s); }, 3))
+                return true;
+            Keys("space");
+        }
+        return false;
     }
     // The main menu, undimmed and whole: the gold left ends of its Options and Quit buttons.
     bool MenuShown(const sys::Image& s) const {
@@ -292,30 +292,29 @@ TEST_F(RealWindow, ClicksReachTheButtonsAndTheFirstRoomAppears) {
     // The keys go where the pointer is.
     session.Xdo("mousemove " + std::to_string(window.x + 683) + " " + std::to_string(window.y + 600));
 
-    // The studio's logo (its gold ring), then the title card (a lit window of the manor).
-    ASSERT_TRUE(WaitFor(
-        [&](const sys::Image& s) {
-            return Near(s, window, 683, 214, {232, 192, 96});
-        },
-        40))
-        << "no splash";
-    Sleep(500);
-    Keys("space");
-    ASSERT_TRUE(WaitFor(
-        [&](const sys::Image& s) {
-            return Near(s, window, 712, 367, {255, 210, 122});
-        },
-        20))
-        << "no second logo";
-    Sleep(500);
-    Keys("space");
-    // The first start asks for a name: the name field's gold frame.
-    ASSERT_TRUE(WaitFor(
-        [&](const sys::Image& s) {
-            return Near(s, window, 484, 285, {192, 160, 96}, 50);
-        },
-        20))
-        << "no name dialog";
+    // The studio's logo (its gold ring), then the title card (a lit window of the manor), a key taking each
+    // away; the first start then asks for a name: the name field's gold frame. A logo also goes by itself
+    // after a few seconds, which a busy machine may spend between two screenshots.
+    bool logoSeen = false, named = false;
+    for (int keys = 0; keys < 6 && !named; ++keys) {
+        bool logo = false;
+        if (!WaitFor(
+                [&](const sys::Image& s) {
+                    logo = Near(s, window, 683, 214, {232, 192, 96}) ||
+                           Near(s, window, 712, 367, {255, 210, 122});
+                    named = Near(s, window, 484, 285, {192, 160, 96}, 50);
+                    return logo || named;
+                },
+                40))
+            break;
+        logoSeen = logoSeen || logo;
+        if (!named) {
+            Sleep(500);
+            Keys("space");
+        }
+    }
+    EXPECT_TRUE(logoSeen) << "no splash";
+    ASSERT_TRUE(named) << "no name dialog";
     session.Xdo("type --delay 120 Xavier");
     Keys("Return");
     // The main menu: the Options button's gold edge at its left end, and no dialog over the menu.
@@ -352,22 +351,23 @@ TEST_F(RealWindow, ClicksReachTheButtonsAndTheFirstRoomAppears) {
         40, "movie.png"))
         << "no movie";
     Click(1296, 32); // its skip button
-    // The first room's first words, then the question about tips.
+    // The first room's first words, then the question about tips (its No button, gold-edged). The words go
+    // by themselves after a few seconds, which a busy machine may spend between two screenshots: the
+    // question, already up, shows the room was reached as well.
+    auto question = [&](const sys::Image& s) { return Near(s, window, 734, 525, {232, 192, 96}, 50); };
+    bool asked = false;
     ASSERT_TRUE(WaitFor(
         [&](const sys::Image& s) {
-            return Near(s, window, 1110, 300, {24, 42, 72}, 30);
+            asked = question(s);
+            return asked || Near(s, window, 1110, 300, {24, 42, 72}, 30);
         },
         40))
         << "the skip button did not skip the movie into the first room";
-    Sleep(1500);
-    Click(683, 300); // the words go
-    // The question dialog's No button, gold-edged.
-    ASSERT_TRUE(WaitFor(
-        [&](const sys::Image& s) {
-            return Near(s, window, 734, 525, {232, 192, 96}, 50);
-        },
-        20))
-        << "no question about tips";
+    if (!asked) {
+        Sleep(1500);
+        Click(683, 300); // the words go
+    }
+    ASSERT_TRUE(WaitFor(question, 20)) << "no question about tips";
     Click(833, 525); // No
     // The hall, undimmed: the garden door's night window, the sealed door's stone, the bar along the bottom;
     // the pointer rests on the keeper, and the game draws its talk cursor (a white bubble) there.
@@ -631,15 +631,8 @@ TEST_P(RealWindowPointer, APulsingCursorChangesItsOwnSquareAloneAndLeavesNoTrace
                              (display.fullscreen ? "-full" : "-window");
     SaveStart(display.fullscreen, "Ann");
     ASSERT_NO_FATAL_FAILURE(StartGameIn(SAMPLE_GAME_DIR, display.width, display.height, display.fullscreen));
-    // A key takes the game past each logo (whose thin rings a picture stretched one way only blurs).
+    ASSERT_TRUE(ReachMainMenu()) << "no main menu";
     PointAt(300, 700);
-    bool menu = false;
-    for (int tries = 0; tries < 20 && !menu; ++tries) {
-        menu = WaitFor([&](const sys::Image& s) { return MenuShown(s); }, 3);
-        if (!menu)
-            Keys("space");
-    }
-    ASSERT_TRUE(menu) << "no main menu";
     Sleep(1500); // the pointer rests over the hills, where nothing moves
     sys::Image still;
     ASSERT_TRUE(Still(still, 10)) << "the menu does not come to rest";

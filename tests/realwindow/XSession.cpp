@@ -134,11 +134,79 @@ bool XSession::StartWindowManager(std::string& error) {
             return false;
         }
         if (WindowManagerAnnounced())
-            return true;
+            return WaitUntilWindowsAreManaged(error);
         Sleep(100);
     }
     error = "openbox did not take the screen";
     return false;
+}
+
+bool XSession::WaitUntilWindowsAreManaged(std::string& error) {
+    // Openbox announces itself before it has finished starting, and a window mapped in that moment may never
+    // be mapped at all: SDL then waits for the game's window for good. So windows count as managed once one
+    // of the test's own has been framed and mapped; a window the manager missed is closed and another opened.
+    for (int probes = 0; probes < 8; ++probes) {
+        pid_t probe = fork();
+        if (probe == 0) {
+            setenv("DISPLAY", m_display.c_str(), 1);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            execlp("xmessage", "xmessage", "-geometry", "+0+0", "-title", "Probe", "Probe",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (probe < 0) {
+            error = "cannot fork";
+            return false;
+        }
+        // An idle machine frames it within a fraction of a second.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3 * kPatience);
+        bool managed = false;
+        while (!managed && std::chrono::steady_clock::now() < giveUp) {
+            const std::string found = Xdo("search --name '^Probe$'");
+            managed = !found.empty() && Framed(found.substr(0, found.find('\n')));
+            if (!managed)
+                Sleep(100);
+        }
+        int status = 0;
+        const bool probeEnded = waitpid(probe, &status, WNOHANG) == probe;
+        if (probeEnded)
+            probe = -1;
+        Stop(probe);
+        if (managed)
+            return true;
+        if (probeEnded && WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+            error = "xmessage does not start (x11-utils holds it; scripts/deps.sh installs it)";
+            return false;
+        }
+        if (m_windowManager <= 0 || waitpid(m_windowManager, nullptr, WNOHANG) == m_windowManager) {
+            m_windowManager = -1;
+            error = "openbox ended while it started";
+            return false;
+        }
+    }
+    error = "openbox announced itself but framed no window; the screen's windows:\n" +
+            RunOutput("DISPLAY=" + m_display + " xwininfo -root -tree 2>&1 | grep '0x'");
+    return false;
+}
+
+bool XSession::Framed(const std::string& window) {
+    // A reparenting manager puts the window into a frame of its own: its parent is no longer the root.
+    std::istringstream lines(
+        RunOutput("DISPLAY=" + m_display + " xwininfo -id " + window + " -tree -stats 2>/dev/null"));
+    std::string line, root, parent;
+    bool viewable = false;
+    auto id = [&line] { return line.substr(line.find(':') + 1, line.find('(') - line.find(':') - 1); };
+    while (std::getline(lines, line)) {
+        if (line.find("Root window id:") != std::string::npos)
+            root = id();
+        else if (line.find("Parent window id:") != std::string::npos)
+            parent = id();
+        else if (line.find("Map State: IsViewable") != std::string::npos)
+            viewable = true;
+    }
+    return viewable && !parent.empty() && parent != root;
 }
 
 void XSession::EndWindowManager() {

@@ -24,7 +24,7 @@ public:
     bool StartServer(int width, int height, std::string& error);
     // Starts a reparenting window manager (openbox) on the server, as a desktop has one: the game's window
     // then sits in a decorated frame, and the pointer's window-relative position differs from what the
-    // window's own origin suggests. False with a reason.
+    // window's own origin suggests. Returns once the manager frames and maps windows. False with a reason.
     bool StartWindowManager(std::string& error);
     // Ends the window manager as a crash does: its announcement stays on the root window, naming a window
     // that went with it.
@@ -67,6 +67,11 @@ public:
 
 private:
     std::string RunOutput(const std::string& command);
+    // Once the window manager has announced itself: waits until it frames and maps windows. False with a
+    // reason.
+    bool WaitUntilWindowsAreManaged(std::string& error);
+    // The window (an id xdotool gives) is mapped, and in a frame of the window manager's.
+    bool Framed(const std::string& window);
     // Starts the other program's window at a point of the screen; its window id once it is mapped.
     bool OpenAnotherProgram(int x, int y, std::string& window, std::string& error);
     void Stop(pid_t& pid);
