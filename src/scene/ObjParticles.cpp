@@ -372,8 +372,7 @@ void CObjParticles::Simulate(float seconds) {
             p->angle += p->spinSpeed * seconds * float(p->spinDirection);
         p->swayPhaseX += seconds * m_fSwayXRate;
         p->swayPhaseY += seconds * m_fSwayYRate;
-        Place(*p, target);
-        if (IsDead(*p))
+        if (Place(*p, target))
             g_freeParticles.push_back(p);
         else
             m_live[kept++] = p;
@@ -418,19 +417,18 @@ CObjParticles::Target CObjParticles::AttractionTarget() {
     return target;
 }
 
-void CObjParticles::Place(CPoolParticle& p, const Target& target) const {
+bool CObjParticles::Place(CPoolParticle& p, const Target& target) const {
+    // Read before the particle is written: its floats could otherwise be the system's, to the compiler.
     const float t = m_fClock - p.birthTime;
+    const float attraction = m_fAttraction;
     float x = p.velocityX * t + p.originX;
-    if (m_fAttraction != 0)
-        x += (target.x - x) * m_fAttraction * t; // the pull grows with the particle's age
+    if (attraction != 0)
+        x += (target.x - x) * attraction * t; // the pull grows with the particle's age
+    const float y = ParticleHeight(p.originY, p.velocityY, m_fGravity, attraction, target.y, t);
+    const bool dead = m_nDeathMode == kDeathByFall ? y >= kFallLine : m_fLife < t;
     p.x = x;
-    p.y = ParticleHeight(p.originY, p.velocityY, m_fGravity, m_fAttraction, target.y, t);
-}
-
-bool CObjParticles::IsDead(const CPoolParticle& p) const {
-    if (m_nDeathMode == kDeathByFall)
-        return p.y >= kFallLine;
-    return m_fLife < m_fClock - p.birthTime;
+    p.y = y;
+    return dead;
 }
 
 bool CObjParticles::CountPhase(float seconds, float& cycleTimer, uint8_t& onPhase, bool& entered) {

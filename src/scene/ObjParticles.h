@@ -133,9 +133,8 @@ private:
     void Simulate(float seconds);
     // Where particles are pulled to (nothing when there is no pull).
     Target AttractionTarget();
-    // Moves a particle to where the clock puts it.
-    void Place(CPoolParticle& particle, const Target& target) const;
-    bool IsDead(const CPoolParticle& particle) const;
+    // Moves a particle to where the clock puts it; true when it is dead there.
+    bool Place(CPoolParticle& particle, const Target& target) const;
     // Counts the phase down by seconds and flips it at its end; false while the system is in an off
     // phase. entered is set when an on phase starts.
     bool CountPhase(float seconds, float& cycleTimer, uint8_t& onPhase, bool& entered);

@@ -437,8 +437,7 @@ void ParticleRun::Commit() {
     const CObjParticles::Target target = s.AttractionTarget();
     kept = 0;
     for (CPoolParticle* p : s.m_live) {
-        s.Place(*p, target);
-        if (s.IsDead(*p))
+        if (s.Place(*p, target))
             g_freeParticles.push_back(p);
         else
             s.m_live[kept++] = p;
