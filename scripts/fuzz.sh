@@ -20,12 +20,10 @@ targets=(pack text objects scene bmfont image saves vorbis theora script)
 export ASAN_OPTIONS=${FUZZ_ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${FUZZ_UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Every run is bounded: an input that takes 10 s (a hang) or 2 GB fails like a crash. An object file runs
-# nine frames of a scene, well under a tenth of a second: one that takes a second is found as slow.
-set_limits() { # set_limits TARGET: the bounds of the target's runs, in limits
-    local seconds=10
-    [ "$1" = objects ] && seconds=1
-    limits=(-timeout="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=2048)
-}
+# nine frames of a scene, well under a tenth of a second: the objects target itself fails one that takes a
+# second of the processor's time, which a machine busy with other work does not stretch as it does the
+# clock's.
+limits=(-timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048)
 
 configure() {
     if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -49,7 +47,6 @@ fuzz() { # fuzz TARGET SECONDS [options]
     local target=$1 seconds=$2
     shift 2
     mkdir -p "$build/work/$target" "$build/artifacts/$target" "$corpora/$target" "$reproducers/$target"
-    set_limits "$target"
     (cd "$build/work" && "$build/tests/fuzz/fuzz_$target" "${limits[@]}" -max_total_time="$seconds" \
         -print_final_stats=1 -artifact_prefix="$build/artifacts/$target/" "$@" \
         "$build/work/$target" "$corpora/$target" "$reproducers/$target")
@@ -67,7 +64,6 @@ case "${1:-}" in
             mapfile -t files < <(inputs "$target")
             echo "== fuzz_$target: ${#files[@]} saved inputs, then ${seconds} s of fuzzing"
             if [ ${#files[@]} -gt 0 ]; then
-                set_limits "$target"
                 (cd "$build" && "$build/tests/fuzz/fuzz_$target" "${limits[@]}" "${files[@]}" >"$build/check-$target.log" 2>&1) || {
                     tail -n 40 "$build/check-$target.log"
                     exit 1
