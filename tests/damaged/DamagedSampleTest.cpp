@@ -178,6 +178,21 @@ protected:
         EXPECT_EQ(texts.size(), 1u) << "message boxes";
         return texts.size() == 1 ? texts[0] : std::string();
     }
+    // Runs the game to its end with the exit status expected, and checks that the scene was named as one
+    // that cannot be read, in the log and in the one message the player saw.
+    static void ExpectUnreadableSceneNamed(SteppedWindow& window, int status, const std::string& scene) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WinMain(window), status);
+        EXPECT_TRUE(Contains(testing::internal::GetCapturedStderr(), "the scene " + scene + " cannot be read"));
+        EXPECT_TRUE(Contains(OnlyMessage(window), "\"" + scene + "\" could not be opened"));
+    }
+    // The paths of the scenes open now, the lowest first.
+    static std::vector<std::string> OpenScenePaths() {
+        std::vector<std::string> paths;
+        for (size_t i = 0; i < g_pSceneManager->GetSceneCount(); ++i)
+            paths.push_back(g_pSceneManager->GetScene(i)->GetPath());
+        return paths;
+    }
 
     TempDir home;
     ScopedEnv dataHome{"XDG_DATA_HOME", home.Str()};
@@ -212,11 +227,8 @@ TEST_F(DamagedSample, AnUnreadableSplashIsNamedAndEndsTheGame) {
         c.apply();
         SteppedWindow window([](SteppedWindow&) { return false; });
         window.Script({Event{EventType::FocusGained}});
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(WinMain(window), 1);
-        EXPECT_TRUE(Contains(testing::internal::GetCapturedStderr(), "the scene menu_splash cannot be read"));
+        ExpectUnreadableSceneNamed(window, 1, "menu_splash");
         EXPECT_LT(window.Frames(), 10);
-        EXPECT_TRUE(Contains(OnlyMessage(window), "\"menu_splash\" could not be opened"));
         if (!window.MessageBoxes().empty()) {
             EXPECT_EQ(window.MessageBoxes()[0].caption, kTitle);
         }
@@ -263,11 +275,8 @@ TEST_F(DamagedSample, AnUnreadableMainMenuIsNamedAndEndsTheGame) {
             return false; // the game ends by itself once it has told the player
         });
         window.Script({Event{EventType::FocusGained}});
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(WinMain(window), 1);
-        EXPECT_TRUE(Contains(testing::internal::GetCapturedStderr(), "the scene menu_main cannot be read"));
+        ExpectUnreadableSceneNamed(window, 1, "menu_main");
         EXPECT_LT(window.Frames(), SteppedWindow::kFrameLimit);
-        EXPECT_TRUE(Contains(OnlyMessage(window), "\"menu_main\" could not be opened"));
         EXPECT_FALSE(window.IsOpen());
         EXPECT_EQ(window.PresentsWhileClosed(), 0);
     }
@@ -632,12 +641,9 @@ TEST_F(DamagedSample, ASceneMissingOrUnreadableLaterIsNamedWhenThePlayerReachesI
         });
         window.Script({Event{EventType::FocusGained}});
 
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(WinMain(window), 1);
-        EXPECT_TRUE(Contains(testing::internal::GetCapturedStderr(), "the scene room_hall cannot be read"));
+        ExpectUnreadableSceneNamed(window, 1, "room_hall");
         EXPECT_EQ(stage, Movie);
         EXPECT_LT(window.Frames(), SteppedWindow::kFrameLimit);
-        EXPECT_TRUE(Contains(OnlyMessage(window), "\"room_hall\" could not be opened"));
         ProfileRecord saved;
         saved.Clear();
         const std::vector<uint8_t> bytes = ReadFileBytes(fs::path(saveFolder) / "slot0.kvi");
@@ -672,16 +678,12 @@ TEST_F(DamagedSample, AnUnreadableNameFormIsNamedAndTheMenuStays) {
             skip(w);
             if (w.MessageBoxes().empty() || !Ready("menu_main") || g_pEventLoop->IsBusy())
                 return false;
-            for (size_t i = 0; i < g_pSceneManager->GetSceneCount(); ++i)
-                openScenes.push_back(g_pSceneManager->GetScene(i)->GetPath());
+            openScenes = OpenScenePaths();
             return true;
         });
         window.Script({Event{EventType::FocusGained}});
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(WinMain(window), 0);
-        EXPECT_TRUE(Contains(testing::internal::GetCapturedStderr(), "the scene ui_name cannot be read"));
+        ExpectUnreadableSceneNamed(window, 0, "ui_name");
         EXPECT_LT(window.Frames(), SteppedWindow::kFrameLimit);
-        EXPECT_TRUE(Contains(OnlyMessage(window), "\"ui_name\" could not be opened"));
         EXPECT_EQ(openScenes, std::vector<std::string>{"scenes\\menu\\menu_main.kvi"});
     }
 }
@@ -741,8 +743,7 @@ TEST_F(DamagedSample, AnUnreadableJournalIsNamedAndThePlayerStays) {
                 case Journal:
                     if (w.MessageBoxes().empty() || !Ready("room_desk") || g_pEventLoop->IsBusy())
                         return false;
-                    for (size_t i = 0; i < g_pSceneManager->GetSceneCount(); ++i)
-                        openScenes.push_back(g_pSceneManager->GetScene(i)->GetPath());
+                    openScenes = OpenScenePaths();
                     stage = Done;
                     return true;
                 case Done:
@@ -751,12 +752,8 @@ TEST_F(DamagedSample, AnUnreadableJournalIsNamedAndThePlayerStays) {
             return true;
         });
         window.Script({Event{EventType::FocusGained}});
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(WinMain(window), 0);
-        EXPECT_TRUE(
-            Contains(testing::internal::GetCapturedStderr(), "the scene journal_base cannot be read"));
+        ExpectUnreadableSceneNamed(window, 0, "journal_base");
         EXPECT_EQ(stage, Done);
-        EXPECT_TRUE(Contains(OnlyMessage(window), "\"journal_base\" could not be opened"));
         EXPECT_EQ(openScenes, std::vector<std::string>{"scenes\\room\\room_desk.kvi"});
     }
 }
@@ -834,8 +831,7 @@ TEST_F(DamagedSample, AChangeToAnUnreadableSceneIsRefusedAsAChangeToAMissingOneI
                     if (w.MessageBoxes().empty() || !Ready("menu_main") || g_pEventLoop->IsBusy() ||
                         g_pSceneManager->GetFadeState() != CSceneManager::FadeIdle)
                         return false;
-                    for (size_t i = 0; i < g_pSceneManager->GetSceneCount(); ++i)
-                        openScenes.push_back(g_pSceneManager->GetScene(i)->GetPath());
+                    openScenes = OpenScenePaths();
                     stage = Done;
                     return true;
                 case Done:
@@ -844,12 +840,8 @@ TEST_F(DamagedSample, AChangeToAnUnreadableSceneIsRefusedAsAChangeToAMissingOneI
             return true;
         });
         window.Script({Event{EventType::FocusGained}});
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(WinMain(window), 0);
-        EXPECT_TRUE(
-            Contains(testing::internal::GetCapturedStderr(), "the scene menu_credits cannot be read"));
+        ExpectUnreadableSceneNamed(window, 0, "menu_credits");
         EXPECT_EQ(stage, Done);
-        EXPECT_TRUE(Contains(OnlyMessage(window), "\"menu_credits\" could not be opened"));
         EXPECT_EQ(openScenes, std::vector<std::string>{"scenes\\menu\\menu_main.kvi"});
     }
 }
