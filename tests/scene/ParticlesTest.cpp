@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -663,6 +664,43 @@ std::vector<Record> RecordsAuthorsWrite() {
     return records;
 }
 
+// Records drawn at random from the ranges authors use, a few seeds' worth: counts, intervals, lives and
+// pre-warms, both deaths, gravity, pull, cycles, sway, spin and every shape, with and without a polygon.
+std::vector<Record> RandomRecords() {
+    std::vector<Record> records;
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        std::mt19937 draw(seed);
+        const auto real = [&](float low, float high) {
+            return std::uniform_real_distribution<float>(low, high)(draw);
+        };
+        const auto whole = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(draw); };
+        Record r{"random record " + std::to_string(seed), {}, {}};
+        r.common.x = real(0, 1366), r.common.y = real(0, 768);
+        ParticleChunk& p = r.chunk;
+        p.particles = int16_t(whole(1, 30)), p.countSpread = int16_t(whole(0, 5));
+        p.interval = real(0.005f, 0.3f), p.life = real(0.3f, 8), p.prewarm = real(0, 20);
+        p.velocityX = real(-200, 200), p.velocityY = real(-400, 400);
+        p.velocityXSpread = int16_t(whole(0, 200)), p.velocityYSpread = int16_t(whole(0, 200));
+        p.gravity = whole(0, 1) ? real(-100, 400) : 0;
+        p.deathMode = int16_t(whole(0, 1) ? CObjParticles::kDeathByFall : 0);
+        if (whole(0, 2) == 0)
+            p.attraction = real(0.001f, 0.03f), p.attractionX = int16_t(whole(-300, 300)),
+            p.attractionY = int16_t(whole(-300, 500));
+        if (whole(0, 2) == 0)
+            p.cycling = 1, p.onTime = real(0.1f, 3), p.offTime = real(0.1f, 3), p.onSpread = real(0, 0.5f),
+            p.offSpread = real(0, 0.5f);
+        p.swayXAmplitude = real(0, 10), p.swayXRate = real(0, 2), p.swayYAmplitude = real(0, 10),
+        p.swayYRate = real(0, 2);
+        p.spin = real(0, 3), p.spinSpread = int16_t(whole(0, 90));
+        p.spawnShape = int16_t(whole(0, 2));
+        p.areaWidth = int16_t(whole(0, 800)), p.areaHeight = int16_t(whole(0, 300));
+        if (whole(0, 3) == 0)
+            r.common.points = Star();
+        records.push_back(r);
+    }
+    return records;
+}
+
 // Records an author would write, pre-warmed at load and run through frames after it, hold the same
 // particles as the same time simulated step by step.
 class ParticlesStepByStep : public ParticlesTest, public ::testing::WithParamInterface<Record> {};
@@ -671,19 +709,22 @@ TEST_P(ParticlesStepByStep, PrewarmAndUpdatesGiveTheSameParticles) {
     ExpectSameAsStepByStep(GetParam());
 }
 
+// The test's name: the record's description in words, each begun with a capital.
+std::string RecordName(const ::testing::TestParamInfo<Record>& info) {
+    std::string name;
+    bool wordStarts = true;
+    for (char c : info.param.what) {
+        const auto letter = static_cast<unsigned char>(c);
+        if (std::isalnum(letter))
+            name += wordStarts ? char(std::toupper(letter)) : c;
+        wordStarts = !std::isalnum(letter);
+    }
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(RecordsAuthorsWrite, ParticlesStepByStep, ::testing::ValuesIn(RecordsAuthorsWrite()),
-                         [](const ::testing::TestParamInfo<Record>& info) {
-                             // The description in words, each begun with a capital.
-                             std::string name;
-                             bool wordStarts = true;
-                             for (char c : info.param.what) {
-                                 const auto letter = static_cast<unsigned char>(c);
-                                 if (std::isalnum(letter))
-                                     name += wordStarts ? char(std::toupper(letter)) : c;
-                                 wordStarts = !std::isalnum(letter);
-                             }
-                             return name;
-                         });
+                         RecordName);
+INSTANTIATE_TEST_SUITE_P(RandomRecords, ParticlesStepByStep, ::testing::ValuesIn(RandomRecords()), RecordName);
 
 // Records no author would write cost a bounded amount of work in each update: a spawn interval near 0
 // with a pre-warm shorter than a frame (so the load and every frame are runs of many steps), a pre-warm
