@@ -232,6 +232,11 @@ TEST(Image, APictureWhoseFileCannotHoldItsPixelsIsRefused) {
     const std::vector<uint8_t> jpeg = NoisyJpeg();
     const size_t scan = ScanStart(jpeg);
     ASSERT_LT(scan, jpeg.size());
+    // The baseline frame header: its marker, length (2), precision (1), then height and width (2 each).
+    const uint8_t sof[] = {0xFF, 0xC0};
+    const size_t frame =
+        size_t(std::search(jpeg.begin(), jpeg.end(), std::begin(sof), std::end(sof)) - jpeg.begin());
+    ASSERT_LE(frame + 9, jpeg.size()) << "the JPEG has no baseline frame header";
     const std::vector<uint8_t> eoi = {0xFF, 0xD9};
     auto join = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
         a.insert(a.end(), b.begin(), b.end());
@@ -265,13 +270,7 @@ TEST(Image, APictureWhoseFileCannotHoldItsPixelsIsRefused) {
         {"a JPEG ended before its scan", join(cut(jpeg, scan), eoi)},
         {"a JPEG cut inside its scan", cut(jpeg, scan + 200)},
         {"a JPEG declaring 8192 by 7424 pixels over its 64 by 64",
-         [&] {
-             std::vector<uint8_t> big = jpeg;
-             const uint8_t sof[] = {0xFF, 0xC0};
-             const size_t at =
-                 size_t(std::search(big.begin(), big.end(), std::begin(sof), std::end(sof)) - big.begin());
-             return WithSize(big, at + 7, at + 5, true); // precision, then height, then width
-         }()},
+         WithSize(jpeg, frame + 7, frame + 5, true)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
