@@ -187,8 +187,23 @@ bool AnythingAt(const std::string& path) {
 bool FolderAcceptsFiles(const std::string& folder) {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    const std::string probe = folder + "/.write-test-" + std::to_string(getpid());
-    int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        close(fd); // a file without a name is gone with its last descriptor
+        return true;
+    }
+    // A file system that makes no unnamed file says EOPNOTSUPP; a kernel older than such files takes the flag
+    // for a folder opened to be written, and says EISDIR.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return false;
+    return FolderAcceptsNamedFiles(folder);
+}
+
+bool FolderAcceptsNamedFiles(const std::string& folder) {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    std::string probe = folder + "/.write-test-XXXXXX";
+    const int fd = mkostemp(probe.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
     close(fd);
