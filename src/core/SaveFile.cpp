@@ -4,6 +4,7 @@
 #include "core/PathResolver.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -209,4 +210,26 @@ bool FolderAcceptsNamedFiles(const std::string& folder) {
     close(fd);
     unlink(probe.c_str());
     return true;
+}
+
+bool SetAside(const std::string& path, std::string* asidePath) {
+    if (!AnythingAt(path))
+        return true;
+    constexpr int kAsideNames = 100;
+    int failure = EEXIST; // every name taken
+    for (int k = 0; k < kAsideNames; ++k) {
+        const std::string aside = path + ".damaged" + (k == 0 ? std::string() : std::to_string(k));
+        if (AnythingAt(aside))
+            continue;
+        if (std::rename(path.c_str(), aside.c_str()) == 0) {
+            LogFailure("save - %s is damaged: moved aside to %s", path.c_str(), aside.c_str());
+            if (asidePath)
+                *asidePath = aside;
+            return true;
+        }
+        failure = errno;
+        break;
+    }
+    LogFailure("save - %s is damaged and cannot be moved aside: %s", path.c_str(), std::strerror(failure));
+    return false;
 }

@@ -46,3 +46,9 @@ bool FolderAcceptsFiles(const std::string& folder);
 // The same probe with a name of its own, made afresh each time and always removed: for file systems that
 // make no file without a name.
 bool FolderAcceptsNamedFiles(const std::string& folder);
+
+// Moves what stands at the path, whatever it is, to the path with ".damaged" added (or ".damaged<k>" when
+// that name is taken), so that nothing is lost for good and the path is free; `aside` tells the name it was
+// given. True when nothing stands at the path any more (or never did); false, with errno's reason logged,
+// when it could not be moved.
+bool SetAside(const std::string& path, std::string* aside = nullptr);
