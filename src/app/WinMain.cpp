@@ -388,6 +388,7 @@ int WinMain(sys::Window& window) {
         return EndStartUp(lock);
     }
     CheckSaveFolder(lockNotMade);
+    g_pState->MendOptionsFile();
     if (!MemoryReported()) {
         ErrorMessageBox("error1", "error5");
         return EndStartUp(lock);

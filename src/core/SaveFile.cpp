@@ -4,6 +4,7 @@
 #include "core/PathResolver.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -187,11 +188,48 @@ bool AnythingAt(const std::string& path) {
 bool FolderAcceptsFiles(const std::string& folder) {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    const std::string probe = folder + "/.write-test-" + std::to_string(getpid());
-    int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        close(fd); // a file without a name is gone with its last descriptor
+        return true;
+    }
+    // A file system that makes no unnamed file says EOPNOTSUPP; a kernel older than such files takes the flag
+    // for a folder opened to be written, and says EISDIR.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return false;
+    return FolderAcceptsNamedFiles(folder);
+}
+
+bool FolderAcceptsNamedFiles(const std::string& folder) {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    std::string probe = folder + "/.write-test-XXXXXX";
+    const int fd = mkostemp(probe.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
     close(fd);
     unlink(probe.c_str());
     return true;
+}
+
+bool SetAside(const std::string& path, std::string* asidePath) {
+    if (!AnythingAt(path))
+        return true;
+    constexpr int kAsideNames = 100;
+    int failure = EEXIST; // every name taken
+    for (int k = 0; k < kAsideNames; ++k) {
+        const std::string aside = path + ".damaged" + (k == 0 ? std::string() : std::to_string(k));
+        if (AnythingAt(aside))
+            continue;
+        if (std::rename(path.c_str(), aside.c_str()) == 0) {
+            LogFailure("save - %s is damaged: moved aside to %s", path.c_str(), aside.c_str());
+            if (asidePath)
+                *asidePath = aside;
+            return true;
+        }
+        failure = errno;
+        break;
+    }
+    LogFailure("save - %s is damaged and cannot be moved aside: %s", path.c_str(), std::strerror(failure));
+    return false;
 }

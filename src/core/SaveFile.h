@@ -39,4 +39,16 @@ bool AnythingAt(const std::string& path);
 
 // Whether a file can be created in the folder (it is made when missing): a probe file is created and
 // removed again. False for a read-only folder, one that cannot be made, or a path that is no folder.
+// The probe has no name where the file system can make a file without one, and elsewhere a name that no
+// other run holds (FolderAcceptsNamedFiles), so whatever an earlier run left in the folder cannot stand in
+// its way.
 bool FolderAcceptsFiles(const std::string& folder);
+// The same probe with a name of its own, made afresh each time and always removed: for file systems that
+// make no file without a name.
+bool FolderAcceptsNamedFiles(const std::string& folder);
+
+// Moves what stands at the path, whatever it is, to the path with ".damaged" added (or ".damaged<k>" when
+// that name is taken), so that nothing is lost for good and the path is free; `aside` tells the name it was
+// given. True when nothing stands at the path any more (or never did); false, with errno's reason logged,
+// when it could not be moved.
+bool SetAside(const std::string& path, std::string* aside = nullptr);

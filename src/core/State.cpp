@@ -117,8 +117,9 @@ std::string CState::GetProfilePath(int profile) {
 void CState::LoadOptions() {
     uint8_t bytes[OptionsBlock::kFileSize];
     size_t length = 0;
-    // What is no file (a folder, a FIFO...) counts as no options file.
-    if (ReadSaveFile(GetOptionsPath(), bytes, sizeof bytes, length) != SaveFileRead::Read) {
+    // What is no file (a folder, a FIFO...) counts as no options file until MendOptionsFile sets it aside.
+    m_optionsFound = ReadSaveFile(GetOptionsPath(), bytes, sizeof bytes, length, &m_nOptionsReadError);
+    if (m_optionsFound != SaveFileRead::Read) {
         CreateSaveFolder();
         return;
     }
@@ -130,11 +131,45 @@ void CState::LoadOptions() {
     m_storedOptions = m_options;
 }
 
+void CState::MendOptionsFile() {
+    const std::string path = GetOptionsPath();
+    if (m_optionsFound == SaveFileRead::Unreadable) {
+        TellPlayer("The options file " + path + " could not be read (" + std::strerror(m_nOptionsReadError) +
+                   "): it is left as it is, and the game runs on the default options without saving them.");
+        return;
+    }
+    if (m_optionsFound != SaveFileRead::NotAFile || !m_bSavingEnabled)
+        return;
+    m_optionsFound = SaveFileRead::Missing;
+    const std::string kind = DescribeNonFile(path);
+    if (kind.empty()) // gone, or made a file, since it was looked at
+        return;
+    std::string aside;
+    if (!SetAside(path, &aside)) {
+        SaveOptions(); // refused, and the player told what stands there
+        return;
+    }
+    const bool saved = WriteOptions();
+    TellPlayer("The options file " + path + " was damaged (it was " + kind + "): it is kept as " + aside +
+               (saved ? ", and new options were saved." : "."));
+}
+
 void CState::SaveOptions() {
+    WriteOptions();
+}
+
+bool CState::WriteOptions() {
+    // The player was told at start that the file is left as it is.
+    if (m_optionsFound == SaveFileRead::Unreadable) {
+        DebugLog("SaveOptions - %s could not be read and is not replaced", GetOptionsPath().c_str());
+        return false;
+    }
     uint8_t bytes[OptionsBlock::kFileSize];
     m_options.Encode(bytes);
-    if (WriteSaveFile(GetOptionsPath(), bytes, sizeof bytes, "your options"))
-        m_storedOptions = m_options;
+    if (!WriteSaveFile(GetOptionsPath(), bytes, sizeof bytes, "your options"))
+        return false;
+    m_storedOptions = m_options;
+    return true;
 }
 
 void CState::SaveChangedOptions() {
@@ -314,27 +349,8 @@ void CState::DeleteProfile() {
 bool CState::SetAsideDamagedProfile(std::string* asidePath) {
     GetCurrentProfile().Clear();
     SettleProfile();
-    const std::string path = GetProfilePath(CurrentIndex());
     // Whatever stands there, a folder too: a profile can be saved at the path only once it is free.
-    if (!AnythingAt(path))
-        return true;
-    constexpr int kAsideNames = 100;
-    int failure = EEXIST; // every name taken
-    for (int k = 0; k < kAsideNames; ++k) {
-        const std::string aside = path + ".damaged" + (k == 0 ? std::string() : std::to_string(k));
-        if (AnythingAt(aside))
-            continue;
-        if (std::rename(path.c_str(), aside.c_str()) == 0) {
-            LogFailure("profile - %s is damaged: moved aside to %s", path.c_str(), aside.c_str());
-            if (asidePath)
-                *asidePath = aside;
-            return true;
-        }
-        failure = errno;
-        break;
-    }
-    LogFailure("profile - %s is damaged and cannot be moved aside: %s", path.c_str(), std::strerror(failure));
-    return false;
+    return SetAside(GetProfilePath(CurrentIndex()), asidePath);
 }
 
 void CState::NewGame() {

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ProfileRecord.h"
+#include "core/SaveFile.h"
 
 #include <cstdint>
 #include <string>
@@ -34,6 +35,12 @@ public:
     static std::string GetProfilePath(int profile);
 
     void LoadOptions();
+    // Once the save folder is known to take the game's files (its lock taken), for what LoadOptions found
+    // where the options file belongs and could not read: what is no file there (a folder, a FIFO, a link
+    // that cannot be followed...) is set aside as a damaged profile is and new options are written in its
+    // place; a file that cannot be read is left as it is, and the options are not saved over it. Either way
+    // the player is told, in one message.
+    void MendOptionsFile();
     // Both saves keep the old file when the new one cannot be written whole; the first such failure of a
     // run is told to the player.
     void SaveOptions();
@@ -127,6 +134,7 @@ private:
     // False when nothing was written.
     // `what` names the save for the player: "your options", "your progress".
     bool WriteSaveFile(const std::string& path, const uint8_t* bytes, size_t size, const char* what);
+    bool WriteOptions();
     void WriteProfile();
     int ReadProfile();
     void SettleProfile();
@@ -138,6 +146,9 @@ private:
     int m_nSettledSlot = -1;
     // The options as last read from or written to their file.
     OptionsBlock m_storedOptions;
+    // What LoadOptions found at the options file's path, and why it could not be read.
+    SaveFileRead m_optionsFound = SaveFileRead::Missing;
+    int m_nOptionsReadError = 0;
     bool m_bSavingEnabled = true;
     bool m_bSaveFailureTold = false;
     int m_nReadError = 0;

@@ -22,13 +22,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -267,69 +270,164 @@ TEST(SaveFolderEndToEnd, AProfileThatCannotBeReadStaysAndIsNamedOnce) {
     }
 }
 
-// What stands in the options file's place is no file. With a folder there the game starts on the default
-// options, and when they are saved (here by the full-screen key) the player is told they could not be, and
-// the folder stays. A FIFO, a link to one, a socket or a link to a device give just that, without a wait.
-TEST(SaveFolderEndToEnd, NoFileInTheOptionsPlaceIsMetAsAFolderIs) {
-    struct Outcome {
-        int musicLevel = -1;
-        std::vector<std::string> told;
-        FileKind left = FileKind::Missing;
+namespace {
+
+// Plays the test game up to its main menu, where the name dialog asks for the first player, and presses the
+// full-screen key there, which saves the options; `then`, when given, plays on from the frame after until
+// it says it is done. What the player was told by then, and the options in use at the menu before the key.
+struct ToTheMenuAndKeyed {
+    std::vector<std::string> told;
+    OptionsBlock options{};
+    bool keyed = false;
+};
+ToTheMenuAndKeyed RunToTheMenuAndKey(TestGame& game, const std::string& folder,
+                                     const std::function<bool(SteppedWindow&)>& then = {}) {
+    ToTheMenuAndKeyed run;
+    EXPECT_EQ(game.Run([&](SteppedWindow& w) {
+        if (!run.keyed) {
+            if (!Ready("ui_name") || g_pEventLoop->IsBusy())
+                return false;
+            run.options = g_pState->m_options;
+            w.Push(sys::Event{sys::EventType::AltEnter});
+            run.keyed = true;
+            return false;
+        }
+        if (then ? !then(w) : !Ready("ui_name") || g_pEventLoop->IsBusy())
+            return false;
+        run.told = MessageTexts(w, folder);
+        return true;
+    }),
+              0);
+    EXPECT_TRUE(run.keyed) << "the main menu was never reached";
+    return run;
+}
+
+} // namespace
+
+// What stands in the options file's place is no file. It is moved aside as a damaged profile is, new options
+// are written in its place, and the player is told once: the next start is quiet and finds the options the
+// first one saved. Nothing there is waited on.
+TEST(SaveFolderEndToEnd, NoFileInTheOptionsPlaceIsSetAsideAndNewOptionsAreKept) {
+    const std::pair<FileKind, const char*> cases[] = {
+        {FileKind::Folder, "a folder"},
+        {FileKind::Fifo, "a pipe"},
+        {FileKind::Socket, "a socket"},
+        {FileKind::LinkToFifo, "a link to a pipe"},
+        {FileKind::LinkToDevice, "a link to a device"},
+        {FileKind::LinkToNothing, "a link that cannot be followed"},
+        {FileKind::LinkLoop, "a link that cannot be followed"},
+        {FileKind::LinkIntoClosedFolder, "a link that cannot be followed"},
     };
-    auto run = [](FileKind kind) {
+    for (const auto& [kind, named] : cases) {
+        SCOPED_TRACE(KindName(kind));
         TestGame game("room_hall");
         AddMenuAndDialogs(game);
         const std::string folder = SaveFolderOf(TestGame::kTitle);
         const std::string options = folder + "/options.kvi";
         MakeFileOfKind(options, kind);
-        Outcome outcome;
-        bool keyed = false;
-        testing::internal::CaptureStderr(); // what the game logs of the failed save
+
+        ToTheMenuAndKeyed first, second;
+        FileKind left = FileKind::Missing, aside = FileKind::Missing;
+        testing::internal::CaptureStderr();
         const bool inTime = ReturnsWithoutWaitingOn(
             FifosAt({options}),
             [&] {
-                EXPECT_EQ(game.Run([&](SteppedWindow& w) {
-                    if (!Ready("ui_name") || g_pEventLoop->IsBusy())
-                        return false;
-                    if (keyed) {
-                        outcome.told = MessageTexts(w, folder);
-                        return true;
-                    }
-                    outcome.musicLevel = g_pState->m_options.musicLevel;
-                    w.Push(sys::Event{sys::EventType::AltEnter});
-                    keyed = true;
-                    return false;
-                }),
-                          0);
+                WithoutRootOverrides asAPlayer;
+                first = RunToTheMenuAndKey(game, folder);
+                left = KindAt(options);
+                aside = KindAt(options + ".damaged");
+                second = RunToTheMenuAndKey(game, folder);
             },
             kDeadline);
         testing::internal::GetCapturedStderr();
+
         EXPECT_TRUE(inTime) << "the game waited on what stands in the options file's place";
-        EXPECT_TRUE(keyed) << "the main menu was never reached";
-        outcome.left = KindAt(options);
-        return outcome;
-    };
-    const Outcome folder = run(FileKind::Folder);
-    EXPECT_EQ(folder.musicLevel, 7);
-    EXPECT_EQ(folder.left, FileKind::Folder);
-    const std::vector<std::string> told = {
-        "The game could not save your options: a folder stands at <saves>/options.kvi, where that file "
-        "belongs."};
-    EXPECT_EQ(folder.told, told);
-    const std::pair<FileKind, const char*> others[] = {{FileKind::Fifo, "a pipe"},
-                                                       {FileKind::LinkToFifo, "a link to a pipe"},
-                                                       {FileKind::Socket, "a socket"},
-                                                       {FileKind::LinkToDevice, "a link to a device"}};
-    for (const auto& [kind, named] : others) {
-        SCOPED_TRACE(KindName(kind));
-        const Outcome outcome = run(kind);
-        EXPECT_EQ(outcome.musicLevel, folder.musicLevel);
-        EXPECT_EQ(outcome.told,
-                  (std::vector<std::string>{"The game could not save your options: " + std::string(named) +
-                                            " stands at <saves>/options.kvi, "
-                                            "where that file belongs."}));
-        EXPECT_EQ(outcome.left, kind);
+        EXPECT_EQ(first.options.musicLevel, 7); // the defaults, as for a fresh install
+        EXPECT_EQ(first.told,
+                  (std::vector<std::string>{"The options file <saves>/options.kvi was damaged (it was " +
+                                            std::string(named) +
+                                            "): it is kept as <saves>/options.kvi.damaged, and new "
+                                            "options were saved."}));
+        EXPECT_EQ(left, FileKind::File);
+        EXPECT_EQ(aside, kind);
+        EXPECT_TRUE(second.told.empty()) << testing::PrintToString(second.told);
+        EXPECT_EQ(second.options.fullScreen, 1 - first.options.fullScreen) << "the key's change was lost";
+        EXPECT_EQ(second.options.musicLevel, 7);
+        EXPECT_EQ(KindAt(options + ".damaged"), kind);
     }
+}
+
+// An options file the player cannot read is the player's to mend: it stays as it is, the game runs on its
+// default options and does not save them over it, and the player is told what it is, in one message.
+TEST(SaveFolderEndToEnd, AnOptionsFileThatCannotBeReadStaysAndIsNamedOnce) {
+    for (Unreadable how : {Unreadable::NoRights, Unreadable::AnotherOwner}) {
+        SCOPED_TRACE(UnreadableName(how));
+        TestGame game("room_hall");
+        AddMenuAndDialogs(game);
+        const std::string folder = SaveFolderOf(TestGame::kTitle);
+        const std::string options = folder + "/options.kvi";
+        {
+            CState saved;
+            saved.m_options.musicLevel = 3;
+            saved.SaveOptions();
+        }
+        const std::vector<uint8_t> before = FileBytes(options);
+        ASSERT_TRUE(MakeUnreadable(options, how));
+
+        ToTheMenuAndKeyed run;
+        testing::internal::CaptureStderr();
+        {
+            WithoutRootOverrides asAPlayer;
+            run = RunToTheMenuAndKey(game, folder);
+        }
+        testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(run.options.musicLevel, 7);
+        EXPECT_EQ(run.told,
+                  (std::vector<std::string>{
+                      "The options file <saves>/options.kvi could not be read (Permission denied): it "
+                      "is left as it is, and the game runs on the default options without saving "
+                      "them."}));
+        EXPECT_EQ(FileBytes(options), before);
+        EXPECT_EQ(KindAt(options + ".damaged"), FileKind::Missing);
+    }
+}
+
+// A run that crashed leaves its files behind: the probe of the save folder (a crash, then the same process
+// number, as is usual in a container), and the temporary files of a save cut off before its rename. None of
+// them stops a save of the next run, which leaves nothing of its own behind.
+TEST(SaveFolderEndToEnd, WhatACrashedRunLeftStopsNoSave) {
+    TestGame game("room_hall");
+    AddMenuAndDialogs(game);
+    const std::string folder = SaveFolderOf(TestGame::kTitle);
+    const std::string probe = ".write-test-" + std::to_string(getpid());
+    const std::vector<uint8_t> torn(10, 0xEE);
+    for (const std::string& name : {probe, std::string("options.kvi.tmp"), std::string("slot0.kvi.tmp")})
+        std::ofstream(folder + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(torn.data()), std::streamsize(torn.size()));
+
+    bool named = false;
+    const ToTheMenuAndKeyed run = RunToTheMenuAndKey(game, folder, [&](SteppedWindow& w) {
+        if (!named) {
+            if (g_pEventLoop->IsBusy())
+                return false;
+            for (char c : std::string("Ann\r"))
+                w.Push(sys::Event{sys::EventType::Char, 0, 0, uint8_t(c)});
+            named = true;
+        }
+        return !Ready("ui_name") && !g_pEventLoop->IsBusy();
+    });
+
+    EXPECT_TRUE(run.told.empty()) << testing::PrintToString(run.told);
+    EXPECT_STREQ(game.SavedProfile(0).name, "Ann");
+    CState saved;
+    saved.LoadOptions();
+    EXPECT_EQ(saved.m_options.fullScreen, 1 - run.options.fullScreen);
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{probe, "Test Game.lock", "options.kvi", "slot0.kvi"}));
 }
 
 // A title row that climbs out of the maker's folder ("../../escaped"): what the game writes, its lock file
@@ -414,33 +512,28 @@ TEST(SaveFolderEndToEnd, ALongTitleStillLocksItsSaveFolder) {
 
 // A lock that cannot be taken, for want of a lock file rather than because another copy holds it (here a
 // device stands at its name), is no sign that the game runs alone. The player is told, once, and the game
-// runs without saving, so a second copy cannot lose what this one saves nor the other way round.
+// runs without saving, so a second copy cannot lose what this one saves nor the other way round: not even
+// a folder in the options file's place is moved aside.
 TEST(SaveFolderEndToEnd, ALockThatCannotBeTakenMeansPlayingWithoutSaving) {
-    TestGame game("room_hall");
-    AddMenuAndDialogs(game);
-    const std::string folder = SaveFolderOf(TestGame::kTitle);
-    const std::string lock = folder + "/" + sys::InstanceLock::FileNameFor(TestGame::kTitle);
-    MakeFileOfKind(lock, FileKind::LinkToDevice);
-    std::vector<std::string> told;
-    bool keyed = false;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(game.Run([&](SteppedWindow& w) {
-        if (!Ready("ui_name") || g_pEventLoop->IsBusy())
-            return false;
-        if (keyed) {
-            told = MessageTexts(w, folder);
-            return true;
-        }
-        w.Push(sys::Event{sys::EventType::AltEnter}); // would save the options
-        keyed = true;
-        return false;
-    }),
-              0);
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(told, (std::vector<std::string>{
-                        "The game cannot take its lock <saves>/Test Game.lock (a link to a device stands "
-                        "there), so it cannot tell whether another copy uses the same saves: it runs without "
-                        "saving."}));
-    EXPECT_EQ(KindAt(folder + "/options.kvi"), FileKind::Missing);
-    EXPECT_EQ(KindAt(lock), FileKind::LinkToDevice);
+    for (FileKind atOptions : {FileKind::Missing, FileKind::Folder}) {
+        SCOPED_TRACE(KindName(atOptions));
+        TestGame game("room_hall");
+        AddMenuAndDialogs(game);
+        const std::string folder = SaveFolderOf(TestGame::kTitle);
+        const std::string lock = folder + "/" + sys::InstanceLock::FileNameFor(TestGame::kTitle);
+        const std::string options = folder + "/options.kvi";
+        MakeFileOfKind(lock, FileKind::LinkToDevice);
+        MakeFileOfKind(options, atOptions);
+        testing::internal::CaptureStderr();
+        const ToTheMenuAndKeyed run = RunToTheMenuAndKey(game, folder); // the key would save the options
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(run.told,
+                  (std::vector<std::string>{
+                      "The game cannot take its lock <saves>/Test Game.lock (a link to a device stands "
+                      "there), so it cannot tell whether another copy uses the same saves: it runs "
+                      "without saving."}));
+        EXPECT_EQ(KindAt(options), atOptions);
+        EXPECT_EQ(KindAt(options + ".damaged"), FileKind::Missing);
+        EXPECT_EQ(KindAt(lock), FileKind::LinkToDevice);
+    }
 }

@@ -1,13 +1,16 @@
 #include "core/State.h"
 #include "core/AppGlobals.h"
+#include "core/SaveFile.h"
 #include "ui/Inventory.h"
 
 #include "support/FileRights.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +21,7 @@
 #include <iterator>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -603,6 +607,40 @@ TEST_F(StateTest, AFolderAtTheTemporaryNameIsNamedWhenTheSaveFails) {
     EXPECT_EQ(errors.find("disk may be full"), std::string::npos);
     EXPECT_EQ(ReadFileBytes(SlotPath(0)), before);
     EXPECT_EQ(KindAt(SlotPath(0) + ".tmp"), FileKind::Folder);
+}
+
+// The probe that tells whether the save folder takes files, without a name and with one of its own: what
+// earlier runs left at the names of their probes does not stand in its way, it leaves nothing behind, and a
+// folder that takes no file, or a path that is no folder, gives false.
+TEST_F(StateTest, TheSaveFolderProbeMeetsNoLeftOverAndLeavesNothing) {
+    const std::string folder = CState::GetSaveFolder();
+    const std::string sameProcess = folder + "/.write-test-" + std::to_string(getpid());
+    auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::pair<const char*, bool (*)(const std::string&)> probes[] = {
+        {"without a name", &FolderAcceptsFiles}, {"with a name", &FolderAcceptsNamedFiles}};
+    for (const auto& [what, probe] : probes) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        MakeFileOfKind(sameProcess, FileKind::File);
+        MakeFileOfKind(folder + "/.write-test-XXXXXX", FileKind::Fifo);
+        const std::vector<std::string> before = names();
+
+        EXPECT_TRUE(probe(folder));
+        EXPECT_EQ(names(), before);
+        {
+            ReadOnlyFolder readOnly(folder);
+            EXPECT_FALSE(probe(folder));
+        }
+        EXPECT_EQ(names(), before);
+        EXPECT_FALSE(probe(sameProcess));
+    }
 }
 
 // The title names the save folder. The titles games have keep the very folder they always had, so saves

@@ -72,6 +72,9 @@ void MakeFileOfKind(const std::string& path, FileKind kind) {
             fs::permissions(path + ".closed", fs::perms::none);
             fs::create_symlink(path + ".closed/profile", path);
             return;
+        case FileKind::LinkToNothing:
+            fs::create_symlink(fs::path(path).filename().string() + ".gone", path);
+            return;
         case FileKind::Other:
             break;
     }
@@ -87,6 +90,7 @@ FileKind KindAt(const std::string& path) {
         if (stat(path.c_str(), &target) != 0)
             return errno == ELOOP    ? FileKind::LinkLoop
                    : errno == EACCES ? FileKind::LinkIntoClosedFolder
+                   : errno == ENOENT ? FileKind::LinkToNothing
                                      : FileKind::Other;
         return S_ISFIFO(target.st_mode)  ? FileKind::LinkToFifo
                : S_ISCHR(target.st_mode) ? FileKind::LinkToDevice
@@ -123,6 +127,8 @@ const char* KindName(FileKind kind) {
             return "a link to itself";
         case FileKind::LinkIntoClosedFolder:
             return "a link into a closed folder";
+        case FileKind::LinkToNothing:
+            return "a link to nothing";
         case FileKind::Other:
             break;
     }

@@ -7,8 +7,8 @@
 
 // What may stand in a file's place on disk besides a file: the kinds a game must neither read as data nor
 // wait on, made for a test at a path (its folder must exist). Links that cannot be followed: one to a link
-// to itself, and one into a folder that cannot be entered (for a thread without root's overrides,
-// support/FileRights.h).
+// to itself, one into a folder that cannot be entered (for a thread without root's overrides,
+// support/FileRights.h), and one to a name where nothing stands.
 enum class FileKind {
     Missing,
     File,
@@ -19,6 +19,7 @@ enum class FileKind {
     LinkToDevice,
     LinkLoop,
     LinkIntoClosedFolder,
+    LinkToNothing,
     Other
 };
 
