@@ -348,6 +348,19 @@ TEST(BarAndOverlayEndToEnd, TheScrollArrowsFollowTheViewThatATakeOrAUseMoves) {
 
 namespace {
 
+// Plays the sample game past its splash to the main menu, then the script; WinMain's status.
+int PlayFromTheMainMenu(SampleGame& game, PlayScript& script) {
+    ToTheMainMenu toMenu;
+    bool atMenu = false;
+    return game.Run([&](SteppedWindow& w) {
+        if (!atMenu) {
+            atMenu = toMenu(w);
+            return w.Frames() > 3000;
+        }
+        return script(w);
+    });
+}
+
 // The sample's bar arrow of that label, and whether it shows.
 CObj* SampleArrow(const char* label) {
     return g_pInventory ? g_pInventory->GetBarScene()->FindObjectByLabel(label) : nullptr;
@@ -514,16 +527,7 @@ TEST(BarAndOverlayEndToEnd, ANewPlayersBarStartsAtItsFirstPlace) {
     answerTheHall(script, newAnswered);
     script.Then("the new player's hall", idleIn("room_hall"), [&](SteppedWindow&) { look(fresh); });
 
-    ToTheMainMenu toMenu;
-    bool atMenu = false;
-    EXPECT_EQ(game.Run([&](SteppedWindow& w) {
-        if (!atMenu) {
-            atMenu = toMenu(w);
-            return w.Frames() > 3000;
-        }
-        return script(w);
-    }),
-              0);
+    EXPECT_EQ(PlayFromTheMainMenu(game, script), 0);
     ASSERT_TRUE(script.Finished()) << "stalled at: " << script.Stalled();
     ASSERT_EQ(scrolled.first, 1);
     ASSERT_TRUE(scrolled.left) << "the first player's scrolled bar shows no left arrow";
@@ -604,16 +608,7 @@ TEST(BarAndOverlayEndToEnd, TheOpenedTowerDoorNoLongerSaysItIsSealed) {
             g_pInterface->GetInterfaceText("sealed_door", sealedText);
         });
 
-    ToTheMainMenu toMenu;
-    bool atMenu = false;
-    EXPECT_EQ(game.Run([&](SteppedWindow& w) {
-        if (!atMenu) {
-            atMenu = toMenu(w);
-            return w.Frames() > 3000;
-        }
-        return script(w);
-    }),
-              0);
+    EXPECT_EQ(PlayFromTheMainMenu(game, script), 0);
     ASSERT_TRUE(script.Finished()) << "stalled at: " << script.Stalled();
     EXPECT_EQ(sealedTooltip, sealedText) << "the door before the amulet";
     EXPECT_FALSE(openTooltip.empty()) << "the open door has no tooltip";
@@ -667,16 +662,7 @@ TEST(BarAndOverlayEndToEnd, TheJournalsTasksStandUnderTheHeadingAndAboveTheButto
                         buttonsTop = std::min(buttonsTop, int(object->m_rcHit.top));
             });
 
-    ToTheMainMenu toMenu;
-    bool atMenu = false;
-    EXPECT_EQ(game.Run([&](SteppedWindow& w) {
-        if (!atMenu) {
-            atMenu = toMenu(w);
-            return w.Frames() > 3000;
-        }
-        return script(w);
-    }),
-              0);
+    EXPECT_EQ(PlayFromTheMainMenu(game, script), 0);
     ASSERT_TRUE(script.Finished()) << "stalled at: " << script.Stalled();
     ASSERT_GT(headingBottom, 0) << "the tasks' page has no heading";
     ASSERT_LT(buttonsTop, 768) << "the journal has no buttons";
@@ -713,16 +699,7 @@ TEST(BarAndOverlayEndToEnd, NoMeterTubeStandsAmongTheHallsSlots) {
                         blue += b > 200 && b > r + 25;
                     }
             });
-        ToTheMainMenu toMenu;
-        bool atMenu = false;
-        EXPECT_EQ(game.Run([&](SteppedWindow& w) {
-            if (!atMenu) {
-                atMenu = toMenu(w);
-                return w.Frames() > 3000;
-            }
-            return script(w);
-        }),
-                  0);
+        EXPECT_EQ(PlayFromTheMainMenu(game, script), 0);
         ASSERT_TRUE(script.Finished()) << "stalled at: " << script.Stalled();
         EXPECT_EQ(seen >= 90, charge >= 90) << seen;
         EXPECT_EQ(blue, 0) << "pixels of the meter's blue among the slots";
@@ -803,16 +780,7 @@ TEST(BarAndOverlayEndToEnd, APlayersDialogTooltipCoversNoOtherButton) {
                        [&look, at, i, button](SteppedWindow&) { look(button, (*at)[i]); });
     }
 
-    ToTheMainMenu toMenu;
-    bool atMenu = false;
-    EXPECT_EQ(game.Run([&](SteppedWindow& w) {
-        if (!atMenu) {
-            atMenu = toMenu(w);
-            return w.Frames() > 3000;
-        }
-        return script(w);
-    }),
-              0);
+    EXPECT_EQ(PlayFromTheMainMenu(game, script), 0);
     ASSERT_TRUE(script.Finished()) << "stalled at: " << script.Stalled();
     EXPECT_EQ(tooltips, 9) << "a button without its tooltip";
     EXPECT_TRUE(covered.empty()) << ::testing::PrintToString(covered);

@@ -36,18 +36,29 @@ bool Ready(const char* name) {
            g_pInterface && g_pInterface->IsInputAllowed() && !g_pCurrentScene->IsFadingIn();
 }
 
+// Plays the sample game through WinMain on the window, on the manual clock, with the headless sound device
+// or else SDL's output as the environment names it; WinMain's status. The caller's save folder is empty.
+int PlaySample(SteppedWindow& window, bool headlessSound) {
+    sys::SetManualClock(true, 1000);
+    sys::SetHeadlessSound(headlessSound);
+    std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", "Tavrinel 2");
+    const std::string previousFolder = GetGameFolder();
+    SetGameFolder(SAMPLE_GAME_DIR);
+    window.Script({Event{EventType::FocusGained}, Event{EventType::MouseMove, 683, 384}});
+    const int status = WinMain(window);
+    sys::SetHeadlessSound(false);
+    sys::SetManualClock(false);
+    SetGameFolder(previousFolder);
+    return status;
+}
+
 } // namespace
 
 // The sample game without any profile: past the splash, the main menu asks for the first player's name;
 // the name with its blank, typed key by key, and the expert mode land in the first profile's file.
 TEST(FirstProfileEndToEnd, MainMenuAsksForTheFirstNameAndSavesTheProfile) {
-    sys::SetManualClock(true, 1000);
-    sys::SetHeadlessSound(true); // a machine without sound would first say so
     TempDir saves;
     ScopedEnv dataHome{"XDG_DATA_HOME", saves.Str()};
-    std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", "Tavrinel 2");
-    const std::string previousFolder = GetGameFolder();
-    SetGameFolder(SAMPLE_GAME_DIR);
 
     enum Stage { Splash, Name, Closing, Done } stage = Splash;
     bool keyPressed = false;
@@ -82,13 +93,7 @@ TEST(FirstProfileEndToEnd, MainMenuAsksForTheFirstNameAndSavesTheProfile) {
         }
         return true;
     });
-    window.Script({Event{EventType::FocusGained}, Event{EventType::MouseMove, 683, 384}});
-
-    EXPECT_EQ(WinMain(window), 0);
-
-    sys::SetHeadlessSound(false);
-    sys::SetManualClock(false);
-    SetGameFolder(previousFolder);
+    EXPECT_EQ(PlaySample(window, true), 0); // a machine without sound would first say so
     EXPECT_EQ(stage, Done);
     CState saved;
     saved.m_options.currentProfile = 0;
@@ -116,14 +121,9 @@ bool AnyOpen(const char* name) {
 // first name: the message comes up first, on its own, and the name dialog, once the message is closed, has
 // nothing under it.
 TEST(FirstProfileEndToEnd, WithoutSoundTheMessageComesBeforeTheFirstName) {
-    sys::SetManualClock(true, 1000);
     ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
-    sys::SetHeadlessSound(false);
     TempDir saves;
     ScopedEnv dataHome{"XDG_DATA_HOME", saves.Str()};
-    std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", "Tavrinel 2");
-    const std::string previousFolder = GetGameFolder();
-    SetGameFolder(SAMPLE_GAME_DIR);
 
     enum Stage { Splash, Message, Name, Closing, Done } stage = Splash;
     bool keyPressed = false, messageBeforeName = false, messageUnderName = false, messageAfterName = false;
@@ -172,12 +172,7 @@ TEST(FirstProfileEndToEnd, WithoutSoundTheMessageComesBeforeTheFirstName) {
         }
         return true;
     });
-    window.Script({Event{EventType::FocusGained}, Event{EventType::MouseMove, 683, 384}});
-
-    EXPECT_EQ(WinMain(window), 0);
-
-    sys::SetManualClock(false);
-    SetGameFolder(previousFolder);
+    EXPECT_EQ(PlaySample(window, false), 0);
     EXPECT_EQ(stage, Done);
     EXPECT_TRUE(messageBeforeName) << "the message about the sound came up only after the name was given";
     EXPECT_FALSE(messageUnderName) << "the message about the sound lay under the name dialog";
