@@ -331,7 +331,7 @@ template <class Visit> void CJournal::WalkTasks(Visit&& visit) {
         }
         if (visit(*task, index, rect, height, details))
             return;
-        rect.top += height + (details ? detailsHeight : 0) + kTaskGap;
+        rect.top += height + detailsHeight + kTaskGap;
         ++index;
     }
 }
