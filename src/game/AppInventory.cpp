@@ -707,7 +707,10 @@ void CAppInventory::DrawMeter() {
         m_pWheelHandle->m_vRot[0].z = MapRange(0, charge, kFullCharge, kHandleEmptyDegrees, 0) * kDegToRad;
         m_pWheelHandle->m_vScale[0].x = MapRange(0, charge, kFullCharge, 1.0f, kHandleFullScale);
     }
-    if (charge >= kFullCharge || !m_pGauge || (skipMeter && !SkipMeterCharges()))
+    // The gauge's place (x 922 to 1003) is a column of the find list's panel. Where the bar shows its slots
+    // instead, that place lies across the seventh and the eighth, so there the meter shows on the button's
+    // handle alone: only the hint meter of a hidden-object game fills the gauge.
+    if (charge >= kFullCharge || !m_pGauge || !IsInHog())
         return;
     // The gauge fills from the bottom; a full meter is shown by the bar scene's own objects.
     RECT clip = kGaugeClip;

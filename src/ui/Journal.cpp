@@ -32,12 +32,13 @@ constexpr int kNewPageMarker = 99;
 
 // The task list keeps 20 pixels inside the middle columns that every display shows (x 171 to 1195 of the
 // screen: a 4:3 display shows no more) and off the gutter; a second column on the right page mirrors it.
-constexpr RECT kTaskColumn{213, 0, 663, 768};
+// Both columns run from under the pages' headings (the band above y 140) to above the book's buttons (from
+// y 690 down), so no task is written over a heading or under a button.
+constexpr RECT kTaskColumn{213, 140, 663, 680};
 constexpr int kSecondColumnShift = 512;
 constexpr int kTaskFont = 2, kDetailsFont = 1;
 constexpr uint32_t kTaskColour = 0xff70562e;
 constexpr int kBulletLeftOfText = 22, kBulletBelowTop = 2, kTaskGap = 10;
-constexpr int kScreenHeight = 768;
 constexpr int kMapObjects = 6, kMapIcons = 17;
 
 struct MarkerPlace {
@@ -312,9 +313,13 @@ template <class Visit> void CJournal::WalkTasks(Visit&& visit) {
     for (const auto& task : g_pNodeInfo->m_tasks) {
         if (!IsTaskListed(*task))
             continue;
+        const bool expanded = index == m_nExpandedTask;
+        const std::string* details = expanded && task->details ? &*task->details : nullptr;
         int height = MeasureHeight(kTaskFont, rect, task->text);
-        // A list longer than the page goes on in a second column on the right page, and stops there.
-        if (rect.top + height > kScreenHeight && rect.top > kTaskColumn.top) {
+        int detailsHeight = details ? MeasureHeight(kDetailsFont, rect, *details) : 0;
+        // A task that would end below the column, open details and all, goes on in a second column on the
+        // right page, and the list stops after that one; a task taller than a whole column keeps its top.
+        if (rect.top + height + detailsHeight > kTaskColumn.bottom && rect.top > kTaskColumn.top) {
             if (secondColumn)
                 return;
             secondColumn = true;
@@ -322,16 +327,11 @@ template <class Visit> void CJournal::WalkTasks(Visit&& visit) {
             rect.left += kSecondColumnShift;
             rect.right += kSecondColumnShift;
             height = MeasureHeight(kTaskFont, rect, task->text);
+            detailsHeight = details ? MeasureHeight(kDetailsFont, rect, *details) : 0;
         }
-        const bool expanded = index == m_nExpandedTask;
-        const std::string* details = expanded && task->details ? &*task->details : nullptr;
         if (visit(*task, index, rect, height, details))
             return;
-        if (details) {
-            rect.top += height;
-            height = MeasureHeight(kDetailsFont, rect, *details);
-        }
-        rect.top += height + kTaskGap;
+        rect.top += height + detailsHeight + kTaskGap;
         ++index;
     }
 }

@@ -161,10 +161,12 @@ void CMenuMain::CheckProfiles() {
 
     if (!g_pEventLoop)
         return;
-    if (!g_pAudioManager || !g_pAudioManager->IsReady())
-        g_pEventLoop->RunScript("scene open ui_ok nosound", nullptr);
+    // Each dialog opens above the one before: the name dialog first, so that the messages come up over it,
+    // one at a time, rather than waiting dimmed under it until the name is given.
     if (valid == 0)
         g_pEventLoop->RunScript("scene open ui_name first", nullptr);
+    if (!g_pAudioManager || !g_pAudioManager->IsReady())
+        g_pEventLoop->RunScript("scene open ui_ok nosound", nullptr);
     if (foundBad)
         g_pEventLoop->RunScript(keptBad ? "scene open ui_ok corruptkept" : "scene open ui_ok corrupt2",
                                 nullptr);

@@ -4,8 +4,14 @@
 #include "core/ProfileRecord.h"
 #include "core/State.h"
 #include "game/AppInventory.h"
+#include "platform/Display.h"
+#include "platform/FontManager.h"
+#include "scene/Obj.h"
 #include "scene/Scene.h"
+#include "sys/Device.h"
+#include "ui/Interface.h"
 #include "ui/Inventory.h"
+#include "ui/Journal.h"
 #include "ui/Movie.h"
 
 #include "support/GameLooks.h"
@@ -17,7 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -339,6 +348,19 @@ TEST(BarAndOverlayEndToEnd, TheScrollArrowsFollowTheViewThatATakeOrAUseMoves) {
 
 namespace {
 
+// Plays the sample game past its splash to the main menu, then the script; WinMain's status.
+int PlayFromTheMainMenu(SampleGame& game, PlayScript& script) {
+    ToTheMainMenu toMenu;
+    bool atMenu = false;
+    return game.Run([&](SteppedWindow& w) {
+        if (!atMenu) {
+            atMenu = toMenu(w);
+            return w.Frames() > 3000;
+        }
+        return script(w);
+    });
+}
+
 // The sample's bar arrow of that label, and whether it shows.
 CObj* SampleArrow(const char* label) {
     return g_pInventory ? g_pInventory->GetBarScene()->FindObjectByLabel(label) : nullptr;
@@ -505,20 +527,261 @@ TEST(BarAndOverlayEndToEnd, ANewPlayersBarStartsAtItsFirstPlace) {
     answerTheHall(script, newAnswered);
     script.Then("the new player's hall", idleIn("room_hall"), [&](SteppedWindow&) { look(fresh); });
 
-    ToTheMainMenu toMenu;
-    bool atMenu = false;
-    EXPECT_EQ(game.Run([&](SteppedWindow& w) {
-        if (!atMenu) {
-            atMenu = toMenu(w);
-            return w.Frames() > 3000;
-        }
-        return script(w);
-    }),
-              0);
+    EXPECT_EQ(PlayFromTheMainMenu(game, script), 0);
     ASSERT_TRUE(script.Finished()) << "stalled at: " << script.Stalled();
     ASSERT_EQ(scrolled.first, 1);
     ASSERT_TRUE(scrolled.left) << "the first player's scrolled bar shows no left arrow";
     EXPECT_EQ(fresh.first, 0) << "the new player's bar starts scrolled";
     EXPECT_FALSE(fresh.left) << "a left arrow over the new player's empty bar";
     EXPECT_FALSE(fresh.right);
+}
+
+namespace {
+
+// Slots of the sample's tags and items in a node 1 profile, as its tables list them.
+constexpr int kHallSeenTag = 5, kMetKeeperTag = 6, kAmuletItem = 8;
+
+// Ann resumes in the keeper's hall with tips off, the keeper met, the whole amulet (three parts) in the
+// bar's first place and the hint meter at the charge.
+void SavePlayerWithTheAmulet(uint8_t hintCharge = 0) {
+    CState state;
+    state.NewGame();
+    ProfileRecord& player = state.GetCurrentProfile();
+    std::snprintf(player.name, kProfileNameSize, "%s", "Ann");
+    std::snprintf(player.sceneName, sizeof player.sceneName, "%s", "room_hall");
+    player.node = 1;
+    player.tutorial = 0;
+    player.tags[kHallSeenTag] = 1;
+    player.tags[kMetKeeperTag] = 1;
+    player.itemStates[kAmuletItem] = 1;
+    player.itemValues[kAmuletItem] = 0x07;
+    player.hintCharge = hintCharge;
+    state.SaveProfile();
+    state.SaveOptions();
+}
+
+void MoveTo(SteppedWindow& w, ScreenPoint point) {
+    w.Push(w.MouseEvent(sys::EventType::MouseMove, point.x, point.y));
+}
+
+// What the pointer's tooltip says this frame: the interface's one text, or empty.
+std::string Tooltip() {
+    const std::vector<std::string> texts = Texts(g_pInterface->GetTextQueue());
+    return texts.empty() ? std::string() : texts.front();
+}
+
+} // namespace
+
+// The player sets the whole amulet into the tower door: the door stands open, and its tooltip no longer
+// calls it sealed.
+TEST(BarAndOverlayEndToEnd, TheOpenedTowerDoorNoLongerSaysItIsSealed) {
+    SampleGame game;
+    SavePlayerWithTheAmulet();
+
+    std::string sealedText, sealedTooltip, openTooltip;
+    auto idleInHall = [] { return Ready("room_hall") && !g_pEventLoop->IsBusy(); };
+    auto door = [] { return CentreOf(Find("hs_sealed_door")); };
+    PlayScript script;
+    script.Then(
+        "the main menu", [] { return Ready("menu_main") && !g_pEventLoop->IsBusy(); },
+        [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("menu_play"))); }, 3000);
+    script.Then("the hall", idleInHall, [&](SteppedWindow& w) { MoveTo(w, door()); })
+        .After(3, "the sealed door's tooltip",
+               [&](SteppedWindow& w) {
+                   sealedTooltip = Tooltip();
+                   ScreenPoint amulet;
+                   if (SlotOf("amulet", amulet))
+                       ClickAt(w, amulet);
+               })
+        .Then(
+            "the amulet held", [] { return g_pInventory->m_pHeldItem == BarItem("amulet"); },
+            [&](SteppedWindow& w) { ClickAt(w, door()); })
+        .Then(
+            "the door open",
+            [&] { return idleInHall() && Find("door_open") && Find("door_open")->IsVisible(); },
+            [&](SteppedWindow& w) {
+                MoveTo(w, ScreenPoint{door().x + 20, door().y + 20});
+                MoveTo(w, door());
+            })
+        .After(3, "the open door's tooltip", [&](SteppedWindow&) {
+            openTooltip = Tooltip();
+            g_pInterface->GetInterfaceText("sealed_door", sealedText);
+        });
+
+    EXPECT_EQ(PlayFromTheMainMenu(game, script), 0);
+    ASSERT_TRUE(script.Finished()) << "stalled at: " << script.Stalled();
+    EXPECT_EQ(sealedTooltip, sealedText) << "the door before the amulet";
+    EXPECT_FALSE(openTooltip.empty()) << "the open door has no tooltip";
+    EXPECT_NE(openTooltip, sealedText) << "the open door still says it is sealed";
+}
+
+// The player opens the journal from the hall's bar and turns to its tasks: the list is written under the
+// page's heading and ends above the book's buttons.
+TEST(BarAndOverlayEndToEnd, TheJournalsTasksStandUnderTheHeadingAndAboveTheButtons) {
+    SampleGame game;
+    SavePlayerWithTheAmulet();
+
+    struct Line {
+        std::string text;
+        int top, bottom;
+    };
+    std::vector<Line> lines;
+    int headingBottom = -1, buttonsTop = 768;
+    int since = 0;
+    PlayScript script;
+    script.Then(
+        "the main menu", [] { return Ready("menu_main") && !g_pEventLoop->IsBusy(); },
+        [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("menu_play"))); }, 3000);
+    script
+        .Then(
+            "the hall", [] { return Ready("room_hall") && !g_pEventLoop->IsBusy(); },
+            [](SteppedWindow& w) { ClickAt(w, CentreOf(SampleArrow("bar_journal"))); })
+        .Then(
+            "the journal", [] { return Ready("journal_base") && !g_pEventLoop->IsBusy(); },
+            [&](SteppedWindow& w) {
+                ClickAt(w, CentreOf(FindLabelled("tab_tasks")));
+                since = w.Frames();
+            })
+        .Then(
+            "the tasks, faded in",
+            [&] {
+                auto* journal = dynamic_cast<CJournal*>(g_pCurrentScene->GetPuzzle());
+                return journal && journal->GetTab() == CJournal::TabTasks && !g_pEventLoop->IsBusy() &&
+                       !g_pCurrentScene->GetTextManager().Items().empty();
+            },
+            [&](SteppedWindow&) {
+                for (const auto& item : g_pCurrentScene->GetTextManager().Items()) {
+                    SIZE size{};
+                    g_pFontManager->MeasureTextWrapped(item->font, item->rect, item->text.c_str(), size, 0);
+                    lines.push_back(Line{item->text, int(item->rect.top), int(item->rect.top + size.cy)});
+                }
+                if (CObj* heading = Find("tasks_heading"))
+                    headingBottom = int(heading->m_vPos.y) + heading->m_nHeight;
+                for (const char* button : {"tab_journal", "tab_tasks", "tab_map", "journal_close"})
+                    if (CObj* object = FindLabelled(button))
+                        buttonsTop = std::min(buttonsTop, int(object->m_rcHit.top));
+            });
+
+    EXPECT_EQ(PlayFromTheMainMenu(game, script), 0);
+    ASSERT_TRUE(script.Finished()) << "stalled at: " << script.Stalled();
+    ASSERT_GT(headingBottom, 0) << "the tasks' page has no heading";
+    ASSERT_LT(buttonsTop, 768) << "the journal has no buttons";
+    ASSERT_FALSE(lines.empty());
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.text);
+        EXPECT_GE(line.top, headingBottom) << "a task written over or above the heading";
+        EXPECT_LE(line.bottom, buttonsTop) << "a task written under the buttons";
+    }
+}
+
+// In the hall the bar shows its eight slots, and the hint meter shows on the button's turning handle: no
+// tube of the meter's blue stands among the slots, while it charges or once it is full.
+TEST(BarAndOverlayEndToEnd, NoMeterTubeStandsAmongTheHallsSlots) {
+    for (const uint8_t charge : {uint8_t(30), uint8_t(90)}) {
+        SCOPED_TRACE(int(charge));
+        SampleGame game;
+        SavePlayerWithTheAmulet(charge);
+        int blue = -1;
+        float seen = -1;
+        PlayScript script;
+        script.Then(
+            "the main menu", [] { return Ready("menu_main") && !g_pEventLoop->IsBusy(); },
+            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("menu_play"))); }, 3000);
+        script.Then("the hall", [] { return Ready("room_hall") && !g_pEventLoop->IsBusy(); })
+            .After(3, "the bar, looked at", [&](SteppedWindow&) {
+                seen = g_pInventory->m_fHintCharge;
+                blue = 0;
+                // The seventh and eighth slots and the gap between them, down to the screen's bottom.
+                for (int y = 670; y < 768; ++y)
+                    for (int x = 878; x < 1061; ++x) {
+                        const uint32_t pixel = g_pD3DDevice->ReadPixel(x, y);
+                        const int r = int((pixel >> 16) & 0xFF), b = int(pixel & 0xFF);
+                        blue += b > 200 && b > r + 25;
+                    }
+            });
+        EXPECT_EQ(PlayFromTheMainMenu(game, script), 0);
+        ASSERT_TRUE(script.Finished()) << "stalled at: " << script.Stalled();
+        EXPECT_EQ(seen >= 90, charge >= 90) << seen;
+        EXPECT_EQ(blue, 0) << "pixels of the meter's blue among the slots";
+    }
+}
+
+namespace {
+
+// Two saved players of the sample game, the first one current: the players' list offers both its buttons.
+void SaveTwoPlayers() {
+    CState state;
+    for (const char* name : {"Ann", "Bo"}) {
+        state.m_options.currentProfile = uint8_t(name[0] == 'B');
+        state.NewGame();
+        std::snprintf(state.GetCurrentProfile().name, kProfileNameSize, "%s", name);
+        state.SaveProfile();
+    }
+    state.m_options.currentProfile = 0;
+    state.SaveOptions();
+}
+
+// The screen's pixels inside a rectangle, row by row.
+std::vector<uint32_t> PixelsIn(const RECT& rect) {
+    std::vector<uint32_t> pixels;
+    for (int y = int(rect.top); y < int(rect.bottom); ++y)
+        for (int x = int(rect.left); x < int(rect.right); ++x)
+            pixels.push_back(g_pD3DDevice->ReadPixel(x, y));
+    return pixels;
+}
+
+} // namespace
+
+// In the players' list the pointer rests on a button at its corners and middle: the tooltip it gets covers
+// none of the other buttons, which look as they do with the pointer away.
+TEST(BarAndOverlayEndToEnd, APlayersDialogTooltipCoversNoOtherButton) {
+    SampleGame game;
+    SaveTwoPlayers();
+    const char* const buttons[] = {"profiles_new", "profiles_delete", "help_close"};
+
+    std::map<std::string, std::vector<uint32_t>> away;
+    std::vector<std::string> covered;
+    int tooltips = 0;
+    auto idleInList = [] { return Ready("ui_profiles") && !g_pEventLoop->IsBusy(); };
+    auto look = [&](const char* pointed, ScreenPoint at) {
+        if (!Tooltip().empty())
+            ++tooltips;
+        for (const char* other : buttons)
+            if (std::string(other) != pointed && PixelsIn(FindLabelled(other)->m_rcHit) != away[other])
+                covered.push_back(std::string(pointed) + " at " + std::to_string(at.x) + "," +
+                                  std::to_string(at.y) + " covers " + other);
+    };
+    PlayScript script;
+    script.Then(
+        "the main menu", [] { return Ready("menu_main") && !g_pEventLoop->IsBusy(); },
+        [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("menu_players"))); }, 3000);
+    script.Then("the players' list", idleInList,
+                [](SteppedWindow& w) {
+                    MoveTo(w, ScreenPoint{683, 200});
+                })
+        .After(3, "the buttons with the pointer away", [&](SteppedWindow&) {
+            for (const char* button : buttons)
+                away[button] = PixelsIn(FindLabelled(button)->m_rcHit);
+        });
+    // The pointer's drawn cursor stands below and right of its point: points at most 20 pixels into a
+    // button's height keep it off the buttons below and beside.
+    for (const char* button : buttons) {
+        auto at = std::make_shared<std::vector<ScreenPoint>>();
+        script.Then("the pointer on " + std::string(button), idleInList, [at, button](SteppedWindow&) {
+            const RECT hit = FindLabelled(button)->m_rcHit;
+            const int middle = int(hit.left + hit.right) / 2, top = int(hit.top) + 2;
+            *at = {{int(hit.left) + 2, top}, {middle, top + 18}, {int(hit.right) - 3, top}};
+        });
+        for (size_t i = 0; i < 3; ++i)
+            script
+                .Then("a point of " + std::string(button), idleInList,
+                      [at, i](SteppedWindow& w) { MoveTo(w, (*at)[i]); })
+                .After(3, "the tooltip of " + std::string(button),
+                       [&look, at, i, button](SteppedWindow&) { look(button, (*at)[i]); });
+    }
+
+    EXPECT_EQ(PlayFromTheMainMenu(game, script), 0);
+    ASSERT_TRUE(script.Finished()) << "stalled at: " << script.Stalled();
+    EXPECT_EQ(tooltips, 9) << "a button without its tooltip";
+    EXPECT_TRUE(covered.empty()) << ::testing::PrintToString(covered);
 }

@@ -3,6 +3,9 @@
 #include "InventoryWorld.h"
 
 #include "scene/Obj.h"
+#include "scene/SceneManager.h"
+
+#include "support/SceneWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -173,10 +176,31 @@ TEST_F(InventoryMeterTest, ChargesGoIntoTheProfileAsWholeNumbersAndComeBack) {
     EXPECT_EQ(world.bar->m_fSkipCharge, 7.0f);
 }
 
-TEST_F(InventoryMeterTest, TheGaugeFillsFromTheBottomAndTheHandleTurns) {
-    Bar().m_fHintCharge = 45;
+bool GaugeDrawn(const RecordingDevice& device) {
+    const std::vector<std::string> drawn = device.DrawnTextures();
+    return std::find(drawn.begin(), drawn.end(), "interface\\uibar_hint_charge.png") != drawn.end();
+}
+
+// The gauge's place is the find list's last column: in a hidden-object game it fills from the bottom as
+// the hint meter charges. Where the bar shows its slots, the place lies across the seventh and eighth, and
+// the meter shows on the button's handle alone, the hint meter's and the skip meter's alike.
+TEST(InventoryMeterDisplayTest, TheGaugeFillsBesideTheFindListAndTheHandleTurnsEverywhere) {
+    CScene::RegisterPuzzle("hogtest", []() -> CPuzzle* { return new TestOverlay("", true); });
+    InventoryWorld world;
+    world.state->GetCurrentProfile().hintCharge = 0;
+    world.state->GetCurrentProfile().skipCharge = 0;
+    world.AddFile("scenes\\hog\\hog_test.kvi", SceneWriter().Scen("hog_test").Puzz("hogtest").Done().Bytes());
+    world.AddFile("scenes\\room\\room_test.kvi", SceneWriter().Scen("room_test").Done().Bytes());
+    world.Start();
+    CAppInventory& bar = *world.bar;
+    CObj* handle = bar.m_pBarScene->FindObjectByLabel("wheel_handle");
+    ASSERT_NE(handle, nullptr);
+    CSceneManager scenes;
+    ASSERT_TRUE(scenes.OpenScene("hog_test", "", false, false));
+
+    bar.m_fHintCharge = 45;
     world.device.Clear();
-    Bar().Render(&world.scene);
+    bar.Render(g_pCurrentScene);
     const auto& calls = world.device.calls;
     const auto gauge = std::find_if(calls.begin(), calls.end(), [](const DrawCall& call) {
         return call.texture == "interface\\uibar_hint_charge.png";
@@ -188,18 +212,34 @@ TEST_F(InventoryMeterTest, TheGaugeFillsFromTheBottomAndTheHandleTurns) {
     EXPECT_EQ(clip.right, 1003);
     EXPECT_EQ(clip.bottom, 758);
     EXPECT_EQ(world.device.ClipAt(calls.size()).top, 0) << "the clip is reset after the gauge";
-    CObj* handle = Bar().m_pBarScene->FindObjectByLabel("wheel_handle");
-    ASSERT_NE(handle, nullptr);
     EXPECT_NEAR(handle->m_vRot[0].z, -112.5f * 0.017453292f, 1e-5);
     EXPECT_NEAR(handle->m_vScale[0].x, 1.05f, 1e-5);
 
     // Full: the bar scene's own objects show it, no gauge.
-    Bar().m_fHintCharge = 90;
+    bar.m_fHintCharge = 90;
+    world.device.Clear();
+    bar.Render(g_pCurrentScene);
+    EXPECT_FALSE(GaugeDrawn(world.device));
+    EXPECT_NEAR(handle->m_vRot[0].z, 0.0f, 1e-6);
+
+    // A room with the slots: the handle turns, no gauge.
+    ASSERT_TRUE(scenes.OpenScene("room_test", "", false, false));
+    bar.m_fHintCharge = 45;
+    world.device.Clear();
+    bar.Render(g_pCurrentScene);
+    EXPECT_FALSE(GaugeDrawn(world.device)) << "the gauge stands among the slots";
+    EXPECT_NEAR(handle->m_vRot[0].z, -112.5f * 0.017453292f, 1e-5);
+}
+
+TEST_F(InventoryMeterTest, ThePuzzlesSkipMeterTurnsTheHandleWithoutAGauge) {
+    AddPuzzle();
+    Bar().m_fSkipCharge = 45;
     world.device.Clear();
     Bar().Render(&world.scene);
-    for (const std::string& name : world.device.DrawnTextures())
-        EXPECT_NE(name, "interface\\uibar_hint_charge.png");
-    EXPECT_NEAR(handle->m_vRot[0].z, 0.0f, 1e-6);
+    EXPECT_FALSE(GaugeDrawn(world.device)) << "the gauge stands among the slots";
+    CObj* handle = Bar().m_pBarScene->FindObjectByLabel("wheel_handle");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_NEAR(handle->m_vRot[0].z, -112.5f * 0.017453292f, 1e-5);
 }
 
 TEST_F(InventoryMeterTest, HintAndSkipButtonsFollowTheSceneAndTheCharge) {

@@ -15,6 +15,8 @@
 namespace {
 
 const char kArt[] = "scenes\\journal\\art\\";
+// The task list's first line, under the pages' headings.
+constexpr int kListTop = 140;
 
 std::vector<uint8_t> Sprite(const char* name, float x, float y, const char* visibleIf = nullptr) {
     ObjectRecord record;
@@ -259,50 +261,70 @@ TEST_F(JournalTest, TaskListShowsHoldingTasksAndBulletsOpenTheirDetails) {
     world.Drain();
     EXPECT_TRUE(Ran("tutorial tasklist"));
 
-    // Each task one 20 px line, 10 px apart; bullets 22 px left of the text, 2 px down. The list keeps 20
-    // pixels inside the middle columns that a 4:3 display shows (x 171 to 1195): bullets at 191, text from
-    // 213 to the gutter's margin at 663.
+    // Each task one 20 px line, 10 px apart, from y 140 under the pages' headings; bullets 22 px left of the
+    // text, 2 px down. The list keeps 20 pixels inside the middle columns that a 4:3 display shows (x 171
+    // to 1195): bullets at 191, text from 213 to the gutter's margin at 663.
     EXPECT_EQ(Drawn(*journal), (std::vector<std::string>{"bullet.png@191,255", "bullet.png@191,255"}));
     EXPECT_EQ(SceneManagerWorld::Texts(*g_pCurrentScene),
               (std::vector<std::string>{"Find the key@255", "Ask the smith@255"}));
     EXPECT_EQ(g_pCurrentScene->GetTextManager().Items()[0]->rect.left, 213);
     EXPECT_EQ(g_pCurrentScene->GetTextManager().Items()[0]->rect.right, 663);
+    EXPECT_EQ(g_pCurrentScene->GetTextManager().Items()[0]->rect.top, kListTop);
 
-    journal->OnClick(196, 30 + 2 + 5); // the second bullet
+    journal->OnClick(196, kListTop + 30 + 2 + 5); // the second bullet
     EXPECT_EQ(journal->GetExpandedTask(), 1);
     Drawn(*journal);
     ASSERT_EQ(SceneManagerWorld::Texts(*g_pCurrentScene),
               (std::vector<std::string>{"Find the key@255", "Ask the smith@255", "He is in the forge@255"}));
-    EXPECT_EQ(g_pCurrentScene->GetTextManager().Items()[2]->rect.top, 50);
+    EXPECT_EQ(g_pCurrentScene->GetTextManager().Items()[2]->rect.top, kListTop + 50);
 
-    journal->OnClick(196, 37); // again: closed
+    journal->OnClick(196, kListTop + 37); // again: closed
     EXPECT_EQ(journal->GetExpandedTask(), CJournal::kNoTask);
-    journal->OnClick(196, 37);
-    journal->OnClick(196, 5); // another bullet takes the expansion
+    journal->OnClick(196, kListTop + 37);
+    journal->OnClick(196, kListTop + 5); // another bullet takes the expansion
     EXPECT_EQ(journal->GetExpandedTask(), 0);
-    journal->OnClick(5, 5);   // where the bullets stood on a 16:9 page: nothing there now
-    journal->OnClick(300, 5); // beside the bullets
+    journal->OnClick(5, kListTop + 5);   // where the bullets stood on a 16:9 page: nothing there now
+    journal->OnClick(300, kListTop + 5); // beside the bullets
+    journal->OnClick(196, 5);            // above the list, in the headings' band
     EXPECT_EQ(journal->GetExpandedTask(), 0);
 }
 
-TEST_F(JournalTest, ALongTaskListGoesOnInASecondColumnAndStopsThere) {
+TEST_F(JournalTest, ALongTaskListGoesOnInASecondColumnAndStopsAboveTheButtons) {
     for (int n = 0; n < 60; ++n)
-        AddTask(("Task " + std::to_string(n)).c_str(), "1");
+        AddTask(("Task " + std::to_string(n)).c_str(), "1", "",
+                "Details that the font wraps onto a second line of the list");
     CJournal* journal = Open("tasks");
     ASSERT_NE(journal, nullptr);
     Drawn(*journal);
-    // 30 pixels a task: 25 fill the left page (the last ends at 740), 25 more the right one, whose column
-    // mirrors the left one about the gutter (x 683), so that it too ends 20 pixels inside the middle columns.
+    // 30 pixels a task from y 140: 18 fill the left page (the last ends at 670, above the book's buttons
+    // from y 690), 18 more the right one, whose column mirrors the left one about the gutter (x 683), so
+    // that it too ends 20 pixels inside the middle columns.
     const auto& items = g_pCurrentScene->GetTextManager().Items();
-    ASSERT_EQ(items.size(), 50u);
-    EXPECT_EQ(items[24]->rect.left, 213);
-    EXPECT_EQ(items[24]->rect.top, 720);
-    EXPECT_EQ(items[25]->text, "Task 25");
-    EXPECT_EQ(items[25]->rect.left, 725);
-    EXPECT_EQ(items[25]->rect.right, 1175);
-    EXPECT_EQ(items[25]->rect.top, 0);
-    journal->OnClick(703 + 5, 5); // the bullet of the right column's first task
-    EXPECT_EQ(journal->GetExpandedTask(), 25);
+    ASSERT_EQ(items.size(), 36u);
+    EXPECT_EQ(items[17]->rect.left, 213);
+    EXPECT_EQ(items[17]->rect.top, kListTop + 17 * 30);
+    EXPECT_EQ(items[18]->text, "Task 18");
+    EXPECT_EQ(items[18]->rect.left, 725);
+    EXPECT_EQ(items[18]->rect.right, 1175);
+    EXPECT_EQ(items[18]->rect.top, kListTop);
+    EXPECT_EQ(items[35]->rect.top, kListTop + 17 * 30);
+    journal->OnClick(703 + 5, kListTop + 5); // the bullet of the right column's first task
+    EXPECT_EQ(journal->GetExpandedTask(), 18);
+
+    // The left column's last task, opened: with its details it would end below the column, so it goes on
+    // in the right one, and the list ends a task earlier.
+    journal->OnClick(191 + 5, kListTop + 17 * 30 + 5);
+    EXPECT_EQ(journal->GetExpandedTask(), 17);
+    Drawn(*journal);
+    ASSERT_GE(items.size(), 19u);
+    EXPECT_EQ(items[17]->text, "Task 17");
+    EXPECT_EQ(items[17]->rect.left, 725);
+    EXPECT_EQ(items[17]->rect.top, kListTop);
+    EXPECT_EQ(items[18]->rect.top, kListTop + 20) << "the details under it, two lines";
+    EXPECT_EQ(items[19]->rect.top, kListTop + 70);
+    for (const auto& item : items)
+        EXPECT_LE(item->rect.top + (item->text.starts_with("Task") ? 20 : 40), 680)
+            << item->text << " runs below the column";
 }
 
 TEST_F(JournalTest, MapTabPlacesTheMarkerByTheLocationAndSwitchingTabsFades) {

@@ -189,14 +189,15 @@ TEST_F(MainMenuTest, ACurrentSlotLeftEmptyTakesTheFirstProfile) {
     EXPECT_STREQ(world.state.GetCurrentProfile().name, "Ann");
 }
 
-TEST_F(MainMenuTest, WithoutSoundTheMessageComesFirstEachTime) {
+// The messages open above the name dialog, so they come up first and the name is asked once they are read.
+TEST_F(MainMenuTest, WithoutSoundTheMessageOpensAboveTheNameDialogEachTime) {
     WriteBadProfile(0);
     CAudioManager* audio = g_pAudioManager;
     g_pAudioManager = nullptr;
     const Strings commands = RunProfiles();
     g_pAudioManager = audio;
     EXPECT_EQ(commands,
-              (Strings{"scene open ui_ok nosound", "scene open ui_name first", "scene open ui_ok corrupt2"}));
+              (Strings{"scene open ui_name first", "scene open ui_ok nosound", "scene open ui_ok corrupt2"}));
 }
 
 TEST_F(MainMenuTest, GreetsTheCurrentPlayerInTheProfileBox) {

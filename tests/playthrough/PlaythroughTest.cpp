@@ -957,7 +957,7 @@ TEST_F(Playthrough, ThePlayersDialogsSayWhatTheyDo) {
             [](SteppedWindow& w) { w.Click(833, 525); }) // No
         .Then(
             "the players again", [] { return Ready("ui_profiles"); },
-            [](SteppedWindow& w) { w.Click(683, 595); })
+            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("help_close"))); })
         .Then("the menu greets the newest player", [&] {
             return Ready("menu_main") &&
                    Shows(g_pCurrentScene->GetTextManager(), std::string("Welcome, ") + kWideNameShown);

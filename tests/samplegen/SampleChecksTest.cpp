@@ -188,3 +188,64 @@ TEST_F(SampleSceneChecks, WhatThePlayerClicksStaysInTheMiddleColumns) {
         EXPECT_NE(refusals.front().find(c.refusal), std::string::npos) << refusals.front();
     }
 }
+
+// A dialog's tooltip hangs below and right of the pointer wherever it rests on its button (28 and 18 pixels
+// off with the system's cursor, 48 and 38 with the drawn one, 30 high, its back standing out past the
+// text): no other button the dialog may show with it lies under that.
+TEST_F(SampleSceneChecks, ADialogsTooltipCoversNoOtherButton) {
+    pictures["button.png"] = Paint("canvas 200 50 #203048");
+    pictures["interface\\cur_back1.png"] = Paint("canvas 117 30 #181410");
+    // A text 97 pixels wide stretches the back by 1: from the button at (100,100)-(300,150) the tooltip
+    // reaches x 118..454 and y 118..217.
+    const auto width = [](const std::string& label) { return label == "silent" ? 0 : 97; };
+    struct Case {
+        const char* objects; // lines after the dialog's head: the button at (100,100), then another
+        const char* refusal; // empty when no tooltip covers a button
+    };
+    const std::string dialog = "scene ui_x\nshow 0\nload 1\n";
+    const std::string button = "sprite button.png x=100 y=100 z=20 rect=100,100,300,150 label=one";
+    const Case cases[] = {
+        {" action=a\nsprite button.png x=455 y=100 z=20 rect=455,100,655,150 label=two action=b\n", ""},
+        {" action=a\nsprite button.png x=450 y=100 z=20 rect=450,100,650,150 label=two action=b\n",
+         "line 4: the tooltip of button.png (97 pixels wide) reaches x 118..454, y 118..217 from where the "
+         "pointer rests on it, over the clickable button.png of line 5"},
+        {" action=a\nsprite button.png x=100 y=217 z=20 rect=100,217,300,267 label=two action=b\n", ""},
+        {" action=a\nsprite button.png x=100 y=216 z=20 rect=100,216,300,266 label=two action=b\n",
+         "over the clickable button.png of line 5"},
+        // Above it (with no tooltip of its own to reach down), or left of where the tooltip starts: out of
+        // its way.
+        {" action=a\nsprite button.png x=100 y=40 z=20 rect=100,40,300,90 action=b\n", ""},
+        {" action=a\nsprite button.png x=100 y=40 z=20 rect=100,40,300,90 label=two action=b\n",
+         "line 5: the tooltip of button.png (97 pixels wide) reaches x 118..454, y 58..157"},
+        {" action=a\nsprite button.png x=0 y=160 z=20 rect=0,160,118,210 label=two action=b\n", ""},
+        {" action=a\nsprite button.png x=0 y=160 z=20 rect=0,160,119,210 label=two action=b\n",
+         "over the clickable button.png of line 5"},
+        // Scenery is not pressed; a label without a text has no tooltip; two buttons never shown together
+        // do not meet.
+        {" action=a\nsprite button.png x=450 y=100 z=20 notpickable=1\n", ""},
+        {" action=a \"label@tag x\"=silent\nsprite button.png x=450 y=100 z=20 rect=450,100,650,150 "
+         "action=b\n",
+         "over the clickable button.png of line 5"},
+        {" visible=\"action ok,!action cancel\" action=a\n"
+         "sprite button.png x=450 y=100 z=20 rect=450,100,650,150 label=two action=b visible=\"action "
+         "cancel\"\n",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.objects);
+        const std::vector<std::string> refusals =
+            TooltipsOverButtons(dialog + button + c.objects, pictures, width);
+        if (!*c.refusal) {
+            EXPECT_TRUE(refusals.empty()) << refusals.front();
+            continue;
+        }
+        ASSERT_EQ(refusals.size(), 1u);
+        EXPECT_NE(refusals.front().find(c.refusal), std::string::npos) << refusals.front();
+    }
+    // The same buttons in a scene that is no dialog: not looked at.
+    EXPECT_TRUE(TooltipsOverButtons("scene room_x\nshow 1\n" + button +
+                                        " action=a\nsprite button.png x=450 y=100 z=20 rect=450,100,650,150 "
+                                        "action=b\n",
+                                    pictures, width)
+                    .empty());
+}

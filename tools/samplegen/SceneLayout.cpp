@@ -33,6 +33,8 @@ struct PlacedPicture {
     const sys::Image* picture = nullptr;
     std::vector<float> rect, points;           // of the record, as written
     bool notPickable = false, answers = false; // answers: an action, a label or a cursor
+    std::vector<std::string> labels;           // the default one and those of its conditions
+    std::string visible;                       // the condition list that shows it
 };
 
 bool Holds(const std::string& name, const std::string& part) {
@@ -69,6 +71,8 @@ void ApplyKey(PlacedPicture& placed, const std::string& word) {
     const std::string list = key.substr(0, key.find('@'));
     if (list == "action" || list == "label")
         placed.answers = placed.answers || !text.empty();
+    if (list == "label" && !text.empty())
+        placed.labels.push_back(text);
     else if (list == "cursor")
         placed.answers = placed.answers || value != 0;
     if (key == "x")
@@ -87,6 +91,8 @@ void ApplyKey(PlacedPicture& placed, const std::string& word) {
         placed.turn = value, placed.turned = value != 0;
     else if (key == "notpickable")
         placed.notPickable = value != 0;
+    else if (key == "visible")
+        placed.visible = text;
     else if (key == "rect")
         placed.rect = Numbers(text);
     else if (key == "points")
@@ -209,6 +215,7 @@ struct SceneObjects {
     std::vector<PlacedPicture> objects;
     bool showsBar = false;
     bool scrolls = false; // a panel in the bar's view layer: never centred
+    bool dims = false;    // drawn over the dimmed scene below: a dialog
 };
 
 SceneObjects ReadScene(const std::string& source, const std::map<std::string, sys::Image>& pictures) {
@@ -219,6 +226,8 @@ SceneObjects ReadScene(const std::string& source, const std::map<std::string, sy
             scene.showsBar = std::atoi(words[1].c_str()) != 0;
         if (words[0] == "scroll" && words.size() == 2)
             scene.scrolls = std::atoi(words[1].c_str()) != 0;
+        if (words[0] == "load" && words.size() == 2)
+            scene.dims = std::atoi(words[1].c_str()) != 0;
         if (!IsPlacedKind(words[0]) || words.size() < 2)
             continue;
         PlacedPicture placed;
@@ -271,6 +280,44 @@ bool HitColumns(const PlacedPicture& object, float& left, float& right) {
     return true;
 }
 
+// The box the object's hit area spans, as HitColumns, for a rectangle or an unturned picture; false for a
+// polygon, a turned picture or none.
+bool HitBox(const PlacedPicture& object, float& left, float& top, float& right, float& bottom) {
+    if (object.points.size() >= 2 || (object.rect.size() != 4 && (!object.picture || object.turned)))
+        return false;
+    if (object.rect.size() == 4) {
+        left = object.rect[0], top = object.rect[1], right = object.rect[2], bottom = object.rect[3];
+        return right > left && bottom > top;
+    }
+    const float halfWidth = float(object.picture->width) * std::abs(object.scaleX) / 2;
+    const float halfHeight = float(object.picture->height) * std::abs(object.scaleY) / 2;
+    const float centreX = object.x + float(object.picture->width) / 2;
+    const float centreY = object.y + float(object.picture->height) / 2;
+    left = centreX - halfWidth, right = centreX + halfWidth;
+    top = centreY - halfHeight, bottom = centreY + halfHeight;
+    return true;
+}
+
+// The conditions of two objects' visibility lists cannot both hold: one asks for a word the other denies.
+bool NeverShownTogether(const std::string& one, const std::string& other) {
+    const auto terms = [](const std::string& list) {
+        std::vector<std::string> split;
+        size_t start = 0;
+        while (start <= list.size()) {
+            const size_t comma = std::min(list.find(',', start), list.size());
+            if (comma > start)
+                split.push_back(list.substr(start, comma - start));
+            start = comma + 1;
+        }
+        return split;
+    };
+    for (const std::string& term : terms(one))
+        for (const std::string& against : terms(other))
+            if (term == "!" + against || against == "!" + term)
+                return true;
+    return false;
+}
+
 } // namespace
 
 bool CheckSceneLayout(const std::string& source, const std::map<std::string, sys::Image>& pictures,
@@ -300,6 +347,57 @@ std::vector<std::string> ClickablesOutsideMiddleColumns(const std::string& sourc
                            std::to_string(int(std::ceil(right))) + " of the screen, outside the middle x " +
                            std::to_string(kMiddleLeft) + ".." + std::to_string(kMiddleRight) +
                            " that a 4:3 display shows");
+    }
+    return refusals;
+}
+
+std::vector<std::string> TooltipsOverButtons(const std::string& source,
+                                             const std::map<std::string, sys::Image>& pictures,
+                                             const std::function<int(const std::string&)>& tooltipWidth) {
+    const SceneObjects scene = ReadScene(source, pictures);
+    std::vector<std::string> refusals;
+    if (!scene.dims)
+        return refusals;
+    // The tooltip's back: stretched by the text's width over 97 about its column 1, drawn 10 stretched
+    // pixels left of the text.
+    auto back = pictures.find("interface\\cur_back1.png");
+    const float backWidth = back == pictures.end() ? 0 : float(back->second.width);
+    const float backHeight = back == pictures.end() ? 0 : float(back->second.height);
+    for (const PlacedPicture& pointed : scene.objects) {
+        float left = 0, top = 0, right = 0, bottom = 0;
+        if (!IsClickable(pointed) || !HitBox(pointed, left, top, right, bottom))
+            continue;
+        int width = 0;
+        for (const std::string& label : pointed.labels)
+            width = std::max(width, tooltipWidth(label));
+        if (width <= 0)
+            continue;
+        // The label stands 28 right of and 18 below the pointer (48 and 38 with the drawn cursor), 30 high;
+        // the pointer anywhere on the object.
+        const float stretch = float(width) / 97;
+        const float backLeft = -10 * stretch;
+        const float reachLeft = left + 28 + std::min(0.0f, backLeft + 1 - stretch);
+        const float reachRight =
+            right - 1 + 48 +
+            std::max(float(width), backWidth > 0 ? backLeft + 1 + (backWidth - 1) * stretch : 0);
+        const float reachTop = top + 18, reachBottom = bottom - 1 + 38 + std::max(30.0f, backHeight);
+        for (const PlacedPicture& other : scene.objects) {
+            float otherLeft = 0, otherTop = 0, otherRight = 0, otherBottom = 0;
+            if (&other == &pointed || !IsClickable(other) ||
+                !HitBox(other, otherLeft, otherTop, otherRight, otherBottom) ||
+                NeverShownTogether(pointed.visible, other.visible))
+                continue;
+            if (otherLeft >= reachRight || otherRight <= reachLeft || otherTop >= reachBottom ||
+                otherBottom <= reachTop)
+                continue;
+            refusals.push_back("line " + std::to_string(pointed.line) + ": the tooltip of " + pointed.name +
+                               " (" + std::to_string(width) + " pixels wide) reaches x " +
+                               std::to_string(int(std::floor(reachLeft))) + ".." +
+                               std::to_string(int(std::ceil(reachRight))) + ", y " +
+                               std::to_string(int(reachTop)) + ".." + std::to_string(int(reachBottom)) +
+                               " from where the pointer rests on it, over the clickable " + other.name +
+                               " of line " + std::to_string(other.line));
+        }
     }
     return refusals;
 }

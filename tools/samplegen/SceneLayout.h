@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,3 +26,11 @@ bool CheckSceneLayout(const std::string& source, const std::map<std::string, sys
 std::vector<std::string> ClickablesOutsideMiddleColumns(const std::string& source,
                                                         const std::map<std::string, sys::Image>& pictures,
                                                         int barHeight);
+
+// In a dialog (a scene drawn over the dimmed scene below, `load 1`), every clickable object whose tooltip,
+// hung below and right of the pointer resting anywhere on it, would cover another clickable object that
+// may show with it: "line N: why" for each. `tooltipWidth` gives a label's tooltip text width in pixels, 0
+// for a label without a tooltip. Only rectangles and unturned pictures are looked at.
+std::vector<std::string> TooltipsOverButtons(const std::string& source,
+                                             const std::map<std::string, sys::Image>& pictures,
+                                             const std::function<int(const std::string&)>& tooltipWidth);

@@ -10,13 +10,18 @@
 #include "core/PackFormat.h"
 #include "support/ImageWriter.h"
 #include "support/SampleSounds.h"
+#include "sys/FontFace.h"
+#include "sys/FontRegistry.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -177,11 +182,64 @@ int BarHeight(const std::map<std::string, sys::Image>& pictures) {
     return bar == pictures.end() ? 0 : bar->second.height;
 }
 
+// The tab-separated cells of a table's line, without its line end.
+std::vector<std::string> Cells(std::string line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.pop_back();
+    std::vector<std::string> cells;
+    std::stringstream stream(line);
+    for (std::string cell; std::getline(stream, cell, '\t');)
+        if (!cell.empty())
+            cells.push_back(cell);
+    return cells;
+}
+
+// A label's tooltip as the game measures it: the interface table's text of the label (text/interface.txt
+// and the rows of text/interface/), in the tooltip font, the second row of text/font.txt (face, points,
+// style); 0 for a label the table lacks.
+std::function<int(const std::string&)> TooltipWidths(const fs::path& sample) {
+    auto texts = std::make_shared<std::map<std::string, std::string>>();
+    for (const fs::path& part : ListingFiles(sample / "text", "interface")) {
+        std::ifstream file(part);
+        std::string line;
+        for (bool header = part.filename() == "interface.txt"; std::getline(file, line); header = false) {
+            const std::vector<std::string> cells = Cells(line);
+            if (header || cells.size() < 2)
+                continue;
+            std::string text = cells[1];
+            if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+                text = text.substr(1, text.size() - 2);
+            std::string key = cells[0];
+            std::transform(key.begin(), key.end(), key.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
+            texts->emplace(key, text);
+        }
+    }
+    std::ifstream fonts(sample / "text" / "font.txt");
+    std::string line;
+    std::vector<std::string> tooltipFont;
+    for (int row = 0; row < 3 && std::getline(fonts, line); ++row)
+        tooltipFont = Cells(line);
+    auto registry = std::make_shared<sys::FontRegistry>();
+    std::shared_ptr<sys::FontFace> face;
+    if (tooltipFont.size() >= 3) // points are 96/72 of an em pixel, as the game takes them
+        face = registry->CreateFace(tooltipFont[0], std::atoi(tooltipFont[1].c_str()) * 96 / 72,
+                                    tooltipFont[2] == "bold", false);
+    return [texts, registry, face](const std::string& label) {
+        std::string key = label;
+        std::transform(key.begin(), key.end(), key.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        auto text = texts->find(key);
+        return text == texts->end() || !face ? 0 : face->Measure(text->second).width;
+    };
+}
+
 // Every scenes/*.scene as "scenes\<folder>\<name>.kvi", the folder being the name up to its '_' (or where
 // its "file" line puts it); every objects/*.objects as the object file "scenes\objects\<name>.kvo". A scene
-// that would hide from the player what it draws (SceneLayout.h), or put what the player must click outside
-// the middle columns of the screen, is refused.
+// that would hide from the player what it draws (SceneLayout.h), put what the player must click outside the
+// middle columns of the screen, or hang a dialog's tooltip over another of its buttons, is refused.
 bool AddScenes(const fs::path& sample, Packs& packs, const std::map<std::string, sys::Image>& pictures) {
+    const std::function<int(const std::string&)> tooltipWidth = TooltipWidths(sample);
     bool outsideMiddle = false;
     for (const fs::path& file : FilesIn(sample / "scenes", ".scene")) {
         std::string source, path, error;
@@ -192,8 +250,10 @@ bool AddScenes(const fs::path& sample, Packs& packs, const std::map<std::string,
         if (!CompileScene(source, path, bytes, error) ||
             !CheckSceneLayout(source, pictures, BarHeight(pictures), error))
             return Fail(where + " " + error);
-        const std::vector<std::string> outside =
+        std::vector<std::string> outside =
             ClickablesOutsideMiddleColumns(source, pictures, BarHeight(pictures));
+        for (std::string& covering : TooltipsOverButtons(source, pictures, tooltipWidth))
+            outside.push_back(std::move(covering));
         for (const std::string& refusal : outside)
             std::fprintf(stderr, "samplegen: %s %s\n", where.c_str(), refusal.c_str());
         // Every scene is looked at before the refusal, so that one run names everything to move.
