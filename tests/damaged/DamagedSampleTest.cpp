@@ -120,8 +120,8 @@ std::vector<uint8_t> OptionsFile(uint8_t musicLevel) {
     return bytes;
 }
 
-// What stands in a scene file's place but holds no chunk that can be read whole: nothing, bytes of no scene,
-// and the scene cut inside its first chunk.
+// What stands in a scene file's place but cannot be read as the scene: nothing, bytes of no scene, and the
+// scene cut inside its first chunk or at half its length, where its first chunks are whole.
 struct UnreadableScene {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -131,9 +131,13 @@ std::vector<UnreadableScene> UnreadableScenes(const std::vector<uint8_t>& scene)
     std::mt19937 generator(11);
     for (uint8_t& byte : random)
         byte = uint8_t(generator());
+    const auto first = [&](size_t count) {
+        return std::vector<uint8_t>(scene.begin(), scene.begin() + std::ptrdiff_t(count));
+    };
     return {{"of zero bytes", {}},
             {"of random bytes", random},
-            {"cut to its first 8 bytes", std::vector<uint8_t>(scene.begin(), scene.begin() + 8)}};
+            {"cut to its first 8 bytes", first(8)},
+            {"cut at half its length", first(scene.size() / 2)}};
 }
 
 // The names in a folder, with their bytes.
@@ -183,7 +187,8 @@ protected:
     static void ExpectUnreadableSceneNamed(SteppedWindow& window, int status, const std::string& scene) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(WinMain(window), status);
-        EXPECT_TRUE(Contains(testing::internal::GetCapturedStderr(), "the scene " + scene + " cannot be read"));
+        EXPECT_TRUE(
+            Contains(testing::internal::GetCapturedStderr(), "the scene " + scene + " cannot be read"));
         EXPECT_TRUE(Contains(OnlyMessage(window), "\"" + scene + "\" could not be opened"));
     }
     // The paths of the scenes open now, the lowest first.
@@ -795,53 +800,64 @@ TEST_F(DamagedSample, ABackgroundThatCannotHoldItsPixelsIsLeftOutAsAnUndecodable
     }
 }
 
-// "Credits" changes the main menu for the credits, whose file holds nothing that can be read: the player is
-// told which scene could not be opened, as when it is missing, and stays in the menu rather than being left
-// with no scene at all once the screen has gone black.
-TEST_F(DamagedSample, AChangeToAnUnreadableSceneIsRefusedAsAChangeToAMissingOneIs) {
-    const std::string entry = "scenes\\menu\\menu_credits.kvi";
+// A button of the main menu leads to a scene the packs lack or whose file cannot be read: "Credits" changes
+// the menu for the credits, "Players" opens the players dialog over it. The player is told which scene could
+// not be opened and stays in the menu, rather than being left with no scene at all once the screen has gone
+// black, or with a dialog that has no way out.
+TEST_F(DamagedSample, AMenuButtonToAnUnreadableSceneIsRefusedAndTheMenuStays) {
     const std::vector<uint8_t> pack = ReadFileBytes(fs::path(game.Str()) / "data" / "scenes.pak");
-    struct Case {
-        std::string damage;
-        std::function<void()> apply;
+    struct Button {
+        const char* scene;
+        std::string entry;
+        int y;
     };
-    std::vector<Case> cases = {{"taken out", [&] { game.RemoveEntry("scenes.pak", entry); }}};
-    for (const UnreadableScene& file : UnreadableScenes(game.Entry("scenes.pak", entry)))
-        cases.push_back(
-            {file.what, [&, bytes = file.bytes] { game.ReplaceEntry("scenes.pak", entry, bytes); }});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.damage);
-        WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
-        c.apply();
-        fs::remove_all(saveFolder);
-        Save("slot0.kvi", ProfileFile("Ann"));
-        enum Stage { Menu, Credits, Done } stage = Menu;
-        std::vector<std::string> openScenes;
-        SplashSkip skip;
-        SteppedWindow window([&](SteppedWindow& w) {
-            switch (stage) {
-                case Menu:
-                    skip(w);
-                    if (!Ready("menu_main") || g_pEventLoop->IsBusy())
+    const Button buttons[] = {{"menu_credits", "scenes\\menu\\menu_credits.kvi", 538},
+                              {"ui_profiles", "scenes\\ui\\ui_profiles.kvi", 608}};
+    for (const Button& button : buttons) {
+        SCOPED_TRACE(button.scene);
+        struct Case {
+            std::string damage;
+            std::function<void()> apply;
+        };
+        std::vector<Case> cases = {{"taken out", [&] { game.RemoveEntry("scenes.pak", button.entry); }}};
+        for (const UnreadableScene& file : UnreadableScenes(game.Entry("scenes.pak", button.entry)))
+            cases.push_back({file.what, [&, bytes = file.bytes] {
+                                 game.ReplaceEntry("scenes.pak", button.entry, bytes);
+                             }});
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.damage);
+            WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
+            c.apply();
+            fs::remove_all(saveFolder);
+            Save("slot0.kvi", ProfileFile("Ann"));
+            enum Stage { Menu, Clicked, Done } stage = Menu;
+            std::vector<std::string> openScenes;
+            SplashSkip skip;
+            SteppedWindow window([&](SteppedWindow& w) {
+                switch (stage) {
+                    case Menu:
+                        skip(w);
+                        if (!Ready("menu_main") || g_pEventLoop->IsBusy())
+                            return false;
+                        w.Click(683, button.y);
+                        stage = Clicked;
                         return false;
-                    w.Click(683, 538); // credits
-                    stage = Credits;
-                    return false;
-                case Credits:
-                    if (w.MessageBoxes().empty() || !Ready("menu_main") || g_pEventLoop->IsBusy() ||
-                        g_pSceneManager->GetFadeState() != CSceneManager::FadeIdle)
-                        return false;
-                    openScenes = OpenScenePaths();
-                    stage = Done;
-                    return true;
-                case Done:
-                    return true;
-            }
-            return true;
-        });
-        window.Script({Event{EventType::FocusGained}});
-        ExpectUnreadableSceneNamed(window, 0, "menu_credits");
-        EXPECT_EQ(stage, Done);
-        EXPECT_EQ(openScenes, std::vector<std::string>{"scenes\\menu\\menu_main.kvi"});
+                    case Clicked:
+                        if (w.MessageBoxes().empty() || !Ready("menu_main") || g_pEventLoop->IsBusy() ||
+                            g_pSceneManager->GetFadeState() != CSceneManager::FadeIdle)
+                            return false;
+                        openScenes = OpenScenePaths();
+                        stage = Done;
+                        return true;
+                    case Done:
+                        return true;
+                }
+                return true;
+            });
+            window.Script({Event{EventType::FocusGained}});
+            ExpectUnreadableSceneNamed(window, 0, button.scene);
+            EXPECT_EQ(stage, Done);
+            EXPECT_EQ(openScenes, std::vector<std::string>{"scenes\\menu\\menu_main.kvi"});
+        }
     }
 }
