@@ -660,8 +660,10 @@ TEST_F(DamagedSample, ASceneMissingOrUnreadableLaterIsNamedWhenThePlayerReachesI
 }
 
 // The form that asks a new player's name cannot be read: the player is told which scene could not be opened,
-// as when it is missing, and the main menu stays, taking input, with no empty form over it.
-TEST_F(DamagedSample, AnUnreadableNameFormIsNamedAndTheMenuStays) {
+// as when it is missing, and the main menu stays, taking input, with no empty form over it. With no player,
+// nothing the player did could be saved: "Play" asks for the name again, rather than starting the chapter,
+// and is told again that the form cannot be opened.
+TEST_F(DamagedSample, AnUnreadableNameFormIsNamedAndPlayAsksForItAgain) {
     const std::string entry = "scenes\\ui\\ui_name.kvi";
     const std::vector<uint8_t> pack = ReadFileBytes(fs::path(game.Str()) / "data" / "scenes.pak");
     struct Case {
@@ -672,24 +674,55 @@ TEST_F(DamagedSample, AnUnreadableNameFormIsNamedAndTheMenuStays) {
     for (const UnreadableScene& file : UnreadableScenes(game.Entry("scenes.pak", entry)))
         cases.push_back(
             {file.what, [&, bytes = file.bytes] { game.ReplaceEntry("scenes.pak", entry, bytes); }});
+    const auto menuSettled = [] { return Ready("menu_main") && !g_pEventLoop->IsBusy(); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.damage);
         WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
         c.apply();
         fs::remove_all(saveFolder);
-        std::vector<std::string> openScenes;
+        enum Stage { Menu, Play, Done } stage = Menu;
+        std::vector<std::string> openAtFirst, openAfterPlay;
+        bool chapterStarted = false;
         SplashSkip skip;
         SteppedWindow window([&](SteppedWindow& w) {
-            skip(w);
-            if (w.MessageBoxes().empty() || !Ready("menu_main") || g_pEventLoop->IsBusy())
-                return false;
-            openScenes = OpenScenePaths();
+            switch (stage) {
+                case Menu:
+                    skip(w);
+                    if (w.MessageBoxes().empty() || !menuSettled())
+                        return false;
+                    openAtFirst = OpenScenePaths();
+                    w.Click(683, 328); // play
+                    stage = Play;
+                    return false;
+                case Play:
+                    chapterStarted =
+                        g_pState->GetNode() != 0 || (g_pCurrentScene && g_pCurrentScene->IsMovieOnly());
+                    if (chapterStarted)
+                        return true;
+                    if (w.MessageBoxes().size() < 2 || !menuSettled())
+                        return false;
+                    openAfterPlay = OpenScenePaths();
+                    stage = Done;
+                    return true;
+                case Done:
+                    return true;
+            }
             return true;
         });
         window.Script({Event{EventType::FocusGained}});
-        ExpectUnreadableSceneNamed(window, 0, "ui_name");
-        EXPECT_LT(window.Frames(), SteppedWindow::kFrameLimit);
-        EXPECT_EQ(openScenes, std::vector<std::string>{"scenes\\menu\\menu_main.kvi"});
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WinMain(window), 0);
+        EXPECT_TRUE(Contains(testing::internal::GetCapturedStderr(), "the scene ui_name cannot be read"));
+        EXPECT_FALSE(chapterStarted) << "Play started the chapter with no player";
+        EXPECT_EQ(stage, Done);
+        const std::string told = "The scene \"ui_name\" could not be opened";
+        const std::vector<std::string> texts = Texts(window);
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_TRUE(Contains(texts[0], told));
+        EXPECT_TRUE(Contains(texts[1], told));
+        const std::vector<std::string> menuAlone{"scenes\\menu\\menu_main.kvi"};
+        EXPECT_EQ(openAtFirst, menuAlone);
+        EXPECT_EQ(openAfterPlay, menuAlone);
     }
 }
 
