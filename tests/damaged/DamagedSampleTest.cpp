@@ -191,6 +191,20 @@ protected:
             Contains(testing::internal::GetCapturedStderr(), "the scene " + scene + " cannot be read"));
         EXPECT_TRUE(Contains(OnlyMessage(window), "\"" + scene + "\" could not be opened"));
     }
+    struct SceneDamage {
+        std::string what;
+        std::function<void()> apply;
+    };
+    // A scene's entry of the scenes' pack taken out, or its file replaced by each that cannot be read.
+    std::vector<SceneDamage> SceneDamages(const std::string& entry) {
+        std::vector<SceneDamage> damages = {
+            {"taken out", [this, entry] { game.RemoveEntry("scenes.pak", entry); }}};
+        for (const UnreadableScene& file : UnreadableScenes(game.Entry("scenes.pak", entry)))
+            damages.push_back({file.what, [this, entry, bytes = file.bytes] {
+                                   game.ReplaceEntry("scenes.pak", entry, bytes);
+                               }});
+        return damages;
+    }
     // The paths of the scenes open now, the lowest first.
     static std::vector<std::string> OpenScenePaths() {
         std::vector<std::string> paths;
@@ -666,17 +680,9 @@ TEST_F(DamagedSample, ASceneMissingOrUnreadableLaterIsNamedWhenThePlayerReachesI
 TEST_F(DamagedSample, AnUnreadableNameFormIsNamedAndPlayAsksForItAgain) {
     const std::string entry = "scenes\\ui\\ui_name.kvi";
     const std::vector<uint8_t> pack = ReadFileBytes(fs::path(game.Str()) / "data" / "scenes.pak");
-    struct Case {
-        std::string damage;
-        std::function<void()> apply;
-    };
-    std::vector<Case> cases = {{"taken out", [&] { game.RemoveEntry("scenes.pak", entry); }}};
-    for (const UnreadableScene& file : UnreadableScenes(game.Entry("scenes.pak", entry)))
-        cases.push_back(
-            {file.what, [&, bytes = file.bytes] { game.ReplaceEntry("scenes.pak", entry, bytes); }});
     const auto menuSettled = [] { return Ready("menu_main") && !g_pEventLoop->IsBusy(); };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.damage);
+    for (const SceneDamage& c : SceneDamages(entry)) {
+        SCOPED_TRACE(c.what);
         WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
         c.apply();
         fs::remove_all(saveFolder);
@@ -731,16 +737,8 @@ TEST_F(DamagedSample, AnUnreadableNameFormIsNamedAndPlayAsksForItAgain) {
 TEST_F(DamagedSample, AnUnreadableJournalIsNamedAndThePlayerStays) {
     const std::string entry = "scenes\\journal\\journal_base.kvi";
     const std::vector<uint8_t> pack = ReadFileBytes(fs::path(game.Str()) / "data" / "scenes.pak");
-    struct Case {
-        std::string damage;
-        std::function<void()> apply;
-    };
-    std::vector<Case> cases = {{"taken out", [&] { game.RemoveEntry("scenes.pak", entry); }}};
-    for (const UnreadableScene& file : UnreadableScenes(game.Entry("scenes.pak", entry)))
-        cases.push_back(
-            {file.what, [&, bytes = file.bytes] { game.ReplaceEntry("scenes.pak", entry, bytes); }});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.damage);
+    for (const SceneDamage& c : SceneDamages(entry)) {
+        SCOPED_TRACE(c.what);
         WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
         c.apply();
         fs::remove_all(saveFolder);
@@ -848,17 +846,8 @@ TEST_F(DamagedSample, AMenuButtonToAnUnreadableSceneIsRefusedAndTheMenuStays) {
                               {"ui_profiles", "scenes\\ui\\ui_profiles.kvi", 608}};
     for (const Button& button : buttons) {
         SCOPED_TRACE(button.scene);
-        struct Case {
-            std::string damage;
-            std::function<void()> apply;
-        };
-        std::vector<Case> cases = {{"taken out", [&] { game.RemoveEntry("scenes.pak", button.entry); }}};
-        for (const UnreadableScene& file : UnreadableScenes(game.Entry("scenes.pak", button.entry)))
-            cases.push_back({file.what, [&, bytes = file.bytes] {
-                                 game.ReplaceEntry("scenes.pak", button.entry, bytes);
-                             }});
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.damage);
+        for (const SceneDamage& c : SceneDamages(button.entry)) {
+            SCOPED_TRACE(c.what);
             WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
             c.apply();
             fs::remove_all(saveFolder);
