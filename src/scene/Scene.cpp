@@ -133,9 +133,10 @@ bool CScene::Load(const char* path) {
     const bool readable = ReadChunks(stream, path);
     FileClose(stream);
     if (!readable) {
-        // Zero bytes, bytes of no scene, or a file cut inside its first chunk: nothing of it is the scene,
-        // which is as unreadable as a missing file.
-        DebugLog("Scene %s - no chunk of the file can be read whole", path);
+        // Zero bytes, bytes of no scene, or a file cut short: what whole chunks it holds are only part of
+        // the scene (a menu without its buttons, a screen without its way out), as unreadable as a missing
+        // file.
+        DebugLog("Scene %s - the file is cut short or does not end with its end marker", path);
         m_pObjects->DestroyAll();
         return false;
     }
@@ -153,20 +154,18 @@ bool CScene::IsReadable(const char* path) {
     g_bDataOnlyLoad = true;
     CScene probe;
     probe.m_pObjects = new CObjManager();
-    const bool readable = probe.ReadChunks(stream, path, true);
+    const bool readable = probe.ReadChunks(stream, path);
     g_bDataOnlyLoad = dataOnly;
     FileClose(stream);
     return readable;
 }
 
-bool CScene::ReadChunks(FileStream* stream, const char* path, bool untilOneIsWhole) {
+bool CScene::ReadChunks(FileStream* stream, const char* path) {
     RecordReader reader(stream);
-    bool readWhole = false;
     int32_t tag = 0;
     // Chunks carry no length: a tag that is neither a chunk nor a known object is skipped by its four
-    // bytes alone, and the data's end ends the file as 'DONE' would.
+    // bytes alone. Only 'DONE' tells that the file is whole.
     while (reader.Int32(tag)) {
-        bool chunk = true;
         switch (tag) {
             case MakeTag("DONE"):
                 return true;
@@ -208,24 +207,22 @@ bool CScene::ReadChunks(FileStream* stream, const char* path, bool untilOneIsWho
                 break;
             }
             default:
-                if (!ReadObject(stream, tag, chunk))
-                    return readWhole;
+                // A full table leaves the rest unread, whether or not it ends well: the scene has all the
+                // objects it can hold.
+                if (!ReadObject(stream, tag))
+                    return true;
                 break;
         }
-        // Every read stops at the first field the data cuts, so a chunk the stream was not cut in is whole.
+        // Every read stops at the first field the data cuts.
         if (RecordReader::IsCut(stream))
-            return readWhole;
-        readWhole = readWhole || chunk;
-        if (readWhole && untilOneIsWhole)
-            return true;
+            return false;
     }
-    return readWhole;
+    return false;
 }
 
-bool CScene::ReadObject(FileStream* stream, int32_t tag, bool& isObject) {
+bool CScene::ReadObject(FileStream* stream, int32_t tag) {
     const bool full = m_pObjects->IsFull();
     CObj* object = m_pObjects->CreateObject(tag);
-    isObject = object != nullptr;
     if (object) {
         object->Read(stream);
         return true;

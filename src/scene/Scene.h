@@ -52,7 +52,7 @@ public:
     virtual void UseHint();
     virtual void OnActivate() {}
 
-    // Loading and entering. A file from which no chunk can be read whole fails to load as a missing one
+    // Loading and entering. A file cut short, or without its end marker, fails to load as a missing one
     // does; IsReadable tells so without loading the scene (no object's picture or sound is loaded).
     bool Load(const char* path);
     static bool IsReadable(const char* path);
@@ -140,12 +140,11 @@ public:
     CTextManager& GetTextManager() { return m_TextManager; }
 
 protected:
-    // True when at least one chunk ('DONE' included) was read whole; a tag that is no chunk and no object
-    // the factory builds does not count. untilOneIsWhole stops at the first whole chunk.
-    bool ReadChunks(FileStream* stream, const char* path, bool untilOneIsWhole = false);
-    // False when the rest of the file cannot be read in step (the object table is full). isObject tells
-    // whether the tag built an object, whose record was then read.
-    bool ReadObject(FileStream* stream, int32_t tag, bool& isObject);
+    // True when the chunks end with 'DONE' and no read was cut short by the data's end (or when the
+    // object table filled up, after which the rest cannot be read in step).
+    bool ReadChunks(FileStream* stream, const char* path);
+    // False when the rest of the file cannot be read in step (the object table is full).
+    bool ReadObject(FileStream* stream, int32_t tag);
     CObj* FindBorder();
     int CollectVisibleObjects(CObj** out);
     void DrawObject(CObj* object, int fadeOverride, bool withShake);

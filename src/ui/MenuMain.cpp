@@ -69,6 +69,13 @@ void CMenuMain::OnCommand(const char* command, const char*) {
         CheckProfiles();
 }
 
+// A profile without a name is never written: a chapter started with none keeps nothing of what is played.
+bool CMenuMain::TestCondition(const char* keyword, const char* argument) {
+    if (keyword && strcasecmp(keyword, "player") == 0)
+        return g_pState && g_pState->GetCurrentProfile().name[0] != 0;
+    return CPuzzle::TestCondition(keyword, argument);
+}
+
 void CMenuMain::CheckProfiles() {
     if (!g_pState)
         return;

@@ -120,8 +120,8 @@ std::vector<uint8_t> OptionsFile(uint8_t musicLevel) {
     return bytes;
 }
 
-// What stands in a scene file's place but holds no chunk that can be read whole: nothing, bytes of no scene,
-// and the scene cut inside its first chunk.
+// What stands in a scene file's place but cannot be read as the scene: nothing, bytes of no scene, and the
+// scene cut inside its first chunk or at half its length, where its first chunks are whole.
 struct UnreadableScene {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -131,9 +131,13 @@ std::vector<UnreadableScene> UnreadableScenes(const std::vector<uint8_t>& scene)
     std::mt19937 generator(11);
     for (uint8_t& byte : random)
         byte = uint8_t(generator());
+    const auto first = [&](size_t count) {
+        return std::vector<uint8_t>(scene.begin(), scene.begin() + std::ptrdiff_t(count));
+    };
     return {{"of zero bytes", {}},
             {"of random bytes", random},
-            {"cut to its first 8 bytes", std::vector<uint8_t>(scene.begin(), scene.begin() + 8)}};
+            {"cut to its first 8 bytes", first(8)},
+            {"cut at half its length", first(scene.size() / 2)}};
 }
 
 // The names in a folder, with their bytes.
@@ -183,8 +187,23 @@ protected:
     static void ExpectUnreadableSceneNamed(SteppedWindow& window, int status, const std::string& scene) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(WinMain(window), status);
-        EXPECT_TRUE(Contains(testing::internal::GetCapturedStderr(), "the scene " + scene + " cannot be read"));
+        EXPECT_TRUE(
+            Contains(testing::internal::GetCapturedStderr(), "the scene " + scene + " cannot be read"));
         EXPECT_TRUE(Contains(OnlyMessage(window), "\"" + scene + "\" could not be opened"));
+    }
+    struct SceneDamage {
+        std::string what;
+        std::function<void()> apply;
+    };
+    // A scene's entry of the scenes' pack taken out, or its file replaced by each that cannot be read.
+    std::vector<SceneDamage> SceneDamages(const std::string& entry) {
+        std::vector<SceneDamage> damages = {
+            {"taken out", [this, entry] { game.RemoveEntry("scenes.pak", entry); }}};
+        for (const UnreadableScene& file : UnreadableScenes(game.Entry("scenes.pak", entry)))
+            damages.push_back({file.what, [this, entry, bytes = file.bytes] {
+                                   game.ReplaceEntry("scenes.pak", entry, bytes);
+                               }});
+        return damages;
     }
     // The paths of the scenes open now, the lowest first.
     static std::vector<std::string> OpenScenePaths() {
@@ -655,36 +674,61 @@ TEST_F(DamagedSample, ASceneMissingOrUnreadableLaterIsNamedWhenThePlayerReachesI
 }
 
 // The form that asks a new player's name cannot be read: the player is told which scene could not be opened,
-// as when it is missing, and the main menu stays, taking input, with no empty form over it.
-TEST_F(DamagedSample, AnUnreadableNameFormIsNamedAndTheMenuStays) {
+// as when it is missing, and the main menu stays, taking input, with no empty form over it. With no player,
+// nothing the player did could be saved: "Play" asks for the name again, rather than starting the chapter,
+// and is told again that the form cannot be opened.
+TEST_F(DamagedSample, AnUnreadableNameFormIsNamedAndPlayAsksForItAgain) {
     const std::string entry = "scenes\\ui\\ui_name.kvi";
     const std::vector<uint8_t> pack = ReadFileBytes(fs::path(game.Str()) / "data" / "scenes.pak");
-    struct Case {
-        std::string damage;
-        std::function<void()> apply;
-    };
-    std::vector<Case> cases = {{"taken out", [&] { game.RemoveEntry("scenes.pak", entry); }}};
-    for (const UnreadableScene& file : UnreadableScenes(game.Entry("scenes.pak", entry)))
-        cases.push_back(
-            {file.what, [&, bytes = file.bytes] { game.ReplaceEntry("scenes.pak", entry, bytes); }});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.damage);
+    const auto menuSettled = [] { return Ready("menu_main") && !g_pEventLoop->IsBusy(); };
+    for (const SceneDamage& c : SceneDamages(entry)) {
+        SCOPED_TRACE(c.what);
         WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
         c.apply();
         fs::remove_all(saveFolder);
-        std::vector<std::string> openScenes;
+        enum Stage { Menu, Play, Done } stage = Menu;
+        std::vector<std::string> openAtFirst, openAfterPlay;
+        bool chapterStarted = false;
         SplashSkip skip;
         SteppedWindow window([&](SteppedWindow& w) {
-            skip(w);
-            if (w.MessageBoxes().empty() || !Ready("menu_main") || g_pEventLoop->IsBusy())
-                return false;
-            openScenes = OpenScenePaths();
+            switch (stage) {
+                case Menu:
+                    skip(w);
+                    if (w.MessageBoxes().empty() || !menuSettled())
+                        return false;
+                    openAtFirst = OpenScenePaths();
+                    w.Click(683, 328); // play
+                    stage = Play;
+                    return false;
+                case Play:
+                    chapterStarted =
+                        g_pState->GetNode() != 0 || (g_pCurrentScene && g_pCurrentScene->IsMovieOnly());
+                    if (chapterStarted)
+                        return true;
+                    if (w.MessageBoxes().size() < 2 || !menuSettled())
+                        return false;
+                    openAfterPlay = OpenScenePaths();
+                    stage = Done;
+                    return true;
+                case Done:
+                    return true;
+            }
             return true;
         });
         window.Script({Event{EventType::FocusGained}});
-        ExpectUnreadableSceneNamed(window, 0, "ui_name");
-        EXPECT_LT(window.Frames(), SteppedWindow::kFrameLimit);
-        EXPECT_EQ(openScenes, std::vector<std::string>{"scenes\\menu\\menu_main.kvi"});
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WinMain(window), 0);
+        EXPECT_TRUE(Contains(testing::internal::GetCapturedStderr(), "the scene ui_name cannot be read"));
+        EXPECT_FALSE(chapterStarted) << "Play started the chapter with no player";
+        EXPECT_EQ(stage, Done);
+        const std::string told = "The scene \"ui_name\" could not be opened";
+        const std::vector<std::string> texts = Texts(window);
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_TRUE(Contains(texts[0], told));
+        EXPECT_TRUE(Contains(texts[1], told));
+        const std::vector<std::string> menuAlone{"scenes\\menu\\menu_main.kvi"};
+        EXPECT_EQ(openAtFirst, menuAlone);
+        EXPECT_EQ(openAfterPlay, menuAlone);
     }
 }
 
@@ -693,16 +737,8 @@ TEST_F(DamagedSample, AnUnreadableNameFormIsNamedAndTheMenuStays) {
 TEST_F(DamagedSample, AnUnreadableJournalIsNamedAndThePlayerStays) {
     const std::string entry = "scenes\\journal\\journal_base.kvi";
     const std::vector<uint8_t> pack = ReadFileBytes(fs::path(game.Str()) / "data" / "scenes.pak");
-    struct Case {
-        std::string damage;
-        std::function<void()> apply;
-    };
-    std::vector<Case> cases = {{"taken out", [&] { game.RemoveEntry("scenes.pak", entry); }}};
-    for (const UnreadableScene& file : UnreadableScenes(game.Entry("scenes.pak", entry)))
-        cases.push_back(
-            {file.what, [&, bytes = file.bytes] { game.ReplaceEntry("scenes.pak", entry, bytes); }});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.damage);
+    for (const SceneDamage& c : SceneDamages(entry)) {
+        SCOPED_TRACE(c.what);
         WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
         c.apply();
         fs::remove_all(saveFolder);
@@ -795,53 +831,55 @@ TEST_F(DamagedSample, ABackgroundThatCannotHoldItsPixelsIsLeftOutAsAnUndecodable
     }
 }
 
-// "Credits" changes the main menu for the credits, whose file holds nothing that can be read: the player is
-// told which scene could not be opened, as when it is missing, and stays in the menu rather than being left
-// with no scene at all once the screen has gone black.
-TEST_F(DamagedSample, AChangeToAnUnreadableSceneIsRefusedAsAChangeToAMissingOneIs) {
-    const std::string entry = "scenes\\menu\\menu_credits.kvi";
+// A button of the main menu leads to a scene the packs lack or whose file cannot be read: "Credits" changes
+// the menu for the credits, "Players" opens the players dialog over it. The player is told which scene could
+// not be opened and stays in the menu, rather than being left with no scene at all once the screen has gone
+// black, or with a dialog that has no way out.
+TEST_F(DamagedSample, AMenuButtonToAnUnreadableSceneIsRefusedAndTheMenuStays) {
     const std::vector<uint8_t> pack = ReadFileBytes(fs::path(game.Str()) / "data" / "scenes.pak");
-    struct Case {
-        std::string damage;
-        std::function<void()> apply;
+    struct Button {
+        const char* scene;
+        std::string entry;
+        int y;
     };
-    std::vector<Case> cases = {{"taken out", [&] { game.RemoveEntry("scenes.pak", entry); }}};
-    for (const UnreadableScene& file : UnreadableScenes(game.Entry("scenes.pak", entry)))
-        cases.push_back(
-            {file.what, [&, bytes = file.bytes] { game.ReplaceEntry("scenes.pak", entry, bytes); }});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.damage);
-        WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
-        c.apply();
-        fs::remove_all(saveFolder);
-        Save("slot0.kvi", ProfileFile("Ann"));
-        enum Stage { Menu, Credits, Done } stage = Menu;
-        std::vector<std::string> openScenes;
-        SplashSkip skip;
-        SteppedWindow window([&](SteppedWindow& w) {
-            switch (stage) {
-                case Menu:
-                    skip(w);
-                    if (!Ready("menu_main") || g_pEventLoop->IsBusy())
+    const Button buttons[] = {{"menu_credits", "scenes\\menu\\menu_credits.kvi", 538},
+                              {"ui_profiles", "scenes\\ui\\ui_profiles.kvi", 608}};
+    for (const Button& button : buttons) {
+        SCOPED_TRACE(button.scene);
+        for (const SceneDamage& c : SceneDamages(button.entry)) {
+            SCOPED_TRACE(c.what);
+            WriteFileBytes(fs::path(game.Str()) / "data" / "scenes.pak", pack);
+            c.apply();
+            fs::remove_all(saveFolder);
+            Save("slot0.kvi", ProfileFile("Ann"));
+            enum Stage { Menu, Clicked, Done } stage = Menu;
+            std::vector<std::string> openScenes;
+            SplashSkip skip;
+            SteppedWindow window([&](SteppedWindow& w) {
+                switch (stage) {
+                    case Menu:
+                        skip(w);
+                        if (!Ready("menu_main") || g_pEventLoop->IsBusy())
+                            return false;
+                        w.Click(683, button.y);
+                        stage = Clicked;
                         return false;
-                    w.Click(683, 538); // credits
-                    stage = Credits;
-                    return false;
-                case Credits:
-                    if (w.MessageBoxes().empty() || !Ready("menu_main") || g_pEventLoop->IsBusy() ||
-                        g_pSceneManager->GetFadeState() != CSceneManager::FadeIdle)
-                        return false;
-                    openScenes = OpenScenePaths();
-                    stage = Done;
-                    return true;
-                case Done:
-                    return true;
-            }
-            return true;
-        });
-        window.Script({Event{EventType::FocusGained}});
-        ExpectUnreadableSceneNamed(window, 0, "menu_credits");
-        EXPECT_EQ(stage, Done);
-        EXPECT_EQ(openScenes, std::vector<std::string>{"scenes\\menu\\menu_main.kvi"});
+                    case Clicked:
+                        if (w.MessageBoxes().empty() || !Ready("menu_main") || g_pEventLoop->IsBusy() ||
+                            g_pSceneManager->GetFadeState() != CSceneManager::FadeIdle)
+                            return false;
+                        openScenes = OpenScenePaths();
+                        stage = Done;
+                        return true;
+                    case Done:
+                        return true;
+                }
+                return true;
+            });
+            window.Script({Event{EventType::FocusGained}});
+            ExpectUnreadableSceneNamed(window, 0, button.scene);
+            EXPECT_EQ(stage, Done);
+            EXPECT_EQ(openScenes, std::vector<std::string>{"scenes\\menu\\menu_main.kvi"});
+        }
     }
 }

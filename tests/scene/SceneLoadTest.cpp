@@ -5,10 +5,12 @@
 #include "scene/Puzzle.h"
 #include "scene/SceneManager.h"
 #include "support/ObjectWriter.h"
+#include "support/SampleGameCopy.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -112,44 +114,32 @@ TEST_F(SceneLoadTest, MissingFileFailsWithAnEmptyTable) {
     EXPECT_TRUE(scene.Load(nullptr));
 }
 
-// Files that end early or hold what the reader does not know: every one that holds a chunk whole loads what
-// is whole and stops at the end of the data.
-TEST_F(SceneLoadTest, DamagedFilesLoadWhatIsWhole) {
+// Files that hold what the reader does not know, but end with their end marker: the unknown is stepped over
+// and the rest loads.
+TEST_F(SceneLoadTest, OddButWholeFilesLoad) {
     struct Case {
         const char* what;
         Bytes bytes;
         bool show;
         size_t enterPairs;
-        int objects;
     };
-    auto cut = [](Bytes bytes, size_t drop) {
-        bytes.resize(drop < bytes.size() ? bytes.size() - drop : 0);
-        return bytes;
-    };
-    const Bytes pairs = SceneWriter().Show(0).Evnt({{"1", "say a"}, {"1", "say b"}}).Bytes();
     SceneWriter unknown;
     unknown.Raw().PutTag("JUNK");
     unknown.Show(0);
     SceneWriter negative;
     negative.Raw().PutTag("EVNT").Int16(-3);
     negative.Show(0);
-    SceneWriter longCount;
-    longCount.Show(0).Raw().PutTag("EVNT").Int16(30000).String("1").String("say a");
-    const Bytes door = ObjectWriter::Sprite(Named("door"));
-    // The first record whole, the second cut inside its name: the bytes left of the name, which begin with
-    // what reads as a 'SHOW' 0 chunk, are not read as chunks.
-    Bytes cutRecord = SceneWriter().Object(door).Object(ObjectWriter::Sprite(Named("WOHS"))).Bytes();
-    cutRecord.resize(door.size() + 4 + 2 + 20);
     const Case cases[] = {
-        {"no DONE", pairs, false, 2, 0},
-        {"cut inside the second pair", cut(pairs, 3), false, 1, 0},
-        {"cut inside a tag", cut(SceneWriter().Show(0).Done().Bytes(), 2), false, 0, 0},
-        {"unknown tag is skipped by its four bytes", unknown.Done().Bytes(), false, 0, 0},
-        {"negative count reads empty", negative.Done().Bytes(), false, 0, 0},
-        {"count beyond the data", longCount.Bytes(), false, 1, 0},
-        {"nothing but DONE", SceneWriter().Done().Bytes(), true, 0, 0},
-        {"one object record and no DONE", door, true, 0, 1},
-        {"an object record cut after a whole one", cutRecord, true, 0, 2},
+        {"unknown tag is skipped by its four bytes", unknown.Done().Bytes(), false, 0},
+        {"negative count reads empty", negative.Done().Bytes(), false, 0},
+        {"nothing but DONE", SceneWriter().Done().Bytes(), true, 0},
+        {"bytes of no chunk after DONE",
+         [] {
+             SceneWriter after;
+             after.Evnt({{"1", "say a"}}).Done().Raw().PutTag("EVNT").Int16(1);
+             return after.Bytes();
+         }(),
+         true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -161,25 +151,35 @@ TEST_F(SceneLoadTest, DamagedFilesLoadWhatIsWhole) {
         EXPECT_TRUE(CScene::IsReadable(SceneTestWorld::ScenePath("room_hall").c_str()));
         EXPECT_EQ(scene.ShowsInventory(), c.show);
         EXPECT_EQ(scene.GetEnterList().size(), c.enterPairs);
-        EXPECT_EQ(scene.GetObjects()->Count(), c.objects);
     }
 }
 
-// A file from which no chunk can be read whole holds nothing of a scene: it fails to load as a missing one
-// does, with an empty object table.
-TEST_F(SceneLoadTest, AFileWithNoChunkWholeFailsAsAMissingOneDoes) {
+// A file whose data ends inside a chunk or before its end marker is cut: whatever whole chunks it holds are
+// only part of the scene (a menu without its buttons, a journal that cannot be left). Like a file with no
+// chunk whole, it fails to load as a missing one does, with an empty object table and no picture kept.
+TEST_F(SceneLoadTest, ACutFileFailsAsAMissingOneDoes) {
     const Bytes scene = SceneWriter()
                             .Scen(SceneTestWorld::ScenePath("room_hall"))
                             .Show(0)
                             .Object(ObjectWriter::Sprite(Named("door")))
+                            .Evnt({{"1", "say a"}, {"1", "say b"}})
+                            .Object(ObjectWriter::Sprite(Named("door")))
                             .Done()
                             .Bytes();
+    auto first = [&](size_t count) { return Bytes(scene.begin(), scene.begin() + std::ptrdiff_t(count)); };
     Bytes random(64);
     std::mt19937 generator(7);
     for (uint8_t& byte : random)
         byte = uint8_t(generator());
     SceneWriter junk;
     junk.Raw().PutTag("JUNK").PutTag("JUNK");
+    SceneWriter longCount;
+    longCount.Show(0).Raw().PutTag("EVNT").Int16(30000).String("1").String("say a");
+    const Bytes door = ObjectWriter::Sprite(Named("door"));
+    // The first record whole, the second cut inside its name: the bytes left of the name, which begin with
+    // what reads as a 'SHOW' 0 chunk, are not read as chunks.
+    Bytes cutRecord = SceneWriter().Object(door).Object(ObjectWriter::Sprite(Named("WOHS"))).Bytes();
+    cutRecord.resize(door.size() + 4 + 2 + 20);
     struct Case {
         const char* what;
         Bytes bytes;
@@ -187,9 +187,9 @@ TEST_F(SceneLoadTest, AFileWithNoChunkWholeFailsAsAMissingOneDoes) {
     const Case cases[] = {
         {"zero bytes", {}},
         {"random bytes", random},
-        {"a scene's first 8 bytes", Bytes(scene.begin(), scene.begin() + 8)},
         {"tags of no chunk", junk.Bytes()},
         {"a value cut", Bytes({'W', 'O', 'H', 'S', 0x00})},
+        {"the first 8 bytes", first(8)},
         // The record's name is whole, its picture loads; the rest of the record is not there.
         {"an object record cut after its name",
          [] {
@@ -197,6 +197,13 @@ TEST_F(SceneLoadTest, AFileWithNoChunkWholeFailsAsAMissingOneDoes) {
              record.resize(4 + 2 + 256 + 1);
              return record;
          }()},
+        {"cut at half its length", first(scene.size() / 2)},
+        {"cut inside the second pair", first(scene.size() - 4 - door.size() - 3)},
+        {"whole chunks and no DONE", first(scene.size() - 4)},
+        {"cut inside DONE", first(scene.size() - 2)},
+        {"a count beyond the data", longCount.Bytes()},
+        {"one object record and no DONE", door},
+        {"an object record cut after a whole one", cutRecord},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -211,6 +218,24 @@ TEST_F(SceneLoadTest, AFileWithNoChunkWholeFailsAsAMissingOneDoes) {
         EXPECT_EQ(loaded.GetObjects()->Count(), 0);
         EXPECT_EQ(local.textures.RefCount("door"), 0);
     }
+}
+
+// The sample game's generator writes every scene whole, up to its end marker: a scene it wrote without one
+// would be refused by the game as cut.
+TEST(SampleScenes, EveryOneIsWhole) {
+    SceneTestWorld world;
+    std::vector<std::string> scenes;
+    for (const std::filesystem::directory_entry& pack :
+         std::filesystem::directory_iterator(std::filesystem::path(SAMPLE_GAME_DIR) / "data"))
+        for (const PackSourceFile& file : ReadPackEntries(ReadFileBytes(pack.path())))
+            if (file.name.size() > 4 && file.name.compare(file.name.size() - 4, 4, ".kvi") == 0) {
+                world.AddFile(file.name, file.data);
+                scenes.push_back(file.name);
+            }
+    world.Mount();
+    ASSERT_FALSE(scenes.empty());
+    for (const std::string& scene : scenes)
+        EXPECT_TRUE(CScene::IsReadable(scene.c_str())) << scene;
 }
 
 TEST_F(SceneLoadTest, TextsAreBoundedAndTheFileStaysInStep) {
