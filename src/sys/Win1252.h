@@ -16,6 +16,10 @@ uint8_t UnicodeToCp1252(char32_t codePoint, uint8_t fallback = '?');
 // Characters 1252 cannot hold and malformed sequences are dropped.
 std::string Utf8ToWin1252(std::string_view utf8);
 
+// Bytes that ought to be UTF-8 but need not be (a path, as the file system holds it) as valid UTF-8: what is
+// well-formed stays as it is, and each malformed part becomes U+FFFD, the replacement mark.
+std::string ValidUtf8(std::string_view bytes);
+
 // Windows-1252 bytes to UTF-8 for the desktop (window title, message boxes). The five bytes 1252
 // leaves undefined become the C1 control characters of the same value, as Windows maps them.
 std::string Win1252ToUtf8(std::string_view text);
