@@ -1,5 +1,6 @@
 #include "sys/SdlWindow.h"
 
+#include "sys/MessageBoxFont.h"
 #include "sys/MessageBoxProcess.h"
 #include "sys/SdlPresenter.h"
 #include "sys/Win1252.h"
@@ -295,7 +296,8 @@ void SdlWindow::ShowMessageBox(const std::string& caption, const std::string& te
         return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
     });
     if (!shown)
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), m_window);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), TextForMessageBox(text).c_str(),
+                                 m_window);
     if (focus) {
         SDL_RaiseWindow(focus);
         if (captured)

@@ -113,6 +113,20 @@ std::string ValidUtf8(std::string_view bytes) {
     return out;
 }
 
+std::string ReplaceCharacters(std::string_view utf8, const std::function<bool(char32_t)>& shown) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t at = 0; at < utf8.size();) {
+        const Utf8Sequence sequence = ReadUtf8(utf8, at);
+        if (sequence.valid && shown(sequence.codePoint))
+            out.append(utf8.substr(at, sequence.length));
+        else
+            out += '?';
+        at += sequence.length;
+    }
+    return out;
+}
+
 std::string Win1252ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());

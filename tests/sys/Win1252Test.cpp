@@ -75,4 +75,13 @@ TEST(Win1252, PathBytesBecomeValidUtf8WithReplacementMarks) {
     }
 }
 
+// What a font cannot draw becomes a '?' that any font has, a whole character at a time; so does what is no
+// UTF-8.
+TEST(Win1252, CharactersAFontLacksBecomeQuestionMarks) {
+    auto latin1 = [](char32_t character) { return character < 0x100; };
+    EXPECT_EQ(sys::ReplaceCharacters("Jos\xC3\xA9/\xEF\xBF\xBDt/\xD0\x98\xF0\x9F\x98\x80", latin1),
+              "Jos\xC3\xA9/?t/??");
+    EXPECT_EQ(sys::ReplaceCharacters("a\xE9\xE2\x82z", latin1), "a??z");
+}
+
 } // namespace
