@@ -73,5 +73,6 @@ protected:
 IScriptScenes* ScriptScenes();
 
 // Tells the player of a failure the data does not describe (a save that cannot be written), in a message
-// box over the game's window, or on standard error while there is none.
+// box over the game's window, or on standard error while there is none. The text is UTF-8: paths go in as
+// they are, a text of the game's data (Windows-1252) through sys::Win1252ToUtf8.
 void TellPlayer(const std::string& text);

@@ -4,6 +4,7 @@
 #include "core/StringUtil.h"
 #include "core/TextFile.h"
 #include "sys/Clock.h"
+#include "sys/Win1252.h"
 #include "sys/Window.h"
 
 #include <cstdio>
@@ -55,11 +56,13 @@ void DestroyMainWindow() {
 }
 
 void ShowMessageBox(const std::string& caption, const std::string& text) {
+    const std::string shownCaption = sys::ValidUtf8(caption);
+    const std::string shownText = sys::ValidUtf8(text);
     sys::Window* owner = g_hWnd ? g_hWnd : s_window;
     if (owner)
-        owner->ShowMessageBox(caption, text);
+        owner->ShowMessageBox(shownCaption, shownText);
     else
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        std::fprintf(stderr, "%s: %s\n", shownCaption.c_str(), shownText.c_str());
 }
 
 bool LookUpMessage(const char* captionKey, const char* textKey, std::string& caption, std::string& text) {
@@ -88,7 +91,7 @@ void ErrorMessageBox(const char* captionKey, const char* textKey) {
         ShowMessageBox("Error", "Invalid error message");
         return;
     }
-    ShowMessageBox(caption, text);
+    ShowMessageBox(sys::Win1252ToUtf8(caption), sys::Win1252ToUtf8(text));
 }
 
 void PlayerMessageBox(const std::string& text) {
@@ -96,7 +99,7 @@ void PlayerMessageBox(const std::string& text) {
     std::string unused;
     if (!LookUpMessage("error1", "", caption, unused) || caption.empty())
         caption = g_szGameTitle[0] ? g_szGameTitle : "Error";
-    ShowMessageBox(caption, text);
+    ShowMessageBox(sys::Win1252ToUtf8(caption), text);
 }
 
 void EndGameOnFailure() {

@@ -33,6 +33,16 @@ int GameExitStatus();
 uint32_t GetMilliseconds();
 // Closes the game window; the frame loop then ends.
 void DestroyMainWindow();
+// Message boxes on the desktop, and the in-game message. What each function takes:
+// - ShowMessageBox and PlayerMessageBox: UTF-8 text, the game's own sentences with paths and the system's
+//   error texts put in as they are; bytes that are no UTF-8 (a path in another encoding) show as U+FFFD. A
+//   text of the game's data (Windows-1252: a table row, the title, a scene name) goes in through
+//   sys::Win1252ToUtf8 first.
+// - ErrorMessageBox and LookUpMessage: keys of the interface text table; ErrorMessageBox shows its
+//   Windows-1252 rows converted to UTF-8, LookUpMessage hands them over as they are, in Windows-1252.
+// - AppShowMessage: a key of the interface text table, whose Windows-1252 row the game's own font draws in
+//   the message dialog. No path or other text from outside the game's data goes there.
+
 // A message box over the game window (or the start-up window); on stderr when there is neither.
 void ShowMessageBox(const std::string& caption, const std::string& text);
 // A message box whose caption and text are rows of the interface text table.

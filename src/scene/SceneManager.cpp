@@ -10,6 +10,7 @@
 #include "scene/Puzzle.h"
 #include "scene/Scene.h"
 #include "scene/SceneSeams.h"
+#include "sys/Win1252.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -103,7 +104,7 @@ bool CSceneManager::OpenScene(const char* name, const char* argument, bool fade,
 // a screen that has no way on but the one that failed (the splash that sent the player to the main menu).
 void CSceneManager::ReportUnreadableScene(const char* name) {
     LogFailure("OpenScene - the scene %s cannot be read from the packs", name);
-    PlayerMessageBox(std::string("The scene \"") + name +
+    PlayerMessageBox("The scene \"" + sys::Win1252ToUtf8(name) +
                      "\" could not be opened: the game's data is damaged or incomplete.");
     const CScene* shown = GetTopShownScene();
     const CPuzzle* overlay = shown ? shown->GetPuzzle() : nullptr;

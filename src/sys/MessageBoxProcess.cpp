@@ -1,5 +1,7 @@
 #include "sys/MessageBoxProcess.h"
 
+#include "sys/MessageBoxFont.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -60,14 +62,16 @@ int ShowRequestedBox(const char* caption, const char* text, unsigned long ownerI
             sigaction(signal, &action, nullptr);
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // SDL's box is as wide as the text's longest line, and draws what its font lacks as something else.
+    const std::string lines = TextForMessageBox(text);
     // The owner is the game's window, made by another process: SDL wraps it, so that the box stands over it
     // and in its middle.
     SDL_Window* owner = nullptr;
     if (ownerId != 0 && SDL_Init(SDL_INIT_VIDEO) == 0)
         owner = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(ownerId)));
-    int shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, owner);
+    int shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, lines.c_str(), owner);
     if (shown != 0 && owner)
-        shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr);
+        shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, lines.c_str(), nullptr);
     if (shown != 0)
         std::fprintf(stderr, "%s: %s\n", caption, text); // the message is not lost without a box
     if (owner)

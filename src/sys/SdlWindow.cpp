@@ -1,5 +1,6 @@
 #include "sys/SdlWindow.h"
 
+#include "sys/MessageBoxFont.h"
 #include "sys/MessageBoxProcess.h"
 #include "sys/SdlPresenter.h"
 #include "sys/Win1252.h"
@@ -280,8 +281,6 @@ void SdlWindow::CaptureMouse(bool capture) {
 }
 
 void SdlWindow::ShowMessageBox(const std::string& caption, const std::string& text) {
-    const std::string utf8Caption = Win1252ToUtf8(caption);
-    const std::string utf8Text = Win1252ToUtf8(text);
     // What SDL does around a box of its own: the pointer free and shown, no key left held down, and the
     // window raised again afterwards.
     SDL_Window* focus = SDL_GetKeyboardFocus();
@@ -292,12 +291,13 @@ void SdlWindow::ShowMessageBox(const std::string& caption, const std::string& te
     // A quit asked for while the box is up (a terminate signal or a hang-up, which SDL turns into a quit
     // event, or the window's close) ends the box at once. The event stays queued, and the game answers it as
     // it answers any quit: it saves and ends.
-    const bool shown = ShowBoxInOwnProcess(utf8Caption, utf8Text, m_window, [] {
+    const bool shown = ShowBoxInOwnProcess(caption, text, m_window, [] {
         SDL_PumpEvents();
         return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
     });
     if (!shown)
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, utf8Caption.c_str(), utf8Text.c_str(), m_window);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), TextForMessageBox(text).c_str(),
+                                 m_window);
     if (focus) {
         SDL_RaiseWindow(focus);
         if (captured)

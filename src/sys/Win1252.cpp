@@ -12,6 +12,48 @@ constexpr char32_t kHighTable[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+constexpr char32_t kReplacementMark = 0xFFFD;
+
+struct Utf8Sequence {
+    size_t length; // bytes taken: the whole sequence, or the malformed part to skip (at least 1)
+    bool valid;
+    char32_t codePoint; // when valid
+};
+
+// The sequence at `at` (within the text). A malformed one is cut as short as Unicode's rule for replacement
+// marks says: a lead byte and the continuation bytes that may follow it, up to the first that may not. So
+// overlong forms, surrogates and code points past U+10FFFF are malformed too.
+Utf8Sequence ReadUtf8(std::string_view text, size_t at) {
+    const auto lead = static_cast<uint8_t>(text[at]);
+    if (lead < 0x80)
+        return {1, true, lead};
+    int extra = 0;
+    uint8_t secondLow = 0x80, secondHigh = 0xBF; // what the byte after the lead may be
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        secondLow = lead == 0xE0 ? 0xA0 : 0x80;
+        secondHigh = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        secondLow = lead == 0xF0 ? 0x90 : 0x80;
+        secondHigh = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return {1, false, 0}; // a continuation byte without a lead, or a lead no sequence has
+    }
+    char32_t cp = lead & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        if (at + k >= text.size())
+            return {size_t(k), false, 0};
+        const auto b = static_cast<uint8_t>(text[at + k]);
+        if (b < (k == 1 ? secondLow : 0x80) || b > (k == 1 ? secondHigh : 0xBF))
+            return {size_t(k), false, 0};
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    return {size_t(extra) + 1, true, cp};
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -45,39 +87,42 @@ uint8_t UnicodeToCp1252(char32_t codePoint, uint8_t fallback) {
 
 std::string Utf8ToWin1252(std::string_view utf8) {
     std::string out;
-    size_t i = 0;
-    while (i < utf8.size()) {
-        auto lead = static_cast<uint8_t>(utf8[i]);
-        int extra = lead < 0x80             ? 0
-                    : (lead & 0xE0) == 0xC0 ? 1
-                    : (lead & 0xF0) == 0xE0 ? 2
-                    : (lead & 0xF8) == 0xF0 ? 3
-                                            : -1;
-        if (extra < 0) { // a stray continuation byte or an invalid lead
-            ++i;
-            continue;
-        }
-        char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-        size_t next = i + 1;
-        bool complete = true;
-        for (int k = 0; k < extra; ++k, ++next) {
-            if (next >= utf8.size() || (static_cast<uint8_t>(utf8[next]) & 0xC0) != 0x80) {
-                complete = false;
-                break;
-            }
-            cp = (cp << 6) | (static_cast<uint8_t>(utf8[next]) & 0x3F);
-        }
-        i = next;
-        if (!complete)
-            continue;
-        static constexpr char32_t kMinForLength[4] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kMinForLength[extra]) // overlong forms are malformed
-            continue;
+    for (size_t at = 0; at < utf8.size();) {
+        const Utf8Sequence sequence = ReadUtf8(utf8, at);
+        at += sequence.length;
         // C1 controls are not text; 0 means the code point has no byte in 1252 (and 0 is not text either).
-        if (cp >= 0x80 && cp <= 0x9F)
+        if (!sequence.valid || (sequence.codePoint >= 0x80 && sequence.codePoint <= 0x9F))
             continue;
-        if (uint8_t b = UnicodeToCp1252(cp, 0))
+        if (uint8_t b = UnicodeToCp1252(sequence.codePoint, 0))
             out += static_cast<char>(b);
+    }
+    return out;
+}
+
+std::string ValidUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t at = 0; at < bytes.size();) {
+        const Utf8Sequence sequence = ReadUtf8(bytes, at);
+        if (sequence.valid)
+            out.append(bytes.substr(at, sequence.length));
+        else
+            AppendUtf8(out, kReplacementMark);
+        at += sequence.length;
+    }
+    return out;
+}
+
+std::string ReplaceCharacters(std::string_view utf8, const std::function<bool(char32_t)>& shown) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t at = 0; at < utf8.size();) {
+        const Utf8Sequence sequence = ReadUtf8(utf8, at);
+        if (sequence.valid && shown(sequence.codePoint))
+            out.append(utf8.substr(at, sequence.length));
+        else
+            out += '?';
+        at += sequence.length;
     }
     return out;
 }

@@ -54,7 +54,8 @@ public:
     // While captured, button releases outside the window still arrive.
     virtual void CaptureMouse(bool capture) = 0;
 
-    // A modal box with an OK button, owned by the window when it is open.
+    // A modal box with an OK button, owned by the window when it is open. Its caption and text are valid
+    // UTF-8, unlike the window's title.
     virtual void ShowMessageBox(const std::string& caption, const std::string& text) = 0;
 
     // The presenter for the drawing device; null when the window is not open or cannot present.

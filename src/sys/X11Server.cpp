@@ -1,5 +1,7 @@
 #include "sys/X11Server.h"
 
+#include "sys/Xlib.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -8,25 +10,6 @@
 
 namespace sys {
 namespace {
-
-// Xlib is loaded already, as SDL's X11 driver uses it; looking its calls up keeps it off the link line.
-class Xlib {
-public:
-    Xlib() : m_library(SDL_LoadObject("libX11.so.6")) {}
-    ~Xlib() {
-        if (m_library)
-            SDL_UnloadObject(m_library);
-    }
-    Xlib(const Xlib&) = delete;
-    Xlib& operator=(const Xlib&) = delete;
-
-    template <typename Function> Function Find(const char* name) const {
-        return m_library ? reinterpret_cast<Function>(SDL_LoadFunction(m_library, name)) : nullptr;
-    }
-
-private:
-    void* m_library;
-};
 
 // X errors while the handler below is set.
 int s_xErrors = 0;

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "XSession.h"
 #include "sys/Geometry.h"
@@ -22,6 +23,7 @@
 #include "support/SampleGameCopy.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "support/Utf8.h"
 
 #include <sys/wait.h>
 
@@ -538,6 +540,94 @@ TEST_F(RealWindow, TheOkOfTheDamagedDataMessageEndsTheGameWithAFailure) {
     ASSERT_TRUE(WIFEXITED(status)) << "the game was killed by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 1);
 }
+
+// Why the game cannot save, in a box at start-up.
+enum class SaveTrouble {
+    Unwritable, // the save folder cannot be made: a file stands where the maker's folder belongs
+    NoLock,     // the lock file cannot be made: a link to a device stands at its name
+};
+
+struct BoxCase {
+    Screen screen;
+    SaveTrouble trouble;
+};
+
+std::string BoxCaseName(const ::testing::TestParamInfo<BoxCase>& info) {
+    return std::to_string(info.param.screen.width) +
+           (info.param.trouble == SaveTrouble::Unwritable ? "Unwritable" : "NoLock");
+}
+
+// The arguments of the box's process: the game's program run again to show one box.
+std::vector<std::string> BoxArguments() {
+    std::error_code error;
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::vector<std::string> arguments;
+        for (std::string argument; std::getline(in, argument, '\0');)
+            arguments.push_back(argument);
+        if (arguments.size() == 5 && arguments[1] == "--message-box")
+            return arguments;
+    }
+    return {};
+}
+
+class RealWindowMessageBox : public RealWindow, public ::testing::WithParamInterface<BoxCase> {};
+
+// The player's home holds "José" in UTF-8 and a folder named in Latin-1 bytes, which are no UTF-8. The box
+// that says why the game cannot save lies wholly on the screen, its long text broken into lines, and is
+// given the folder as it is: "José" whole, the bytes that are no text as replacement marks (which it draws
+// as '?' when its font has no glyph for them).
+TEST_P(RealWindowMessageBox, FitsOnTheScreenAndNamesTheFolderAsItIs) {
+    const BoxCase c = GetParam();
+    const std::string name = BoxCaseName(::testing::TestParamInfo<BoxCase>(c, 0));
+    const std::string playerHome = home.Str() + "/Jos\xC3\xA9/\xE9t\xE9";
+    const std::string shownHome = home.Str() + "/Jos\xC3\xA9/\xEF\xBF\xBDt\xEF\xBF\xBD";
+    const std::filesystem::path maker = playerHome + "/data/Quorvane Entertainment";
+    if (c.trouble == SaveTrouble::Unwritable) {
+        std::filesystem::create_directories(maker.parent_path());
+        std::ofstream(maker) << "not a folder";
+    } else {
+        std::filesystem::create_directories(maker / "Tavrinel 2");
+        std::filesystem::create_symlink("/dev/null", maker / "Tavrinel 2" / "Tavrinel 2.lock");
+    }
+    std::string error;
+    ASSERT_TRUE(session.StartServer(c.screen.width, c.screen.height, error)) << error;
+    ASSERT_TRUE(session.StartWindowManager(error)) << error;
+    ASSERT_TRUE(session.StartGame(SAMPLE_GAME_DIR, SAMPLE_GAME_DIR "/game", playerHome, error)) << error;
+    // Before the game's window opens, the box is the one window under the game's title.
+    std::vector<std::string> arguments;
+    std::vector<XSession::WindowArea> boxes;
+    for (int tries = 0; tries < 60 * kPatience && boxes.empty(); ++tries) {
+        Sleep(250);
+        arguments = BoxArguments();
+        if (!arguments.empty())
+            boxes = session.VisibleWindows("Tavrinel 2");
+    }
+    ASSERT_EQ(boxes.size(), 1u) << "no message box: " << session.DescribeScreen();
+    Sleep(500); // placed by the window manager
+    boxes = session.VisibleWindows("Tavrinel 2");
+    ASSERT_EQ(boxes.size(), 1u);
+    const XSession::WindowArea box = boxes[0];
+    sys::Image screen;
+    ASSERT_TRUE(session.Screenshot(screen, KeepAs("message-box-" + name + ".png")));
+    EXPECT_GE(box.x, 0);
+    EXPECT_GE(box.y, 0);
+    EXPECT_LE(box.x + box.width, c.screen.width) << "the box is " << box.width << " wide";
+    EXPECT_LE(box.y + box.height, c.screen.height) << "the box is " << box.height << " high";
+
+    const std::string& text = arguments[3];
+    EXPECT_TRUE(IsWholeUtf8(text)) << text;
+    EXPECT_NE(text.find(shownHome + "/data/Quorvane Entertainment/Tavrinel 2"), std::string::npos) << text;
+    EXPECT_NE(text.find("runs without saving."), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(RealWindow, RealWindowMessageBox,
+                         ::testing::Values(BoxCase{{1024, 768}, SaveTrouble::Unwritable},
+                                           BoxCase{{1366, 768}, SaveTrouble::Unwritable},
+                                           BoxCase{{1024, 768}, SaveTrouble::NoLock},
+                                           BoxCase{{1366, 768}, SaveTrouble::NoLock}),
+                         BoxCaseName);
 
 // "Quit" in the main menu and "Yes" in its question: the script's quit closes the window inside a frame, and
 // the game ends cleanly.
