@@ -12,6 +12,12 @@ namespace sys {
 // place only. Pixels are 0xAARRGGBB; the output's alpha is opaque.
 class PictureScaler {
 public:
+    // The loops that scale: the widest the processor runs (four output pixels at a time with AVX2), two
+    // pixels at a time, or one. Every choice gives the same pixels; tests compare them.
+    enum class Loops { Widest, TwoPixels, OnePixel };
+
+    explicit PictureScaler(Loops loops = Loops::Widest) : m_loops(loops) {}
+
     // The part of the picture shown (not empty) and the output's size in pixels.
     void Fit(const Rect& visible, Size output);
     const Rect& Visible() const { return m_visible; }
@@ -45,11 +51,13 @@ private:
     void BlendRows(const uint32_t* above, const uint32_t* below, uint32_t weight, const uint8_t* gamma,
                    int first, int end);
 
+    Loops m_loops;
     Rect m_visible;
     Size m_output;
     bool m_identity = false; // the picture's pixels are the output's
     std::vector<Tap> m_columns;
     std::vector<Tap> m_rows;
+    std::vector<int> m_columnFirsts;       // each column's first picture column, for the wide loops
     std::vector<uint16_t> m_columnWeights; // each column's two weights, four times over
     std::vector<uint16_t> m_blended;       // picture columns blended between two rows, 4 channels a pixel
 };
