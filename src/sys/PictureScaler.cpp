@@ -61,35 +61,44 @@ __attribute__((target("avx2"))) int BlendColumnsAvx2(const uint32_t* above, cons
 // Two output pixels, one a lane, each the sum of its two weighted picture pixels in the lane's low half:
 // each reads its two picture pixels, side by side, in one load.
 __attribute__((target("avx2"))) inline __m256i WeightedPairAvx2(const uint16_t* blended,
-                                                                const int* columnFirsts,
-                                                                const uint16_t* columnWeights, int first,
-                                                                int column) {
+                                                                const ptrdiff_t* columnOffsets,
+                                                                const uint16_t* columnWeights,
+                                                                ptrdiff_t first, int column) {
     const __m128i one =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(blended + (columnFirsts[column] - first) * 4));
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(blended + (columnOffsets[column] - first)));
     const __m128i next =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(blended + (columnFirsts[column + 1] - first) * 4));
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(blended + (columnOffsets[column + 1] - first)));
     const __m256i mixed =
         _mm256_mullo_epi16(_mm256_inserti128_si256(_mm256_castsi128_si256(one), next, 1),
                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columnWeights + column * 8)));
     return _mm256_add_epi16(mixed, _mm256_srli_si256(mixed, 8));
 }
 
-// Output pixels [o, right) of a row from the blended columns, four at a time; the pixel the loop stopped
-// at.
-__attribute__((target("avx2"))) int ScaleColumnsAvx2(const uint16_t* blended, const int* columnFirsts,
-                                                     const uint16_t* columnWeights, int first, uint32_t* out,
-                                                     int o, int right) {
-    // After the packing the lanes hold the pixels o, o + 2 and o + 1, o + 3.
-    const __m256i inOrder = _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5);
-    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    for (; o + 4 <= right; o += 4) {
-        const __m256i four = _mm256_srli_epi16(
-            _mm256_unpacklo_epi64(WeightedPairAvx2(blended, columnFirsts, columnWeights, first, o),
-                                  WeightedPairAvx2(blended, columnFirsts, columnWeights, first, o + 2)),
-            8);
-        const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(four, four), inOrder);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o),
-                         _mm_or_si128(_mm256_castsi256_si128(packed), opaque));
+// Four output pixels from `column`, in the low halves of the lanes: the first and third in the first lane,
+// the second and fourth in the second.
+__attribute__((target("avx2"))) inline __m256i FourAvx2(const uint16_t* blended,
+                                                        const ptrdiff_t* columnOffsets,
+                                                        const uint16_t* columnWeights, ptrdiff_t first,
+                                                        int column) {
+    return _mm256_srli_epi16(
+        _mm256_unpacklo_epi64(WeightedPairAvx2(blended, columnOffsets, columnWeights, first, column),
+                              WeightedPairAvx2(blended, columnOffsets, columnWeights, first, column + 2)),
+        8);
+}
+
+// Output pixels [o, right) of a row from the blended columns, eight at a time; the pixel the loop stopped
+// at. `columnOffsets` and `first` are in the blended row's 16-bit channels.
+__attribute__((target("avx2"))) int ScaleColumnsAvx2(const uint16_t* blended, const ptrdiff_t* columnOffsets,
+                                                     const uint16_t* columnWeights, ptrdiff_t first,
+                                                     uint32_t* out, int o, int right) {
+    const __m256i inOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; o + 8 <= right; o += 8) {
+        const __m256i packed = _mm256_permutevar8x32_epi32(
+            _mm256_packus_epi16(FourAvx2(blended, columnOffsets, columnWeights, first, o),
+                                FourAvx2(blended, columnOffsets, columnWeights, first, o + 4)),
+            inOrder);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o), _mm256_or_si256(packed, opaque));
     }
     return o;
 }
@@ -127,10 +136,10 @@ void PictureScaler::Fit(const Rect& visible, Size output) {
     m_identity = visible.Width() == output.width && visible.Height() == output.height;
     m_columns = Taps(visible.left, visible.Width(), output.width);
     m_rows = Taps(visible.top, visible.Height(), output.height);
-    m_columnFirsts.resize(m_columns.size());
+    m_columnOffsets.resize(m_columns.size());
     m_columnWeights.resize(m_columns.size() * 8);
     for (size_t o = 0; o < m_columns.size(); ++o)
-        m_columnFirsts[o] = m_columns[o].first;
+        m_columnOffsets[o] = ptrdiff_t{m_columns[o].first} * 4;
     for (size_t o = 0; o < m_columns.size(); ++o)
         for (size_t c = 0; c < 4; ++c) {
             m_columnWeights[o * 8 + c] = static_cast<uint16_t>(256 - m_columns[o].weight);
@@ -229,17 +238,18 @@ void PictureScaler::ScaleRow(const uint32_t* above, const uint32_t* below, uint3
     // The tables in locals: the output row could be any memory, the vectors' own pointers too, as far as the
     // compiler knows.
     const uint16_t* blended = m_blended.data();
-    const int* columnFirsts = m_columnFirsts.data();
+    const ptrdiff_t* columnOffsets = m_columnOffsets.data();
+    const ptrdiff_t firstOffset = ptrdiff_t{first} * 4;
     const uint16_t* columnWeights = m_columnWeights.data();
     int o = left;
 #if defined(__x86_64__)
     if (m_loops == Loops::Widest && HasAvx2())
-        o = ScaleColumnsAvx2(blended, columnFirsts, columnWeights, first, out, o, right);
+        o = ScaleColumnsAvx2(blended, columnOffsets, columnWeights, firstOffset, out, o, right);
     // Two output pixels at a time; each reads its two picture pixels, side by side, in one load.
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     auto weighted = [&](int column) {
-        const __m128i pair =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(blended + (columnFirsts[column] - first) * 4));
+        const __m128i pair = _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(blended + (columnOffsets[column] - firstOffset)));
         const __m128i mixed = _mm_mullo_epi16(
             pair, _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnWeights + column * 8)));
         return _mm_add_epi16(mixed, _mm_srli_si128(mixed, 8));

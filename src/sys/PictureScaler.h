@@ -1,6 +1,7 @@
 #pragma once
 #include "sys/Geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace sys {
 // place only. Pixels are 0xAARRGGBB; the output's alpha is opaque.
 class PictureScaler {
 public:
-    // The loops that scale: the widest the processor runs (four output pixels at a time with AVX2), two
+    // The loops that scale: the widest the processor runs (eight output pixels at a time with AVX2), two
     // pixels at a time, or one. Every choice gives the same pixels; tests compare them.
     enum class Loops { Widest, TwoPixels, OnePixel };
 
@@ -57,9 +58,9 @@ private:
     bool m_identity = false; // the picture's pixels are the output's
     std::vector<Tap> m_columns;
     std::vector<Tap> m_rows;
-    std::vector<int> m_columnFirsts;       // each column's first picture column, for the wide loops
-    std::vector<uint16_t> m_columnWeights; // each column's two weights, four times over
-    std::vector<uint16_t> m_blended;       // picture columns blended between two rows, 4 channels a pixel
+    std::vector<ptrdiff_t> m_columnOffsets; // each column's first picture column, in m_blended's channels
+    std::vector<uint16_t> m_columnWeights;  // each column's two weights, four times over
+    std::vector<uint16_t> m_blended;        // picture columns blended between two rows, 4 channels a pixel
 };
 
 } // namespace sys
