@@ -187,9 +187,25 @@ void PictureScaler::Scale(const uint32_t* picture, int picturePitch, uint32_t* o
             continue;
         }
         const uint32_t* from = pictureRow(row.first) + m_visible.left;
-        for (int x = part.left; x < part.right; ++x)
-            out[x] = gamma ? MapThroughGamma(from[x], gamma) : 0xFF000000u | from[x];
+        if (gamma) {
+            for (int x = part.left; x < part.right; ++x)
+                out[x] = MapThroughGamma(from[x], gamma);
+        } else {
+            CopyOpaque(from, out, part.left, part.right);
+        }
     }
+}
+
+void PictureScaler::CopyOpaque(const uint32_t* from, uint32_t* out, int left, int right) const {
+    int x = left;
+#if defined(__x86_64__)
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; m_loops != Loops::OnePixel && x + 4 <= right; x += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), opaque));
+#endif
+    for (; x < right; ++x)
+        out[x] = 0xFF000000u | from[x];
 }
 
 void PictureScaler::BlendRows(const uint32_t* above, const uint32_t* below, uint32_t weight,

@@ -14,7 +14,8 @@ namespace sys {
 class PictureScaler {
 public:
     // The loops that scale: the widest the processor runs (eight output pixels at a time with AVX2), two
-    // pixels at a time, or one. Every choice gives the same pixels; tests compare them.
+    // pixels at a time (four where the picture is shown at its own size), or one. Every choice gives the same
+    // pixels; tests compare them.
     enum class Loops { Widest, TwoPixels, OnePixel };
 
     explicit PictureScaler(Loops loops = Loops::Widest) : m_loops(loops) {}
@@ -48,6 +49,8 @@ private:
     // Output pixels [left, right) of one row, between two picture rows.
     void ScaleRow(const uint32_t* above, const uint32_t* below, uint32_t weight, const uint8_t* gamma,
                   uint32_t* out, int left, int right);
+    // Pixels [left, right) of a row of the same size as the picture's, made opaque.
+    void CopyOpaque(const uint32_t* from, uint32_t* out, int left, int right) const;
     // Picture columns [first, end) of two rows into m_blended.
     void BlendRows(const uint32_t* above, const uint32_t* below, uint32_t weight, const uint8_t* gamma,
                    int first, int end);
