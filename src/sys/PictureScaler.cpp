@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace sys {
@@ -24,6 +24,85 @@ uint32_t MapThroughGamma(uint32_t p, const uint8_t* gamma) {
     return 0xFF000000u | uint32_t{gamma[(p >> 16) & 0xFF]} << 16 | uint32_t{gamma[(p >> 8) & 0xFF]} << 8 |
            gamma[p & 0xFF];
 }
+
+#if defined(__x86_64__)
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// The wide loops do the one-pixel loops' integer arithmetic, lane for lane: a channel times its weight
+// fits 16 bits (255 times 256), and so does the sum of the two, shifted down by 8 as Mix does.
+
+// Four picture columns of two rows blended, four channels a pixel.
+__attribute__((target("avx2"))) inline __m256i MixFourAvx2(const uint32_t* above, const uint32_t* below,
+                                                           __m256i keep, __m256i take) {
+    const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(above)));
+    const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below)));
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, keep), _mm256_mullo_epi16(b, take)), 8);
+}
+
+// Picture columns [x, end) of two rows blended into `blended` (four channels a pixel, from column `first`),
+// eight at a time; the column the loop stopped at.
+__attribute__((target("avx2"))) int BlendColumnsAvx2(const uint32_t* above, const uint32_t* below,
+                                                     uint32_t weight, uint16_t* blended, int first, int x,
+                                                     int end) {
+    const __m256i keep = _mm256_set1_epi16(static_cast<short>(256 - weight));
+    const __m256i take = _mm256_set1_epi16(static_cast<short>(weight));
+    for (; x + 8 <= end; x += 8) {
+        uint16_t* to = blended + (x - first) * 4;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), MixFourAvx2(above + x, below + x, keep, take));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 16),
+                            MixFourAvx2(above + x + 4, below + x + 4, keep, take));
+    }
+    return x;
+}
+
+// Two output pixels, one a lane, each the sum of its two weighted picture pixels in the lane's low half:
+// each reads its two picture pixels, side by side, in one load.
+__attribute__((target("avx2"))) inline __m256i WeightedPairAvx2(const uint16_t* blended,
+                                                                const ptrdiff_t* columnOffsets,
+                                                                const uint16_t* columnWeights,
+                                                                ptrdiff_t first, int column) {
+    const __m128i one =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(blended + (columnOffsets[column] - first)));
+    const __m128i next =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(blended + (columnOffsets[column + 1] - first)));
+    const __m256i mixed =
+        _mm256_mullo_epi16(_mm256_inserti128_si256(_mm256_castsi128_si256(one), next, 1),
+                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columnWeights + column * 8)));
+    return _mm256_add_epi16(mixed, _mm256_srli_si256(mixed, 8));
+}
+
+// Four output pixels from `column`, in the low halves of the lanes: the first and third in the first lane,
+// the second and fourth in the second.
+__attribute__((target("avx2"))) inline __m256i FourAvx2(const uint16_t* blended,
+                                                        const ptrdiff_t* columnOffsets,
+                                                        const uint16_t* columnWeights, ptrdiff_t first,
+                                                        int column) {
+    return _mm256_srli_epi16(
+        _mm256_unpacklo_epi64(WeightedPairAvx2(blended, columnOffsets, columnWeights, first, column),
+                              WeightedPairAvx2(blended, columnOffsets, columnWeights, first, column + 2)),
+        8);
+}
+
+// Output pixels [o, right) of a row from the blended columns, eight at a time; the pixel the loop stopped
+// at. `columnOffsets` and `first` are in the blended row's 16-bit channels.
+__attribute__((target("avx2"))) int ScaleColumnsAvx2(const uint16_t* blended, const ptrdiff_t* columnOffsets,
+                                                     const uint16_t* columnWeights, ptrdiff_t first,
+                                                     uint32_t* out, int o, int right) {
+    const __m256i inOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; o + 8 <= right; o += 8) {
+        const __m256i packed = _mm256_permutevar8x32_epi32(
+            _mm256_packus_epi16(FourAvx2(blended, columnOffsets, columnWeights, first, o),
+                                FourAvx2(blended, columnOffsets, columnWeights, first, o + 4)),
+            inOrder);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o), _mm256_or_si256(packed, opaque));
+    }
+    return o;
+}
+#endif
 
 } // namespace
 
@@ -57,7 +136,10 @@ void PictureScaler::Fit(const Rect& visible, Size output) {
     m_identity = visible.Width() == output.width && visible.Height() == output.height;
     m_columns = Taps(visible.left, visible.Width(), output.width);
     m_rows = Taps(visible.top, visible.Height(), output.height);
+    m_columnOffsets.resize(m_columns.size());
     m_columnWeights.resize(m_columns.size() * 8);
+    for (size_t o = 0; o < m_columns.size(); ++o)
+        m_columnOffsets[o] = ptrdiff_t{m_columns[o].first} * 4;
     for (size_t o = 0; o < m_columns.size(); ++o)
         for (size_t c = 0; c < 4; ++c) {
             m_columnWeights[o * 8 + c] = static_cast<uint16_t>(256 - m_columns[o].weight);
@@ -105,22 +187,44 @@ void PictureScaler::Scale(const uint32_t* picture, int picturePitch, uint32_t* o
             continue;
         }
         const uint32_t* from = pictureRow(row.first) + m_visible.left;
-        for (int x = part.left; x < part.right; ++x)
-            out[x] = gamma ? MapThroughGamma(from[x], gamma) : 0xFF000000u | from[x];
+        if (gamma) {
+            for (int x = part.left; x < part.right; ++x)
+                out[x] = MapThroughGamma(from[x], gamma);
+        } else {
+            CopyOpaque(from, out, part.left, part.right);
+        }
     }
+}
+
+void PictureScaler::CopyOpaque(const uint32_t* from, uint32_t* out, int left, int right) const {
+    int x = left;
+#if defined(__x86_64__)
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; m_loops != Loops::OnePixel && x + 4 <= right; x += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), opaque));
+#endif
+    for (; x < right; ++x)
+        out[x] = 0xFF000000u | from[x];
 }
 
 void PictureScaler::BlendRows(const uint32_t* above, const uint32_t* below, uint32_t weight,
                               const uint8_t* gamma, int first, int end) {
-    // A pixel to spare after the last: a tap at the edge reads it with no weight.
-    m_blended.assign(static_cast<size_t>(end - first + 1) * 4, 0);
+    // A pixel to spare after the last: a tap at the edge reads it with no weight. Every other one is
+    // written below, so only the spare is cleared.
+    const size_t count = static_cast<size_t>(end - first);
+    if (m_blended.size() < (count + 1) * 4)
+        m_blended.resize((count + 1) * 4);
     uint16_t* blended = m_blended.data();
+    std::fill_n(blended + count * 4, 4, uint16_t{0});
     int x = first;
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+    if (!gamma && m_loops == Loops::Widest && HasAvx2())
+        x = BlendColumnsAvx2(above, below, weight, blended, first, x, end);
     const __m128i zero = _mm_setzero_si128();
     const __m128i keep = _mm_set1_epi16(static_cast<short>(256 - weight));
     const __m128i take = _mm_set1_epi16(static_cast<short>(weight));
-    for (; !gamma && x + 4 <= end; x += 4) {
+    for (; !gamma && m_loops != Loops::OnePixel && x + 4 <= end; x += 4) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + x));
         const __m128i low = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), keep),
@@ -147,19 +251,26 @@ void PictureScaler::ScaleRow(const uint32_t* above, const uint32_t* below, uint3
     // The picture columns the output's [left, right) read, blended between the two rows first.
     const int first = m_columns[static_cast<size_t>(left)].first;
     BlendRows(above, below, weight, gamma, first, m_columns[static_cast<size_t>(right - 1)].second + 1);
+    // The tables in locals: the output row could be any memory, the vectors' own pointers too, as far as the
+    // compiler knows.
     const uint16_t* blended = m_blended.data();
+    const ptrdiff_t* columnOffsets = m_columnOffsets.data();
+    const ptrdiff_t firstOffset = ptrdiff_t{first} * 4;
+    const uint16_t* columnWeights = m_columnWeights.data();
     int o = left;
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+    if (m_loops == Loops::Widest && HasAvx2())
+        o = ScaleColumnsAvx2(blended, columnOffsets, columnWeights, firstOffset, out, o, right);
     // Two output pixels at a time; each reads its two picture pixels, side by side, in one load.
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     auto weighted = [&](int column) {
-        const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
-            blended + (m_columns[static_cast<size_t>(column)].first - first) * 4));
+        const __m128i pair = _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(blended + (columnOffsets[column] - firstOffset)));
         const __m128i mixed = _mm_mullo_epi16(
-            pair, _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_columnWeights.data() + column * 8)));
+            pair, _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnWeights + column * 8)));
         return _mm_add_epi16(mixed, _mm_srli_si128(mixed, 8));
     };
-    for (; o + 2 <= right; o += 2) {
+    for (; m_loops != Loops::OnePixel && o + 2 <= right; o += 2) {
         const __m128i both = _mm_srli_epi16(_mm_unpacklo_epi64(weighted(o), weighted(o + 1)), 8);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o),
                          _mm_or_si128(_mm_packus_epi16(both, both), opaque));

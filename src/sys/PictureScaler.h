@@ -1,6 +1,7 @@
 #pragma once
 #include "sys/Geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,13 @@ namespace sys {
 // place only. Pixels are 0xAARRGGBB; the output's alpha is opaque.
 class PictureScaler {
 public:
+    // The loops that scale: the widest the processor runs (eight output pixels at a time with AVX2), two
+    // pixels at a time (four where the picture is shown at its own size), or one. Every choice gives the same
+    // pixels; tests compare them.
+    enum class Loops { Widest, TwoPixels, OnePixel };
+
+    explicit PictureScaler(Loops loops = Loops::Widest) : m_loops(loops) {}
+
     // The part of the picture shown (not empty) and the output's size in pixels.
     void Fit(const Rect& visible, Size output);
     const Rect& Visible() const { return m_visible; }
@@ -41,17 +49,21 @@ private:
     // Output pixels [left, right) of one row, between two picture rows.
     void ScaleRow(const uint32_t* above, const uint32_t* below, uint32_t weight, const uint8_t* gamma,
                   uint32_t* out, int left, int right);
+    // Pixels [left, right) of a row of the same size as the picture's, made opaque.
+    void CopyOpaque(const uint32_t* from, uint32_t* out, int left, int right) const;
     // Picture columns [first, end) of two rows into m_blended.
     void BlendRows(const uint32_t* above, const uint32_t* below, uint32_t weight, const uint8_t* gamma,
                    int first, int end);
 
+    Loops m_loops;
     Rect m_visible;
     Size m_output;
     bool m_identity = false; // the picture's pixels are the output's
     std::vector<Tap> m_columns;
     std::vector<Tap> m_rows;
-    std::vector<uint16_t> m_columnWeights; // each column's two weights, four times over
-    std::vector<uint16_t> m_blended;       // picture columns blended between two rows, 4 channels a pixel
+    std::vector<ptrdiff_t> m_columnOffsets; // each column's first picture column, in m_blended's channels
+    std::vector<uint16_t> m_columnWeights;  // each column's two weights, four times over
+    std::vector<uint16_t> m_blended;        // picture columns blended between two rows, 4 channels a pixel
 };
 
 } // namespace sys

@@ -72,17 +72,33 @@ TEST(PictureScaler, MagnifiesLinearlyBetweenPixelCentres) {
     EXPECT_EQ(output, (std::vector<uint32_t>{0xFF000000u, 0xFF1F1008u, 0xFF5F3018u, 0xFF7F4020u}));
 }
 
-// Any part of the output scaled alone gives there the pixels of the whole output, and nothing elsewhere.
+// Any part of the output scaled alone gives there the pixels of the whole output, and nothing elsewhere,
+// whichever loops scale it: the wide ones give the pixels of the one-pixel loop.
 TEST(PictureScaler, APartOfTheOutputComesOutAsInTheWholeOutput) {
     std::mt19937 rng(2203);
     const std::vector<uint32_t> picture = NoisePicture(rng);
     const std::array<uint8_t, 256> ramp = BrightRamp();
     for (const Fit& fit : kFits) {
         for (const uint8_t* gamma : {static_cast<const uint8_t*>(nullptr), ramp.data()}) {
+            PictureScaler onePixel(PictureScaler::Loops::OnePixel);
+            onePixel.Fit(fit.visible, fit.output);
+            const Rect everything{0, 0, fit.output.width, fit.output.height};
+            const std::vector<uint32_t> whole =
+                Scaled(onePixel, picture, everything, gamma, Blank(fit.output));
+            for (PictureScaler::Loops loops :
+                 {PictureScaler::Loops::Widest, PictureScaler::Loops::TwoPixels}) {
+                PictureScaler scaler(loops);
+                scaler.Fit(fit.visible, fit.output);
+                const std::vector<uint32_t> wide =
+                    Scaled(scaler, picture, everything, gamma, Blank(fit.output));
+                for (size_t p = 0; p < wide.size(); ++p)
+                    ASSERT_EQ(wide[p], whole[p])
+                        << "loops " << static_cast<int>(loops) << ", output " << fit.output.width << "x"
+                        << fit.output.height << ", pixel (" << p % fit.output.width << ", "
+                        << p / fit.output.width << ")";
+            }
             PictureScaler scaler;
             scaler.Fit(fit.visible, fit.output);
-            const Rect everything{0, 0, fit.output.width, fit.output.height};
-            const std::vector<uint32_t> whole = Scaled(scaler, picture, everything, gamma, Blank(fit.output));
             for (int i = 0; i < 30; ++i) {
                 const int left = static_cast<int>(rng() % fit.output.width);
                 const int top = static_cast<int>(rng() % fit.output.height);
