@@ -5,6 +5,7 @@
 #include "scene/ParticlePool.h"
 
 class CObjParticles;
+class FallPath;
 
 // A run of steps of a particle system: the pre-warm at load, or a frame as long as the pre-warm time.
 // It leaves the particles as the same steps taken one at a time would, without moving every particle at
@@ -33,6 +34,7 @@ private:
         int64_t step; // the step it was born at
     };
     static constexpr int64_t kNever = INT64_MAX;
+    static constexpr int64_t kUnknown = -1;
 
     bool Spent() const;
     // The clock at the end of each step, in the floats the steps would add up; false when there are
@@ -50,6 +52,14 @@ private:
     // false, having changed nothing but what Restore takes back.
     bool Attempt(int64_t firstSpawn, bool stopWhenSpent);
     void Spawn(int64_t step, int count);
+    // Takes the random draws of count particles that die before the end, without making them.
+    void PassOver(int count);
+    // Whether the deaths of particles that fall can be bounded rather than found (see the .cpp).
+    bool FallsCanBeBounded();
+    // Spawns particles that fall, taking only the draws of those that cannot outlive the run, and
+    // their deaths, exactly or bounded.
+    void SpawnFalling(int64_t step, int count);
+    double PastTheLine(float originY, float velocityY) const;
     // The first step from `from` on at which a particle born at `birth` has outlived its life, or
     // kNever.
     int64_t DeathByAge(float birth, int64_t from);
@@ -57,6 +67,8 @@ private:
     int64_t DeathOfNewByAge(int64_t step);
     // The first step from `from` on at which the particle is found at or past the line, or kNever.
     int64_t DeathByFall(const CPoolParticle& particle, int64_t from);
+    int64_t DeathOfParabola(const CPoolParticle& particle, int64_t from);
+    int64_t FallWithin(const FallPath& path, const CPoolParticle& particle, int64_t from, double until);
     int64_t DeathOf(const CPoolParticle& particle, int64_t from);
     // The first step from `from` on at which a particle born at birth is at least age old (m_steps + 1
     // when none is).
@@ -95,6 +107,16 @@ private:
     float m_spawnTimer = 0, m_cycleTimer = 0;
     uint8_t m_onPhase = 0;
     int m_draws = -1;        // random draws a particle takes, when that is fixed
+    bool m_passOver = false; // a particle's draws can be taken without making it
+    // Falls bounded: particles counted as alive until a step no earlier than their death, at each step,
+    // and in all; and the shortest step of the run.
+    bool m_fallsPassed = false; // the draws of particles that fall are passed over where they can be
+    bool m_fallsBounded = false;
+    bool m_mayFill = false; // the bounds could fill the system: the attempt was given up
+    std::vector<uint32_t> m_boundDeaths;
+    int64_t m_boundLive = 0;
+    double m_shortestStep = 0, m_shortestStepInverse = 0;
+    double m_boundGravity = 0, m_boundGravityInverse = 0;
     int64_t m_lastDeath = 0; // the step at which those born at the last spawn die
     float m_targetY = 0;
 };
