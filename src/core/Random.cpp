@@ -42,11 +42,3 @@ int RandomInt(int min, int max) {
 float RandomFloat(float min, float max) {
     return min + (float(RandomNext()) / float(kRandomMax)) * (max - min);
 }
-
-uint64_t RandomState() {
-    return g_state;
-}
-
-void SetRandomState(uint64_t state) {
-    g_state = state;
-}

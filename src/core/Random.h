@@ -15,12 +15,15 @@ namespace random_detail {
 constexpr uint64_t kIncrement = 0x9E3779B97F4A7C15ull;
 inline uint64_t g_state = kIncrement;
 
-inline uint64_t NextRaw() {
-    g_state += kIncrement;
-    uint64_t z = g_state;
+inline uint64_t Mix(uint64_t z) {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
+}
+
+inline uint64_t NextRaw() {
+    g_state += kIncrement;
+    return Mix(g_state);
 }
 
 } // namespace random_detail
@@ -43,5 +46,9 @@ inline void SkipRandom(uint64_t draws) {
 }
 
 // Where the sequence stands, to go back to it.
-uint64_t RandomState();
-void SetRandomState(uint64_t state);
+inline uint64_t RandomState() {
+    return random_detail::g_state;
+}
+inline void SetRandomState(uint64_t state) {
+    random_detail::g_state = state;
+}

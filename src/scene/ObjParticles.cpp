@@ -672,17 +672,29 @@ POINT CObjParticles::DrawInsideMask(const RECT& box, int width, int height, POIN
     return point;
 }
 
-// A new particle's point inside a polygon that has its mask, drawn as PlaceInBox draws it.
+// A new particle's point inside a polygon that has its mask, drawn as PlaceInBox and DrawInsideMask
+// draw it, looked up from the draws themselves.
 POINT CObjParticles::PointInsideMask() {
     const PolygonFacts& facts = Polygon();
     const RECT& box = facts.bounds;
     const int width = int(facts.width), height = int(facts.height);
-    const uint32_t x = RemainderBy(uint32_t(RandomNext()), facts.width, facts.widthFactor);
-    const uint32_t y = RemainderBy(uint32_t(RandomNext()), facts.height, facts.heightFactor);
-    const POINT point{box.left + int32_t(x), box.top + int32_t(y)};
+    PolygonRows& rows = *m_polygonRows;
+    rows.MakeDrawTables(facts.width, facts.height);
+    int xDraw = RandomNext(), yDraw = RandomNext();
     if (height <= 1)
         return POINT{box.left + width / 2, box.top + height / 2};
-    return DrawInsideMask(box, width, height, point);
+    int draws = 1;
+    for (; !rows.HoldsDrawn(xDraw, yDraw); ++draws) {
+        if (draws == kPolygonDraws) {
+            AddWork(draws * kUnitsPerMaskLook);
+            return POINT{box.left + width / 2, box.top + height / 2};
+        }
+        xDraw = RandomNext();
+        yDraw = RandomNext();
+    }
+    AddWork(draws * kUnitsPerMaskLook);
+    return POINT{box.left + int32_t(uint32_t(xDraw) % facts.width),
+                 box.top + int32_t(uint32_t(yDraw) % facts.height)};
 }
 
 bool CObjParticles::CanPassOver() {
@@ -705,7 +717,7 @@ void CObjParticles::PassOver(int count) {
     }
 }
 
-float CObjParticles::PassOverKeepingStart(float& originY) {
+float CObjParticles::PassOverKeepingStart(float& originY, int& spreadDrawn) {
     const DrawPlan& draws = Draws();
     SkipRandom(uint64_t(draws.before));
     if (draws.origin < 0) {
@@ -716,9 +728,30 @@ float CObjParticles::PassOverKeepingStart(float& originY) {
         originY = scratch.originY;
     }
     SkipRandom(uint64_t(draws.velocityX));
-    const float velocityY = Spread(m_fVelocityY, m_nVelocityYSpread, draws.spreadY);
+    float velocityY = m_fVelocityY;
+    spreadDrawn = 0;
+    if (m_nVelocityYSpread != 0) {
+        // Spread, keeping the amount drawn.
+        const bool add = (RandomNext() & 1) != 0;
+        const auto amount =
+            int(RemainderBy(uint32_t(RandomNext()), draws.spreadY.divisor, draws.spreadY.factor));
+        velocityY = add ? velocityY + float(amount) : velocityY - float(amount);
+        spreadDrawn = add ? amount : -amount;
+    }
     SkipRandom(uint64_t(draws.spin));
     return velocityY;
+}
+
+float CObjParticles::VelocityYSpreadBy(int spreadDrawn) const {
+    return spreadDrawn >= 0 ? m_fVelocityY + float(spreadDrawn) : m_fVelocityY - float(-spreadDrawn);
+}
+
+CObjParticles::StartRange CObjParticles::StartHeights() {
+    if (HasPolygon())
+        return {float(Polygon().bounds.top), float(Polygon().bounds.bottom)};
+    if (!IsRectEmpty(&m_rcHit))
+        return {float(m_rcHit.top) - 1, float(m_rcHit.bottom) + 1}; // an ellipse's point is not rounded
+    return {m_vPos.y - float(std::abs(m_nAreaHeight)) - 1, m_vPos.y + float(std::abs(m_nAreaHeight)) + 1};
 }
 
 void CObjParticles::PlaceAroundPosition(CPoolParticle& particle) {

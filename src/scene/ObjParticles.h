@@ -28,13 +28,15 @@ public:
     static constexpr int kMostDrawnPoints = 8192;
     // What one update, or the pre-warm at load, may cost, in units of about a step's cost (see
     // ParticleRun): a run of steps gets this much for each second it simulates, on top of a little, up
-    // to a most. Every record an author would write stays well inside, and is simulated exactly as its
-    // steps taken one by one would; beyond, the run starts later than it should, so the system may look
-    // less established. An ordinary frame's step visits at most so many polygon edges to place new
-    // particles; past those, new particles start where earlier ones of the frame did.
+    // to a most, some 20 ms. Every record an author would write stays inside, and is simulated exactly
+    // as its steps taken one by one would: a spawn every millisecond for a pre-warm of five minutes,
+    // two particles at each, from inside a polygon or dying as they fall, takes up to three quarters.
+    // Beyond, the run starts later than it should, so the system may look less established. An
+    // ordinary frame's step visits at most so many polygon edges to place new particles; past those,
+    // new particles start where earlier ones of the frame did.
     static constexpr int64_t kRunWorkBase = int64_t{1} << 13;
     static constexpr int64_t kRunWorkPerSecond = int64_t{1} << 18;
-    static constexpr int64_t kMostRunWork = int64_t{3} << 20;
+    static constexpr int64_t kMostRunWork = int64_t{1} << 22;
     static constexpr int64_t kStepPolygonEdges = int64_t{1} << 17;
     static int64_t RunBudget(float seconds);
 
@@ -180,8 +182,15 @@ private:
     bool CanPassOver();
     // Takes the random draws of count particles, as MakeParticle would, without making them.
     void PassOver(int count);
-    // The same for one particle, giving the height it would have started at and its velocity y.
-    float PassOverKeepingStart(float& originY);
+    // The same for one particle, giving the height it would have started at and its velocity y, with
+    // the amount drawn for its spread (less than 0 when taken off).
+    float PassOverKeepingStart(float& originY, int& spreadDrawn);
+    float VelocityYSpreadBy(int spreadDrawn) const;
+    // Between which heights new particles start.
+    struct StartRange {
+        float top = 0, bottom = 0;
+    };
+    StartRange StartHeights();
     void PlaceAroundPosition(CPoolParticle& particle);
     float PhaseLength(float length, float spread);
     // Adds to the work of the update.

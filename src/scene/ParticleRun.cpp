@@ -16,6 +16,9 @@ constexpr int64_t kSearchUnits = 6;    // a step found by halves
 constexpr int64_t kParabolaUnits = 3;  // where a parabola reaches the line, and the step it starts from
 constexpr int64_t kHeightUnits = 1;    // a height worked out on a parabola
 constexpr int64_t kBoundUnits = 2;     // the draws and the bound of a particle's fall, passed over
+// The bounds of falls worked out at once, for a run, at most (each costs a few units, paid by the
+// particles it serves).
+constexpr int64_t kMostBounds = 1 << 14;
 // A run keeps at most this many clocks (4 bytes a step and as much for its deaths).
 constexpr int64_t kMostSteps = int64_t{1} << 20;
 // Passing over steps in whole phases of a cycle takes them one by one up to this many; the rest of the
@@ -40,6 +43,12 @@ bool TweensRunning(const CObj& object) {
            object.m_bFadeActive || object.m_bDiffuseActive || object.m_nZoomMode != CObj::ZoomNone;
 }
 
+// The turn and the sway phases over a time at once. The steps add them up in floats a step at a time,
+// each addition rounding by up to half a unit in the last place of the phase; the sway phases start at
+// the clock, so after 300 s at a millisecond's interval they pass 1024 radians, where that unit is
+// 2^-13: the sum of 300,000 steps may then lie up to 18 radians from this, and was found 2.4 radians
+// away (2.9 after 200,000 steps near 700). The drawing takes their sine: only the sway's place in its
+// swing and the particle's turn show it.
 void TurnAndSway(CPoolParticle& p, double seconds, float swayXRate, float swayYRate) {
     if (p.spinSpeed > 0)
         p.angle += p.spinSpeed * float(seconds) * float(p.spinDirection);
@@ -61,6 +70,13 @@ void ParticleRun::Run(float total) {
     m_draws = m_system.DrawsPerParticle();
     m_passOver = m_system.CanPassOver();
     m_system.AttractionTarget();
+    const double gravity = m_system.m_fGravity;
+    m_gravityInverse = gravity != 0 ? 1 / gravity : 0;
+    // Starts at or past the line have no chord (none is taken below).
+    m_lowestStart = m_system.StartHeights().bottom;
+    if (!(m_lowestStart < double(CObjParticles::kFallLine)))
+        m_lowestStart = -INFINITY;
+    m_lowestRiseInverse = 1 / (double(CObjParticles::kFallLine) - m_lowestStart);
     m_unitsAtStart = m_system.m_work.units;
     const Saved start = Save();
     m_fallsPassed = FallsCanBeBounded();
@@ -335,6 +351,7 @@ bool ParticleRun::FallsCanBeBounded() {
     // The gravity of the bounds: a share less, for the rounding of the heights.
     m_boundGravity = double(s.m_fGravity) * (1 - 0x1p-15);
     m_boundGravityInverse = m_boundGravity > 0 ? 1 / m_boundGravity : 0;
+    MakeBounds();
     return m_shortestStep > 0 && m_full >= 1 && std::isfinite(m_shortestStepInverse);
 }
 
@@ -361,20 +378,55 @@ double ParticleRun::PastTheLine(float originY, float velocityY) const {
     return age * (1 + 0x1p-30);
 }
 
+// The steps after its birth by which a particle is dead, that is past the line for the age past: at
+// least one more than those of the shortest step, which the rounding of the product cannot make short.
+int32_t ParticleRun::BoundFor(double past) const {
+    const double steps = std::ceil(past * m_shortestStepInverse * (1 + 0x1p-30)) + 2;
+    return steps < double(m_steps) ? int32_t(steps) : int32_t(std::min<int64_t>(m_steps + 1, INT32_MAX));
+}
+
+// Where the bounds of every start row and spread drawn are few, they are worked out at once: a
+// particle's is then the one of the row its start lies in (the highest start of the row lasts longest)
+// and its spread.
+void ParticleRun::MakeBounds() {
+    CObjParticles& s = m_system;
+    m_bounds.clear();
+    m_boundsRows = 0;
+    const CObjParticles::StartRange range = s.StartHeights();
+    const double rows = std::floor(double(range.bottom)) - std::floor(double(range.top)) + 1;
+    const int spread = std::abs(int(s.m_nVelocityYSpread));
+    if (!(rows >= 1 && rows * (2.0 * spread + 1) <= double(kMostBounds)))
+        return;
+    m_boundsTop = std::floor(double(range.top));
+    m_boundsRows = int64_t(rows);
+    m_boundsSpread = spread;
+    m_bounds.resize(size_t(m_boundsRows) * size_t(2 * spread + 1));
+    for (int drawn = -spread; drawn <= spread; ++drawn)
+        for (int64_t row = 0; row < m_boundsRows; ++row)
+            m_bounds[size_t(int64_t(drawn + spread) * m_boundsRows + row)] =
+                BoundFor(PastTheLine(float(m_boundsTop + double(row)), s.VelocityYSpreadBy(drawn)));
+}
+
+int32_t ParticleRun::BoundOf(float originY, float velocityY, int spreadDrawn) const {
+    const double below = double(originY) - m_boundsTop; // its whole part is the row
+    if (below >= 0 && below < double(m_boundsRows))
+        return m_bounds[size_t(int64_t(spreadDrawn + m_boundsSpread) * m_boundsRows + int64_t(below))];
+    return BoundFor(PastTheLine(originY, velocityY));
+}
+
 void ParticleRun::SpawnFalling(int64_t step, int count) {
     CObjParticles& s = m_system;
-    const double clock = m_clocks[size_t(step)], end = m_clocks[size_t(m_steps)];
+    const double clock = m_clocks[size_t(step)];
     for (int i = 0; i < count; ++i) {
         const uint64_t before = RandomState();
         s.AddWork(kBoundUnits);
         float originY = 0;
-        const float velocityY = s.PassOverKeepingStart(originY);
+        int spreadDrawn = 0;
+        const float velocityY = s.PassOverKeepingStart(originY, spreadDrawn);
         if (m_fallsBounded) {
-            const double past = PastTheLine(originY, velocityY);
-            if (clock + past < end) {
-                const double steps = std::ceil(past * m_shortestStepInverse * (1 + 0x1p-30)) + 2;
-                const int64_t death =
-                    steps < double(m_steps) ? std::min(m_steps + 1, step + int64_t(steps)) : m_steps + 1;
+            // Dead by the end when the step it is dead by is one of the interval's: all before it are.
+            const int64_t death = step + BoundOf(originY, velocityY, spreadDrawn);
+            if (death <= m_full + 1) {
                 ++m_boundDeaths[size_t(death)];
                 ++m_boundLive;
                 continue;
@@ -480,15 +532,16 @@ int64_t ParticleRun::DeathByFall(const CPoolParticle& p, int64_t from) {
 // for one that starts at the line already, or figures that are no numbers.
 int64_t ParticleRun::DeathOfParabola(const CPoolParticle& p, int64_t from) {
     const double y0 = p.originY, v = p.velocityY, g = m_system.m_fGravity, line = CObjParticles::kFallLine;
-    // The larger root of g/2 t^2 + v t + (y0 - level), for a level the particle starts short of.
-    const auto reaches = [&](double level) {
-        const double c = y0 - level;
+    // The larger root of g/2 t^2 + v t + (y0 - line), the particle starting short of the line; (root -
+    // v) / g loses digits when v is far above g's share of it: then the form without the difference.
+    const auto reaches = [&]() {
+        const double c = y0 - line;
         if (g == 0)
             return v > 0 ? -c / v : INFINITY;
         const double root = std::sqrt(v * v - 2 * g * c);
-        return v >= 0 ? -2 * c / (v + root) : (root - v) / g;
+        return v < 0 || g * -c > 1e-6 * v * v ? (root - v) * m_gravityInverse : -2 * c / (v + root);
     };
-    const double meets = reaches(line);
+    const double meets = reaches();
     if (!(y0 < line) || std::isnan(meets))
         return kUnknown;
     const double birth = p.birthTime;
@@ -501,7 +554,9 @@ int64_t ParticleRun::DeathOfParabola(const CPoolParticle& p, int64_t from) {
         return kUnknown;
     // Up to there the parabola lies below the chord from its start to where it meets the line, which
     // reaches the line less the margin at this age: no step before it finds the particle past the line.
-    const double may = meets * (1 - margin / (line - y0));
+    // (From the lowest start the chord is steepest: its age is the earlier.)
+    const double rise = y0 <= m_lowestStart ? m_lowestRiseInverse : 1 / (line - y0);
+    const double may = meets * (1 - margin * rise);
     if (!(may <= until))
         return kNever;
     CObjParticles& s = m_system;
@@ -561,7 +616,7 @@ int64_t ParticleRun::FallWithin(const FallPath& path, const CPoolParticle& p, in
     return kNever;
 }
 
-int64_t ParticleRun::FirstStepAtOrAfter(double age, double birth, int64_t from) const {
+int64_t ParticleRun::FirstStepAtOrAfter(double age, double birth, int64_t from) {
     // Ages as EarliestReach was given them, so that the step it starts from is found again.
     const auto reached = [&](int64_t step) { return double(m_clocks[size_t(step)]) - birth >= age; };
     if (reached(from))
@@ -570,8 +625,11 @@ int64_t ParticleRun::FirstStepAtOrAfter(double age, double birth, int64_t from) 
     // strides doubling away from it to either side, then halves. The answer lies in [low, high]; high
     // past the end is no step.
     const double local = from < m_steps ? double(m_clocks[size_t(from) + 1]) - m_clocks[size_t(from)] : 0;
-    const double ahead =
-        std::ceil((age - (double(m_clocks[size_t(from)]) - birth)) / (local > 0 ? local : m_interval));
+    if (local != m_guessStep) {
+        m_guessStep = local;
+        m_guessStepInverse = local > 0 ? 1 / local : 1 / double(m_interval);
+    }
+    const double ahead = std::ceil((age - (double(m_clocks[size_t(from)]) - birth)) * m_guessStepInverse);
     const int64_t guess = from + (ahead > 0 ? int64_t(std::min(ahead, double(m_steps - from))) : 0);
     int64_t low = from, high = m_steps + 1;
     if (reached(guess)) {

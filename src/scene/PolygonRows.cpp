@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstdlib>
 
+#include "core/Random.h"
+
 namespace {
 
 // Rows' tables are kept for polygons of at most so many rows, and for so many entries in all: a
@@ -112,6 +114,17 @@ bool PolygonRows::MakeMask(const RECT& bounds) {
         }
     }
     return true;
+}
+
+void PolygonRows::MakeDrawTables(uint32_t width, uint32_t height) {
+    if (!m_columnOfDraw.empty())
+        return;
+    m_columnOfDraw.resize(size_t(kRandomMax) + 1);
+    m_rowOfDraw.resize(size_t(kRandomMax) + 1);
+    for (uint32_t draw = 0; draw <= uint32_t(kRandomMax); ++draw) {
+        m_columnOfDraw[draw] = draw % width;
+        m_rowOfDraw[draw] = uint32_t(int64_t(draw % height) * m_rowWords);
+    }
 }
 
 // Calls visit(edge, band) for every band that each edge crosses a row of.

@@ -24,6 +24,14 @@ public:
         const auto column = uint64_t(int64_t{x} - m_left);
         return (m_mask[size_t((int64_t{y} - m_top) * m_rowWords) + column / 64] >> (column % 64) & 1) != 0;
     }
+    // Whether the point drawn from these two random draws, as rand() % width and rand() % height from
+    // the bounds' left and top, lies inside (a mask made, and MakeDrawTables called).
+    bool HoldsDrawn(int xDraw, int yDraw) const {
+        const uint32_t column = m_columnOfDraw[size_t(xDraw)];
+        return (m_mask[m_rowOfDraw[size_t(yDraw)] + column / 64] >> (column % 64) & 1) != 0;
+    }
+    // Works out, once, the column and row of every 15-bit draw for a width and height of the bounds.
+    void MakeDrawTables(uint32_t width, uint32_t height);
     bool MaskContains(int64_t x, int64_t y) const {
         const int64_t row = y - m_top, column = std::clamp<int64_t>(x - m_left, 0, m_maskWidth - 1);
         if (row <= 0 || row >= m_rows || x - m_left >= m_maskWidth)
@@ -55,6 +63,8 @@ private:
     // The mask: a row of bits from the bounds' left to their right for each row from the top.
     std::vector<uint64_t> m_mask;
     int64_t m_left = 0, m_maskWidth = 0, m_rowWords = 0;
+    // The column of each 15-bit draw, and the first word of its row.
+    std::vector<uint32_t> m_columnOfDraw, m_rowOfDraw;
     std::vector<uint32_t> m_bandStarts; // where each band's edges start in m_edges, then the end
     std::vector<uint32_t> m_edges;      // edge i runs from point i to the next
     // Rows' tables by row from the top, made as rows are tested, while the rows and the entries of all
