@@ -29,6 +29,15 @@ int RandomBelow(int span) {
     return span > 0 ? RandomNext() % span : 0;
 }
 
+// The draws RandomBelow takes.
+int DrawsBelow(int span) {
+    return span > 0 ? 1 : 0;
+}
+
+bool Coin() {
+    return (RandomNext() & 1) != 0;
+}
+
 // The factor that takes n % divisor, for any 32-bit n, as RemainderBy does.
 uint64_t RemainderFactor(uint32_t divisor) {
     return UINT64_MAX / divisor + 1;
@@ -60,18 +69,9 @@ int RandomBelow(const CObjParticles::Remainder& remainder) {
 float Spread(float value, int spread, const CObjParticles::Remainder& remainder) {
     if (spread == 0)
         return value;
-    const bool add = (RandomNext() & 1) != 0;
+    const bool add = Coin();
     const auto amount = float(RemainderBy(uint32_t(RandomNext()), remainder.divisor, remainder.factor));
     return add ? value + amount : value - amount;
-}
-
-// The draws RandomBelow takes.
-int DrawsBelow(int span) {
-    return span > 0 ? 1 : 0;
-}
-
-bool Coin() {
-    return (RandomNext() & 1) != 0;
 }
 
 // The draws Spread takes.
@@ -331,24 +331,22 @@ void CObjParticles::BeginWork() {
     m_insidePoints.clear();
 }
 
-const CObjParticles::PolygonFacts& CObjParticles::Polygon() {
-    if (!m_polygon.known) {
-        // Four passes over the points: the bounds, the centre (the bounds again), the line test and the
-        // comparison with the points the rows were listed from.
-        AddWork(4 * int64_t(m_points.size()) / kEdgesPerUnit);
-        GetPolygonBounds(&m_polygon.bounds);
-        GetCenter(&m_polygon.centreX, &m_polygon.centreY);
-        m_polygon.flat = OnOneLine(m_points);
-        const RECT& box = m_polygon.bounds;
-        m_polygon.width = uint32_t(std::clamp<int64_t>(int64_t{box.right} - box.left, 1, INT32_MAX));
-        m_polygon.height = uint32_t(std::clamp<int64_t>(int64_t{box.bottom} - box.top, 1, INT32_MAX));
-        m_polygon.widthFactor = RemainderFactor(m_polygon.width);
-        m_polygon.heightFactor = RemainderFactor(m_polygon.height);
-        m_polygon.known = true;
-        const bool tested = m_nSpawnShape == ShapeInside && !m_polygon.flat;
-        if (tested && (!m_polygonRows || !SamePoints(m_polygonRows->Points(), m_points)))
-            m_polygonRows = std::make_unique<PolygonRows>(m_points, m_polygon.bounds);
-    }
+const CObjParticles::PolygonFacts& CObjParticles::LookAtPolygon() {
+    // Four passes over the points: the bounds, the centre (the bounds again), the line test and the
+    // comparison with the points the rows were listed from.
+    AddWork(4 * int64_t(m_points.size()) / kEdgesPerUnit);
+    GetPolygonBounds(&m_polygon.bounds);
+    GetCenter(&m_polygon.centreX, &m_polygon.centreY);
+    m_polygon.flat = OnOneLine(m_points);
+    const RECT& box = m_polygon.bounds;
+    m_polygon.width = uint32_t(std::clamp<int64_t>(int64_t{box.right} - box.left, 1, INT32_MAX));
+    m_polygon.height = uint32_t(std::clamp<int64_t>(int64_t{box.bottom} - box.top, 1, INT32_MAX));
+    m_polygon.widthFactor = RemainderFactor(m_polygon.width);
+    m_polygon.heightFactor = RemainderFactor(m_polygon.height);
+    m_polygon.known = true;
+    const bool tested = m_nSpawnShape == ShapeInside && !m_polygon.flat;
+    if (tested && (!m_polygonRows || !SamePoints(m_polygonRows->Points(), m_points)))
+        m_polygonRows = std::make_unique<PolygonRows>(m_points, m_polygon.bounds);
     return m_polygon;
 }
 
@@ -534,20 +532,18 @@ int CObjParticles::DrawsPerParticle() {
                             : draws.before + draws.origin + draws.velocityX + draws.velocityY + draws.spin;
 }
 
-const CObjParticles::DrawPlan& CObjParticles::Draws() {
-    if (!m_draws.known) {
-        m_draws.before = m_fScaleSpread > 0 ? 2 : 0;
-        m_draws.origin = DrawsOfOrigin();
-        m_draws.velocityX = DrawsOfSpread(m_nVelocityXSpread);
-        m_draws.velocityY = DrawsOfSpread(m_nVelocityYSpread);
-        m_draws.spin = m_fSpin > 0 ? (m_nSpinSpread > 0 ? 2 : 0) + 1 : 0;
-        m_draws.spreadX = RemainderOf(std::abs(m_nVelocityXSpread) + 1);
-        m_draws.spreadY = RemainderOf(std::abs(m_nVelocityYSpread) + 1);
-        m_draws.spinSpread = RemainderOf(std::abs(m_nSpinSpread) + 1);
-        m_draws.areaWidth = RemainderOf(m_nAreaWidth);
-        m_draws.areaHeight = RemainderOf(m_nAreaHeight);
-        m_draws.known = true;
-    }
+const CObjParticles::DrawPlan& CObjParticles::PlanDraws() {
+    m_draws.before = m_fScaleSpread > 0 ? 2 : 0;
+    m_draws.origin = DrawsOfOrigin();
+    m_draws.velocityX = DrawsOfSpread(m_nVelocityXSpread);
+    m_draws.velocityY = DrawsOfSpread(m_nVelocityYSpread);
+    m_draws.spin = m_fSpin > 0 ? (m_nSpinSpread > 0 ? 2 : 0) + 1 : 0;
+    m_draws.spreadX = RemainderOf(std::abs(m_nVelocityXSpread) + 1);
+    m_draws.spreadY = RemainderOf(std::abs(m_nVelocityYSpread) + 1);
+    m_draws.spinSpread = RemainderOf(std::abs(m_nSpinSpread) + 1);
+    m_draws.areaWidth = RemainderOf(m_nAreaWidth);
+    m_draws.areaHeight = RemainderOf(m_nAreaHeight);
+    m_draws.known = true;
     return m_draws;
 }
 

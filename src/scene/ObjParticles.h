@@ -147,7 +147,8 @@ private:
 
     bool ReadSystemChunk(RecordReader& reader);
     void BeginWork();
-    const PolygonFacts& Polygon();
+    const PolygonFacts& Polygon() { return m_polygon.known ? m_polygon : LookAtPolygon(); }
+    const PolygonFacts& LookAtPolygon();
     // Advances by total seconds in steps of the spawn interval and a last remainder, as one update per
     // step would; with tweens, the object's own update runs at each step, as in the pre-warm.
     void RunSteps(float total, bool tweens);
@@ -170,7 +171,8 @@ private:
     // How many random draws MakeParticle takes, or -1 when that depends on what is drawn; and those of
     // each of its parts in turn.
     int DrawsPerParticle();
-    const DrawPlan& Draws();
+    const DrawPlan& Draws() { return m_draws.known ? m_draws : PlanDraws(); }
+    const DrawPlan& PlanDraws();
     int DrawsOfOrigin();
     void PlaceOrigin(CPoolParticle& particle);
     void PlaceInBox(CPoolParticle& particle, const RECT& box, bool testInside, bool truncateEllipse);

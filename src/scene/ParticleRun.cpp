@@ -385,9 +385,9 @@ int32_t ParticleRun::BoundFor(double past) const {
     return steps < double(m_steps) ? int32_t(steps) : int32_t(std::min<int64_t>(m_steps + 1, INT32_MAX));
 }
 
-// Where the bounds of every start row and spread drawn are few, they are worked out at once: a
-// particle's is then the one of the row its start lies in (the highest start of the row lasts longest)
-// and its spread.
+// Where the bounds of every start row and spread drawn are few beside the particles the run may spawn,
+// they are worked out at once: a particle's is then the one of the row its start lies in (the highest
+// start of the row lasts longest) and its spread.
 void ParticleRun::MakeBounds() {
     CObjParticles& s = m_system;
     m_bounds.clear();
@@ -395,8 +395,11 @@ void ParticleRun::MakeBounds() {
     const CObjParticles::StartRange range = s.StartHeights();
     const double rows = std::floor(double(range.bottom)) - std::floor(double(range.top)) + 1;
     const int spread = std::abs(int(s.m_nVelocityYSpread));
-    if (!(rows >= 1 && rows * (2.0 * spread + 1) <= double(kMostBounds)))
+    const double bounds = rows * (2.0 * spread + 1);
+    if (!(rows >= 1 && bounds <= double(kMostBounds) &&
+          4 * bounds <= double(m_steps) * std::max<int>(s.m_nCount, 1)))
         return;
+    s.AddWork(int64_t(bounds));
     m_boundsTop = std::floor(double(range.top));
     m_boundsRows = int64_t(rows);
     m_boundsSpread = spread;

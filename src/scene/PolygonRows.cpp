@@ -13,10 +13,10 @@ namespace {
 constexpr int64_t kMostTableRows = 1 << 16;
 constexpr int64_t kMostTableEntries = 1 << 21;
 // A mask is made for bounds of at most so many points (4 MB), whose edges cross at most so many rows in
-// all: a polygon of kMostDrawnPoints points as tall as the screen, every edge crossing every row, stays
-// inside, and its mask takes a few milliseconds to make.
+// all: a polygon of kMostDrawnPoints points on the screen whose edges cross 500 rows each stays inside,
+// and its mask takes a few milliseconds to make.
 constexpr int64_t kMostMaskBits = int64_t{1} << 25;
-constexpr int64_t kMostMaskCrossings = int64_t{1} << 23;
+constexpr int64_t kMostMaskCrossings = int64_t{1} << 22;
 
 // Each bit becomes the parity of itself and every bit above it in the word.
 uint64_t ParityFromAbove(uint64_t word) {

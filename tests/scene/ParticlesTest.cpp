@@ -1070,6 +1070,9 @@ TEST_F(ParticlesTest, PolygonSpawnsReachExactlyThePointsTheHitTestHolds) {
         {"a diamond with corners between rows", {{10, 0}, {20, 9}, {10, 19}, {0, 9}}},
         {"a zigzag whose edges all cross every row",
          {{0, 0}, {3, 40}, {6, 0}, {9, 40}, {12, 0}, {15, 40}, {18, 0}, {21, 40}, {24, 0}}},
+        {"a quadrilateral left and above the origin, edges of every slope",
+         {{-37, -25}, {13, -21}, {4, 17}, {-30, 9}}},
+        {"a pentagram, whose middle its edges cross twice", {{0, 10}, {30, 10}, {5, 30}, {15, 0}, {25, 30}}},
     };
     for (const Case& c : cases) {
         auto system = StillSystem();
