@@ -676,7 +676,6 @@ std::vector<Record> RecordsAuthorsWrite() {
     const auto everyMillisecond = [](ObjectRecord&, ParticleChunk& p) {
         p.particles = 2, p.interval = 0.001f, p.life = 1, p.prewarm = 300;
     };
-    add("two a millisecond for five minutes", 683, 384, everyMillisecond);
     add("two a millisecond for five minutes, spinning and swaying", 683, 384,
         [&](ObjectRecord& r, ParticleChunk& p) {
             everyMillisecond(r, p);
@@ -696,11 +695,12 @@ std::vector<Record> RecordsAuthorsWrite() {
         p.deathMode = CObjParticles::kDeathByFall, p.velocityY = 500, p.velocityYSpread = 400;
         p.areaWidth = 1366, p.life = 100;
     });
-    add("two a millisecond for five minutes from grass, falling", 0, 0,
+    add("one a millisecond for five minutes from grass, falling", 0, 0,
         [&](ObjectRecord& r, ParticleChunk& p) {
             everyMillisecond(r, p);
             r.points = Grass();
-            p.deathMode = CObjParticles::kDeathByFall, p.velocityY = 150, p.velocityYSpread = 100;
+            p.particles = 1, p.deathMode = CObjParticles::kDeathByFall, p.velocityY = 150,
+            p.velocityYSpread = 100;
         });
     // Each way of placing a particle, with every spread drawn, and most dying before the load ends.
     add("on the edge of a rectangle, every spread", 0, 0, [](ObjectRecord& r, ParticleChunk& p) {
@@ -784,6 +784,45 @@ std::vector<Record> RandomRecords() {
         p.areaWidth = int16_t(whole(0, 800)), p.areaHeight = int16_t(whole(0, 300));
         if (whole(0, 3) == 0)
             r.common.points = Star();
+        records.push_back(r);
+    }
+    // Then records of the shortest intervals and longer pre-warms, falling more often than not, from
+    // polygons of many kinds.
+    for (uint32_t seed = 101; seed <= 116; ++seed) {
+        std::mt19937 draw(seed);
+        const auto real = [&](float low, float high) {
+            return std::uniform_real_distribution<float>(low, high)(draw);
+        };
+        const auto whole = [&](int low, int high) {
+            return std::uniform_int_distribution<int>(low, high)(draw);
+        };
+        Record r{"random record of a short interval " + std::to_string(seed), {}, {}};
+        r.common.x = real(0, 1366), r.common.y = real(0, 768);
+        ParticleChunk& p = r.chunk;
+        p.particles = int16_t(whole(1, 4)), p.countSpread = int16_t(whole(0, 2));
+        p.interval = real(0.001f, 0.004f), p.life = real(0.2f, 3), p.prewarm = real(20, 60);
+        p.velocityX = real(-100, 100), p.velocityY = real(-100, 600);
+        p.velocityXSpread = int16_t(whole(0, 100)), p.velocityYSpread = int16_t(whole(0, 300));
+        p.gravity = whole(0, 2) ? real(0, 300) : real(-50, 0);
+        p.deathMode = int16_t(whole(0, 3) ? CObjParticles::kDeathByFall : 0);
+        if (whole(0, 3) == 0)
+            p.attraction = real(0.001f, 0.02f), p.attractionY = int16_t(whole(-300, 500));
+        p.spin = real(0, 3), p.spinSpread = int16_t(whole(0, 20)), p.swayXRate = real(0, 2);
+        p.spawnShape = int16_t(whole(0, 2));
+        p.areaWidth = int16_t(whole(0, 1366)), p.areaHeight = int16_t(whole(0, 100));
+        switch (whole(0, 3)) {
+            case 0:
+                r.common.points = Star();
+                break;
+            case 1:
+                r.common.points = Grass();
+                break;
+            case 2:
+                r.common.points = Comb(100, 200, 8, 3, 300);
+                break;
+            default:
+                break;
+        }
         records.push_back(r);
     }
     return records;
