@@ -289,6 +289,11 @@ bool ParticleRun::Attempt(int64_t firstSpawn, bool stopWhenSpent) {
             spawning = false;
             m_bounded = true;
         }
+        if (!stopWhenSpent && FarBeyond(k)) {
+            // Where the budget would have run out at this pace.
+            m_spentAt = std::max<int64_t>(1, k * m_budget / (s.m_work.units - m_unitsAtStart));
+            return false;
+        }
     }
     m_entered = m_entered || entered;
     return true;
@@ -716,6 +721,16 @@ void ParticleRun::Commit() {
     s.m_live.resize(kept);
     if (m_entered)
         s.PlayCycleSound();
+}
+
+// Whether an eighth of the budget spent on spawns by this step shows the run going on at a pace that
+// would take eight times its budget (the steps, paid for up front, aside): a damaged record, not worth
+// spending the rest on. A cycling system's spawns come in bursts, which tell nothing of the pace.
+bool ParticleRun::FarBeyond(int64_t step) const {
+    const int64_t spawns = m_system.m_work.units - m_unitsAtStart - m_steps;
+    if (m_system.m_bCycling || spawns < m_budget / 8)
+        return false;
+    return double(m_steps) + double(spawns) * double(m_steps) / double(step) > 8 * double(m_budget);
 }
 
 bool ParticleRun::Spent() const {

@@ -39,6 +39,7 @@ private:
     static constexpr int64_t kUnknown = -1;
 
     bool Spent() const;
+    bool FarBeyond(int64_t step) const;
     // The clock at the end of each step, in the floats the steps would add up; false when there are
     // more steps than fit, or they would never use the time up.
     bool PlanExactly(float total, int64_t most);
