@@ -23,8 +23,9 @@ public:
     // A polygon spawn draws points in its bounds until one lands inside; a sliver of a polygon could
     // keep that going for ever, so after this many the particle starts at the middle of the bounds.
     static constexpr int kPolygonDraws = 64;
-    // The most points of a polygon an author draws: a spawn from inside any polygon of up to so many
-    // points on the screen is tested in constant time, from a mask made once when the points change.
+    // The most points of a polygon an author draws: a spawn from inside a polygon of up to so many
+    // points on the screen, its edges crossing up to 500 rows each, is tested in one look, in a mask
+    // made once when the points change.
     static constexpr int kMostDrawnPoints = 8192;
     // What one update, or the pre-warm at load, may cost, in units of about a step's cost (see
     // ParticleRun): a run of steps gets this much for each second it simulates, on top of a little, up
