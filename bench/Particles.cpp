@@ -185,14 +185,58 @@ void DamagedSystemLoad(benchmark::State& state) {
 }
 BENCHMARK(DamagedSystemLoad)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
+// A star of 198 points around the middle of the screen.
+std::vector<std::pair<int32_t, int32_t>> Star() {
+    std::vector<std::pair<int32_t, int32_t>> points;
+    for (int k = 0; k < 198; ++k) {
+        const double angle = 2 * M_PI * k / 198, radius = 220 + 140 * std::cos(6 * angle);
+        points.push_back({int32_t(std::lround(683 + radius * std::cos(angle))),
+                          int32_t(std::lround(384 + radius * std::sin(angle)))});
+    }
+    return points;
+}
+
 // Records an author would write, each simulated exactly as its steps one by one would: a fountain that
 // fills a system (0), rain across the screen that dies as it falls past the line (1), particles from
 // inside a star of 198 points (2), and the heaviest: rain of 2048 drops pulled toward a line and
-// pre-warmed 40 s (3), and a system of a particle a millisecond living 300 s, pre-warmed 600 s (4).
+// pre-warmed 40 s (3), a system of a particle a millisecond living 300 s, pre-warmed 600 s (4), and,
+// two particles a millisecond for a pre-warm of five minutes, rain of 2048 drops dying as they fall
+// (5), particles from inside the star (6) or from grass of 603 points, falling (7); then particles from
+// inside a comb of the most points an author draws, 600 pixels tall (8).
 std::vector<uint8_t> PrewarmedRecord(int64_t kind) {
     ObjectRecord common;
     ParticleChunk chunk;
     chunk.interval = 0.01f;
+    if (kind >= 5 && kind <= 7) {
+        chunk.particles = 2, chunk.interval = 0.001f, chunk.life = 1, chunk.prewarm = 300;
+        if (kind == 5) {
+            common.x = 683, common.y = 0;
+            chunk.deathMode = CObjParticles::kDeathByFall, chunk.velocityY = 500, chunk.velocityYSpread = 400;
+            chunk.areaWidth = 1366, chunk.life = 100;
+        } else if (kind == 6) {
+            common.points = Star();
+        } else {
+            common.points = {{83, 700}};
+            for (int blade = 0; blade < 300; ++blade) {
+                common.points.push_back({83 + 4 * blade + 2, 660});
+                common.points.push_back({83 + 4 * blade + 4, 700});
+            }
+            common.points.push_back({1283, 710});
+            common.points.push_back({83, 710});
+            chunk.deathMode = CObjParticles::kDeathByFall, chunk.velocityY = 150, chunk.velocityYSpread = 100;
+        }
+        return RecordBytes(common, chunk);
+    }
+    if (kind == 8) {
+        for (int k = 0; k < (CObjParticles::kMostDrawnPoints - 3) / 4; ++k) {
+            const int32_t x = -200 + 2 * k;
+            common.points.insert(common.points.end(), {{x, 700}, {x, 100}, {x + 1, 100}, {x + 1, 700}});
+        }
+        const int32_t right = -200 + 2 * ((CObjParticles::kMostDrawnPoints - 3) / 4);
+        common.points.insert(common.points.end(), {{right, 700}, {right, 710}, {-200, 710}});
+        chunk.particles = 10, chunk.life = 0.5f, chunk.prewarm = 5;
+        return RecordBytes(common, chunk);
+    }
     if (kind == 0) {
         common.x = 683, common.y = 700;
         chunk.particles = 30, chunk.velocityY = -300, chunk.velocityXSpread = 60, chunk.life = 1;
@@ -206,11 +250,7 @@ std::vector<uint8_t> PrewarmedRecord(int64_t kind) {
             chunk.gravity = 0, chunk.attraction = 0.01f, chunk.attractionY = 500, chunk.prewarm = 40;
         }
     } else if (kind == 2) {
-        for (int k = 0; k < 198; ++k) {
-            const double angle = 2 * M_PI * k / 198, radius = 220 + 140 * std::cos(6 * angle);
-            common.points.push_back({int32_t(std::lround(683 + radius * std::cos(angle))),
-                                     int32_t(std::lround(384 + radius * std::sin(angle)))});
-        }
+        common.points = Star();
         chunk.particles = 20, chunk.interval = 0.05f, chunk.prewarm = 5;
     } else {
         chunk.interval = 0.001f, chunk.life = 300, chunk.prewarm = 600;
@@ -221,7 +261,7 @@ std::vector<uint8_t> PrewarmedRecord(int64_t kind) {
 void PrewarmedSystemLoad(benchmark::State& state) {
     Load(state, PrewarmedRecord(state.range(0)));
 }
-BENCHMARK(PrewarmedSystemLoad)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrewarmedSystemLoad)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 void DamagedSystemUpdate(benchmark::State& state) {
     ParticleWorld world;

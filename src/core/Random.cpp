@@ -4,17 +4,8 @@
 
 namespace {
 
-// splitmix64: cheap, well mixed, and every seed (including 0) gives a full-period sequence.
-constexpr uint64_t kIncrement = 0x9E3779B97F4A7C15ull;
-uint64_t g_state = kIncrement;
-
-uint64_t NextRaw() {
-    g_state += kIncrement;
-    uint64_t z = g_state;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
+using random_detail::g_state;
+using random_detail::kIncrement;
 
 // Uniform over 0..span-1 for 1 <= span <= 2^32, built from 15-bit draws with rejection so that no value is
 // favoured (a plain modulo would favour the low values of most spans).
@@ -41,10 +32,6 @@ void SeedRandom(uint32_t seed) {
     g_state = seed;
 }
 
-int RandomNext() {
-    return int(NextRaw() >> 49);
-}
-
 int RandomInt(int min, int max) {
     if (max <= min)
         return min;
@@ -54,16 +41,4 @@ int RandomInt(int min, int max) {
 
 float RandomFloat(float min, float max) {
     return min + (float(RandomNext()) / float(kRandomMax)) * (max - min);
-}
-
-void SkipRandom(uint64_t draws) {
-    g_state += draws * kIncrement; // the state only counts up, so n draws are one multiple (mod 2^64)
-}
-
-uint64_t RandomState() {
-    return g_state;
-}
-
-void SetRandomState(uint64_t state) {
-    g_state = state;
 }

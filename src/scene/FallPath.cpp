@@ -10,6 +10,16 @@ constexpr double kNever = std::numeric_limits<double>::infinity();
 
 } // namespace
 
+double LastMeeting(double originY, double velocityY, double gravity, double level) {
+    const double c = originY - level, v = velocityY, g = gravity;
+    if (g == 0)
+        return v > 0 ? std::max(0.0, -c / v) : (c >= 0 && v == 0 ? 0.0 : kNever);
+    const double discriminant = v * v - 2 * g * c;
+    if ((c >= 0 && v >= 0) || discriminant < 0) // past it from the start, or never back short of it
+        return 0;
+    return (-v + std::sqrt(discriminant)) / g;
+}
+
 FallPath::FallPath(float originY, float velocityY, float gravity, float attraction, float targetY, float line)
     : m_line(line) {
     const double y0 = originY, v = velocityY, g = gravity, a = attraction, target = targetY;
@@ -88,6 +98,21 @@ double FallPath::EarliestReach(double from, double until, double resolution) con
             break;
     }
     return kNever;
+}
+
+double FallPath::MeetsLine() const {
+    if (!m_finite || m_c0 >= m_line)
+        return 0;
+    if (m_c3 == 0) {
+        // A parabola: where it crosses the line, found as FirstCrossing finds it for the level.
+        FallPath exact = *this;
+        exact.m_level = m_line;
+        return exact.FirstCrossing(0);
+    }
+    FallPath exact = *this;
+    exact.m_level = m_line;
+    // A cubic: its first piece that reaches the line, to within a millionth of a second.
+    return exact.EarliestReach(0, 1e9, 1e-6);
 }
 
 // The first root of c2 t^2 + c1 t + c0 - level after `from`, at which a parabola that is below the

@@ -10,6 +10,10 @@ inline float ParticleHeight(float originY, float velocityY, float gravity, float
     return y;
 }
 
+// The last age at which a particle of this start and velocity, with no pull and gravity of at least 0,
+// is at the level; it is past it at every age after. Infinity when it never reaches it.
+double LastMeeting(double originY, double velocityY, double gravity, double level);
+
 // The path of a particle that dies when its height reaches a line, to find the first step at which it
 // does without working its height out at every step. In exact arithmetic the height is a cubic of the
 // age; the floats of ParticleHeight stay within a margin of it, so wherever the cubic stays short of
@@ -24,6 +28,8 @@ public:
     void SetHorizon(double until);
     // The cubic at age t.
     double Cubic(double t) const { return m_c0 + t * (m_c1 + t * (m_c2 + t * m_c3)); }
+    // The first age at which the cubic meets the line, or infinity.
+    double MeetsLine() const;
     // Whether at age t the particle may be found at or past the line.
     bool MayReach(double t) const { return !(Cubic(t) < m_level); }
     // The earliest age from `from` to `until` at which it may be found at or past the line: `from` when

@@ -21,6 +21,8 @@ constexpr size_t kInsidePointsKept = 256;
 // much as visiting one.
 constexpr int64_t kEdgesPerDraw = 8;
 constexpr int64_t kEdgesPerUnit = 1;
+// A look in a polygon's mask, with the two draws of its point, costs about as much as a step.
+constexpr int64_t kUnitsPerMaskLook = 1;
 
 // rand() % span, where an empty span has its one value 0 rather than a division by zero.
 int RandomBelow(int span) {
@@ -36,14 +38,40 @@ bool Coin() {
     return (RandomNext() & 1) != 0;
 }
 
+// The factor that takes n % divisor, for any 32-bit n, as RemainderBy does.
+uint64_t RemainderFactor(uint32_t divisor) {
+    return UINT64_MAX / divisor + 1;
+}
+
+// n % divisor by two multiplications (the fraction n / divisor held in 64 bits, times the divisor).
+uint32_t RemainderBy(uint32_t n, uint32_t divisor, uint64_t factor) {
+    return uint32_t((static_cast<unsigned __int128>(factor * n) * divisor) >> 64);
+}
+
+CObjParticles::Remainder RemainderOf(int divisor) {
+    CObjParticles::Remainder remainder;
+    if (divisor > 0) {
+        remainder.divisor = uint32_t(divisor);
+        remainder.factor = RemainderFactor(remainder.divisor);
+    }
+    return remainder;
+}
+
+// RandomBelow of the remainder's divisor.
+int RandomBelow(const CObjParticles::Remainder& remainder) {
+    if (remainder.divisor == 0)
+        return 0;
+    return int(RemainderBy(uint32_t(RandomNext()), remainder.divisor, remainder.factor));
+}
+
 // value plus or minus a whole random amount up to spread, by a coin; a negative spread counts as its
-// size (it would otherwise take a remainder by zero or below).
-float Spread(float value, int spread) {
+// size (it would otherwise take a remainder by zero or below): the remainder is by its size plus one.
+float Spread(float value, int spread, const CObjParticles::Remainder& remainder) {
     if (spread == 0)
         return value;
     const bool add = Coin();
-    const int amount = RandomNext() % (std::abs(spread) + 1);
-    return add ? value + float(amount) : value - float(amount);
+    const auto amount = float(RemainderBy(uint32_t(RandomNext()), remainder.divisor, remainder.factor));
+    return add ? value + amount : value - amount;
 }
 
 // The draws Spread takes.
@@ -299,22 +327,26 @@ void CObjParticles::BeginWork() {
     m_work = {};
     m_polygonBudget = kStepPolygonEdges;
     m_polygon.known = false;
+    m_draws.known = false;
     m_insidePoints.clear();
 }
 
-const CObjParticles::PolygonFacts& CObjParticles::Polygon() {
-    if (!m_polygon.known) {
-        // Four passes over the points: the bounds, the centre (the bounds again), the line test and the
-        // comparison with the points the rows were listed from.
-        AddWork(4 * int64_t(m_points.size()) / kEdgesPerUnit);
-        GetPolygonBounds(&m_polygon.bounds);
-        GetCenter(&m_polygon.centreX, &m_polygon.centreY);
-        m_polygon.flat = OnOneLine(m_points);
-        m_polygon.known = true;
-        const bool tested = m_nSpawnShape == ShapeInside && !m_polygon.flat;
-        if (tested && (!m_polygonRows || !SamePoints(m_polygonRows->Points(), m_points)))
-            m_polygonRows = std::make_unique<PolygonRows>(m_points, m_polygon.bounds);
-    }
+const CObjParticles::PolygonFacts& CObjParticles::LookAtPolygon() {
+    // Four passes over the points: the bounds, the centre (the bounds again), the line test and the
+    // comparison with the points the rows were listed from.
+    AddWork(4 * int64_t(m_points.size()) / kEdgesPerUnit);
+    GetPolygonBounds(&m_polygon.bounds);
+    GetCenter(&m_polygon.centreX, &m_polygon.centreY);
+    m_polygon.flat = OnOneLine(m_points);
+    const RECT& box = m_polygon.bounds;
+    m_polygon.width = uint32_t(std::clamp<int64_t>(int64_t{box.right} - box.left, 1, INT32_MAX));
+    m_polygon.height = uint32_t(std::clamp<int64_t>(int64_t{box.bottom} - box.top, 1, INT32_MAX));
+    m_polygon.widthFactor = RemainderFactor(m_polygon.width);
+    m_polygon.heightFactor = RemainderFactor(m_polygon.height);
+    m_polygon.known = true;
+    const bool tested = m_nSpawnShape == ShapeInside && !m_polygon.flat;
+    if (tested && (!m_polygonRows || !SamePoints(m_polygonRows->Points(), m_points)))
+        m_polygonRows = std::make_unique<PolygonRows>(m_points, m_polygon.bounds);
     return m_polygon;
 }
 
@@ -453,13 +485,15 @@ void CObjParticles::PlayCycleSound() {
     }
 }
 
-int CObjParticles::SpawnCount(size_t live, size_t free) {
+int CObjParticles::SpawnCount(size_t live, size_t free, int* wanted) {
     int64_t target = int64_t(live) + m_nCount;
     if (m_nCountSpread > 0) {
         const bool add = Coin();
         const int amount = RandomNext() % (m_nCountSpread + 1);
         target += add ? amount : -amount;
     }
+    if (wanted)
+        *wanted = int(std::max<int64_t>(target - int64_t(live), 0));
     // One at a time while the system is short of the target, of its most and of the pool's size, and
     // a record is free.
     const int64_t most = std::min<int64_t>({target, int64_t(kMaxDrawnParticles), int64_t(kParticlePoolSize)});
@@ -479,39 +513,57 @@ void CObjParticles::MakeParticle(CPoolParticle& p, float clock) {
     PlaceOrigin(p);
     p.x = p.originX;
     p.y = p.originY;
-    p.velocityX = Spread(m_fVelocityX, m_nVelocityXSpread);
-    p.velocityY = Spread(m_fVelocityY, m_nVelocityYSpread);
+    const DrawPlan& draws = Draws();
+    p.velocityX = Spread(m_fVelocityX, m_nVelocityXSpread, draws.spreadX);
+    p.velocityY = Spread(m_fVelocityY, m_nVelocityYSpread, draws.spreadY);
     p.birthTime = clock;
     p.angle = 0;
     p.spinSpeed = m_fSpin;
     if (m_fSpin > 0) {
         if (m_nSpinSpread > 0)
-            p.spinSpeed = Spread(m_fSpin, m_nSpinSpread);
+            p.spinSpeed = Spread(m_fSpin, m_nSpinSpread, draws.spinSpread);
         p.spinDirection = Coin() ? 1 : -1;
     }
 }
 
 int CObjParticles::DrawsPerParticle() {
-    int draws = m_fScaleSpread > 0 ? 2 : 0;
-    draws += DrawsOfSpread(m_nVelocityXSpread) + DrawsOfSpread(m_nVelocityYSpread);
-    if (m_fSpin > 0)
-        draws += (m_nSpinSpread > 0 ? 2 : 0) + 1;
+    const DrawPlan& draws = Draws();
+    return draws.origin < 0 ? -1
+                            : draws.before + draws.origin + draws.velocityX + draws.velocityY + draws.spin;
+}
+
+const CObjParticles::DrawPlan& CObjParticles::PlanDraws() {
+    m_draws.before = m_fScaleSpread > 0 ? 2 : 0;
+    m_draws.origin = DrawsOfOrigin();
+    m_draws.velocityX = DrawsOfSpread(m_nVelocityXSpread);
+    m_draws.velocityY = DrawsOfSpread(m_nVelocityYSpread);
+    m_draws.spin = m_fSpin > 0 ? (m_nSpinSpread > 0 ? 2 : 0) + 1 : 0;
+    m_draws.spreadX = RemainderOf(std::abs(m_nVelocityXSpread) + 1);
+    m_draws.spreadY = RemainderOf(std::abs(m_nVelocityYSpread) + 1);
+    m_draws.spinSpread = RemainderOf(std::abs(m_nSpinSpread) + 1);
+    m_draws.areaWidth = RemainderOf(m_nAreaWidth);
+    m_draws.areaHeight = RemainderOf(m_nAreaHeight);
+    m_draws.known = true;
+    return m_draws;
+}
+
+int CObjParticles::DrawsOfOrigin() {
     const bool edge = m_nSpawnShape == ShapeEdge;
     if (m_nSpawnShape == ShapeEllipse)
-        return draws + 1;
+        return 1;
     RECT box{};
     if (HasPolygon()) {
         if (m_nSpawnShape == ShapeInside && !Polygon().flat)
             return -1; // points are drawn until one lies inside
         box = Polygon().bounds;
     } else if (IsRectEmpty(&m_rcHit)) {
-        return draws + DrawsBelow(m_nAreaWidth) + DrawsBelow(m_nAreaHeight) + (edge ? 1 : 0);
+        return DrawsBelow(m_nAreaWidth) + DrawsBelow(m_nAreaHeight) + (edge ? 1 : 0);
     } else {
         box = m_rcHit;
     }
     const int width = TruncateTo<int>(double(box.right) - box.left);
     const int height = TruncateTo<int>(double(box.bottom) - box.top);
-    return draws + DrawsBelow(width) + DrawsBelow(height) + (edge ? 1 : 0);
+    return DrawsBelow(width) + DrawsBelow(height) + (edge ? 1 : 0);
 }
 
 void CObjParticles::PlaceOrigin(CPoolParticle& particle) {
@@ -574,6 +626,8 @@ POINT CObjParticles::PlaceInPolygon(const RECT& box, int width, int height, POIN
     PolygonRows& rows = *m_polygonRows;
     if (height <= 1) // only the top row, which no edge crosses
         return POINT{box.left + width / 2, box.top + height / 2};
+    if (rows.Masked())
+        return DrawInsideMask(box, width, height, point);
     for (int draws = 1; m_polygonBudget > 0; ++draws) {
         int64_t edges = kEdgesPerDraw;
         const bool inside = rows.Contains(point.x, point.y, m_polygonBudget, edges);
@@ -595,6 +649,107 @@ POINT CObjParticles::PlaceInPolygon(const RECT& box, int width, int height, POIN
     return m_insidePoints[size_t(RandomBelow(int(m_insidePoints.size())))];
 }
 
+// The same draws on a polygon that has its mask: a look each, so no budget is needed.
+POINT CObjParticles::DrawInsideMask(const RECT& box, int width, int height, POINT point) {
+    const PolygonRows& rows = *m_polygonRows;
+    const PolygonFacts& facts = m_polygon;
+    int draws = 1;
+    for (; !rows.MaskHolds(point.x, point.y); ++draws) {
+        if (draws == kPolygonDraws) {
+            point = POINT{box.left + width / 2, box.top + height / 2};
+            break;
+        }
+        // RandomBelow, its remainders taken without a division.
+        const uint32_t x = RemainderBy(uint32_t(RandomNext()), facts.width, facts.widthFactor);
+        const uint32_t y = RemainderBy(uint32_t(RandomNext()), facts.height, facts.heightFactor);
+        point = POINT{box.left + int32_t(x), box.top + int32_t(y)};
+    }
+    AddWork(draws * kUnitsPerMaskLook);
+    return point;
+}
+
+// A new particle's point inside a polygon that has its mask, drawn as PlaceInBox and DrawInsideMask
+// draw it, looked up from the draws themselves.
+POINT CObjParticles::PointInsideMask() {
+    const PolygonFacts& facts = Polygon();
+    const RECT& box = facts.bounds;
+    const int width = int(facts.width), height = int(facts.height);
+    PolygonRows& rows = *m_polygonRows;
+    rows.MakeDrawTables(facts.width, facts.height);
+    int xDraw = RandomNext(), yDraw = RandomNext();
+    if (height <= 1)
+        return POINT{box.left + width / 2, box.top + height / 2};
+    int draws = 1;
+    for (; !rows.HoldsDrawn(xDraw, yDraw); ++draws) {
+        if (draws == kPolygonDraws) {
+            AddWork(draws * kUnitsPerMaskLook);
+            return POINT{box.left + width / 2, box.top + height / 2};
+        }
+        xDraw = RandomNext();
+        yDraw = RandomNext();
+    }
+    AddWork(draws * kUnitsPerMaskLook);
+    return POINT{box.left + int32_t(uint32_t(xDraw) % facts.width),
+                 box.top + int32_t(uint32_t(yDraw) % facts.height)};
+}
+
+bool CObjParticles::CanPassOver() {
+    return Draws().origin >= 0 || m_polygonRows->Masked();
+}
+
+void CObjParticles::PassOver(int count) {
+    const DrawPlan& draws = Draws();
+    if (draws.origin >= 0) {
+        SkipRandom(uint64_t(count) * uint64_t(DrawsPerParticle()));
+        return;
+    }
+    // Points drawn until one lies inside, between the draws of the scale and those of the velocity and
+    // spin.
+    const uint64_t after = uint64_t(draws.velocityX + draws.velocityY + draws.spin);
+    for (int i = 0; i < count; ++i) {
+        SkipRandom(uint64_t(draws.before));
+        PointInsideMask();
+        SkipRandom(after);
+    }
+}
+
+float CObjParticles::PassOverKeepingStart(float& originY, int& spreadDrawn) {
+    const DrawPlan& draws = Draws();
+    SkipRandom(uint64_t(draws.before));
+    if (draws.origin < 0) {
+        originY = float(PointInsideMask().y);
+    } else {
+        CPoolParticle scratch;
+        PlaceOrigin(scratch);
+        originY = scratch.originY;
+    }
+    SkipRandom(uint64_t(draws.velocityX));
+    float velocityY = m_fVelocityY;
+    spreadDrawn = 0;
+    if (m_nVelocityYSpread != 0) {
+        // Spread, keeping the amount drawn.
+        const bool add = (RandomNext() & 1) != 0;
+        const auto amount =
+            int(RemainderBy(uint32_t(RandomNext()), draws.spreadY.divisor, draws.spreadY.factor));
+        velocityY = add ? velocityY + float(amount) : velocityY - float(amount);
+        spreadDrawn = add ? amount : -amount;
+    }
+    SkipRandom(uint64_t(draws.spin));
+    return velocityY;
+}
+
+float CObjParticles::VelocityYSpreadBy(int spreadDrawn) const {
+    return spreadDrawn >= 0 ? m_fVelocityY + float(spreadDrawn) : m_fVelocityY - float(-spreadDrawn);
+}
+
+CObjParticles::StartRange CObjParticles::StartHeights() {
+    if (HasPolygon())
+        return {float(Polygon().bounds.top), float(Polygon().bounds.bottom)};
+    if (!IsRectEmpty(&m_rcHit))
+        return {float(m_rcHit.top) - 1, float(m_rcHit.bottom) + 1}; // an ellipse's point is not rounded
+    return {m_vPos.y - float(std::abs(m_nAreaHeight)) - 1, m_vPos.y + float(std::abs(m_nAreaHeight)) + 1};
+}
+
 void CObjParticles::PlaceAroundPosition(CPoolParticle& particle) {
     const int halfWidth = m_nAreaWidth / 2, halfHeight = m_nAreaHeight / 2;
     if (m_nSpawnShape == ShapeEllipse) {
@@ -605,9 +760,9 @@ void CObjParticles::PlaceAroundPosition(CPoolParticle& particle) {
     }
     float x = m_vPos.x, y = m_vPos.y;
     if (m_nAreaWidth > 0)
-        x = m_vPos.x - float(halfWidth) + float(RandomBelow(m_nAreaWidth));
+        x = m_vPos.x - float(halfWidth) + float(RandomBelow(Draws().areaWidth));
     if (m_nAreaHeight > 0)
-        y = m_vPos.y - float(halfHeight) + float(RandomBelow(m_nAreaHeight));
+        y = m_vPos.y - float(halfHeight) + float(RandomBelow(Draws().areaHeight));
     if (m_nSpawnShape == ShapeEdge) {
         switch (RandomBelow(4)) {
             case 0:

@@ -23,19 +23,31 @@ public:
     // A polygon spawn draws points in its bounds until one lands inside; a sliver of a polygon could
     // keep that going for ever, so after this many the particle starts at the middle of the bounds.
     static constexpr int kPolygonDraws = 64;
+    // The most points of a polygon an author draws: a spawn from inside a polygon of up to so many
+    // points on the screen, its edges crossing up to 500 rows each, is tested in one look, in a mask
+    // made once when the points change.
+    static constexpr int kMostDrawnPoints = 8192;
     // What one update, or the pre-warm at load, may cost, in units of about a step's cost (see
     // ParticleRun): a run of steps gets this much for each second it simulates, on top of a little, up
-    // to a most. Every record an author would write stays well inside, and is simulated exactly as its
-    // steps taken one by one would; beyond, the run starts later than it should, so the system may look
-    // less established. An ordinary frame's step visits at most so many polygon edges to place new
-    // particles; past those, new particles start where earlier ones of the frame did.
+    // to a most, some 20 ms. Every record an author would write stays inside, and is simulated exactly
+    // as its steps taken one by one would: a spawn every millisecond for a pre-warm of five minutes,
+    // two particles at each, from inside a polygon or dying as they fall, takes up to three quarters.
+    // Beyond, the run starts later than it should, so the system may look less established. An
+    // ordinary frame's step visits at most so many polygon edges to place new particles; past those,
+    // new particles start where earlier ones of the frame did.
     static constexpr int64_t kRunWorkBase = int64_t{1} << 13;
     static constexpr int64_t kRunWorkPerSecond = int64_t{1} << 18;
-    static constexpr int64_t kMostRunWork = int64_t{1} << 21;
+    static constexpr int64_t kMostRunWork = int64_t{1} << 22;
     static constexpr int64_t kStepPolygonEdges = int64_t{1} << 17;
     static int64_t RunBudget(float seconds);
 
     enum SpawnShape : int16_t { ShapeInside = 0, ShapeEdge = 1, ShapeEllipse = 2 };
+
+    // A remainder to draw by, rand() % divisor, without a division: 0 draws nothing.
+    struct Remainder {
+        uint32_t divisor = 0;
+        uint64_t factor = 0;
+    };
 
     CObjParticles();
     ~CObjParticles() override;
@@ -118,6 +130,17 @@ private:
         bool flat = false;
         RECT bounds{};
         short centreX = 0, centreY = 0;
+        // The bounds' width and height (at least 1), and the factors that take a remainder by them.
+        uint32_t width = 1, height = 1;
+        uint64_t widthFactor = 0, heightFactor = 0;
+    };
+    // The random draws of a new particle, part by part (-1: as many as it takes), worked out once in
+    // each update.
+    struct DrawPlan {
+        bool known = false;
+        int before = 0, origin = 0, velocityX = 0, velocityY = 0, spin = 0;
+        // The remainders the spreads and the area around the position are drawn by.
+        Remainder spreadX, spreadY, spinSpread, areaWidth, areaHeight;
     };
     struct Target {
         float x = 0, y = 0;
@@ -125,7 +148,8 @@ private:
 
     bool ReadSystemChunk(RecordReader& reader);
     void BeginWork();
-    const PolygonFacts& Polygon();
+    const PolygonFacts& Polygon() { return m_polygon.known ? m_polygon : LookAtPolygon(); }
+    const PolygonFacts& LookAtPolygon();
     // Advances by total seconds in steps of the spawn interval and a last remainder, as one update per
     // step would; with tweens, the object's own update runs at each step, as in the pre-warm.
     void RunSteps(float total, bool tweens);
@@ -141,15 +165,35 @@ private:
     void FlipPhase(float& cycleTimer, uint8_t& onPhase);
     void PlayCycleSound();
     // How many particles a spawn adds to a system of live ones with free records left, drawing the
-    // count's spread.
-    int SpawnCount(size_t live, size_t free);
+    // count's spread; wanted, if given, is how many it would add with no most and records enough.
+    int SpawnCount(size_t live, size_t free, int* wanted = nullptr);
     // Makes a new particle born at clock: its random draws, in their order.
     void MakeParticle(CPoolParticle& particle, float clock);
-    // How many random draws MakeParticle takes, or -1 when that depends on what is drawn.
+    // How many random draws MakeParticle takes, or -1 when that depends on what is drawn; and those of
+    // each of its parts in turn.
     int DrawsPerParticle();
+    const DrawPlan& Draws() { return m_draws.known ? m_draws : PlanDraws(); }
+    const DrawPlan& PlanDraws();
+    int DrawsOfOrigin();
     void PlaceOrigin(CPoolParticle& particle);
     void PlaceInBox(CPoolParticle& particle, const RECT& box, bool testInside, bool truncateEllipse);
     POINT PlaceInPolygon(const RECT& box, int width, int height, POINT point);
+    POINT DrawInsideMask(const RECT& box, int width, int height, POINT point);
+    POINT PointInsideMask();
+    // Whether the random draws of a particle can be passed over without making it: their number is
+    // fixed, or its point is drawn in a polygon's mask.
+    bool CanPassOver();
+    // Takes the random draws of count particles, as MakeParticle would, without making them.
+    void PassOver(int count);
+    // The same for one particle, giving the height it would have started at and its velocity y, with
+    // the amount drawn for its spread (less than 0 when taken off).
+    float PassOverKeepingStart(float& originY, int& spreadDrawn);
+    float VelocityYSpreadBy(int spreadDrawn) const;
+    // Between which heights new particles start.
+    struct StartRange {
+        float top = 0, bottom = 0;
+    };
+    StartRange StartHeights();
     void PlaceAroundPosition(CPoolParticle& particle);
     float PhaseLength(float length, float spread);
     // Adds to the work of the update.
@@ -167,5 +211,6 @@ private:
     Work m_work;
     int64_t m_polygonBudget = 0; // polygon edges this update may still visit
     PolygonFacts m_polygon;
+    DrawPlan m_draws;
     std::unique_ptr<PolygonRows> m_polygonRows; // made again when the points change
 };

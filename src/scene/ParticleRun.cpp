@@ -10,9 +10,15 @@
 namespace {
 
 // What work costs, in units of about a step's cost.
-constexpr int64_t kParticleUnits = 9;  // a particle made
+constexpr int64_t kParticleUnits = 3;  // a particle made (a polygon's tests are counted apart)
 constexpr int64_t kFallCheckUnits = 7; // a height worked out, and where the path may next reach the line
 constexpr int64_t kSearchUnits = 6;    // a step found by halves
+constexpr int64_t kParabolaUnits = 3;  // where a parabola reaches the line, and the step it starts from
+constexpr int64_t kHeightUnits = 1;    // a height worked out on a parabola
+constexpr int64_t kBoundUnits = 2;     // the draws and the bound of a particle's fall, passed over
+// The bounds of falls worked out at once, for a run, at most (each costs a few units, paid by the
+// particles it serves).
+constexpr int64_t kMostBounds = 1 << 14;
 // A run keeps at most this many clocks (4 bytes a step and as much for its deaths).
 constexpr int64_t kMostSteps = int64_t{1} << 20;
 // Passing over steps in whole phases of a cycle takes them one by one up to this many; the rest of the
@@ -37,6 +43,12 @@ bool TweensRunning(const CObj& object) {
            object.m_bFadeActive || object.m_bDiffuseActive || object.m_nZoomMode != CObj::ZoomNone;
 }
 
+// The turn and the sway phases over a time at once. The steps add them up in floats a step at a time,
+// each addition rounding by up to half a unit in the last place of the phase; the sway phases start at
+// the clock, so after 300 s at a millisecond's interval they pass 1024 radians, where that unit is
+// 2^-13: the sum of 300,000 steps may then lie up to 18 radians from this, and was found 2.4 radians
+// away (2.9 after 200,000 steps near 700). The drawing takes their sine: only the sway's place in its
+// swing and the particle's turn show it.
 void TurnAndSway(CPoolParticle& p, double seconds, float swayXRate, float swayYRate) {
     if (p.spinSpeed > 0)
         p.angle += p.spinSpeed * float(seconds) * float(p.spinDirection);
@@ -54,13 +66,31 @@ void ParticleRun::Run(float total) {
     m_budget = CObjParticles::RunBudget(total);
     if (!PlanExactly(total, std::min(kMostSteps, m_budget)))
         PlanLastSteps(total, m_budget / 4); // room left for its spawns
-    // What the polygon costs to look at once is the update's, not the run's.
+    // What the polygon costs to look at once, and its mask to make, are the update's, not the run's.
     m_draws = m_system.DrawsPerParticle();
+    m_passOver = m_system.CanPassOver();
     m_system.AttractionTarget();
+    const double gravity = m_system.m_fGravity;
+    m_gravityInverse = gravity != 0 ? 1 / gravity : 0;
+    // Starts at or past the line have no chord (none is taken below).
+    m_lowestStart = m_system.StartHeights().bottom;
+    if (!(m_lowestStart < double(CObjParticles::kFallLine)))
+        m_lowestStart = -INFINITY;
+    m_lowestRiseInverse = 1 / (double(CObjParticles::kFallLine) - m_lowestStart);
     m_unitsAtStart = m_system.m_work.units;
     const Saved start = Save();
+    m_fallsPassed = FallsCanBeBounded();
+    m_fallsBounded = m_fallsPassed;
+    bool done = Attempt(1, m_tweens);
+    if (!done && m_mayFill) {
+        // The bounds of the falls could fill the system: every death is worked out, in what is left of
+        // the budget.
+        Restore(start);
+        m_fallsBounded = false;
+        done = Attempt(1, false);
+    }
     // Tweens move the object at each step, which cannot be taken back: such a run is not tried twice.
-    if (!Attempt(1, m_tweens)) {
+    if (!done) {
         // Again, spawning only in a quarter as many of the last steps as the budget lasted for, which
         // should cost about a quarter of it; it stops spawning at half.
         Restore(start);
@@ -187,6 +217,10 @@ bool ParticleRun::Attempt(int64_t firstSpawn, bool stopWhenSpent) {
     m_onPhase = s.m_bOnPhase;
     m_live = int64_t(s.m_live.size());
     m_free = int64_t(g_freeParticles.size());
+    m_boundLive = 0;
+    m_mayFill = false;
+    if (m_fallsBounded)
+        m_boundDeaths.assign(size_t(m_steps) + 2, 0);
     m_born.clear();
     m_lastDeath = 0;
     m_deaths.assign(size_t(m_steps) + 2, 0);
@@ -217,6 +251,8 @@ bool ParticleRun::Attempt(int64_t firstSpawn, bool stopWhenSpent) {
             s.CObj::Update(seconds);
         m_live -= m_deaths[size_t(k)];
         m_free += m_deaths[size_t(k)];
+        if (m_fallsBounded)
+            m_boundLive -= m_boundDeaths[size_t(k)];
         if (s.m_bCycling && !s.CountPhase(seconds, m_cycleTimer, m_onPhase, entered))
             continue;
         m_spawnTimer -= seconds;
@@ -227,7 +263,23 @@ bool ParticleRun::Attempt(int64_t firstSpawn, bool stopWhenSpent) {
             continue;
         if (!countDraws && (s.m_nCount <= 0 || m_live >= most || m_free <= 0))
             continue;
-        const int count = s.SpawnCount(size_t(m_live), size_t(m_free));
+        int count = 0;
+        if (m_fallsBounded) {
+            // Those that may still be alive, and the records they may hold, at most: while the spawn adds
+            // all it wants, it adds what it would with the particles as they are.
+            int wanted = 0;
+            count = s.SpawnCount(size_t(m_live + m_boundLive),
+                                 size_t(std::max<int64_t>(m_free - m_boundLive, 0)), &wanted);
+            if (count < wanted) {
+                // The steps not taken are not charged.
+                s.m_work.steps -= m_steps - k;
+                s.AddWork(k - m_steps);
+                m_mayFill = true;
+                return false;
+            }
+        } else {
+            count = s.SpawnCount(size_t(m_live), size_t(m_free));
+        }
         if (count > 0)
             Spawn(k, count);
         if (Spent()) {
@@ -237,6 +289,11 @@ bool ParticleRun::Attempt(int64_t firstSpawn, bool stopWhenSpent) {
             spawning = false;
             m_bounded = true;
         }
+        if (!stopWhenSpent && FarBeyond(k)) {
+            // Where the budget would have run out at this pace.
+            m_spentAt = std::max<int64_t>(1, k * m_budget / (s.m_work.units - m_unitsAtStart));
+            return false;
+        }
     }
     m_entered = m_entered || entered;
     return true;
@@ -245,13 +302,17 @@ bool ParticleRun::Attempt(int64_t firstSpawn, bool stopWhenSpent) {
 void ParticleRun::Spawn(int64_t step, int count) {
     CObjParticles& s = m_system;
     const float clock = m_clocks[size_t(step)];
+    if (m_fallsPassed) {
+        SpawnFalling(step, count);
+        return;
+    }
     m_live += count;
     m_free -= count;
     if (s.m_nDeathMode != CObjParticles::kDeathByFall) {
         // All born at one step die at one step.
         const int64_t death = DeathOfNewByAge(step);
-        if (death <= m_steps && m_draws >= 0) {
-            SkipRandom(uint64_t(count) * uint64_t(m_draws));
+        if (death <= m_steps && m_passOver) {
+            PassOver(count);
             m_deaths[size_t(death)] += uint32_t(count);
             return;
         }
@@ -276,6 +337,138 @@ void ParticleRun::Spawn(int64_t step, int count) {
         else
             m_born.push_back(born);
     }
+}
+
+// Particles that die by falling, with no pull and gravity that does not lift them: each one's start and
+// velocity give an age past which it is beyond the line for good. One born longer than that before the
+// end is dead at it: only its draws are taken, and it is counted as alive up to that age, which is all
+// the spawns need while the system cannot fill.
+bool ParticleRun::FallsCanBeBounded() {
+    CObjParticles& s = m_system;
+    if (s.m_nDeathMode != CObjParticles::kDeathByFall || m_tweens || !m_passOver || s.m_fAttraction != 0 ||
+        !(s.m_fGravity >= 0) || !std::isfinite(s.m_fGravity) || m_steps < 2)
+        return false;
+    // The shortest step of the interval's: the last of the rest counts as one more.
+    m_shortestStep = INFINITY;
+    for (int64_t k = 0; k < m_full; ++k)
+        m_shortestStep = std::min(m_shortestStep, double(m_clocks[size_t(k) + 1]) - m_clocks[size_t(k)]);
+    m_shortestStepInverse = 1 / m_shortestStep;
+    // The gravity of the bounds: a share less, for the rounding of the heights.
+    m_boundGravity = double(s.m_fGravity) * (1 - 0x1p-15);
+    m_boundGravityInverse = m_boundGravity > 0 ? 1 / m_boundGravity : 0;
+    MakeBounds();
+    return m_shortestStep > 0 && m_full >= 1 && std::isfinite(m_shortestStepInverse);
+}
+
+// The age past which the particle is found beyond the line whenever it is looked at. The float
+// operations of its height each round by at most 2^-24 of their result: all of them stay well within
+// 2^-16 of the sizes of its terms, and a pixel more makes sure. Taking that from each term leaves a
+// parabola that still opens downward the screen, whose last meeting with the line is the age. Worked out
+// for every particle born in a long run, so with no division where that can be helped.
+double ParticleRun::PastTheLine(float originY, float velocityY) const {
+    constexpr double kShare = 0x1p-16;
+    const double start = double(originY) - std::abs(double(originY)) * kShare - 1;
+    const double v = double(velocityY) - std::abs(double(velocityY)) * kShare;
+    const double c = start - double(CObjParticles::kFallLine), g = m_boundGravity;
+    if (!(g > 0))
+        return LastMeeting(start, v, g, CObjParticles::kFallLine);
+    const double discriminant = v * v - 2 * g * c;
+    if ((c >= 0 && v >= 0) || discriminant < 0)
+        return 0;
+    const double root = std::sqrt(discriminant);
+    // (root - v) / g loses digits when v is far above g's share of it: then the form without the
+    // difference. The products' rounding is made up for by a little more age.
+    const double age =
+        v < 0 || g * -c > 1e-6 * v * v ? (root - v) * m_boundGravityInverse : -2 * c / (v + root);
+    return age * (1 + 0x1p-30);
+}
+
+// The steps after its birth by which a particle is dead, that is past the line for the age past: at
+// least one more than those of the shortest step, which the rounding of the product cannot make short.
+int32_t ParticleRun::BoundFor(double past) const {
+    const double steps = std::ceil(past * m_shortestStepInverse * (1 + 0x1p-30)) + 2;
+    return steps < double(m_steps) ? int32_t(steps) : int32_t(std::min<int64_t>(m_steps + 1, INT32_MAX));
+}
+
+// Where the bounds of every start row and spread drawn are few beside the particles the run may spawn,
+// they are worked out at once: a particle's is then the one of the row its start lies in (the highest
+// start of the row lasts longest) and its spread.
+void ParticleRun::MakeBounds() {
+    CObjParticles& s = m_system;
+    m_bounds.clear();
+    m_boundsRows = 0;
+    const CObjParticles::StartRange range = s.StartHeights();
+    const double rows = std::floor(double(range.bottom)) - std::floor(double(range.top)) + 1;
+    const int spread = std::abs(int(s.m_nVelocityYSpread));
+    const double bounds = rows * (2.0 * spread + 1);
+    if (!(rows >= 1 && bounds <= double(kMostBounds) &&
+          4 * bounds <= double(m_steps) * std::max<int>(s.m_nCount, 1)))
+        return;
+    s.AddWork(int64_t(bounds));
+    m_boundsTop = std::floor(double(range.top));
+    m_boundsRows = int64_t(rows);
+    m_boundsSpread = spread;
+    m_bounds.resize(size_t(m_boundsRows) * size_t(2 * spread + 1));
+    for (int drawn = -spread; drawn <= spread; ++drawn)
+        for (int64_t row = 0; row < m_boundsRows; ++row)
+            m_bounds[size_t(int64_t(drawn + spread) * m_boundsRows + row)] =
+                BoundFor(PastTheLine(float(m_boundsTop + double(row)), s.VelocityYSpreadBy(drawn)));
+}
+
+int32_t ParticleRun::BoundOf(float originY, float velocityY, int spreadDrawn) const {
+    const double below = double(originY) - m_boundsTop; // its whole part is the row
+    if (below >= 0 && below < double(m_boundsRows))
+        return m_bounds[size_t(int64_t(spreadDrawn + m_boundsSpread) * m_boundsRows + int64_t(below))];
+    return BoundFor(PastTheLine(originY, velocityY));
+}
+
+void ParticleRun::SpawnFalling(int64_t step, int count) {
+    CObjParticles& s = m_system;
+    const double clock = m_clocks[size_t(step)];
+    for (int i = 0; i < count; ++i) {
+        const uint64_t before = RandomState();
+        s.AddWork(kBoundUnits);
+        float originY = 0;
+        int spreadDrawn = 0;
+        const float velocityY = s.PassOverKeepingStart(originY, spreadDrawn);
+        if (m_fallsBounded) {
+            // Dead by the end when the step it is dead by is one of the interval's: all before it are.
+            const int64_t death = step + BoundOf(originY, velocityY, spreadDrawn);
+            if (death <= m_full + 1) {
+                ++m_boundDeaths[size_t(death)];
+                ++m_boundLive;
+                continue;
+            }
+        } else {
+            // Its death, from its start and velocity alone: one that dies in the run needs no more.
+            CPoolParticle path;
+            path.originY = originY, path.velocityY = velocityY, path.birthTime = float(clock);
+            const int64_t death = DeathByFall(path, step + 1);
+            if (death <= m_steps) {
+                ++m_live;
+                --m_free;
+                ++m_deaths[size_t(death)];
+                continue;
+            }
+        }
+        // It may outlive the run: made, and its death found.
+        SetRandomState(before);
+        ++m_live;
+        --m_free;
+        Born born{{}, step};
+        s.MakeParticle(born.values, float(clock));
+        s.AddWork(kParticleUnits);
+        const int64_t death = DeathByFall(born.values, step + 1);
+        if (death <= m_steps)
+            ++m_deaths[size_t(death)];
+        else
+            m_born.push_back(born);
+    }
+}
+
+void ParticleRun::PassOver(int count) {
+    m_system.AddWork(m_draws >= 0 ? 1 : count);
+    m_system.PassOver(count);
 }
 
 int64_t ParticleRun::DeathOf(const CPoolParticle& particle, int64_t from) {
@@ -313,6 +506,85 @@ int64_t ParticleRun::DeathByAge(float birth, int64_t from) {
 
 int64_t ParticleRun::DeathByFall(const CPoolParticle& p, int64_t from) {
     CObjParticles& s = m_system;
+    if (from > m_steps)
+        return kNever;
+    if (s.m_fAttraction == 0 && s.m_fGravity >= 0) {
+        const int64_t death = DeathOfParabola(p, from);
+        if (death != kUnknown)
+            return death;
+    }
+    FallPath path(p.originY, p.velocityY, s.m_fGravity, s.m_fAttraction, m_targetY, CObjParticles::kFallLine);
+    const double birth = p.birthTime;
+    const double until = double(m_clocks[size_t(m_steps)]) - birth;
+    if (!path.Finite())
+        return FallWithin(path, p, from, until);
+    // The margin grows with the ages it must hold for: it is first taken for a little past where the
+    // path meets the line, which most reach by then, and for the whole run only after that.
+    const double meets = path.MeetsLine();
+    if (meets < until / 2) {
+        const double horizon = 2 * meets + 4 * double(m_interval);
+        path.SetHorizon(horizon);
+        const int64_t death = FallWithin(path, p, from, horizon);
+        if (death <= m_steps || Spent())
+            return death;
+        // Not by then: on from the first step past it.
+        from = FirstStepAtOrAfter(std::nextafter(horizon, INFINITY), birth, from);
+    }
+    path.SetHorizon(until);
+    return FallWithin(path, p, from, until);
+}
+
+// With no pull and gravity that does not lift it, the path is a parabola that, once it has met the line,
+// stays past it: the first step at which the particle is found there is looked for from the first at
+// which it may be, the age at which its parabola reaches the line less the margin of FallPath. kUnknown
+// for one that starts at the line already, or figures that are no numbers.
+int64_t ParticleRun::DeathOfParabola(const CPoolParticle& p, int64_t from) {
+    const double y0 = p.originY, v = p.velocityY, g = m_system.m_fGravity, line = CObjParticles::kFallLine;
+    // The larger root of g/2 t^2 + v t + (y0 - line), the particle starting short of the line; (root -
+    // v) / g loses digits when v is far above g's share of it: then the form without the difference.
+    const auto reaches = [&]() {
+        const double c = y0 - line;
+        if (g == 0)
+            return v > 0 ? -c / v : INFINITY;
+        const double root = std::sqrt(v * v - 2 * g * c);
+        return v < 0 || g * -c > 1e-6 * v * v ? (root - v) * m_gravityInverse : -2 * c / (v + root);
+    };
+    const double meets = reaches();
+    if (!(y0 < line) || std::isnan(meets))
+        return kUnknown;
+    const double birth = p.birthTime;
+    const double until = double(m_clocks[size_t(m_steps)]) - birth;
+    // The margin of FallPath::SetHorizon for this path, for every age up to where it meets the line.
+    const double horizon = std::min(meets, until);
+    const double margin =
+        (std::abs(y0) + 2 * std::abs(v) * horizon + 2 * std::abs(g) * horizon * horizon) * 0x1p-14;
+    if (!(y0 < line - margin) || !std::isfinite(margin))
+        return kUnknown;
+    // Up to there the parabola lies below the chord from its start to where it meets the line, which
+    // reaches the line less the margin at this age: no step before it finds the particle past the line.
+    // (From the lowest start the chord is steepest: its age is the earlier.)
+    const double rise = y0 <= m_lowestStart ? m_lowestRiseInverse : 1 / (line - y0);
+    const double may = meets * (1 - margin * rise);
+    if (!(may <= until))
+        return kNever;
+    CObjParticles& s = m_system;
+    s.AddWork(kParabolaUnits);
+    for (int64_t step = FirstStepAtOrAfter(may, birth, from); step <= m_steps; ++step) {
+        ++s.m_work.fallChecks;
+        s.AddWork(kHeightUnits);
+        const float t = m_clocks[size_t(step)] - p.birthTime;
+        if (ParticleHeight(p.originY, p.velocityY, s.m_fGravity, 0, 0, t) >= CObjParticles::kFallLine)
+            return step;
+        if (Spent())
+            return kNever; // the end of the run looks once more
+    }
+    return kNever;
+}
+
+// The first step from `from` on, of an age up to until, at which the particle is found at or past the
+// line, or kNever; the path's margin holds for every age up to until.
+int64_t ParticleRun::FallWithin(const FallPath& path, const CPoolParticle& p, int64_t from, double until) {
+    CObjParticles& s = m_system;
     const auto fallen = [&](int64_t step) {
         ++s.m_work.fallChecks;
         s.AddWork(kFallCheckUnits);
@@ -320,12 +592,7 @@ int64_t ParticleRun::DeathByFall(const CPoolParticle& p, int64_t from) {
         return ParticleHeight(p.originY, p.velocityY, s.m_fGravity, s.m_fAttraction, m_targetY, t) >=
                CObjParticles::kFallLine;
     };
-    if (from > m_steps)
-        return kNever;
-    FallPath path(p.originY, p.velocityY, s.m_fGravity, s.m_fAttraction, m_targetY, CObjParticles::kFallLine);
     const double birth = p.birthTime;
-    const double until = double(m_clocks[size_t(m_steps)]) - birth;
-    path.SetHorizon(until);
     if (!path.Finite()) {
         // Figures that are no numbers: each step looks, while the budget lasts.
         for (int64_t step = from; step <= m_steps; ++step) {
@@ -336,18 +603,19 @@ int64_t ParticleRun::DeathByFall(const CPoolParticle& p, int64_t from) {
         }
         return kNever;
     }
+    const auto age = [&](int64_t step) { return double(m_clocks[size_t(step)]) - birth; };
     const double resolution = m_interval / 4;
-    for (int64_t step = from; step <= m_steps;) {
+    for (int64_t step = from; step <= m_steps && age(step) <= until;) {
         const double reach = path.EarliestReach(double(m_clocks[size_t(step)]) - birth, until, resolution);
         if (!(reach <= until))
             return kNever;
         // Within the margin each step looks, until the path leaves it again.
-        for (step = FirstStepAtOrAfter(reach, birth, step); step <= m_steps; ++step) {
+        for (step = FirstStepAtOrAfter(reach, birth, step); step <= m_steps && age(step) <= until; ++step) {
             if (fallen(step))
                 return step;
             if (Spent())
                 return kNever; // the end of the run looks once more
-            if (step < m_steps && !path.MayReach(double(m_clocks[size_t(step) + 1]) - birth)) {
+            if (step < m_steps && age(step + 1) <= until && !path.MayReach(age(step + 1))) {
                 ++step;
                 break;
             }
@@ -356,12 +624,20 @@ int64_t ParticleRun::DeathByFall(const CPoolParticle& p, int64_t from) {
     return kNever;
 }
 
-int64_t ParticleRun::FirstStepAtOrAfter(double age, double birth, int64_t from) const {
+int64_t ParticleRun::FirstStepAtOrAfter(double age, double birth, int64_t from) {
     // Ages as EarliestReach was given them, so that the step it starts from is found again.
     const auto reached = [&](int64_t step) { return double(m_clocks[size_t(step)]) - birth >= age; };
-    // The steps are close to even: a guess from the interval, then strides doubling away from it to
-    // either side, then halves. The answer lies in [low, high]; high past the end is no step.
-    const double ahead = std::ceil((age - (double(m_clocks[size_t(from)]) - birth)) / m_interval);
+    if (reached(from))
+        return from;
+    // The steps of one binade of the clock are all alike: a guess from the step after `from`, then
+    // strides doubling away from it to either side, then halves. The answer lies in [low, high]; high
+    // past the end is no step.
+    const double local = from < m_steps ? double(m_clocks[size_t(from) + 1]) - m_clocks[size_t(from)] : 0;
+    if (local != m_guessStep) {
+        m_guessStep = local;
+        m_guessStepInverse = local > 0 ? 1 / local : 1 / double(m_interval);
+    }
+    const double ahead = std::ceil((age - (double(m_clocks[size_t(from)]) - birth)) * m_guessStepInverse);
     const int64_t guess = from + (ahead > 0 ? int64_t(std::min(ahead, double(m_steps - from))) : 0);
     int64_t low = from, high = m_steps + 1;
     if (reached(guess)) {
@@ -445,6 +721,16 @@ void ParticleRun::Commit() {
     s.m_live.resize(kept);
     if (m_entered)
         s.PlayCycleSound();
+}
+
+// Whether an eighth of the budget spent on spawns by this step shows the run going on at a pace that
+// would take eight times its budget (the steps, paid for up front, aside): a damaged record, not worth
+// spending the rest on. A cycling system's spawns come in bursts, which tell nothing of the pace.
+bool ParticleRun::FarBeyond(int64_t step) const {
+    const int64_t spawns = m_system.m_work.units - m_unitsAtStart - m_steps;
+    if (m_system.m_bCycling || spawns < m_budget / 8)
+        return false;
+    return double(m_steps) + double(spawns) * double(m_steps) / double(step) > 8 * double(m_budget);
 }
 
 bool ParticleRun::Spent() const {

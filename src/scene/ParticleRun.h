@@ -5,21 +5,24 @@
 #include "scene/ParticlePool.h"
 
 class CObjParticles;
+class FallPath;
 
 // A run of steps of a particle system: the pre-warm at load, or a frame as long as the pre-warm time.
 // It leaves the particles as the same steps taken one at a time would, without moving every particle at
 // every step. The clock, the phases and the spawns are stepped through one by one, in the same float
 // steps; when and where each particle dies is worked out once, from its birth or its path, so a step
-// costs the same however many are alive. Only the particles that outlive the run are made: the random
-// draws of one that dies before the end are passed over (those that depend on what is drawn, points
-// drawn until one lies inside a polygon, are made all the same), and the living are moved once, at the
-// end, to where the last step's clock puts them.
+// costs the same however many are alive. Only the particles that outlive the run are made: one that
+// dies before the end only takes its random draws (points drawn until one lies inside a polygon are
+// drawn all the same, in the polygon's mask), and the living are moved once, at the end, to where the
+// last step's clock puts them. Particles that die by falling need their start and velocity for their
+// death; while no spawn could find the system full, even an upper bound of each one's life will do.
 //
-// A run costs work units: a step one, a particle made or a height worked out a few. It gets a budget
-// (CObjParticles::RunBudget). Every record an author would write fits it. One that does not, because
-// its steps are too many or too busy, runs only its last steps (with clocks counted in doubles when
-// there are more steps than fit), and spawns only in as many of those as its budget allows: it starts
-// less established than it would have, at a bounded cost.
+// A run costs work units of about a step's cost: a step one, a look in a polygon's mask one, a
+// particle made or a death found a few. It gets a budget (CObjParticles::RunBudget). Every record an
+// author would write fits it. One that does not, because its steps are too many or too busy, runs only
+// its last steps (with clocks counted in doubles when there are more steps than fit), and spawns only
+// in as many of those as its budget allows: it starts less established than it would have, at a
+// bounded cost.
 class ParticleRun {
 public:
     ParticleRun(CObjParticles& system, bool tweens);
@@ -33,8 +36,10 @@ private:
         int64_t step; // the step it was born at
     };
     static constexpr int64_t kNever = INT64_MAX;
+    static constexpr int64_t kUnknown = -1;
 
     bool Spent() const;
+    bool FarBeyond(int64_t step) const;
     // The clock at the end of each step, in the floats the steps would add up; false when there are
     // more steps than fit, or they would never use the time up.
     bool PlanExactly(float total, int64_t most);
@@ -50,6 +55,18 @@ private:
     // false, having changed nothing but what Restore takes back.
     bool Attempt(int64_t firstSpawn, bool stopWhenSpent);
     void Spawn(int64_t step, int count);
+    // Takes the random draws of count particles that die before the end, without making them.
+    void PassOver(int count);
+    // Whether the deaths of particles that fall can be bounded rather than found (see the .cpp).
+    bool FallsCanBeBounded();
+    // Spawns particles that fall, taking only the draws of those that cannot outlive the run, and
+    // their deaths, exactly or bounded.
+    void SpawnFalling(int64_t step, int count);
+    double PastTheLine(float originY, float velocityY) const;
+    // The steps from its birth by which a particle is dead.
+    int32_t BoundFor(double past) const;
+    void MakeBounds();
+    int32_t BoundOf(float originY, float velocityY, int spreadDrawn) const;
     // The first step from `from` on at which a particle born at `birth` has outlived its life, or
     // kNever.
     int64_t DeathByAge(float birth, int64_t from);
@@ -57,10 +74,12 @@ private:
     int64_t DeathOfNewByAge(int64_t step);
     // The first step from `from` on at which the particle is found at or past the line, or kNever.
     int64_t DeathByFall(const CPoolParticle& particle, int64_t from);
+    int64_t DeathOfParabola(const CPoolParticle& particle, int64_t from);
+    int64_t FallWithin(const FallPath& path, const CPoolParticle& particle, int64_t from, double until);
     int64_t DeathOf(const CPoolParticle& particle, int64_t from);
     // The first step from `from` on at which a particle born at birth is at least age old (m_steps + 1
     // when none is).
-    int64_t FirstStepAtOrAfter(double age, double birth, int64_t from) const;
+    int64_t FirstStepAtOrAfter(double age, double birth, int64_t from);
     void Commit();
 
     struct Saved {
@@ -95,6 +114,25 @@ private:
     float m_spawnTimer = 0, m_cycleTimer = 0;
     uint8_t m_onPhase = 0;
     int m_draws = -1;        // random draws a particle takes, when that is fixed
+    bool m_passOver = false; // a particle's draws can be taken without making it
+    // Falls bounded: particles counted as alive until a step no earlier than their death, at each step,
+    // and in all; and the shortest step of the run.
+    bool m_fallsPassed = false; // the draws of particles that fall are passed over where they can be
+    bool m_fallsBounded = false;
+    bool m_mayFill = false; // the bounds could fill the system: the attempt was given up
+    std::vector<uint32_t> m_boundDeaths;
+    int64_t m_boundLive = 0;
+    double m_shortestStep = 0, m_shortestStepInverse = 0;
+    double m_boundGravity = 0, m_boundGravityInverse = 0;
+    // The bounds by spread drawn, then by start row from the top row's height.
+    std::vector<int32_t> m_bounds;
+    double m_boundsTop = 0;
+    int64_t m_boundsRows = 0; // none when there is no table
+    int m_boundsSpread = 0;
     int64_t m_lastDeath = 0; // the step at which those born at the last spawn die
+    // For the parabolas of falls: 1 / gravity, the lowest start and 1 / its height short of the line.
+    double m_gravityInverse = 0, m_lowestStart = 0, m_lowestRiseInverse = 0;
+    // The last step a guess went by, and its inverse.
+    double m_guessStep = -1, m_guessStepInverse = 0;
     float m_targetY = 0;
 };

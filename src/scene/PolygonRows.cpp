@@ -4,17 +4,37 @@
 #include <bit>
 #include <cstdlib>
 
+#include "core/Random.h"
+
 namespace {
 
 // Rows' tables are kept for polygons of at most so many rows, and for so many entries in all: a
 // polygon of a few thousand points on the screen stays well inside; one beyond is tested by bands.
 constexpr int64_t kMostTableRows = 1 << 16;
 constexpr int64_t kMostTableEntries = 1 << 21;
+// A mask is made for bounds of at most so many points (4 MB), whose edges cross at most so many rows in
+// all: a polygon of kMostDrawnPoints points on the screen whose edges cross 500 rows each stays inside,
+// and its mask takes a few milliseconds to make.
+constexpr int64_t kMostMaskBits = int64_t{1} << 25;
+constexpr int64_t kMostMaskCrossings = int64_t{1} << 22;
+
+// Each bit becomes the parity of itself and every bit above it in the word.
+uint64_t ParityFromAbove(uint64_t word) {
+    word ^= word >> 1;
+    word ^= word >> 2;
+    word ^= word >> 4;
+    word ^= word >> 8;
+    word ^= word >> 16;
+    word ^= word >> 32;
+    return word;
+}
 
 } // namespace
 
 PolygonRows::PolygonRows(const std::vector<POINT>& outline, const RECT& bounds)
     : m_points(outline), m_top(bounds.top), m_rows(int64_t{bounds.bottom} - bounds.top + 1) {
+    if (MakeMask(bounds))
+        return;
     // As many bands as keep the listing within a few entries an edge: a polygon of long edges that
     // cross every row gets few.
     // Of the counts halved from the most, the first whose listing fits, found by halves.
@@ -40,6 +60,70 @@ PolygonRows::PolygonRows(const std::vector<POINT>& outline, const RECT& bounds)
     if (m_rows <= kMostTableRows) {
         m_rowTables.resize(size_t(m_rows));
         m_rowMade.assign(size_t(m_rows), 0);
+    }
+}
+
+bool PolygonRows::MakeMask(const RECT& bounds) {
+    const int64_t width = int64_t{bounds.right} - bounds.left + 1;
+    if (width > kMostMaskBits / m_rows)
+        return false;
+    int64_t crossings = 0;
+    for (size_t i = 0; i < m_points.size(); ++i)
+        crossings += std::abs(int64_t{m_points[(i + 1) % m_points.size()].y} - m_points[i].y);
+    if (crossings > kMostMaskCrossings)
+        return false;
+    m_left = bounds.left;
+    m_maskWidth = width;
+    m_rowWords = (width + 63) / 64;
+    m_mask.assign(size_t(m_rows * m_rowWords), 0);
+    // A point at or left of where an edge meets its row has it crossed: each crossing flips the bit at
+    // its place, and a point's parity is that of the flips at or right of it.
+    for (size_t i = 0; i < m_points.size(); ++i) {
+        const POINT& from = m_points[i];
+        const POINT& to = m_points[(i + 1) % m_points.size()];
+        if (from.y == to.y)
+            continue;
+        // Along the edge from `from`, rise steps of one row: the crossing is from.x plus rise * spanX /
+        // spanY rounded toward zero, a quotient and remainder carried from row to row.
+        const int64_t spanX = int64_t{to.x} - from.x, rows = std::abs(int64_t{to.y} - from.y);
+        const int64_t run = std::abs(spanX), whole = run / rows, part = run % rows;
+        const int64_t sign = spanX < 0 ? -1 : 1, direction = to.y > from.y ? 1 : -1;
+        // The rows counted lie above the edge's lower end down to its upper one.
+        int64_t rise = direction > 0 ? 1 : 0;
+        const int64_t last = direction > 0 ? rows : rows - 1;
+        int64_t quotient = rise * whole, remainder = rise * part;
+        for (; rise <= last; ++rise) {
+            const int64_t row = from.y + direction * rise - m_top;
+            const int64_t column = from.x + sign * quotient - m_left;
+            m_mask[size_t(row * m_rowWords + column / 64)] ^= uint64_t{1} << (column % 64);
+            quotient += whole;
+            remainder += part;
+            if (remainder >= rows) {
+                ++quotient;
+                remainder -= rows;
+            }
+        }
+    }
+    for (int64_t row = 0; row < m_rows; ++row) {
+        uint64_t* words = &m_mask[size_t(row * m_rowWords)];
+        bool above = false; // the parity of the flips in the words to the right
+        for (int64_t w = m_rowWords - 1; w >= 0; --w) {
+            const uint64_t parity = ParityFromAbove(words[w]);
+            words[w] = above ? ~parity : parity;
+            above = (words[w] & 1) != 0;
+        }
+    }
+    return true;
+}
+
+void PolygonRows::MakeDrawTables(uint32_t width, uint32_t height) {
+    if (!m_columnOfDraw.empty())
+        return;
+    m_columnOfDraw.resize(size_t(kRandomMax) + 1);
+    m_rowOfDraw.resize(size_t(kRandomMax) + 1);
+    for (uint32_t draw = 0; draw <= uint32_t(kRandomMax); ++draw) {
+        m_columnOfDraw[draw] = draw % width;
+        m_rowOfDraw[draw] = uint32_t(int64_t(draw % height) * m_rowWords);
     }
 }
 
@@ -114,6 +198,10 @@ const std::vector<int32_t>* PolygonRows::RowTable(int64_t y, int64_t allowance, 
 }
 
 bool PolygonRows::Contains(int64_t x, int64_t y, int64_t allowance, int64_t& work) {
+    if (Masked()) {
+        ++work;
+        return MaskContains(x, y);
+    }
     if (y <= m_top || y >= m_top + m_rows)
         return false; // no edge crosses the row
     const std::vector<int32_t>* table = RowTable(y, allowance, work);

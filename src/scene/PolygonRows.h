@@ -1,19 +1,43 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "core/Rect.h"
 
-// Which whole points lie inside a polygon, by the crossing rule of an object's hit test, answered from
-// the edges that cross the point's row alone. The edges are listed by bands of rows, each in every band
-// it crosses; a row that is tested is given a table of where each of its edges crosses it, sorted, so
-// that later tests on that row take a binary search. Edges along a row never count a crossing and are
-// left out.
+// Which whole points lie inside a polygon, by the crossing rule of an object's hit test. A polygon of the
+// size an author draws gets a mask of its bounds when it is made, a bit a point, so that a test is one
+// look. One beyond (its bounds or its crossings too many) is answered from the edges that cross the
+// point's row alone: the edges are listed by bands of rows, each in every band it crosses; a row that is
+// tested is given a table of where each of its edges crosses it, sorted, so that later tests on that row
+// take a binary search. Edges along a row never count a crossing and are left out.
 class PolygonRows {
 public:
     PolygonRows(const std::vector<POINT>& outline, const RECT& bounds);
 
     const std::vector<POINT>& Points() const { return m_points; }
+    // Whether the mask was made: a test then costs one look, and needs no allowance.
+    bool Masked() const { return !m_mask.empty(); }
+    // The same for a point of the bounds below their last row and left of their last column, as
+    // points are drawn in them.
+    bool MaskHolds(int32_t x, int32_t y) const {
+        const auto column = uint64_t(int64_t{x} - m_left);
+        return (m_mask[size_t((int64_t{y} - m_top) * m_rowWords) + column / 64] >> (column % 64) & 1) != 0;
+    }
+    // Whether the point drawn from these two random draws, as rand() % width and rand() % height from
+    // the bounds' left and top, lies inside (a mask made, and MakeDrawTables called).
+    bool HoldsDrawn(int xDraw, int yDraw) const {
+        const uint32_t column = m_columnOfDraw[size_t(xDraw)];
+        return (m_mask[m_rowOfDraw[size_t(yDraw)] + column / 64] >> (column % 64) & 1) != 0;
+    }
+    // Works out, once, the column and row of every 15-bit draw for a width and height of the bounds.
+    void MakeDrawTables(uint32_t width, uint32_t height);
+    bool MaskContains(int64_t x, int64_t y) const {
+        const int64_t row = y - m_top, column = std::clamp<int64_t>(x - m_left, 0, m_maskWidth - 1);
+        if (row <= 0 || row >= m_rows || x - m_left >= m_maskWidth)
+            return false; // no edge crosses the row, or the point lies right of every edge
+        return (m_mask[size_t(row * m_rowWords + column / 64)] >> (column % 64) & 1) != 0;
+    }
 
     // Whether the point lies inside; adds what the test cost to work, in edges visited (a step of a
     // search in a row's table counting as one, and making a table as many as it takes to sort it).
@@ -21,6 +45,9 @@ public:
     bool Contains(int64_t x, int64_t y, int64_t allowance, int64_t& work);
 
 private:
+    // The mask, made when the bounds hold at most kMostMaskBits points and the edges cross at most
+    // kMostMaskCrossings rows in all.
+    bool MakeMask(const RECT& bounds);
     int64_t Band(int64_t y) const { return (y - m_top) / m_rowsPerBand; }
     template <class Visit> void ForEachBandOfEachEdge(Visit visit) const;
     int64_t ListEntries(int64_t bands) const;
@@ -33,6 +60,11 @@ private:
 
     std::vector<POINT> m_points;
     int64_t m_top = 0, m_rows = 1, m_rowsPerBand = 1;
+    // The mask: a row of bits from the bounds' left to their right for each row from the top.
+    std::vector<uint64_t> m_mask;
+    int64_t m_left = 0, m_maskWidth = 0, m_rowWords = 0;
+    // The column of each 15-bit draw, and the first word of its row.
+    std::vector<uint32_t> m_columnOfDraw, m_rowOfDraw;
     std::vector<uint32_t> m_bandStarts; // where each band's edges start in m_edges, then the end
     std::vector<uint32_t> m_edges;      // edge i runs from point i to the next
     // Rows' tables by row from the top, made as rows are tested, while the rows and the entries of all

@@ -293,6 +293,32 @@ void EightSystemReproducers() {
     Reproducer("objects", "eight-systems-each-beyond-its-budget-in-every-frame.kvo", eight(systems));
 }
 
+// A file of systems as heavy as the records authors write get: rain of two drops a millisecond,
+// pre-warmed five minutes, that fills its system and dies as it falls, and a zigzag of the most points an
+// author draws whose edges cross the most rows a polygon's mask is made for.
+void HeaviestSystemsReproducer() {
+    const char* art = "scenes\\ui\\art\\button.png";
+    std::vector<uint8_t> file;
+    const auto add = [&](const ObjectRecord& common, const ParticleChunk& chunk) {
+        const std::vector<uint8_t> record = ObjectWriter::Particles(common, chunk);
+        file.insert(file.end(), record.begin(), record.end());
+    };
+    ObjectRecord rain = Record(art, 683, 0, "rain");
+    rain.right = rain.bottom = 0;
+    ParticleChunk drops;
+    drops.particles = 2, drops.interval = 0.001f, drops.prewarm = 300, drops.deathMode = 2;
+    drops.velocityY = 500, drops.velocityYSpread = 400, drops.areaWidth = 1366, drops.life = 100;
+    add(rain, drops);
+    ObjectRecord zigzag = Record(art, 0, 0, "zigzag");
+    zigzag.right = zigzag.bottom = 0;
+    for (int32_t k = 0; k < 8192; ++k)
+        zigzag.points.push_back({k, k % 2 == 1 ? 512 : 0});
+    ParticleChunk inside;
+    inside.particles = 10, inside.interval = 0.01f, inside.life = 0.5f, inside.prewarm = 5;
+    add(zigzag, inside);
+    Reproducer("objects", "heaviest-systems-authors-write.kvo", file);
+}
+
 // Values from damaged object records that once reached a float-to-int conversion out of range (undefined)
 // or an integer overflow: a scroll speed of 10^30, particles spawned over a box as wide as the int range, and
 // particles drawn towards a point beyond it; and settings that once made each frame take seconds.
@@ -331,6 +357,7 @@ void ObjectReproducers() {
     Reproducer("objects", "particles-spawned-at-every-instant-from-a-line.kvo",
                ObjectWriter::Particles(line, crawling));
     EightSystemReproducers();
+    HeaviestSystemsReproducer();
 }
 
 void MovieReproducers() {

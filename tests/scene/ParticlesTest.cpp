@@ -419,6 +419,36 @@ Outline Grass() {
     return points;
 }
 
+// A comb of teeth standing up from one base: tooth k from x = left + period k, width wide and height
+// tall, four points each, closed along the base's foot: 4 teeth + 3 points.
+Outline Comb(int teeth, int32_t left, int32_t period, int32_t width, int32_t height) {
+    Outline points;
+    for (int k = 0; k < teeth; ++k) {
+        const int32_t x = left + period * k;
+        points.push_back({x, 700});
+        points.push_back({x, 700 - height});
+        points.push_back({x + width, 700 - height});
+        points.push_back({x + width, 700});
+    }
+    points.push_back({left + period * teeth, 700});
+    points.push_back({left + period * teeth, 710});
+    points.push_back({left, 710});
+    return points;
+}
+
+// Grass of thin blades, two points each, of uneven heights 0.6 pixels apart: blades + 3 points.
+Outline ThinGrass(int blades) {
+    Outline points;
+    for (int k = 0; k < blades; ++k) {
+        points.push_back({50 + 3 * k / 5, 700});
+        points.push_back({51 + 3 * k / 5, 640 - 3 * (k % 7)});
+    }
+    points.push_back({1300, 700});
+    points.push_back({1300, 740});
+    points.push_back({50, 740});
+    return points;
+}
+
 // What a system holds at one moment.
 struct Snapshot {
     float clock = 0;
@@ -459,9 +489,19 @@ void PrintTo(const Record& record, std::ostream* out) {
     *out << record.what;
 }
 
-// The same particles, one by one: as many, each where the other is and as old, within a hundredth.
-// The turn and the sway, which step by step adds up in floats a step at a time, within a thousandth of
-// a turn for each second they have run.
+// How far a turn or sway phase added up in floats a step at a time, turns times, may be from the same
+// phase worked out at once: each addition rounds by at most half a unit in the last place of the sum, no
+// larger than the larger of the two ends (the phases only grow), and each step's term, and the product
+// worked out at once, by a few parts in 2^24 of the whole. A frame of a millisecond adding to phases
+// of 900 radians may thus drift by 3e-5 a step, 9 radians in 300,000 steps.
+float TurnTolerance(int64_t turns, float a, float b) {
+    const float larger = std::max(std::fabs(a), std::fabs(b));
+    const float unit = std::nextafter(larger, INFINITY) - larger;
+    return float(turns + 2) * unit / 2 + larger * 0x1p-21f;
+}
+
+// The same particles, one by one: as many, each where the other is and as old, within a hundredth,
+// and turned and swayed as far within what the float sums of the steps may drift.
 void ExpectSameParticles(const Snapshot& actual, const Snapshot& expected, const std::string& what) {
     ASSERT_EQ(actual.particles.size(), expected.particles.size()) << what;
     EXPECT_EQ(actual.clock, expected.clock) << what;
@@ -470,12 +510,10 @@ void ExpectSameParticles(const Snapshot& actual, const Snapshot& expected, const
         const StepByStepParticles::Particle& a = actual.particles[i];
         const StepByStepParticles::Particle& e = expected.particles[i];
         const float age = expected.clock - e.birthTime;
-        const float turnTolerance = 1e-3f * (1 + std::fabs(age));
+        const auto near = [&](float x, float y) { return std::fabs(x - y) <= TurnTolerance(e.turns, x, y); };
         const bool same = std::fabs(a.x - e.x) <= 0.01f && std::fabs(a.y - e.y) <= 0.01f &&
-                          std::fabs((actual.clock - a.birthTime) - age) <= 0.01f &&
-                          std::fabs(a.angle - e.angle) <= turnTolerance &&
-                          std::fabs(a.swayPhaseX - e.swayPhaseX) <= turnTolerance &&
-                          std::fabs(a.swayPhaseY - e.swayPhaseY) <= turnTolerance;
+                          std::fabs((actual.clock - a.birthTime) - age) <= 0.01f && near(a.angle, e.angle) &&
+                          near(a.swayPhaseX, e.swayPhaseX) && near(a.swayPhaseY, e.swayPhaseY);
         ASSERT_TRUE(same) << what << ", particle " << i << " of " << actual.particles.size() << ": at ("
                           << a.x << ", " << a.y << ") aged " << actual.clock - a.birthTime << ", turned "
                           << a.angle << ", swayed " << a.swayPhaseX << " " << a.swayPhaseY
@@ -616,6 +654,54 @@ std::vector<Record> RecordsAuthorsWrite() {
         }
         p.particles = 40, p.interval = 0.01f, p.life = 0.6f, p.prewarm = 6;
     });
+    // Polygons of thousands of points, some of whose edges cross hundreds of rows.
+    add("inside a comb of 200 teeth", 0, 0, [](ObjectRecord& r, ParticleChunk& p) {
+        r.points = Comb(200, 100, 4, 2, 400);
+        p.particles = 20, p.interval = 0.01f, p.velocityY = 0, p.life = 1, p.prewarm = 4;
+    });
+    add("inside grass of 2000 thin blades", 0, 0, [](ObjectRecord& r, ParticleChunk& p) {
+        r.points = ThinGrass(2000);
+        p.particles = 8, p.interval = 0.02f, p.velocityY = -15, p.velocityXSpread = 5, p.gravity = -3;
+        p.life = 3, p.prewarm = 20;
+    });
+    add("inside a comb of 750 teeth a pixel wide", 0, 0, [](ObjectRecord& r, ParticleChunk& p) {
+        r.points = Comb(750, -100, 2, 1, 400);
+        p.particles = 10, p.interval = 0.01f, p.life = 0.5f, p.prewarm = 5;
+    });
+    add("inside a comb of as many points as an author draws", 0, 0, [](ObjectRecord& r, ParticleChunk& p) {
+        r.points = Comb((CObjParticles::kMostDrawnPoints - 3) / 4, -200, 2, 1, 600);
+        p.particles = 10, p.interval = 0.01f, p.life = 0.5f, p.prewarm = 5;
+    });
+    // The shortest interval with the longest pre-warm: a step a millisecond for five minutes.
+    const auto everyMillisecond = [](ObjectRecord&, ParticleChunk& p) {
+        p.particles = 2, p.interval = 0.001f, p.life = 1, p.prewarm = 300;
+    };
+    add("two a millisecond for five minutes, spinning and swaying", 683, 384,
+        [&](ObjectRecord& r, ParticleChunk& p) {
+            everyMillisecond(r, p);
+            p.spin = 2.5f, p.spinSpread = 1, p.swayXRate = 1.5f, p.swayYRate = 2;
+        });
+    add("spinning and swaying a millisecond at a time for five minutes", 683, 384,
+        [&](ObjectRecord& r, ParticleChunk& p) {
+            everyMillisecond(r, p);
+            p.life = 400, p.spin = 2.5f, p.spinSpread = 1, p.swayXRate = 1.5f, p.swayYRate = 2;
+        });
+    add("two a millisecond for five minutes inside a star", 0, 0, [&](ObjectRecord& r, ParticleChunk& p) {
+        everyMillisecond(r, p);
+        r.points = Star();
+    });
+    add("rain of two a millisecond for five minutes", 683, 0, [&](ObjectRecord& r, ParticleChunk& p) {
+        everyMillisecond(r, p);
+        p.deathMode = CObjParticles::kDeathByFall, p.velocityY = 500, p.velocityYSpread = 400;
+        p.areaWidth = 1366, p.life = 100;
+    });
+    add("one a millisecond for five minutes from grass, falling", 0, 0,
+        [&](ObjectRecord& r, ParticleChunk& p) {
+            everyMillisecond(r, p);
+            r.points = Grass();
+            p.particles = 1, p.deathMode = CObjParticles::kDeathByFall, p.velocityY = 150,
+            p.velocityYSpread = 100;
+        });
     // Each way of placing a particle, with every spread drawn, and most dying before the load ends.
     add("on the edge of a rectangle, every spread", 0, 0, [](ObjectRecord& r, ParticleChunk& p) {
         r.left = 300, r.top = 200, r.right = 700, r.bottom = 500;
@@ -673,7 +759,9 @@ std::vector<Record> RandomRecords() {
         const auto real = [&](float low, float high) {
             return std::uniform_real_distribution<float>(low, high)(draw);
         };
-        const auto whole = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(draw); };
+        const auto whole = [&](int low, int high) {
+            return std::uniform_int_distribution<int>(low, high)(draw);
+        };
         Record r{"random record " + std::to_string(seed), {}, {}};
         r.common.x = real(0, 1366), r.common.y = real(0, 768);
         ParticleChunk& p = r.chunk;
@@ -696,6 +784,45 @@ std::vector<Record> RandomRecords() {
         p.areaWidth = int16_t(whole(0, 800)), p.areaHeight = int16_t(whole(0, 300));
         if (whole(0, 3) == 0)
             r.common.points = Star();
+        records.push_back(r);
+    }
+    // Then records of the shortest intervals and longer pre-warms, falling more often than not, from
+    // polygons of many kinds.
+    for (uint32_t seed = 101; seed <= 116; ++seed) {
+        std::mt19937 draw(seed);
+        const auto real = [&](float low, float high) {
+            return std::uniform_real_distribution<float>(low, high)(draw);
+        };
+        const auto whole = [&](int low, int high) {
+            return std::uniform_int_distribution<int>(low, high)(draw);
+        };
+        Record r{"random record of a short interval " + std::to_string(seed), {}, {}};
+        r.common.x = real(0, 1366), r.common.y = real(0, 768);
+        ParticleChunk& p = r.chunk;
+        p.particles = int16_t(whole(1, 4)), p.countSpread = int16_t(whole(0, 2));
+        p.interval = real(0.001f, 0.004f), p.life = real(0.2f, 3), p.prewarm = real(20, 60);
+        p.velocityX = real(-100, 100), p.velocityY = real(-100, 600);
+        p.velocityXSpread = int16_t(whole(0, 100)), p.velocityYSpread = int16_t(whole(0, 300));
+        p.gravity = whole(0, 2) ? real(0, 300) : real(-50, 0);
+        p.deathMode = int16_t(whole(0, 3) ? CObjParticles::kDeathByFall : 0);
+        if (whole(0, 3) == 0)
+            p.attraction = real(0.001f, 0.02f), p.attractionY = int16_t(whole(-300, 500));
+        p.spin = real(0, 3), p.spinSpread = int16_t(whole(0, 20)), p.swayXRate = real(0, 2);
+        p.spawnShape = int16_t(whole(0, 2));
+        p.areaWidth = int16_t(whole(0, 1366)), p.areaHeight = int16_t(whole(0, 100));
+        switch (whole(0, 3)) {
+            case 0:
+                r.common.points = Star();
+                break;
+            case 1:
+                r.common.points = Grass();
+                break;
+            case 2:
+                r.common.points = Comb(100, 200, 8, 3, 300);
+                break;
+            default:
+                break;
+        }
         records.push_back(r);
     }
     return records;
@@ -724,7 +851,8 @@ std::string RecordName(const ::testing::TestParamInfo<Record>& info) {
 
 INSTANTIATE_TEST_SUITE_P(RecordsAuthorsWrite, ParticlesStepByStep, ::testing::ValuesIn(RecordsAuthorsWrite()),
                          RecordName);
-INSTANTIATE_TEST_SUITE_P(RandomRecords, ParticlesStepByStep, ::testing::ValuesIn(RandomRecords()), RecordName);
+INSTANTIATE_TEST_SUITE_P(RandomRecords, ParticlesStepByStep, ::testing::ValuesIn(RandomRecords()),
+                         RecordName);
 
 // Records no author would write cost a bounded amount of work in each update: a spawn interval near 0
 // with a pre-warm shorter than a frame (so the load and every frame are runs of many steps), a pre-warm
@@ -981,6 +1109,9 @@ TEST_F(ParticlesTest, PolygonSpawnsReachExactlyThePointsTheHitTestHolds) {
         {"a diamond with corners between rows", {{10, 0}, {20, 9}, {10, 19}, {0, 9}}},
         {"a zigzag whose edges all cross every row",
          {{0, 0}, {3, 40}, {6, 0}, {9, 40}, {12, 0}, {15, 40}, {18, 0}, {21, 40}, {24, 0}}},
+        {"a quadrilateral left and above the origin, edges of every slope",
+         {{-37, -25}, {13, -21}, {4, 17}, {-30, 9}}},
+        {"a pentagram, whose middle its edges cross twice", {{0, 10}, {30, 10}, {5, 30}, {15, 0}, {25, 30}}},
     };
     for (const Case& c : cases) {
         auto system = StillSystem();
