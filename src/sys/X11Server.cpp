@@ -1,5 +1,7 @@
 #include "sys/X11Server.h"
 
+#include "sys/XlibLoader.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -8,25 +10,6 @@
 
 namespace sys {
 namespace {
-
-// Xlib is loaded already, as SDL's X11 driver uses it; looking its calls up keeps it off the link line.
-class Xlib {
-public:
-    Xlib() : m_library(SDL_LoadObject("libX11.so.6")) {}
-    ~Xlib() {
-        if (m_library)
-            SDL_UnloadObject(m_library);
-    }
-    Xlib(const Xlib&) = delete;
-    Xlib& operator=(const Xlib&) = delete;
-
-    template <typename Function> Function Find(const char* name) const {
-        return m_library ? reinterpret_cast<Function>(SDL_LoadFunction(m_library, name)) : nullptr;
-    }
-
-private:
-    void* m_library;
-};
 
 // X errors while the handler below is set.
 int s_xErrors = 0;
@@ -51,7 +34,7 @@ bool X11RendersDirectly(SDL_Window* window) {
     Display* display = X11DisplayOf(window);
     if (!display)
         return true;
-    Xlib xlib;
+    XlibLoader xlib;
     auto query = xlib.Find<int (*)(Display*, const char*, int*, int*, int*)>("XQueryExtension");
     if (!query)
         return true;
@@ -63,7 +46,7 @@ bool X11MakesWindowsFullscreen(SDL_Window* window) {
     Display* display = X11DisplayOf(window);
     if (!display)
         return true;
-    Xlib xlib;
+    XlibLoader xlib;
     auto internAtom = xlib.Find<Atom (*)(Display*, const char*, Bool)>("XInternAtom");
     auto getProperty =
         xlib.Find<int (*)(Display*, ::Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
