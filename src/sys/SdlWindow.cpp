@@ -4,6 +4,7 @@
 #include "sys/MessageBoxProcess.h"
 #include "sys/SdlPresenter.h"
 #include "sys/Win1252.h"
+#include "sys/X11MapWatchdog.h"
 #include "sys/X11Server.h"
 
 #include <SDL.h>
@@ -80,11 +81,17 @@ Size SdlWindow::DesktopSize() const {
 bool SdlWindow::Open(const WindowSettings& settings) {
     if (!m_initialized || m_window)
         return false;
-    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Made hidden, then shown once the watchdog watches: showing it, SDL waits for good until it is mapped.
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN |
+                   (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     m_window = SDL_CreateWindow(Win1252ToUtf8(settings.title).c_str(), SDL_WINDOWPOS_CENTERED,
                                 SDL_WINDOWPOS_CENTERED, settings.clientWidth, settings.clientHeight, flags);
     if (!m_window)
         return false;
+    {
+        X11MapWatchdog watchdog(m_window);
+        SDL_ShowWindow(m_window);
+    }
     SDL_StartTextInput();
     return true;
 }

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "MapDroppingManager.h"
 #include "XSession.h"
 #include "sys/Geometry.h"
 
@@ -762,4 +763,31 @@ INSTANTIATE_TEST_SUITE_P(RealWindow, RealWindowPointer,
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height) +
                                     (info.param.fullscreen ? "FullScreen" : "Windowed");
+                         });
+
+class RealWindowMapDropped : public RealWindow, public ::testing::WithParamInterface<Display> {};
+
+// A window manager that has only just started may drop the request that maps the game's window, which then
+// never shows: the game asks again, as often as it takes, until its window is mapped, and goes on to the
+// main menu. Windowed and full screen.
+TEST_P(RealWindowMapDropped, TheGameAsksAgainUntilItsWindowIsMapped) {
+    const Display display = GetParam();
+    SaveStart(display.fullscreen, "Ann");
+    std::string error;
+    ASSERT_TRUE(session.StartServer(display.width, display.height, error)) << error;
+    MapDroppingManager manager;
+    ASSERT_TRUE(manager.Start(session.DisplayName(), error)) << error;
+    ASSERT_TRUE(session.StartGame(SAMPLE_GAME_DIR, SAMPLE_GAME_DIR "/game", home.Str(), error)) << error;
+    ASSERT_NO_FATAL_FAILURE(FindGameWindow());
+    EXPECT_EQ(manager.Dropped()["Tavrinel 2"], MapDroppingManager::kDrops)
+        << "the game's first map requests were not dropped";
+    EXPECT_EQ(client.width, display.fullscreen ? display.width : 1366);
+    EXPECT_EQ(client.height, display.fullscreen ? display.height : 768);
+    EXPECT_TRUE(ReachMainMenu()) << "no main menu";
+}
+
+INSTANTIATE_TEST_SUITE_P(RealWindow, RealWindowMapDropped,
+                         ::testing::Values(Display{1920, 1080, false}, Display{1920, 1080, true}),
+                         [](const ::testing::TestParamInfo<Display>& info) {
+                             return std::string(info.param.fullscreen ? "FullScreen" : "Windowed");
                          });

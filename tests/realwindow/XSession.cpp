@@ -143,8 +143,9 @@ bool XSession::StartWindowManager(std::string& error) {
 
 bool XSession::WaitUntilWindowsAreManaged(std::string& error) {
     // Openbox announces itself before it has finished starting, and a window mapped in that moment may never
-    // be mapped at all: SDL then waits for the game's window for good. So windows count as managed once one
-    // of the test's own has been framed and mapped; a window the manager missed is closed and another opened.
+    // be mapped at all. The game asks again, a few seconds on, but the other programs the tests open do not.
+    // So windows count as managed once one of the test's own has been framed and mapped; a window the manager
+    // missed is closed and another opened.
     for (int probes = 0; probes < 8; ++probes) {
         pid_t probe = fork();
         if (probe == 0) {

@@ -22,6 +22,8 @@ public:
 
     // Starts Xvfb on a display number it picks itself, with a screen of the given size. False with a reason.
     bool StartServer(int width, int height, std::string& error);
+    // The server's display name (":12"), once it runs.
+    const std::string& DisplayName() const { return m_display; }
     // Starts a reparenting window manager (openbox) on the server, as a desktop has one: the game's window
     // then sits in a decorated frame, and the pointer's window-relative position differs from what the
     // window's own origin suggests. Returns once the manager frames and maps windows. False with a reason.
