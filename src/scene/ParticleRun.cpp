@@ -16,6 +16,8 @@ constexpr int64_t kSearchUnits = 6;    // a step found by halves
 constexpr int64_t kParabolaUnits = 3;  // where a parabola reaches the line, and the step it starts from
 constexpr int64_t kHeightUnits = 1;    // a height worked out on a parabola
 constexpr int64_t kBoundUnits = 2;     // the draws and the bound of a particle's fall, passed over
+// Particles passed over worked out ahead at once, at the least.
+constexpr size_t kAheadBatch = 256;
 // The bounds of falls worked out at once, for a run, at most (each costs a few units, paid by the
 // particles it serves).
 constexpr int64_t kMostBounds = 1 << 14;
@@ -299,7 +301,7 @@ bool ParticleRun::Attempt(int64_t firstSpawn, bool stopWhenSpent) {
     return true;
 }
 
-void ParticleRun::Spawn(int64_t step, int count) {
+[[gnu::always_inline]] inline void ParticleRun::Spawn(int64_t step, int count) {
     CObjParticles& s = m_system;
     const float clock = m_clocks[size_t(step)];
     if (m_fallsPassed) {
@@ -415,25 +417,52 @@ void ParticleRun::MakeBounds() {
                 BoundFor(PastTheLine(float(m_boundsTop + double(row)), s.VelocityYSpreadBy(drawn)));
 }
 
-int32_t ParticleRun::BoundOf(float originY, float velocityY, int spreadDrawn) const {
-    const double below = double(originY) - m_boundsTop; // its whole part is the row
-    if (below >= 0 && below < double(m_boundsRows))
-        return m_bounds[size_t(int64_t(spreadDrawn + m_boundsSpread) * m_boundsRows + int64_t(below))];
-    return BoundFor(PastTheLine(originY, velocityY));
+int32_t ParticleRun::BoundBeyondTable(float originY, int spreadDrawn) const {
+    return BoundFor(PastTheLine(originY, m_system.VelocityYSpreadBy(spreadDrawn)));
+}
+
+const CObjParticles::FallStart* ParticleRun::PassOverAhead(int count) {
+    CObjParticles& s = m_system;
+    const uint64_t state = RandomState();
+    if (m_aheadNext + size_t(count) > m_aheadCount || m_ahead[m_aheadNext].state != state) {
+        const size_t batch = std::max(kAheadBatch, size_t(count));
+        m_ahead.resize(batch + 1);
+        uint64_t after = state;
+        s.PassOverKeepingStarts(after, m_ahead.data(), int(batch));
+        m_ahead[batch].state = after;
+        if (m_fallsBounded) {
+            m_aheadBounds.resize(batch);
+            for (size_t i = 0; i < batch; ++i) {
+                const CObjParticles::FallStart& start = m_ahead[i];
+                m_aheadBounds[i] = BoundOf(start.originY, start.spreadDrawn);
+            }
+        }
+        m_aheadNext = 0;
+        m_aheadCount = batch;
+    }
+    const CObjParticles::FallStart* taken = &m_ahead[m_aheadNext];
+    m_aheadNext += size_t(count);
+    SetRandomState(m_ahead[m_aheadNext].state);
+    int64_t points = 0;
+    for (int i = 0; i < count; ++i)
+        points += taken[i].points;
+    s.AddWork(points * CObjParticles::kUnitsPerMaskLook);
+    return taken;
 }
 
 void ParticleRun::SpawnFalling(int64_t step, int count) {
     CObjParticles& s = m_system;
     const double clock = m_clocks[size_t(step)];
+    s.AddWork(kBoundUnits * count);
+    // Both hold until the next PassOverAhead.
+    const CObjParticles::FallStart* starts = PassOverAhead(count);
+    const int32_t* bounds = m_fallsBounded ? &m_aheadBounds[m_aheadNext - size_t(count)] : nullptr;
+    const uint64_t after = RandomState();
     for (int i = 0; i < count; ++i) {
-        const uint64_t before = RandomState();
-        s.AddWork(kBoundUnits);
-        float originY = 0;
-        int spreadDrawn = 0;
-        const float velocityY = s.PassOverKeepingStart(originY, spreadDrawn);
+        const CObjParticles::FallStart& start = starts[i];
         if (m_fallsBounded) {
             // Dead by the end when the step it is dead by is one of the interval's: all before it are.
-            const int64_t death = step + BoundOf(originY, velocityY, spreadDrawn);
+            const int64_t death = step + bounds[i];
             if (death <= m_full + 1) {
                 ++m_boundDeaths[size_t(death)];
                 ++m_boundLive;
@@ -442,7 +471,8 @@ void ParticleRun::SpawnFalling(int64_t step, int count) {
         } else {
             // Its death, from its start and velocity alone: one that dies in the run needs no more.
             CPoolParticle path;
-            path.originY = originY, path.velocityY = velocityY, path.birthTime = float(clock);
+            path.originY = start.originY, path.velocityY = s.VelocityYSpreadBy(start.spreadDrawn);
+            path.birthTime = float(clock);
             const int64_t death = DeathByFall(path, step + 1);
             if (death <= m_steps) {
                 ++m_live;
@@ -451,8 +481,8 @@ void ParticleRun::SpawnFalling(int64_t step, int count) {
                 continue;
             }
         }
-        // It may outlive the run: made, and its death found.
-        SetRandomState(before);
+        // It may outlive the run: made (from the same draws), and its death found.
+        SetRandomState(start.state);
         ++m_live;
         --m_free;
         Born born{{}, step};
@@ -464,11 +494,15 @@ void ParticleRun::SpawnFalling(int64_t step, int count) {
         else
             m_born.push_back(born);
     }
+    SetRandomState(after);
 }
 
-void ParticleRun::PassOver(int count) {
+[[gnu::always_inline]] inline void ParticleRun::PassOver(int count) {
     m_system.AddWork(m_draws >= 0 ? 1 : count);
-    m_system.PassOver(count);
+    if (m_draws >= 0)
+        SkipRandom(uint64_t(count) * uint64_t(m_draws));
+    else
+        PassOverAhead(count);
 }
 
 int64_t ParticleRun::DeathOf(const CPoolParticle& particle, int64_t from) {
@@ -478,7 +512,7 @@ int64_t ParticleRun::DeathOf(const CPoolParticle& particle, int64_t from) {
 }
 
 // Those born later die no earlier: the step is found going on from where the last spawn's was.
-int64_t ParticleRun::DeathOfNewByAge(int64_t step) {
+[[gnu::always_inline]] inline int64_t ParticleRun::DeathOfNewByAge(int64_t step) {
     const float life = m_system.m_fLife, birth = m_clocks[size_t(step)];
     int64_t death = std::max(m_lastDeath, step + 1);
     const int64_t from = death;
@@ -726,13 +760,14 @@ void ParticleRun::Commit() {
 // Whether an eighth of the budget spent on spawns by this step shows the run going on at a pace that
 // would take eight times its budget (the steps, paid for up front, aside): a damaged record, not worth
 // spending the rest on. A cycling system's spawns come in bursts, which tell nothing of the pace.
-bool ParticleRun::FarBeyond(int64_t step) const {
+[[gnu::always_inline]] inline bool ParticleRun::FarBeyond(int64_t step) const {
     const int64_t spawns = m_system.m_work.units - m_unitsAtStart - m_steps;
     if (m_system.m_bCycling || spawns < m_budget / 8)
         return false;
-    return double(m_steps) + double(spawns) * double(m_steps) / double(step) > 8 * double(m_budget);
+    // m_steps + spawns * m_steps / step > 8 * m_budget, without a division at every step.
+    return double(spawns) * double(m_steps) > (8 * double(m_budget) - double(m_steps)) * double(step);
 }
 
-bool ParticleRun::Spent() const {
+[[gnu::always_inline]] inline bool ParticleRun::Spent() const {
     return m_system.m_work.units - m_unitsAtStart > m_budget;
 }

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "scene/ObjParticles.h"
 #include "scene/ParticlePool.h"
 
-class CObjParticles;
 class FallPath;
 
 // A run of steps of a particle system: the pre-warm at load, or a frame as long as the pre-warm time.
@@ -66,7 +66,8 @@ private:
     // The steps from its birth by which a particle is dead.
     int32_t BoundFor(double past) const;
     void MakeBounds();
-    int32_t BoundOf(float originY, float velocityY, int spreadDrawn) const;
+    int32_t BoundOf(float originY, int spreadDrawn) const;
+    int32_t BoundBeyondTable(float originY, int spreadDrawn) const;
     // The first step from `from` on at which a particle born at `birth` has outlived its life, or
     // kNever.
     int64_t DeathByAge(float birth, int64_t from);
@@ -110,6 +111,14 @@ private:
     std::vector<uint32_t>& m_deaths;    // particles that die at each step
     std::vector<int64_t> m_deathOfLive; // of each particle alive at the start
     std::vector<Born> m_born;           // the particles born in the run that outlive it
+    // The particles passed over, worked out ahead a batch at a time from where the random sequence stood
+    // (their draws follow one another): what each one's draws tell of it, and for falls that are bounded,
+    // the steps it is dead by. The entry after the last holds only the state after its draws. Good while
+    // the sequence stands at the next one's state.
+    const CObjParticles::FallStart* PassOverAhead(int count);
+    std::vector<CObjParticles::FallStart> m_ahead;
+    std::vector<int32_t> m_aheadBounds;
+    size_t m_aheadNext = 0, m_aheadCount = 0;
     int64_t m_live = 0, m_free = 0;
     float m_spawnTimer = 0, m_cycleTimer = 0;
     uint8_t m_onPhase = 0;
@@ -136,3 +145,11 @@ private:
     double m_guessStep = -1, m_guessStepInverse = 0;
     float m_targetY = 0;
 };
+
+// The bound of a particle's fall from where it starts and the spread drawn for its velocity.
+inline int32_t ParticleRun::BoundOf(float originY, int spreadDrawn) const {
+    const double below = double(originY) - m_boundsTop; // its whole part is the row
+    if (below >= 0 && below < double(m_boundsRows))
+        return m_bounds[size_t(int64_t(spreadDrawn + m_boundsSpread) * m_boundsRows + int64_t(below))];
+    return BoundBeyondTable(originY, spreadDrawn);
+}
