@@ -66,6 +66,11 @@ inline uint64_t StateAfter(uint64_t state, uint64_t draws) {
     return state + draws * random_detail::kIncrement;
 }
 
+// The value of the draw `ahead` places after the state `state` (0: the next), without moving the sequence.
+inline int RandomAt(uint64_t state, uint64_t ahead) {
+    return int(random_detail::Mix(StateAfter(state, ahead + 1)) >> 49);
+}
+
 // How many draws lead from the state `from` to the state `to` (modulo 2^64: a state before `from` gives a
 // number beyond any run of draws).
 inline uint64_t DrawsBetween(uint64_t from, uint64_t to) {

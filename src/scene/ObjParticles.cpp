@@ -717,6 +717,22 @@ void CObjParticles::PassOverKeepingStarts(uint64_t& state, FallStart* starts, in
             });
         return;
     }
+    if (StartsAtOneHeight()) {
+        // Only the spread's draws are read, where they lie.
+        const uint64_t coin = uint64_t(draws.before + draws.origin + draws.velocityX);
+        const uint64_t each = uint64_t(DrawsPerParticle());
+        for (int i = 0; i < count; ++i) {
+            FallStart& start = starts[i];
+            start.state = state;
+            start.points = 0;
+            start.originY = m_vPos.y;
+            start.spreadDrawn =
+                spread ? spreadDrawn(uint32_t(RandomAt(state, coin)), uint32_t(RandomAt(state, coin + 1)))
+                       : 0;
+            state = StateAfter(state, each);
+        }
+        return;
+    }
     SetRandomState(state);
     for (int i = 0; i < count; ++i) {
         FallStart& start = starts[i];
@@ -739,6 +755,12 @@ void CObjParticles::PassOverKeepingStarts(uint64_t& state, FallStart* starts, in
         SkipRandom(uint64_t(draws.spin));
     }
     state = RandomState();
+}
+
+bool CObjParticles::StartsAtOneHeight() {
+    // Around the position with no height: the edge's and the ellipse's are at the position's height too,
+    // and an area of one row draws 0 for it.
+    return Draws().origin >= 0 && !HasPolygon() && IsRectEmpty(&m_rcHit) && m_nAreaHeight / 2 == 0;
 }
 
 CObjParticles::StartRange CObjParticles::StartHeights() {

@@ -205,6 +205,8 @@ private:
     float VelocityYSpreadBy(int spreadDrawn) const {
         return spreadDrawn >= 0 ? m_fVelocityY + float(spreadDrawn) : m_fVelocityY - float(-spreadDrawn);
     }
+    // Whether every new particle starts at the position's height, drawing a fixed number of draws.
+    bool StartsAtOneHeight();
     // Between which heights new particles start.
     struct StartRange {
         float top = 0, bottom = 0;

@@ -74,6 +74,8 @@ void ParticleRun::Run(float total) {
     m_system.AttractionTarget();
     const double gravity = m_system.m_fGravity;
     m_gravityInverse = gravity != 0 ? 1 / gravity : 0;
+    m_parabolas = m_system.m_nDeathMode == CObjParticles::kDeathByFall && m_system.m_fAttraction == 0 &&
+                  m_system.m_fGravity >= 0;
     // Starts at or past the line have no chord (none is taken below).
     m_lowestStart = m_system.StartHeights().bottom;
     if (!(m_lowestStart < double(CObjParticles::kFallLine)))
@@ -225,6 +227,8 @@ bool ParticleRun::Attempt(int64_t firstSpawn, bool stopWhenSpent) {
         m_boundDeaths.assign(size_t(m_steps) + 2, 0);
     m_born.clear();
     m_lastDeath = 0;
+    // What was worked out ahead is made again for this attempt's way of passing particles over.
+    m_aheadNext = m_aheadCount = 0;
     m_deaths.assign(size_t(m_steps) + 2, 0);
     s.m_polygonBudget = m_budget;
     m_targetY = s.AttractionTarget().y;
@@ -314,7 +318,7 @@ bool ParticleRun::Attempt(int64_t firstSpawn, bool stopWhenSpent) {
         // All born at one step die at one step.
         const int64_t death = DeathOfNewByAge(step);
         if (death <= m_steps && m_passOver) {
-            PassOver(count);
+            PassOver(step, count);
             m_deaths[size_t(death)] += uint32_t(count);
             return;
         }
@@ -421,7 +425,7 @@ int32_t ParticleRun::BoundBeyondTable(float originY, int spreadDrawn) const {
     return BoundFor(PastTheLine(originY, m_system.VelocityYSpreadBy(spreadDrawn)));
 }
 
-const CObjParticles::FallStart* ParticleRun::PassOverAhead(int count) {
+const CObjParticles::FallStart* ParticleRun::PassOverAhead(int64_t step, int count) {
     CObjParticles& s = m_system;
     const uint64_t state = RandomState();
     if (m_aheadNext + size_t(count) > m_aheadCount || m_ahead[m_aheadNext].state != state) {
@@ -430,6 +434,38 @@ const CObjParticles::FallStart* ParticleRun::PassOverAhead(int count) {
         uint64_t after = state;
         s.PassOverKeepingStarts(after, m_ahead.data(), int(batch));
         m_ahead[batch].state = after;
+        if (m_fallsPassed && !m_fallsBounded && m_parabolas) {
+            // Those that die before the run ends, whatever step they are born at, look for their death
+            // from an age worked out now; born in the stretch of clocks the run is in, and dying in it,
+            // they die so many steps after their birth, whichever step that is.
+            const ClockStretches::Stretch& here = Stretches().Holding(step);
+            const bool oneHeight = s.StartsAtOneHeight();
+            const int spread = std::abs(int(s.m_nVelocityYSpread));
+            // Starting at one height, a particle's fall is that of its spread: worked out once for each.
+            if (oneHeight && size_t(2 * spread + 1) <= 4 * kAheadBatch &&
+                !(m_reachesOfSpreads.size() == size_t(2 * spread + 1) && m_reachesBy == here.step)) {
+                m_reachesOfSpreads.resize(size_t(2 * spread + 1));
+                m_reachesBy = here.step;
+                const float y0 = s.m_vPos.y;
+                for (int drawn = -spread; drawn <= spread; ++drawn) {
+                    ParabolaReach& reach = m_reachesOfSpreads[size_t(drawn + spread)];
+                    const float velocityY = s.VelocityYSpreadBy(drawn);
+                    reach = ReachOfParabola(y0, velocityY, INFINITY);
+                    StepsToFall(reach, y0, velocityY, here);
+                }
+            }
+            m_aheadFromSpreads =
+                oneHeight && m_reachesBy == here.step && m_reachesOfSpreads.size() == size_t(2 * spread + 1);
+            if (!m_aheadFromSpreads) {
+                m_aheadReaches.resize(batch);
+                for (size_t i = 0; i < batch; ++i) {
+                    const CObjParticles::FallStart& start = m_ahead[i];
+                    const float velocityY = s.VelocityYSpreadBy(start.spreadDrawn);
+                    m_aheadReaches[i] = ReachOfParabola(start.originY, velocityY, INFINITY);
+                    StepsToFall(m_aheadReaches[i], start.originY, velocityY, here);
+                }
+            }
+        }
         if (m_fallsBounded) {
             m_aheadBounds.resize(batch);
             for (size_t i = 0; i < batch; ++i) {
@@ -454,15 +490,19 @@ void ParticleRun::SpawnFalling(int64_t step, int count) {
     CObjParticles& s = m_system;
     const double clock = m_clocks[size_t(step)];
     s.AddWork(kBoundUnits * count);
-    // Both hold until the next PassOverAhead.
-    const CObjParticles::FallStart* starts = PassOverAhead(count);
-    const int32_t* bounds = m_fallsBounded ? &m_aheadBounds[m_aheadNext - size_t(count)] : nullptr;
+    // These hold until the next PassOverAhead.
+    const CObjParticles::FallStart* starts = PassOverAhead(step, count);
+    const size_t first = m_aheadNext - size_t(count);
+    const bool reached = !m_fallsBounded && m_parabolas && step < m_steps;
+    const ClockStretches::Stretch* born = reached ? &Stretches().Holding(step) : nullptr;
+    const int spread = std::abs(int(s.m_nVelocityYSpread));
+    const double until = double(m_clocks[size_t(m_steps)]) - clock;
     const uint64_t after = RandomState();
     for (int i = 0; i < count; ++i) {
         const CObjParticles::FallStart& start = starts[i];
         if (m_fallsBounded) {
             // Dead by the end when the step it is dead by is one of the interval's: all before it are.
-            const int64_t death = step + bounds[i];
+            const int64_t death = step + m_aheadBounds[first + size_t(i)];
             if (death <= m_full + 1) {
                 ++m_boundDeaths[size_t(death)];
                 ++m_boundLive;
@@ -470,10 +510,25 @@ void ParticleRun::SpawnFalling(int64_t step, int count) {
             }
         } else {
             // Its death, from its start and velocity alone: one that dies in the run needs no more.
-            CPoolParticle path;
-            path.originY = start.originY, path.velocityY = s.VelocityYSpreadBy(start.spreadDrawn);
-            path.birthTime = float(clock);
-            const int64_t death = DeathByFall(path, step + 1);
+            const ParabolaReach* reach = nullptr;
+            if (reached)
+                reach = m_aheadFromSpreads ? &m_reachesOfSpreads[size_t(start.spreadDrawn + spread)]
+                                           : &m_aheadReaches[first + size_t(i)];
+            int64_t death = kNever;
+            if (reach && reach->known && reach->meets <= until && reach->steps != 0 &&
+                reach->by == born->step && step + reach->steps <= born->last) {
+                // What FirstFallenFrom would have found and done.
+                s.AddWork(kParabolaUnits + reach->checks * kHeightUnits);
+                s.m_work.fallChecks += reach->checks;
+                death = step + reach->steps;
+            } else {
+                CPoolParticle path;
+                path.originY = start.originY, path.velocityY = s.VelocityYSpreadBy(start.spreadDrawn);
+                path.birthTime = float(clock);
+                death = reach && reach->known && reach->meets <= until
+                            ? FirstFallenFrom(reach->may, until, path, step + 1)
+                            : DeathByFall(path, step + 1);
+            }
             if (death <= m_steps) {
                 ++m_live;
                 --m_free;
@@ -485,24 +540,24 @@ void ParticleRun::SpawnFalling(int64_t step, int count) {
         SetRandomState(start.state);
         ++m_live;
         --m_free;
-        Born born{{}, step};
-        s.MakeParticle(born.values, float(clock));
+        Born bornParticle{{}, step};
+        s.MakeParticle(bornParticle.values, float(clock));
         s.AddWork(kParticleUnits);
-        const int64_t death = DeathByFall(born.values, step + 1);
+        const int64_t death = DeathByFall(bornParticle.values, step + 1);
         if (death <= m_steps)
             ++m_deaths[size_t(death)];
         else
-            m_born.push_back(born);
+            m_born.push_back(bornParticle);
     }
     SetRandomState(after);
 }
 
-[[gnu::always_inline]] inline void ParticleRun::PassOver(int count) {
+[[gnu::always_inline]] inline void ParticleRun::PassOver(int64_t step, int count) {
     m_system.AddWork(m_draws >= 0 ? 1 : count);
     if (m_draws >= 0)
         SkipRandom(uint64_t(count) * uint64_t(m_draws));
     else
-        PassOverAhead(count);
+        PassOverAhead(step, count);
 }
 
 int64_t ParticleRun::DeathOf(const CPoolParticle& particle, int64_t from) {
@@ -573,7 +628,16 @@ int64_t ParticleRun::DeathByFall(const CPoolParticle& p, int64_t from) {
 // which it may be, the age at which its parabola reaches the line less the margin of FallPath. kUnknown
 // for one that starts at the line already, or figures that are no numbers.
 int64_t ParticleRun::DeathOfParabola(const CPoolParticle& p, int64_t from) {
-    const double y0 = p.originY, v = p.velocityY, g = m_system.m_fGravity, line = CObjParticles::kFallLine;
+    const double until = double(m_clocks[size_t(m_steps)]) - double(p.birthTime);
+    const ParabolaReach reach = ReachOfParabola(p.originY, p.velocityY, until);
+    return reach.known ? FirstFallenFrom(reach.may, until, p, from) : kUnknown;
+}
+
+// Where the parabola of a start and velocity meets the line, and the age before which no step finds the
+// particle there, from the margin for the ages up to where it meets the line or until, whichever comes
+// first: unknown for one that starts at the line already, or figures that are no numbers.
+ParticleRun::ParabolaReach ParticleRun::ReachOfParabola(double y0, double v, double until) const {
+    const double g = m_system.m_fGravity, line = CObjParticles::kFallLine;
     // The larger root of g/2 t^2 + v t + (y0 - line), the particle starting short of the line; (root -
     // v) / g loses digits when v is far above g's share of it: then the form without the difference.
     const auto reaches = [&]() {
@@ -583,27 +647,68 @@ int64_t ParticleRun::DeathOfParabola(const CPoolParticle& p, int64_t from) {
         const double root = std::sqrt(v * v - 2 * g * c);
         return v < 0 || g * -c > 1e-6 * v * v ? (root - v) * m_gravityInverse : -2 * c / (v + root);
     };
-    const double meets = reaches();
-    if (!(y0 < line) || std::isnan(meets))
-        return kUnknown;
-    const double birth = p.birthTime;
-    const double until = double(m_clocks[size_t(m_steps)]) - birth;
-    // The margin of FallPath::SetHorizon for this path, for every age up to where it meets the line.
-    const double horizon = std::min(meets, until);
+    ParabolaReach reach;
+    reach.meets = reaches();
+    if (!(y0 < line) || std::isnan(reach.meets))
+        return reach;
+    // The margin of FallPath::SetHorizon for this path, for every age up to the horizon.
+    const double horizon = std::min(reach.meets, until);
     const double margin =
         (std::abs(y0) + 2 * std::abs(v) * horizon + 2 * std::abs(g) * horizon * horizon) * 0x1p-14;
     if (!(y0 < line - margin) || !std::isfinite(margin))
-        return kUnknown;
+        return reach;
     // Up to there the parabola lies below the chord from its start to where it meets the line, which
     // reaches the line less the margin at this age: no step before it finds the particle past the line.
     // (From the lowest start the chord is steepest: its age is the earlier.)
     const double rise = y0 <= m_lowestStart ? m_lowestRiseInverse : 1 / (line - y0);
-    const double may = meets * (1 - margin * rise);
+    reach.may = reach.meets * (1 - margin * rise);
+    reach.known = true;
+    return reach;
+}
+
+// The steps after its birth in the stretch `in` at which a particle of this reach is first found past
+// the line, as FirstFallenFrom would find them: the ages of steps in a stretch are whole numbers of its
+// step, exact in floats and doubles. A few heights are looked at; beyond, it is left to FirstFallenFrom.
+void ParticleRun::StepsToFall(ParabolaReach& reach, float originY, float velocityY,
+                              const ClockStretches::Stretch& in) const {
+    reach.steps = 0;
+    const double d = in.step;
+    if (!reach.known || !(d > 0))
+        return;
+    // The first step at least may old (and one after the birth), put right by what rounding may have
+    // moved it.
+    double m = std::max(1.0, std::ceil(reach.may * in.inverse));
+    if (!(m < 1e9))
+        return;
+    if (m > 1 && (m - 1) * d >= reach.may)
+        m -= 1;
+    if (m * d < reach.may)
+        m += 1;
+    if (!((m == 1 || (m - 1) * d < reach.may) && m * d >= reach.may))
+        return;
+    const float g = m_system.m_fGravity;
+    for (int looked = 1; looked <= 3; ++looked, ++m) {
+        const double age = m * d;
+        const auto t = float(age);
+        if (double(t) != age)
+            return;
+        if (ParticleHeight(originY, velocityY, g, 0, 0, t) >= CObjParticles::kFallLine) {
+            reach.by = d;
+            reach.steps = int32_t(m);
+            reach.checks = looked;
+            return;
+        }
+    }
+}
+
+// The first step from `from` on at which the particle is found past the line, looking from the age
+// before which it may not be.
+int64_t ParticleRun::FirstFallenFrom(double may, double until, const CPoolParticle& p, int64_t from) {
     if (!(may <= until))
         return kNever;
     CObjParticles& s = m_system;
     s.AddWork(kParabolaUnits);
-    for (int64_t step = FirstStepAtOrAfter(may, birth, from); step <= m_steps; ++step) {
+    for (int64_t step = FirstStepAtOrAfter(may, p.birthTime, from); step <= m_steps; ++step) {
         ++s.m_work.fallChecks;
         s.AddWork(kHeightUnits);
         const float t = m_clocks[size_t(step)] - p.birthTime;
@@ -659,54 +764,13 @@ int64_t ParticleRun::FallWithin(const FallPath& path, const CPoolParticle& p, in
 }
 
 int64_t ParticleRun::FirstStepAtOrAfter(double age, double birth, int64_t from) {
-    // Ages as EarliestReach was given them, so that the step it starts from is found again.
-    const auto reached = [&](int64_t step) { return double(m_clocks[size_t(step)]) - birth >= age; };
-    if (reached(from))
-        return from;
-    // The steps of one binade of the clock are all alike: a guess from the step after `from`, then
-    // strides doubling away from it to either side, then halves. The answer lies in [low, high]; high
-    // past the end is no step.
-    const double local = from < m_steps ? double(m_clocks[size_t(from) + 1]) - m_clocks[size_t(from)] : 0;
-    if (local != m_guessStep) {
-        m_guessStep = local;
-        m_guessStepInverse = local > 0 ? 1 / local : 1 / double(m_interval);
-    }
-    const double ahead = std::ceil((age - (double(m_clocks[size_t(from)]) - birth)) * m_guessStepInverse);
-    const int64_t guess = from + (ahead > 0 ? int64_t(std::min(ahead, double(m_steps - from))) : 0);
-    int64_t low = from, high = m_steps + 1;
-    if (reached(guess)) {
-        high = guess;
-        for (int64_t stride = 1;; stride *= 2) {
-            const int64_t probe = high - stride;
-            if (probe < from)
-                break;
-            if (!reached(probe)) {
-                low = probe + 1;
-                break;
-            }
-            high = probe;
-        }
-    } else {
-        low = guess + 1;
-        for (int64_t stride = 1;; stride *= 2) {
-            const int64_t probe = guess + stride;
-            if (probe > m_steps)
-                break;
-            if (reached(probe)) {
-                high = probe;
-                break;
-            }
-            low = probe + 1;
-        }
-    }
-    while (low < high) {
-        const int64_t middle = low + (high - low) / 2;
-        if (reached(middle))
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    return low;
+    return Stretches().FirstAtOrAfter(age, birth, from);
+}
+
+ClockStretches& ParticleRun::Stretches() {
+    if (m_stretches.Empty())
+        m_stretches.Read(m_clocks);
+    return m_stretches;
 }
 
 void ParticleRun::Commit() {
@@ -764,8 +828,9 @@ void ParticleRun::Commit() {
     const int64_t spawns = m_system.m_work.units - m_unitsAtStart - m_steps;
     if (m_system.m_bCycling || spawns < m_budget / 8)
         return false;
-    // m_steps + spawns * m_steps / step > 8 * m_budget, without a division at every step.
-    return double(spawns) * double(m_steps) > (8 * double(m_budget) - double(m_steps)) * double(step);
+    // m_steps + spawns * m_steps / step > 8 * m_budget, without a division at every step (the steps and
+    // the units of a run are far below 2^31, their products far below 2^63).
+    return spawns * m_steps > (8 * m_budget - m_steps) * step;
 }
 
 [[gnu::always_inline]] inline bool ParticleRun::Spent() const {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "scene/ClockStretches.h"
 #include "scene/ObjParticles.h"
 #include "scene/ParticlePool.h"
 
@@ -56,7 +57,7 @@ private:
     bool Attempt(int64_t firstSpawn, bool stopWhenSpent);
     void Spawn(int64_t step, int count);
     // Takes the random draws of count particles that die before the end, without making them.
-    void PassOver(int count);
+    void PassOver(int64_t step, int count);
     // Whether the deaths of particles that fall can be bounded rather than found (see the .cpp).
     bool FallsCanBeBounded();
     // Spawns particles that fall, taking only the draws of those that cannot outlive the run, and
@@ -76,11 +77,25 @@ private:
     // The first step from `from` on at which the particle is found at or past the line, or kNever.
     int64_t DeathByFall(const CPoolParticle& particle, int64_t from);
     int64_t DeathOfParabola(const CPoolParticle& particle, int64_t from);
+    struct ParabolaReach {
+        double meets = 0, may = 0;
+        bool known = false;
+        // For a particle born in a stretch of clocks that go up by `by`, and dying in it: the steps from
+        // its birth to its death (0: not worked out), and the heights looked at to find it.
+        double by = 0;
+        int32_t steps = 0, checks = 0;
+    };
+    ParabolaReach ReachOfParabola(double originY, double velocityY, double until) const;
+    void StepsToFall(ParabolaReach& reach, float originY, float velocityY,
+                     const ClockStretches::Stretch& in) const;
+    int64_t FirstFallenFrom(double may, double until, const CPoolParticle& particle, int64_t from);
     int64_t FallWithin(const FallPath& path, const CPoolParticle& particle, int64_t from, double until);
     int64_t DeathOf(const CPoolParticle& particle, int64_t from);
     // The first step from `from` on at which a particle born at birth is at least age old (m_steps + 1
     // when none is).
     int64_t FirstStepAtOrAfter(double age, double birth, int64_t from);
+    // Of the clocks, read when first asked for.
+    ClockStretches& Stretches();
     void Commit();
 
     struct Saved {
@@ -115,9 +130,16 @@ private:
     // (their draws follow one another): what each one's draws tell of it, and for falls that are bounded,
     // the steps it is dead by. The entry after the last holds only the state after its draws. Good while
     // the sequence stands at the next one's state.
-    const CObjParticles::FallStart* PassOverAhead(int count);
+    const CObjParticles::FallStart* PassOverAhead(int64_t step, int count);
     std::vector<CObjParticles::FallStart> m_ahead;
     std::vector<int32_t> m_aheadBounds;
+    std::vector<ParabolaReach> m_aheadReaches; // for falls that are not bounded, on parabolas
+    // Of particles that start at one height, by spread drawn, for the stretch whose clocks go up by
+    // m_reachesBy.
+    std::vector<ParabolaReach> m_reachesOfSpreads;
+    double m_reachesBy = 0;
+    bool m_aheadFromSpreads = false; // the batch's reaches are those of its spreads
+    bool m_parabolas = false;        // falls on parabolas: no pull, gravity that does not lift
     size_t m_aheadNext = 0, m_aheadCount = 0;
     int64_t m_live = 0, m_free = 0;
     float m_spawnTimer = 0, m_cycleTimer = 0;
@@ -141,8 +163,7 @@ private:
     int64_t m_lastDeath = 0; // the step at which those born at the last spawn die
     // For the parabolas of falls: 1 / gravity, the lowest start and 1 / its height short of the line.
     double m_gravityInverse = 0, m_lowestStart = 0, m_lowestRiseInverse = 0;
-    // The last step a guess went by, and its inverse.
-    double m_guessStep = -1, m_guessStepInverse = 0;
+    ClockStretches m_stretches; // of m_clocks, read when a step is first looked for
     float m_targetY = 0;
 };
 
