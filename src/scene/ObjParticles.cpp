@@ -688,7 +688,7 @@ bool CObjParticles::CanPassOver() {
     return Draws().origin >= 0 || m_polygonRows->Masked();
 }
 
-void CObjParticles::PassOverKeepingStarts(uint64_t& state, FallStart* starts, int count) {
+void CObjParticles::PassOverKeepingStarts(uint64_t& state, FallStart* starts, int count, bool falls) {
     const DrawPlan& draws = Draws();
     const bool spread = m_nVelocityYSpread != 0;
     const auto spreadDrawn = [&](uint32_t coin, uint32_t amount) {
@@ -704,6 +704,14 @@ void CObjParticles::PassOverKeepingStarts(uint64_t& state, FallStart* starts, in
         const uint64_t after = uint64_t(draws.velocityX + draws.velocityY + draws.spin);
         const int32_t middle = facts.bounds.top + int32_t(facts.height / 2);
         const int velocityX = draws.velocityX;
+        if (!falls) {
+            state = inside.PassOver(state, count, uint64_t(draws.before), after,
+                                    [&](int i, uint64_t before, const InsideDraws::Drawn& drawn) {
+                                        starts[i].state = before;
+                                        starts[i].points = drawn.points;
+                                    });
+            return;
+        }
         state = inside.PassOver(
             state, count, uint64_t(draws.before), after,
             [&](int i, uint64_t before, const InsideDraws::Drawn& drawn) {

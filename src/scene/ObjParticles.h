@@ -199,9 +199,9 @@ private:
         int points = 0;      // points drawn for it inside the polygon's mask
     };
     // Takes the random draws of count particles from the random state `state` on (and leaves it after
-    // them), as MakeParticle would, without making them, keeping what tells each one's fall. The work of
-    // their points is the caller's to add.
-    void PassOverKeepingStarts(uint64_t& state, FallStart* starts, int count);
+    // them), as MakeParticle would, without making them, keeping the state before each and the points it
+    // drew, and with falls, what tells each one's fall. The work of their points is the caller's to add.
+    void PassOverKeepingStarts(uint64_t& state, FallStart* starts, int count, bool falls);
     float VelocityYSpreadBy(int spreadDrawn) const {
         return spreadDrawn >= 0 ? m_fVelocityY + float(spreadDrawn) : m_fVelocityY - float(-spreadDrawn);
     }

@@ -246,6 +246,10 @@ bool ParticleRun::Attempt(int64_t firstSpawn, bool stopWhenSpent) {
     // A spawn that cannot add a particle and draws nothing is passed over without asking.
     const bool countDraws = s.m_nCountSpread > 0;
     const int64_t most = int64_t(CObjParticles::kMaxDrawnParticles);
+    // The deaths at each step, at hand (nothing in the loop moves them).
+    const uint32_t* deaths = m_deaths.data();
+    const uint32_t* boundDeaths = m_fallsBounded ? m_boundDeaths.data() : nullptr;
+    float spawnTimer = m_spawnTimer;
     bool spawning = true;
     bool entered = false;
     for (int64_t k = 1; k <= m_steps; ++k) {
@@ -255,22 +259,22 @@ bool ParticleRun::Attempt(int64_t firstSpawn, bool stopWhenSpent) {
         const float seconds = StepSeconds(k);
         if (m_tweens)
             s.CObj::Update(seconds);
-        m_live -= m_deaths[size_t(k)];
-        m_free += m_deaths[size_t(k)];
-        if (m_fallsBounded)
-            m_boundLive -= m_boundDeaths[size_t(k)];
+        m_live -= deaths[k];
+        m_free += deaths[k];
+        if (boundDeaths)
+            m_boundLive -= boundDeaths[k];
         if (s.m_bCycling && !s.CountPhase(seconds, m_cycleTimer, m_onPhase, entered))
             continue;
-        m_spawnTimer -= seconds;
-        if (m_spawnTimer > 0)
+        spawnTimer -= seconds;
+        if (spawnTimer > 0)
             continue;
-        m_spawnTimer = m_interval;
+        spawnTimer = m_interval;
         if (s.m_bPaused || k < firstSpawn || !spawning)
             continue;
         if (!countDraws && (s.m_nCount <= 0 || m_live >= most || m_free <= 0))
             continue;
         int count = 0;
-        if (m_fallsBounded) {
+        if (boundDeaths) {
             // Those that may still be alive, and the records they may hold, at most: while the spawn adds
             // all it wants, it adds what it would with the particles as they are.
             int wanted = 0;
@@ -301,6 +305,7 @@ bool ParticleRun::Attempt(int64_t firstSpawn, bool stopWhenSpent) {
             return false;
         }
     }
+    m_spawnTimer = spawnTimer;
     m_entered = m_entered || entered;
     return true;
 }
@@ -425,130 +430,146 @@ int32_t ParticleRun::BoundBeyondTable(float originY, int spreadDrawn) const {
     return BoundFor(PastTheLine(originY, m_system.VelocityYSpreadBy(spreadDrawn)));
 }
 
-const CObjParticles::FallStart* ParticleRun::PassOverAhead(int64_t step, int count) {
-    CObjParticles& s = m_system;
-    const uint64_t state = RandomState();
-    if (m_aheadNext + size_t(count) > m_aheadCount || m_ahead[m_aheadNext].state != state) {
-        const size_t batch = std::max(kAheadBatch, size_t(count));
-        m_ahead.resize(batch + 1);
-        uint64_t after = state;
-        s.PassOverKeepingStarts(after, m_ahead.data(), int(batch));
-        m_ahead[batch].state = after;
-        if (m_fallsPassed && !m_fallsBounded && m_parabolas) {
-            // Those that die before the run ends, whatever step they are born at, look for their death
-            // from an age worked out now; born in the stretch of clocks the run is in, and dying in it,
-            // they die so many steps after their birth, whichever step that is.
-            const ClockStretches::Stretch& here = Stretches().Holding(step);
-            const bool oneHeight = s.StartsAtOneHeight();
-            const int spread = std::abs(int(s.m_nVelocityYSpread));
-            // Starting at one height, a particle's fall is that of its spread: worked out once for each.
-            if (oneHeight && size_t(2 * spread + 1) <= 4 * kAheadBatch &&
-                !(m_reachesOfSpreads.size() == size_t(2 * spread + 1) && m_reachesBy == here.step)) {
-                m_reachesOfSpreads.resize(size_t(2 * spread + 1));
-                m_reachesBy = here.step;
-                const float y0 = s.m_vPos.y;
-                for (int drawn = -spread; drawn <= spread; ++drawn) {
-                    ParabolaReach& reach = m_reachesOfSpreads[size_t(drawn + spread)];
-                    const float velocityY = s.VelocityYSpreadBy(drawn);
-                    reach = ReachOfParabola(y0, velocityY, INFINITY);
-                    StepsToFall(reach, y0, velocityY, here);
-                }
-            }
-            m_aheadFromSpreads =
-                oneHeight && m_reachesBy == here.step && m_reachesOfSpreads.size() == size_t(2 * spread + 1);
-            if (!m_aheadFromSpreads) {
-                m_aheadReaches.resize(batch);
-                for (size_t i = 0; i < batch; ++i) {
-                    const CObjParticles::FallStart& start = m_ahead[i];
-                    const float velocityY = s.VelocityYSpreadBy(start.spreadDrawn);
-                    m_aheadReaches[i] = ReachOfParabola(start.originY, velocityY, INFINITY);
-                    StepsToFall(m_aheadReaches[i], start.originY, velocityY, here);
-                }
-            }
-        }
-        if (m_fallsBounded) {
-            m_aheadBounds.resize(batch);
-            for (size_t i = 0; i < batch; ++i) {
-                const CObjParticles::FallStart& start = m_ahead[i];
-                m_aheadBounds[i] = BoundOf(start.originY, start.spreadDrawn);
-            }
-        }
-        m_aheadNext = 0;
-        m_aheadCount = batch;
+void ParticleRun::WorkOutAhead(int64_t step, int count, uint64_t state) {
+    const size_t batch = std::max(kAheadBatch, size_t(count));
+    m_ahead.resize(batch + 1);
+    uint64_t after = state;
+    m_system.PassOverKeepingStarts(after, m_ahead.data(), int(batch), m_fallsPassed);
+    m_ahead[batch].state = after;
+    if (m_fallsPassed && !m_fallsBounded && m_parabolas)
+        WorkOutReaches(step, batch);
+    if (m_fallsBounded) {
+        m_aheadBounds.resize(batch);
+        for (size_t i = 0; i < batch; ++i)
+            m_aheadBounds[i] = BoundOf(m_ahead[i].originY, m_ahead[i].spreadDrawn);
     }
+    m_aheadNext = 0;
+    m_aheadCount = batch;
+}
+
+// Those that die before the run ends, whatever step they are born at, look for their death from an age
+// worked out now; born in the stretch of clocks the run is in, and dying in it, they die so many steps
+// after their birth, whichever step that is. Starting at one height, a particle's fall is that of its
+// spread: worked out once for each.
+void ParticleRun::WorkOutReaches(int64_t step, size_t batch) {
+    CObjParticles& s = m_system;
+    const ClockStretches::Stretch& here = Stretches().Holding(step);
+    const int spread = std::abs(int(s.m_nVelocityYSpread));
+    const size_t spreads = size_t(2 * spread + 1);
+    const bool oneHeight = s.StartsAtOneHeight() && spreads <= 4 * kAheadBatch;
+    if (oneHeight && !(m_reachesOfSpreads.size() == spreads && m_reachesBy == here.step)) {
+        m_reachesOfSpreads.resize(spreads);
+        m_reachesBy = here.step;
+        const float y0 = s.m_vPos.y;
+        for (int drawn = -spread; drawn <= spread; ++drawn) {
+            ParabolaReach& reach = m_reachesOfSpreads[size_t(drawn + spread)];
+            const float velocityY = s.VelocityYSpreadBy(drawn);
+            reach = ReachOfParabola(y0, velocityY, INFINITY);
+            StepsToFall(reach, y0, velocityY, here);
+        }
+    }
+    m_aheadFromSpreads = oneHeight;
+    if (oneHeight)
+        return;
+    m_aheadReaches.resize(batch);
+    for (size_t i = 0; i < batch; ++i) {
+        const CObjParticles::FallStart& start = m_ahead[i];
+        const float velocityY = s.VelocityYSpreadBy(start.spreadDrawn);
+        m_aheadReaches[i] = ReachOfParabola(start.originY, velocityY, INFINITY);
+        StepsToFall(m_aheadReaches[i], start.originY, velocityY, here);
+    }
+}
+
+[[gnu::always_inline]] inline const CObjParticles::FallStart* ParticleRun::PassOverAhead(int64_t step,
+                                                                                         int count) {
+    const uint64_t state = RandomState();
+    if (m_aheadNext + size_t(count) > m_aheadCount || m_ahead[m_aheadNext].state != state)
+        WorkOutAhead(step, count, state);
     const CObjParticles::FallStart* taken = &m_ahead[m_aheadNext];
     m_aheadNext += size_t(count);
     SetRandomState(m_ahead[m_aheadNext].state);
     int64_t points = 0;
     for (int i = 0; i < count; ++i)
         points += taken[i].points;
-    s.AddWork(points * CObjParticles::kUnitsPerMaskLook);
+    m_system.AddWork(points * CObjParticles::kUnitsPerMaskLook);
     return taken;
 }
 
 void ParticleRun::SpawnFalling(int64_t step, int count) {
-    CObjParticles& s = m_system;
-    const double clock = m_clocks[size_t(step)];
-    s.AddWork(kBoundUnits * count);
+    m_system.AddWork(kBoundUnits * count);
     // These hold until the next PassOverAhead.
     const CObjParticles::FallStart* starts = PassOverAhead(step, count);
     const size_t first = m_aheadNext - size_t(count);
-    const bool reached = !m_fallsBounded && m_parabolas && step < m_steps;
+    if (m_fallsBounded) {
+        // Dead by the end when the step it is dead by is one of the interval's: all before it are.
+        const int32_t* bounds = &m_aheadBounds[first];
+        uint32_t* deaths = m_boundDeaths.data();
+        int dead = 0;
+        for (int i = 0; i < count; ++i) {
+            const int64_t death = step + bounds[i];
+            if (death <= m_full + 1) {
+                ++deaths[death];
+                ++dead;
+            } else {
+                MakeFalling(step, starts[i]);
+            }
+        }
+        m_boundLive += dead;
+        return;
+    }
+    CObjParticles& s = m_system;
+    const double clock = m_clocks[size_t(step)];
+    const bool reached = m_parabolas && step < m_steps;
     const ClockStretches::Stretch* born = reached ? &Stretches().Holding(step) : nullptr;
     const int spread = std::abs(int(s.m_nVelocityYSpread));
     const double until = double(m_clocks[size_t(m_steps)]) - clock;
-    const uint64_t after = RandomState();
     for (int i = 0; i < count; ++i) {
         const CObjParticles::FallStart& start = starts[i];
-        if (m_fallsBounded) {
-            // Dead by the end when the step it is dead by is one of the interval's: all before it are.
-            const int64_t death = step + m_aheadBounds[first + size_t(i)];
-            if (death <= m_full + 1) {
-                ++m_boundDeaths[size_t(death)];
-                ++m_boundLive;
-                continue;
-            }
+        // Its death, from its start and velocity alone: one that dies in the run needs no more.
+        const ParabolaReach* reach = nullptr;
+        if (reached)
+            reach = m_aheadFromSpreads ? &m_reachesOfSpreads[size_t(start.spreadDrawn + spread)]
+                                       : &m_aheadReaches[first + size_t(i)];
+        int64_t death = kNever;
+        if (reach && reach->known && reach->meets <= until && reach->steps != 0 && reach->by == born->step &&
+            step + reach->steps <= born->last) {
+            // What FirstFallenFrom would have found and done.
+            s.AddWork(kParabolaUnits + reach->checks * kHeightUnits);
+            s.m_work.fallChecks += reach->checks;
+            death = step + reach->steps;
         } else {
-            // Its death, from its start and velocity alone: one that dies in the run needs no more.
-            const ParabolaReach* reach = nullptr;
-            if (reached)
-                reach = m_aheadFromSpreads ? &m_reachesOfSpreads[size_t(start.spreadDrawn + spread)]
-                                           : &m_aheadReaches[first + size_t(i)];
-            int64_t death = kNever;
-            if (reach && reach->known && reach->meets <= until && reach->steps != 0 &&
-                reach->by == born->step && step + reach->steps <= born->last) {
-                // What FirstFallenFrom would have found and done.
-                s.AddWork(kParabolaUnits + reach->checks * kHeightUnits);
-                s.m_work.fallChecks += reach->checks;
-                death = step + reach->steps;
-            } else {
-                CPoolParticle path;
-                path.originY = start.originY, path.velocityY = s.VelocityYSpreadBy(start.spreadDrawn);
-                path.birthTime = float(clock);
-                death = reach && reach->known && reach->meets <= until
-                            ? FirstFallenFrom(reach->may, until, path, step + 1)
-                            : DeathByFall(path, step + 1);
-            }
-            if (death <= m_steps) {
-                ++m_live;
-                --m_free;
-                ++m_deaths[size_t(death)];
-                continue;
-            }
+            CPoolParticle path;
+            path.originY = start.originY, path.velocityY = s.VelocityYSpreadBy(start.spreadDrawn);
+            path.birthTime = float(clock);
+            death = reach && reach->known && reach->meets <= until
+                        ? FirstFallenFrom(reach->may, until, path, step + 1)
+                        : DeathByFall(path, step + 1);
         }
-        // It may outlive the run: made (from the same draws), and its death found.
-        SetRandomState(start.state);
-        ++m_live;
-        --m_free;
-        Born bornParticle{{}, step};
-        s.MakeParticle(bornParticle.values, float(clock));
-        s.AddWork(kParticleUnits);
-        const int64_t death = DeathByFall(bornParticle.values, step + 1);
-        if (death <= m_steps)
+        if (death <= m_steps) {
+            ++m_live;
+            --m_free;
             ++m_deaths[size_t(death)];
-        else
-            m_born.push_back(bornParticle);
+        } else {
+            MakeFalling(step, start);
+        }
     }
+}
+
+// A particle that may outlive the run, made from its draws, and its death found.
+void ParticleRun::MakeFalling(int64_t step, const CObjParticles::FallStart& start) {
+    CObjParticles& s = m_system;
+    const uint64_t after = RandomState();
+    SetRandomState(start.state);
+    ++m_live;
+    --m_free;
+    Born born{{}, step};
+    s.MakeParticle(born.values, m_clocks[size_t(step)]);
+    s.AddWork(kParticleUnits);
+    const int64_t death = DeathByFall(born.values, step + 1);
+    if (death <= m_steps)
+        ++m_deaths[size_t(death)];
+    else
+        m_born.push_back(born);
     SetRandomState(after);
 }
 

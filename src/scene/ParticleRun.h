@@ -63,6 +63,7 @@ private:
     // Spawns particles that fall, taking only the draws of those that cannot outlive the run, and
     // their deaths, exactly or bounded.
     void SpawnFalling(int64_t step, int count);
+    void MakeFalling(int64_t step, const CObjParticles::FallStart& start);
     double PastTheLine(float originY, float velocityY) const;
     // The steps from its birth by which a particle is dead.
     int32_t BoundFor(double past) const;
@@ -131,6 +132,9 @@ private:
     // the steps it is dead by. The entry after the last holds only the state after its draws. Good while
     // the sequence stands at the next one's state.
     const CObjParticles::FallStart* PassOverAhead(int64_t step, int count);
+    // Works out a batch of at least count from the random state `state`, at step.
+    void WorkOutAhead(int64_t step, int count, uint64_t state);
+    void WorkOutReaches(int64_t step, size_t batch);
     std::vector<CObjParticles::FallStart> m_ahead;
     std::vector<int32_t> m_aheadBounds;
     std::vector<ParabolaReach> m_aheadReaches; // for falls that are not bounded, on parabolas
