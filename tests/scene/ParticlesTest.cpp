@@ -436,6 +436,15 @@ Outline Comb(int teeth, int32_t left, int32_t period, int32_t width, int32_t hei
     return points;
 }
 
+// Teeth from one edge of the screen to the other, whose bounds are the screen's.
+Outline TeethAcrossTheScreen() {
+    Outline points;
+    for (int32_t x = 0; x < 1366; x += 20)
+        points.insert(points.end(), {{x, 767}, {x + 10, 0}});
+    points.push_back({1365, 767});
+    return points;
+}
+
 // Grass of thin blades, two points each, of uneven heights 0.6 pixels apart: blades + 3 points.
 Outline ThinGrass(int blades) {
     Outline points;
@@ -690,6 +699,14 @@ std::vector<Record> RecordsAuthorsWrite() {
         everyMillisecond(r, p);
         r.points = Star();
     });
+    // A spin with no spread draws one coin: each particle's draws are odd in number, so that the points of
+    // one particle start where the draws of the one before ended, one place along.
+    add("two a millisecond for a minute inside teeth across the screen, spinning", 0, 0,
+        [&](ObjectRecord& r, ParticleChunk& p) {
+            everyMillisecond(r, p);
+            r.points = TeethAcrossTheScreen();
+            p.prewarm = 60, p.spin = 1.5f;
+        });
     add("rain of two a millisecond for five minutes", 683, 0, [&](ObjectRecord& r, ParticleChunk& p) {
         everyMillisecond(r, p);
         p.deathMode = CObjParticles::kDeathByFall, p.velocityY = 500, p.velocityYSpread = 400;
