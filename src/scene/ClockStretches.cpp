@@ -56,6 +56,19 @@ int64_t ClockStretches::FirstAtOrAfter(double age, double birth, int64_t from) {
     return k;
 }
 
+double ClockStretches::ShortestStep(int64_t last) const {
+    double shortest = INFINITY;
+    for (size_t i = 0; i < m_stretches.size() && m_stretches[i].first <= last; ++i) {
+        const Stretch& stretch = m_stretches[i];
+        if (stretch.first < std::min(stretch.last, last))
+            shortest = std::min(shortest, stretch.step);
+        // The step into it from the stretch before.
+        if (i > 0)
+            shortest = std::min(shortest, stretch.clock - m_stretches[i - 1].Clock(stretch.first - 1));
+    }
+    return shortest;
+}
+
 const ClockStretches::Stretch& ClockStretches::Holding(int64_t step) {
     size_t i = std::min(m_holding, m_stretches.size() - 1);
     while (i + 1 < m_stretches.size() && m_stretches[i].last < step)

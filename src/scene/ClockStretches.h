@@ -22,6 +22,9 @@ public:
     // The first step from `from` on whose clock, less birth (in doubles), is at least age; the number of
     // clocks when none is.
     int64_t FirstAtOrAfter(double age, double birth, int64_t from);
+    // The least a clock goes up by from a step to the next, up to the step `last`; infinity when there is
+    // no such step.
+    double ShortestStep(int64_t last) const;
     // The stretch a step lies in (one of the clocks').
     const Stretch& Holding(int64_t step);
 

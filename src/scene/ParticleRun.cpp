@@ -360,9 +360,7 @@ bool ParticleRun::FallsCanBeBounded() {
         !(s.m_fGravity >= 0) || !std::isfinite(s.m_fGravity) || m_steps < 2)
         return false;
     // The shortest step of the interval's: the last of the rest counts as one more.
-    m_shortestStep = INFINITY;
-    for (int64_t k = 0; k < m_full; ++k)
-        m_shortestStep = std::min(m_shortestStep, double(m_clocks[size_t(k) + 1]) - m_clocks[size_t(k)]);
+    m_shortestStep = Stretches().ShortestStep(m_full);
     m_shortestStepInverse = 1 / m_shortestStep;
     // The gravity of the bounds: a share less, for the rounding of the heights.
     m_boundGravity = double(s.m_fGravity) * (1 - 0x1p-15);

@@ -214,8 +214,9 @@ TEST(ParticlesDrawnAhead, PointsFoundAheadAreThoseDrawnOneByOne) {
 }
 
 // The first step to reach an age from a birth, worked out within the stretches of the clocks, is the one
-// a look at every clock finds: for clocks added up in floats through binades, clocks rounded from doubles
-// (whose steps change all the time), a clock that stops going up, and one clock alone.
+// a look at every clock finds, and so is the shortest step: for clocks added up in floats through binades,
+// clocks rounded from doubles (whose steps change all the time), a clock that stops going up, and one clock
+// alone.
 TEST(ParticlesDrawnAhead, StepsWorkedOutInStretchesAreThoseLookedFor) {
     std::vector<std::vector<float>> runs;
     std::vector<float> added{60.0f};
@@ -241,6 +242,12 @@ TEST(ParticlesDrawnAhead, StepsWorkedOutInStretchesAreThoseLookedFor) {
                 ++k;
             return k;
         };
+        for (const int64_t last : {int64_t{0}, std::min<int64_t>(1, count - 1), count / 3, count - 1}) {
+            double shortest = INFINITY;
+            for (int64_t k = 0; k < last; ++k)
+                shortest = std::min(shortest, double(clocks[size_t(k) + 1]) - clocks[size_t(k)]);
+            EXPECT_EQ(stretches.ShortestStep(last), shortest) << clocks.size() << " clocks, up to " << last;
+        }
         std::vector<int64_t> births;
         for (int64_t k = 0; k < count; k += std::max<int64_t>(1, count / 97))
             births.push_back(k);
