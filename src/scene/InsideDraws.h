@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/Random.h"
 #include "core/WideLoops.h"
@@ -72,14 +73,22 @@ private:
 inline InsideDraws::Drawn InsideDraws::Find(uint64_t at, size_t& next) {
     if ((at & 1) != 0 && !m_oddMarked)
         MarkOdd();
-    // The points from `at` on, one a bit, from a word of bits that may begin inside one of the words.
+    // The points from `at` on, one a bit. The eight bytes from the one the first lies in hold at least 57
+    // of them, enough for most particles, in one look; a particle that needs more takes the 64 from the
+    // two words they lie in.
     static_assert(kMostPoints == 64);
     const uint64_t* inside = &m_inside[(at & 1) * kHalf];
-    const size_t first = size_t(at / 2), word = first / 64;
-    const unsigned shift = unsigned(first % 64);
-    uint64_t held = inside[word] >> shift;
-    if (shift != 0)
-        held |= inside[word + 1] << (64 - shift);
+    const size_t first = size_t(at / 2);
+    uint64_t held = 0;
+    std::memcpy(&held, reinterpret_cast<const unsigned char*>(inside) + first / 8, sizeof held);
+    held >>= first % 8;
+    if (held == 0) {
+        const size_t word = first / 64;
+        const unsigned shift = unsigned(first % 64);
+        held = inside[word] >> shift;
+        if (shift != 0)
+            held |= inside[word + 1] << (64 - shift);
+    }
     Drawn drawn;
     drawn.inside = held != 0;
     drawn.points = drawn.inside ? std::countr_zero(held) + 1 : kMostPoints;

@@ -15,7 +15,9 @@ constexpr int64_t kFallCheckUnits = 7; // a height worked out, and where the pat
 constexpr int64_t kSearchUnits = 6;    // a step found by halves
 constexpr int64_t kParabolaUnits = 3;  // where a parabola reaches the line, and the step it starts from
 constexpr int64_t kHeightUnits = 1;    // a height worked out on a parabola
-constexpr int64_t kBoundUnits = 2;     // the draws and the bound of a particle's fall, passed over
+constexpr int64_t kBoundUnits = 4;     // the draws and the bound of a particle's fall, passed over
+constexpr int64_t kReachUnits = 14;    // where a parabola reaches the line and the steps it falls in
+constexpr int64_t kPathUnits = 24;     // a fall's path that is no parabola, and where it may meet the line
 // Particles passed over worked out ahead at once, at the least.
 constexpr size_t kAheadBatch = 256;
 // The bounds of falls worked out at once, for a run, at most (each costs a few units, paid by the
@@ -95,13 +97,14 @@ void ParticleRun::Run(float total) {
     }
     // Tweens move the object at each step, which cannot be taken back: such a run is not tried twice.
     if (!done) {
-        // Again, spawning only in a quarter as many of the last steps as the budget lasted for, which
-        // should cost about a quarter of it; it stops spawning at half.
+        // Again, spawning only in a sixteenth as many of the last steps as the budget lasted for, which
+        // should cost about a sixteenth of it; it stops spawning at an eighth. With the attempts before,
+        // which shared the budget, the spawns of a run cost at most an eighth more than it.
         Restore(start);
         m_bounded = true;
         m_unitsAtStart = m_system.m_work.units;
-        m_budget /= 2;
-        Attempt(m_steps - std::max<int64_t>(4, m_spentAt / 4) + 1, true);
+        m_budget /= 8;
+        Attempt(m_steps - std::max<int64_t>(4, m_spentAt / 16) + 1, true);
     }
     Commit();
 }
@@ -465,11 +468,13 @@ void ParticleRun::WorkOutReaches(int64_t step, size_t batch) {
             reach = ReachOfParabola(y0, velocityY, INFINITY);
             StepsToFall(reach, y0, velocityY, here);
         }
+        s.AddWork(int64_t(spreads) * kReachUnits);
     }
     m_aheadFromSpreads = oneHeight;
     if (oneHeight)
         return;
     m_aheadReaches.resize(batch);
+    s.AddWork(int64_t(batch) * kReachUnits);
     for (size_t i = 0; i < batch; ++i) {
         const CObjParticles::FallStart& start = m_ahead[i];
         const float velocityY = s.VelocityYSpreadBy(start.spreadDrawn);
@@ -493,28 +498,33 @@ void ParticleRun::WorkOutReaches(int64_t step, size_t batch) {
     return taken;
 }
 
-void ParticleRun::SpawnFalling(int64_t step, int count) {
+[[gnu::always_inline]] inline void ParticleRun::SpawnFalling(int64_t step, int count) {
     m_system.AddWork(kBoundUnits * count);
     // These hold until the next PassOverAhead.
     const CObjParticles::FallStart* starts = PassOverAhead(step, count);
     const size_t first = m_aheadNext - size_t(count);
-    if (m_fallsBounded) {
-        // Dead by the end when the step it is dead by is one of the interval's: all before it are.
-        const int32_t* bounds = &m_aheadBounds[first];
-        uint32_t* deaths = m_boundDeaths.data();
-        int dead = 0;
-        for (int i = 0; i < count; ++i) {
-            const int64_t death = step + bounds[i];
-            if (death <= m_full + 1) {
-                ++deaths[death];
-                ++dead;
-            } else {
-                MakeFalling(step, starts[i]);
-            }
-        }
-        m_boundLive += dead;
+    if (!m_fallsBounded) {
+        SpawnFallingExactly(step, count, starts, first);
         return;
     }
+    // Dead by the end when the step it is dead by is one of the interval's: all before it are.
+    const int32_t* bounds = &m_aheadBounds[first];
+    uint32_t* deaths = m_boundDeaths.data();
+    int dead = 0;
+    for (int i = 0; i < count; ++i) {
+        const int64_t death = step + bounds[i];
+        if (death <= m_full + 1) {
+            ++deaths[death];
+            ++dead;
+        } else {
+            MakeFalling(step, starts[i]);
+        }
+    }
+    m_boundLive += dead;
+}
+
+void ParticleRun::SpawnFallingExactly(int64_t step, int count, const CObjParticles::FallStart* starts,
+                                      size_t first) {
     CObjParticles& s = m_system;
     const double clock = m_clocks[size_t(step)];
     const bool reached = m_parabolas && step < m_steps;
@@ -621,6 +631,7 @@ int64_t ParticleRun::DeathByFall(const CPoolParticle& p, int64_t from) {
         if (death != kUnknown)
             return death;
     }
+    s.AddWork(kPathUnits);
     FallPath path(p.originY, p.velocityY, s.m_fGravity, s.m_fAttraction, m_targetY, CObjParticles::kFallLine);
     const double birth = p.birthTime;
     const double until = double(m_clocks[size_t(m_steps)]) - birth;

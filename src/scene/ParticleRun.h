@@ -63,6 +63,9 @@ private:
     // Spawns particles that fall, taking only the draws of those that cannot outlive the run, and
     // their deaths, exactly or bounded.
     void SpawnFalling(int64_t step, int count);
+    // The same when the falls are not bounded, for the particles passed over from starts, the
+    // first-th of those worked out ahead.
+    void SpawnFallingExactly(int64_t step, int count, const CObjParticles::FallStart* starts, size_t first);
     void MakeFalling(int64_t step, const CObjParticles::FallStart& start);
     double PastTheLine(float originY, float velocityY) const;
     // The steps from its birth by which a particle is dead.
