@@ -271,7 +271,8 @@ BENCHMARK(PrewarmedSystemLoad)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 // Records heavier than their budget, which load only their last steps after spending it: falling from
 // grass three a millisecond, more than the system holds (0), rain pulled toward a line two a
-// millisecond (1), and falling from grass two every half millisecond (2), each pre-warmed five minutes.
+// millisecond (1), falling from grass two every half millisecond (2), and a count drawn at each spawn
+// (3), each pre-warmed five minutes.
 std::vector<uint8_t> PastBudgetRecord(int64_t kind) {
     ObjectRecord common;
     ParticleChunk chunk;
@@ -287,15 +288,17 @@ std::vector<uint8_t> PastBudgetRecord(int64_t kind) {
     chunk.velocityY = 150, chunk.velocityYSpread = 100;
     if (kind == 0)
         chunk.particles = 3;
-    else
+    else if (kind == 2)
         chunk.interval = 0.0005f;
+    else
+        chunk.countSpread = 3;
     return RecordBytes(common, chunk);
 }
 
 void PastBudgetSystemLoad(benchmark::State& state) {
     Load(state, PastBudgetRecord(state.range(0)));
 }
-BENCHMARK(PastBudgetSystemLoad)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(PastBudgetSystemLoad)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void DamagedSystemUpdate(benchmark::State& state) {
     ParticleWorld world;

@@ -18,7 +18,8 @@ constexpr int64_t kHeightUnits = 1;    // a height worked out on a parabola
 constexpr int64_t kBoundUnits = 4;     // the draws and the bound of a particle's fall, passed over
 constexpr int64_t kReachUnits = 14;    // where a parabola reaches the line and the steps it falls in
 constexpr int64_t kPathUnits = 24;     // a fall's path that is no parabola, and where it may meet the line
-// Particles passed over worked out ahead at once, at the least.
+constexpr int64_t kAheadUnits = 10;    // setting out to work out particles ahead, however few
+// Particles passed over worked out ahead at once, at the least while no other draws come between.
 constexpr size_t kAheadBatch = 256;
 // The bounds of falls worked out at once, for a run, at most (each costs a few units, paid by the
 // particles it serves).
@@ -232,6 +233,7 @@ bool ParticleRun::Attempt(int64_t firstSpawn, bool stopWhenSpent) {
     m_lastDeath = 0;
     // What was worked out ahead is made again for this attempt's way of passing particles over.
     m_aheadNext = m_aheadCount = 0;
+    m_aheadBatch = kAheadBatch;
     m_deaths.assign(size_t(m_steps) + 2, 0);
     s.m_polygonBudget = m_budget;
     m_targetY = s.AttractionTarget().y;
@@ -432,7 +434,10 @@ int32_t ParticleRun::BoundBeyondTable(float originY, int spreadDrawn) const {
 }
 
 void ParticleRun::WorkOutAhead(int64_t step, int count, uint64_t state) {
-    const size_t batch = std::max(kAheadBatch, size_t(count));
+    // A spawn that draws how many it adds moves the sequence past what a batch holds for the next one:
+    // then only its own are worked out.
+    const size_t batch = m_system.m_nCountSpread > 0 ? size_t(count) : std::max(m_aheadBatch, size_t(count));
+    m_system.AddWork(kAheadUnits);
     m_ahead.resize(batch + 1);
     uint64_t after = state;
     m_system.PassOverKeepingStarts(after, m_ahead.data(), int(batch), m_fallsPassed);
@@ -486,8 +491,17 @@ void ParticleRun::WorkOutReaches(int64_t step, size_t batch) {
 [[gnu::always_inline]] inline const CObjParticles::FallStart* ParticleRun::PassOverAhead(int64_t step,
                                                                                          int count) {
     const uint64_t state = RandomState();
-    if (m_aheadNext + size_t(count) > m_aheadCount || m_ahead[m_aheadNext].state != state)
+    if (m_aheadNext + size_t(count) > m_aheadCount || m_ahead[m_aheadNext].state != state) {
+        if (m_aheadNext < m_aheadCount && m_ahead[m_aheadNext].state != state) {
+            // Other draws came between (a phase's length): those not taken were work all the same, and
+            // the next batches hold about as many as were.
+            m_system.AddWork(int64_t(m_aheadCount - m_aheadNext) * kBoundUnits);
+            m_aheadBatch = std::max<size_t>(m_aheadNext, 8);
+        } else {
+            m_aheadBatch = std::min(2 * m_aheadBatch, kAheadBatch);
+        }
         WorkOutAhead(step, count, state);
+    }
     const CObjParticles::FallStart* taken = &m_ahead[m_aheadNext];
     m_aheadNext += size_t(count);
     SetRandomState(m_ahead[m_aheadNext].state);

@@ -148,6 +148,7 @@ private:
     bool m_aheadFromSpreads = false; // the batch's reaches are those of its spreads
     bool m_parabolas = false;        // falls on parabolas: no pull, gravity that does not lift
     size_t m_aheadNext = 0, m_aheadCount = 0;
+    size_t m_aheadBatch = 0; // how many the next batch works out, at the least
     int64_t m_live = 0, m_free = 0;
     float m_spawnTimer = 0, m_cycleTimer = 0;
     uint8_t m_onPhase = 0;

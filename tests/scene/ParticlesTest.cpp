@@ -725,6 +725,21 @@ std::vector<Record> RecordsAuthorsWrite() {
             p.particles = 1, p.deathMode = CObjParticles::kDeathByFall, p.velocityY = 150,
             p.velocityYSpread = 100;
         });
+    // Draws between the spawns' particles: the phases' lengths, or each spawn's count.
+    add("two a millisecond for five minutes from grass, falling, in phases of drawn lengths", 0, 0,
+        [&](ObjectRecord& r, ParticleChunk& p) {
+            everyMillisecond(r, p);
+            r.points = Grass();
+            p.deathMode = CObjParticles::kDeathByFall, p.velocityY = 150, p.velocityYSpread = 100;
+            p.cycling = 1, p.onTime = 0.02f, p.offTime = 0.01f, p.onSpread = 0.01f, p.offSpread = 0.005f;
+        });
+    add("a drawn count a millisecond for a minute from grass, falling", 0, 0,
+        [&](ObjectRecord& r, ParticleChunk& p) {
+            everyMillisecond(r, p);
+            r.points = Grass();
+            p.countSpread = 3, p.prewarm = 60;
+            p.deathMode = CObjParticles::kDeathByFall, p.velocityY = 150, p.velocityYSpread = 100;
+        });
     // Each way of placing a particle, with every spread drawn, and most dying before the load ends.
     add("on the edge of a rectangle, every spread", 0, 0, [](ObjectRecord& r, ParticleChunk& p) {
         r.left = 300, r.top = 200, r.right = 700, r.bottom = 500;
