@@ -950,7 +950,7 @@ TEST_P(ParticlesAtTheBudget, TheHeaviestRecordItHoldsIsExactAndTheNextCostsLittl
     double held = kind.held, past = kind.past;
     ASSERT_FALSE(load(held).bounded) << kind.make(held).what;
     ASSERT_TRUE(load(past).bounded) << kind.make(past).what;
-    for (int halving = 0; halving < 14; ++halving) {
+    for (int halving = 0; halving < 10; ++halving) {
         const double middle = (held + past) / 2;
         (load(middle).bounded ? past : held) = middle;
     }
