@@ -185,6 +185,18 @@ void DamagedSystemLoad(benchmark::State& state) {
 }
 BENCHMARK(DamagedSystemLoad)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
+// A strip of grass: blades 4 pixels apart and 40 tall on a base 1200 long, 603 points.
+std::vector<std::pair<int32_t, int32_t>> Grass() {
+    std::vector<std::pair<int32_t, int32_t>> points = {{83, 700}};
+    for (int blade = 0; blade < 300; ++blade) {
+        points.push_back({83 + 4 * blade + 2, 660});
+        points.push_back({83 + 4 * blade + 4, 700});
+    }
+    points.push_back({1283, 710});
+    points.push_back({83, 710});
+    return points;
+}
+
 // A star of 198 points around the middle of the screen.
 std::vector<std::pair<int32_t, int32_t>> Star() {
     std::vector<std::pair<int32_t, int32_t>> points;
@@ -216,13 +228,7 @@ std::vector<uint8_t> PrewarmedRecord(int64_t kind) {
         } else if (kind == 6) {
             common.points = Star();
         } else {
-            common.points = {{83, 700}};
-            for (int blade = 0; blade < 300; ++blade) {
-                common.points.push_back({83 + 4 * blade + 2, 660});
-                common.points.push_back({83 + 4 * blade + 4, 700});
-            }
-            common.points.push_back({1283, 710});
-            common.points.push_back({83, 710});
+            common.points = Grass();
             chunk.deathMode = CObjParticles::kDeathByFall, chunk.velocityY = 150, chunk.velocityYSpread = 100;
         }
         return RecordBytes(common, chunk);
@@ -262,6 +268,37 @@ void PrewarmedSystemLoad(benchmark::State& state) {
     Load(state, PrewarmedRecord(state.range(0)));
 }
 BENCHMARK(PrewarmedSystemLoad)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+
+// Records heavier than their budget, which load only their last steps after spending it: falling from
+// grass three a millisecond, more than the system holds (0), rain pulled toward a line two a
+// millisecond (1), falling from grass two every half millisecond (2), and a count drawn at each spawn
+// (3), each pre-warmed five minutes.
+std::vector<uint8_t> PastBudgetRecord(int64_t kind) {
+    ObjectRecord common;
+    ParticleChunk chunk;
+    chunk.particles = 2, chunk.interval = 0.001f, chunk.life = 1, chunk.prewarm = 300;
+    chunk.deathMode = CObjParticles::kDeathByFall;
+    if (kind == 1) {
+        common.x = 683, common.y = 0;
+        chunk.velocityY = 600, chunk.velocityXSpread = 0, chunk.velocityYSpread = 590, chunk.areaWidth = 1366;
+        chunk.gravity = 0, chunk.attraction = 0.01f, chunk.attractionY = 500, chunk.life = 100;
+        return RecordBytes(common, chunk);
+    }
+    common.points = Grass();
+    chunk.velocityY = 150, chunk.velocityYSpread = 100;
+    if (kind == 0)
+        chunk.particles = 3;
+    else if (kind == 2)
+        chunk.interval = 0.0005f;
+    else
+        chunk.countSpread = 3;
+    return RecordBytes(common, chunk);
+}
+
+void PastBudgetSystemLoad(benchmark::State& state) {
+    Load(state, PastBudgetRecord(state.range(0)));
+}
+BENCHMARK(PastBudgetSystemLoad)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void DamagedSystemUpdate(benchmark::State& state) {
     ParticleWorld world;

@@ -1,5 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+
+#include "core/WideLoops.h"
 
 // The game's one source of random numbers: a seedable generator yielding 15-bit values (0 to 32767), the
 // range the game's arithmetic was designed around. Start-up seeds it from the clock; tests seed it to
@@ -15,9 +18,22 @@ namespace random_detail {
 constexpr uint64_t kIncrement = 0x9E3779B97F4A7C15ull;
 inline uint64_t g_state = kIncrement;
 
+// The inverse of the increment modulo 2^64 (it is odd), by Newton's steps, each doubling the bits that are
+// right: the draws between two states are their difference times it.
+constexpr uint64_t InverseOf(uint64_t odd) {
+    uint64_t inverse = odd; // right in its lowest three bits
+    for (int i = 0; i < 5; ++i)
+        inverse *= 2 - odd * inverse;
+    return inverse;
+}
+constexpr uint64_t kIncrementInverse = InverseOf(kIncrement);
+static_assert(kIncrement * kIncrementInverse == 1);
+
+constexpr uint64_t kMixFirst = 0xBF58476D1CE4E5B9ull, kMixSecond = 0x94D049BB133111EBull;
+
 inline uint64_t Mix(uint64_t z) {
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z = (z ^ (z >> 30)) * kMixFirst;
+    z = (z ^ (z >> 27)) * kMixSecond;
     return z ^ (z >> 31);
 }
 
@@ -44,6 +60,26 @@ float RandomFloat(float min, float max);
 inline void SkipRandom(uint64_t draws) {
     random_detail::g_state += draws * random_detail::kIncrement;
 }
+
+// The state draws after `state`.
+inline uint64_t StateAfter(uint64_t state, uint64_t draws) {
+    return state + draws * random_detail::kIncrement;
+}
+
+// The value of the draw `ahead` places after the state `state` (0: the next), without moving the sequence.
+inline int RandomAt(uint64_t state, uint64_t ahead) {
+    return int(random_detail::Mix(StateAfter(state, ahead + 1)) >> 49);
+}
+
+// How many draws lead from the state `from` to the state `to` (modulo 2^64: a state before `from` gives a
+// number beyond any run of draws).
+inline uint64_t DrawsBetween(uint64_t from, uint64_t to) {
+    return (to - from) * random_detail::kIncrementInverse;
+}
+
+// The values the count calls of RandomNext after the state `state` would give, without moving the
+// sequence: the state only counts up, so the draws ahead can be worked out many at a time.
+void RandomAhead(uint64_t state, uint32_t* values, size_t count, Lanes lanes = Lanes::Widest);
 
 // Where the sequence stands, to go back to it.
 inline uint64_t RandomState() {

@@ -9,6 +9,7 @@
 #include "platform/AudioManager.h"
 #include "platform/TextureSource.h"
 #include "scene/FallPath.h"
+#include "scene/InsideDraws.h"
 #include "scene/ParticleRun.h"
 #include "scene/RecordReader.h"
 
@@ -21,8 +22,6 @@ constexpr size_t kInsidePointsKept = 256;
 // much as visiting one.
 constexpr int64_t kEdgesPerDraw = 8;
 constexpr int64_t kEdgesPerUnit = 1;
-// A look in a polygon's mask, with the two draws of its point, costs about as much as a step.
-constexpr int64_t kUnitsPerMaskLook = 1;
 
 // rand() % span, where an empty span has its one value 0 rather than a division by zero.
 int RandomBelow(int span) {
@@ -345,8 +344,11 @@ const CObjParticles::PolygonFacts& CObjParticles::LookAtPolygon() {
     m_polygon.heightFactor = RemainderFactor(m_polygon.height);
     m_polygon.known = true;
     const bool tested = m_nSpawnShape == ShapeInside && !m_polygon.flat;
-    if (tested && (!m_polygonRows || !SamePoints(m_polygonRows->Points(), m_points)))
+    if (tested && (!m_polygonRows || !SamePoints(m_polygonRows->Points(), m_points))) {
+        m_insideDraws.reset();
         m_polygonRows = std::make_unique<PolygonRows>(m_points, m_polygon.bounds);
+        m_polygonRows->DrawIn(m_polygon.width, m_polygon.height);
+    }
     return m_polygon;
 }
 
@@ -485,21 +487,6 @@ void CObjParticles::PlayCycleSound() {
     }
 }
 
-int CObjParticles::SpawnCount(size_t live, size_t free, int* wanted) {
-    int64_t target = int64_t(live) + m_nCount;
-    if (m_nCountSpread > 0) {
-        const bool add = Coin();
-        const int amount = RandomNext() % (m_nCountSpread + 1);
-        target += add ? amount : -amount;
-    }
-    if (wanted)
-        *wanted = int(std::max<int64_t>(target - int64_t(live), 0));
-    // One at a time while the system is short of the target, of its most and of the pool's size, and
-    // a record is free.
-    const int64_t most = std::min<int64_t>({target, int64_t(kMaxDrawnParticles), int64_t(kParticlePoolSize)});
-    return int(std::clamp<int64_t>(most - int64_t(live), 0, int64_t(free)));
-}
-
 void CObjParticles::MakeParticle(CPoolParticle& p, float clock) {
     ++m_work.particles;
     p = CPoolParticle{};
@@ -526,10 +513,11 @@ void CObjParticles::MakeParticle(CPoolParticle& p, float clock) {
     }
 }
 
-int CObjParticles::DrawsPerParticle() {
+int CObjParticles::DrawsPerParticle(int origin) {
     const DrawPlan& draws = Draws();
-    return draws.origin < 0 ? -1
-                            : draws.before + draws.origin + draws.velocityX + draws.velocityY + draws.spin;
+    if (origin < 0)
+        origin = draws.origin;
+    return origin < 0 ? -1 : draws.before + origin + draws.velocityX + draws.velocityY + draws.spin;
 }
 
 const CObjParticles::DrawPlan& CObjParticles::PlanDraws() {
@@ -669,77 +657,118 @@ POINT CObjParticles::DrawInsideMask(const RECT& box, int width, int height, POIN
 }
 
 // A new particle's point inside a polygon that has its mask, drawn as PlaceInBox and DrawInsideMask
-// draw it, looked up from the draws themselves.
+// draw it, found among the draws ahead.
 POINT CObjParticles::PointInsideMask() {
     const PolygonFacts& facts = Polygon();
     const RECT& box = facts.bounds;
-    const int width = int(facts.width), height = int(facts.height);
-    PolygonRows& rows = *m_polygonRows;
-    rows.MakeDrawTables(facts.width, facts.height);
-    int xDraw = RandomNext(), yDraw = RandomNext();
-    if (height <= 1)
-        return POINT{box.left + width / 2, box.top + height / 2};
-    int draws = 1;
-    for (; !rows.HoldsDrawn(xDraw, yDraw); ++draws) {
-        if (draws == kPolygonDraws) {
-            AddWork(draws * kUnitsPerMaskLook);
-            return POINT{box.left + width / 2, box.top + height / 2};
-        }
-        xDraw = RandomNext();
-        yDraw = RandomNext();
+    const POINT middle{box.left + int32_t(facts.width / 2), box.top + int32_t(facts.height / 2)};
+    if (facts.height <= 1) {
+        SkipRandom(2);
+        return middle;
     }
-    AddWork(draws * kUnitsPerMaskLook);
-    return POINT{box.left + int32_t(uint32_t(xDraw) % facts.width),
-                 box.top + int32_t(uint32_t(yDraw) % facts.height)};
+    uint64_t state = RandomState();
+    const InsideDraws::Drawn drawn = Inside().Next(state);
+    SetRandomState(state);
+    AddWork(drawn.points * kUnitsPerMaskLook);
+    if (!drawn.inside)
+        return middle;
+    return POINT{box.left + int32_t(m_polygonRows->DrawnColumn(drawn.xDraw)),
+                 box.top + int32_t(m_polygonRows->DrawnRow(drawn.yDraw))};
+}
+
+static_assert(CObjParticles::kPolygonDraws == InsideDraws::kMostPoints);
+
+InsideDraws& CObjParticles::Inside() {
+    if (!m_insideDraws)
+        m_insideDraws = std::make_unique<InsideDraws>(*m_polygonRows);
+    return *m_insideDraws;
 }
 
 bool CObjParticles::CanPassOver() {
     return Draws().origin >= 0 || m_polygonRows->Masked();
 }
 
-void CObjParticles::PassOver(int count) {
+void CObjParticles::PassOverKeepingStarts(uint64_t& state, FallStart* starts, int count, bool falls) {
     const DrawPlan& draws = Draws();
-    if (draws.origin >= 0) {
-        SkipRandom(uint64_t(count) * uint64_t(DrawsPerParticle()));
+    const bool spread = m_nVelocityYSpread != 0;
+    const auto spreadDrawn = [&](uint32_t coin, uint32_t amount) {
+        // Spread, keeping the amount drawn; adding its negative is taking it off.
+        const int size = int(RemainderBy(amount, draws.spreadY.divisor, draws.spreadY.factor));
+        return (coin & 1) != 0 ? size : -size;
+    };
+    if (draws.origin < 0 && Polygon().height > 1) {
+        // The velocity's draws follow the point's, among those already worked out.
+        const PolygonFacts& facts = Polygon();
+        const PolygonRows& rows = *m_polygonRows;
+        InsideDraws& inside = Inside();
+        const uint64_t after = uint64_t(draws.velocityX + draws.velocityY + draws.spin);
+        const int32_t middle = facts.bounds.top + int32_t(facts.height / 2);
+        const int velocityX = draws.velocityX;
+        if (!falls) {
+            state = inside.PassOver(state, count, uint64_t(draws.before), after,
+                                    [&](int i, uint64_t before, const InsideDraws::Drawn& drawn) {
+                                        starts[i].state = before;
+                                        starts[i].points = drawn.points;
+                                    });
+            return;
+        }
+        state = inside.PassOver(
+            state, count, uint64_t(draws.before), after,
+            [&](int i, uint64_t before, const InsideDraws::Drawn& drawn) {
+                FallStart& start = starts[i];
+                start.state = before;
+                start.points = drawn.points;
+                start.originY =
+                    float(drawn.inside ? facts.bounds.top + int32_t(rows.DrawnRow(drawn.yDraw)) : middle);
+                start.spreadDrawn =
+                    spread ? spreadDrawn(inside.After(velocityX), inside.After(velocityX + 1)) : 0;
+            });
         return;
     }
-    // Points drawn until one lies inside, between the draws of the scale and those of the velocity and
-    // spin.
-    const uint64_t after = uint64_t(draws.velocityX + draws.velocityY + draws.spin);
+    if (StartsAtOneHeight()) {
+        // Only the spread's draws are read, where they lie.
+        const uint64_t coin = uint64_t(draws.before + draws.origin + draws.velocityX);
+        const uint64_t each = uint64_t(DrawsPerParticle());
+        for (int i = 0; i < count; ++i) {
+            FallStart& start = starts[i];
+            start.state = state;
+            start.points = 0;
+            start.originY = m_vPos.y;
+            start.spreadDrawn =
+                spread ? spreadDrawn(uint32_t(RandomAt(state, coin)), uint32_t(RandomAt(state, coin + 1)))
+                       : 0;
+            state = StateAfter(state, each);
+        }
+        return;
+    }
+    SetRandomState(state);
     for (int i = 0; i < count; ++i) {
+        FallStart& start = starts[i];
+        start.state = RandomState();
+        start.points = 0;
         SkipRandom(uint64_t(draws.before));
-        PointInsideMask();
-        SkipRandom(after);
+        if (draws.origin < 0) {
+            start.originY = float(PointInsideMask().y);
+        } else {
+            CPoolParticle scratch;
+            PlaceOrigin(scratch);
+            start.originY = scratch.originY;
+        }
+        SkipRandom(uint64_t(draws.velocityX));
+        start.spreadDrawn = 0;
+        if (spread) {
+            const auto coin = uint32_t(RandomNext());
+            start.spreadDrawn = spreadDrawn(coin, uint32_t(RandomNext()));
+        }
+        SkipRandom(uint64_t(draws.spin));
     }
+    state = RandomState();
 }
 
-float CObjParticles::PassOverKeepingStart(float& originY, int& spreadDrawn) {
-    const DrawPlan& draws = Draws();
-    SkipRandom(uint64_t(draws.before));
-    if (draws.origin < 0) {
-        originY = float(PointInsideMask().y);
-    } else {
-        CPoolParticle scratch;
-        PlaceOrigin(scratch);
-        originY = scratch.originY;
-    }
-    SkipRandom(uint64_t(draws.velocityX));
-    float velocityY = m_fVelocityY;
-    spreadDrawn = 0;
-    if (m_nVelocityYSpread != 0) {
-        // Spread, keeping the amount drawn.
-        const bool add = (RandomNext() & 1) != 0;
-        const auto amount =
-            int(RemainderBy(uint32_t(RandomNext()), draws.spreadY.divisor, draws.spreadY.factor));
-        velocityY = add ? velocityY + float(amount) : velocityY - float(amount);
-        spreadDrawn = add ? amount : -amount;
-    }
-    SkipRandom(uint64_t(draws.spin));
-    return velocityY;
-}
-
-float CObjParticles::VelocityYSpreadBy(int spreadDrawn) const {
-    return spreadDrawn >= 0 ? m_fVelocityY + float(spreadDrawn) : m_fVelocityY - float(-spreadDrawn);
+bool CObjParticles::StartsAtOneHeight() {
+    // Around the position with no height: the edge's and the ellipse's are at the position's height too,
+    // and an area of one row draws 0 for it.
+    return Draws().origin >= 0 && !HasPolygon() && IsRectEmpty(&m_rcHit) && m_nAreaHeight / 2 == 0;
 }
 
 CObjParticles::StartRange CObjParticles::StartHeights() {

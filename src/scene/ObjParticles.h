@@ -1,12 +1,15 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "core/Random.h"
 #include "scene/ObjParticlesOS.h"
 #include "scene/ParticlePool.h"
 #include "scene/PolygonRows.h"
 
+class InsideDraws;
 struct TextureRecord;
 class RecordReader;
 
@@ -123,6 +126,9 @@ public:
 private:
     friend class ParticleRun;
 
+    // A look in a polygon's mask, with the two draws of its point, costs about as much as a step.
+    static constexpr int64_t kUnitsPerMaskLook = 1;
+
     // The polygon's bounds, centre and whether it has no area, worked out once in each update (the
     // points do not move within one).
     struct PolygonFacts {
@@ -169,9 +175,9 @@ private:
     int SpawnCount(size_t live, size_t free, int* wanted = nullptr);
     // Makes a new particle born at clock: its random draws, in their order.
     void MakeParticle(CPoolParticle& particle, float clock);
-    // How many random draws MakeParticle takes, or -1 when that depends on what is drawn; and those of
-    // each of its parts in turn.
-    int DrawsPerParticle();
+    // How many random draws MakeParticle takes, or -1 when that depends on what is drawn; with the draws
+    // of the origin given, how many it takes with those.
+    int DrawsPerParticle(int origin = -1);
     const DrawPlan& Draws() { return m_draws.known ? m_draws : PlanDraws(); }
     const DrawPlan& PlanDraws();
     int DrawsOfOrigin();
@@ -180,15 +186,27 @@ private:
     POINT PlaceInPolygon(const RECT& box, int width, int height, POINT point);
     POINT DrawInsideMask(const RECT& box, int width, int height, POINT point);
     POINT PointInsideMask();
+    // The polygon's points drawn inside its mask, for the runs (its mask made).
+    InsideDraws& Inside();
     // Whether the random draws of a particle can be passed over without making it: their number is
     // fixed, or its point is drawn in a polygon's mask.
     bool CanPassOver();
-    // Takes the random draws of count particles, as MakeParticle would, without making them.
-    void PassOver(int count);
-    // The same for one particle, giving the height it would have started at and its velocity y, with
-    // the amount drawn for its spread (less than 0 when taken off).
-    float PassOverKeepingStart(float& originY, int& spreadDrawn);
-    float VelocityYSpreadBy(int spreadDrawn) const;
+    // What the draws of a particle passed over tell of it.
+    struct FallStart {
+        uint64_t state = 0;  // the random state before its draws
+        float originY = 0;   // the height it starts at
+        int spreadDrawn = 0; // the amount drawn for its velocity y's spread, less than 0 when taken off
+        int points = 0;      // points drawn for it inside the polygon's mask
+    };
+    // Takes the random draws of count particles from the random state `state` on (and leaves it after
+    // them), as MakeParticle would, without making them, keeping the state before each and the points it
+    // drew, and with falls, what tells each one's fall. The work of their points is the caller's to add.
+    void PassOverKeepingStarts(uint64_t& state, FallStart* starts, int count, bool falls);
+    float VelocityYSpreadBy(int spreadDrawn) const {
+        return spreadDrawn >= 0 ? m_fVelocityY + float(spreadDrawn) : m_fVelocityY - float(-spreadDrawn);
+    }
+    // Whether every new particle starts at the position's height, drawing a fixed number of draws.
+    bool StartsAtOneHeight();
     // Between which heights new particles start.
     struct StartRange {
         float top = 0, bottom = 0;
@@ -213,4 +231,20 @@ private:
     PolygonFacts m_polygon;
     DrawPlan m_draws;
     std::unique_ptr<PolygonRows> m_polygonRows; // made again when the points change
+    std::unique_ptr<InsideDraws> m_insideDraws; // of m_polygonRows, made when a run first passes a point over
 };
+
+inline int CObjParticles::SpawnCount(size_t live, size_t free, int* wanted) {
+    int64_t target = int64_t(live) + m_nCount;
+    if (m_nCountSpread > 0) {
+        const bool add = (RandomNext() & 1) != 0;
+        const int amount = RandomNext() % (m_nCountSpread + 1);
+        target += add ? amount : -amount;
+    }
+    if (wanted)
+        *wanted = int(std::max<int64_t>(target - int64_t(live), 0));
+    // One at a time while the system is short of the target, of its most and of the pool's size, and
+    // a record is free.
+    const int64_t most = std::min<int64_t>({target, int64_t(kMaxDrawnParticles), int64_t(kParticlePoolSize)});
+    return int(std::clamp<int64_t>(most - int64_t(live), 0, int64_t(free)));
+}

@@ -15,7 +15,12 @@ constexpr int64_t kFallCheckUnits = 7; // a height worked out, and where the pat
 constexpr int64_t kSearchUnits = 6;    // a step found by halves
 constexpr int64_t kParabolaUnits = 3;  // where a parabola reaches the line, and the step it starts from
 constexpr int64_t kHeightUnits = 1;    // a height worked out on a parabola
-constexpr int64_t kBoundUnits = 2;     // the draws and the bound of a particle's fall, passed over
+constexpr int64_t kBoundUnits = 4;     // the draws and the bound of a particle's fall, passed over
+constexpr int64_t kReachUnits = 14;    // where a parabola reaches the line and the steps it falls in
+constexpr int64_t kPathUnits = 24;     // a fall's path that is no parabola, and where it may meet the line
+constexpr int64_t kAheadUnits = 10;    // setting out to work out particles ahead, however few
+// Particles passed over worked out ahead at once, at the least while no other draws come between.
+constexpr size_t kAheadBatch = 256;
 // The bounds of falls worked out at once, for a run, at most (each costs a few units, paid by the
 // particles it serves).
 constexpr int64_t kMostBounds = 1 << 14;
@@ -72,6 +77,8 @@ void ParticleRun::Run(float total) {
     m_system.AttractionTarget();
     const double gravity = m_system.m_fGravity;
     m_gravityInverse = gravity != 0 ? 1 / gravity : 0;
+    m_parabolas = m_system.m_nDeathMode == CObjParticles::kDeathByFall && m_system.m_fAttraction == 0 &&
+                  m_system.m_fGravity >= 0;
     // Starts at or past the line have no chord (none is taken below).
     m_lowestStart = m_system.StartHeights().bottom;
     if (!(m_lowestStart < double(CObjParticles::kFallLine)))
@@ -91,13 +98,14 @@ void ParticleRun::Run(float total) {
     }
     // Tweens move the object at each step, which cannot be taken back: such a run is not tried twice.
     if (!done) {
-        // Again, spawning only in a quarter as many of the last steps as the budget lasted for, which
-        // should cost about a quarter of it; it stops spawning at half.
+        // Again, spawning only in a sixteenth as many of the last steps as the budget lasted for, which
+        // should cost about a sixteenth of it; it stops spawning at an eighth. With the attempts before,
+        // which shared the budget, the spawns of a run cost at most an eighth more than it.
         Restore(start);
         m_bounded = true;
         m_unitsAtStart = m_system.m_work.units;
-        m_budget /= 2;
-        Attempt(m_steps - std::max<int64_t>(4, m_spentAt / 4) + 1, true);
+        m_budget /= 8;
+        Attempt(m_steps - std::max<int64_t>(4, m_spentAt / 16) + 1, true);
     }
     Commit();
 }
@@ -223,6 +231,9 @@ bool ParticleRun::Attempt(int64_t firstSpawn, bool stopWhenSpent) {
         m_boundDeaths.assign(size_t(m_steps) + 2, 0);
     m_born.clear();
     m_lastDeath = 0;
+    // What was worked out ahead is made again for this attempt's way of passing particles over.
+    m_aheadNext = m_aheadCount = 0;
+    m_aheadBatch = kAheadBatch;
     m_deaths.assign(size_t(m_steps) + 2, 0);
     s.m_polygonBudget = m_budget;
     m_targetY = s.AttractionTarget().y;
@@ -240,6 +251,10 @@ bool ParticleRun::Attempt(int64_t firstSpawn, bool stopWhenSpent) {
     // A spawn that cannot add a particle and draws nothing is passed over without asking.
     const bool countDraws = s.m_nCountSpread > 0;
     const int64_t most = int64_t(CObjParticles::kMaxDrawnParticles);
+    // The deaths at each step, at hand (nothing in the loop moves them).
+    const uint32_t* deaths = m_deaths.data();
+    const uint32_t* boundDeaths = m_fallsBounded ? m_boundDeaths.data() : nullptr;
+    float spawnTimer = m_spawnTimer;
     bool spawning = true;
     bool entered = false;
     for (int64_t k = 1; k <= m_steps; ++k) {
@@ -249,22 +264,22 @@ bool ParticleRun::Attempt(int64_t firstSpawn, bool stopWhenSpent) {
         const float seconds = StepSeconds(k);
         if (m_tweens)
             s.CObj::Update(seconds);
-        m_live -= m_deaths[size_t(k)];
-        m_free += m_deaths[size_t(k)];
-        if (m_fallsBounded)
-            m_boundLive -= m_boundDeaths[size_t(k)];
+        m_live -= deaths[k];
+        m_free += deaths[k];
+        if (boundDeaths)
+            m_boundLive -= boundDeaths[k];
         if (s.m_bCycling && !s.CountPhase(seconds, m_cycleTimer, m_onPhase, entered))
             continue;
-        m_spawnTimer -= seconds;
-        if (m_spawnTimer > 0)
+        spawnTimer -= seconds;
+        if (spawnTimer > 0)
             continue;
-        m_spawnTimer = m_interval;
+        spawnTimer = m_interval;
         if (s.m_bPaused || k < firstSpawn || !spawning)
             continue;
         if (!countDraws && (s.m_nCount <= 0 || m_live >= most || m_free <= 0))
             continue;
         int count = 0;
-        if (m_fallsBounded) {
+        if (boundDeaths) {
             // Those that may still be alive, and the records they may hold, at most: while the spawn adds
             // all it wants, it adds what it would with the particles as they are.
             int wanted = 0;
@@ -295,11 +310,12 @@ bool ParticleRun::Attempt(int64_t firstSpawn, bool stopWhenSpent) {
             return false;
         }
     }
+    m_spawnTimer = spawnTimer;
     m_entered = m_entered || entered;
     return true;
 }
 
-void ParticleRun::Spawn(int64_t step, int count) {
+[[gnu::always_inline]] inline void ParticleRun::Spawn(int64_t step, int count) {
     CObjParticles& s = m_system;
     const float clock = m_clocks[size_t(step)];
     if (m_fallsPassed) {
@@ -312,7 +328,7 @@ void ParticleRun::Spawn(int64_t step, int count) {
         // All born at one step die at one step.
         const int64_t death = DeathOfNewByAge(step);
         if (death <= m_steps && m_passOver) {
-            PassOver(count);
+            PassOver(step, count);
             m_deaths[size_t(death)] += uint32_t(count);
             return;
         }
@@ -349,9 +365,7 @@ bool ParticleRun::FallsCanBeBounded() {
         !(s.m_fGravity >= 0) || !std::isfinite(s.m_fGravity) || m_steps < 2)
         return false;
     // The shortest step of the interval's: the last of the rest counts as one more.
-    m_shortestStep = INFINITY;
-    for (int64_t k = 0; k < m_full; ++k)
-        m_shortestStep = std::min(m_shortestStep, double(m_clocks[size_t(k) + 1]) - m_clocks[size_t(k)]);
+    m_shortestStep = Stretches().ShortestStep(m_full);
     m_shortestStepInverse = 1 / m_shortestStep;
     // The gravity of the bounds: a share less, for the rounding of the heights.
     m_boundGravity = double(s.m_fGravity) * (1 - 0x1p-15);
@@ -415,60 +429,178 @@ void ParticleRun::MakeBounds() {
                 BoundFor(PastTheLine(float(m_boundsTop + double(row)), s.VelocityYSpreadBy(drawn)));
 }
 
-int32_t ParticleRun::BoundOf(float originY, float velocityY, int spreadDrawn) const {
-    const double below = double(originY) - m_boundsTop; // its whole part is the row
-    if (below >= 0 && below < double(m_boundsRows))
-        return m_bounds[size_t(int64_t(spreadDrawn + m_boundsSpread) * m_boundsRows + int64_t(below))];
-    return BoundFor(PastTheLine(originY, velocityY));
+int32_t ParticleRun::BoundBeyondTable(float originY, int spreadDrawn) const {
+    return BoundFor(PastTheLine(originY, m_system.VelocityYSpreadBy(spreadDrawn)));
 }
 
-void ParticleRun::SpawnFalling(int64_t step, int count) {
+void ParticleRun::WorkOutAhead(int64_t step, int count, uint64_t state) {
+    // A spawn that draws how many it adds moves the sequence past what a batch holds for the next one:
+    // then only its own are worked out.
+    const size_t batch = m_system.m_nCountSpread > 0 ? size_t(count) : std::max(m_aheadBatch, size_t(count));
+    m_system.AddWork(kAheadUnits);
+    m_ahead.resize(batch + 1);
+    uint64_t after = state;
+    m_system.PassOverKeepingStarts(after, m_ahead.data(), int(batch), m_fallsPassed);
+    m_ahead[batch].state = after;
+    if (m_fallsPassed && !m_fallsBounded && m_parabolas)
+        WorkOutReaches(step, batch);
+    if (m_fallsBounded) {
+        m_aheadBounds.resize(batch);
+        for (size_t i = 0; i < batch; ++i)
+            m_aheadBounds[i] = BoundOf(m_ahead[i].originY, m_ahead[i].spreadDrawn);
+    }
+    m_aheadNext = 0;
+    m_aheadCount = batch;
+}
+
+// Those that die before the run ends, whatever step they are born at, look for their death from an age
+// worked out now; born in the stretch of clocks the run is in, and dying in it, they die so many steps
+// after their birth, whichever step that is. Starting at one height, a particle's fall is that of its
+// spread: worked out once for each.
+void ParticleRun::WorkOutReaches(int64_t step, size_t batch) {
     CObjParticles& s = m_system;
-    const double clock = m_clocks[size_t(step)];
-    for (int i = 0; i < count; ++i) {
-        const uint64_t before = RandomState();
-        s.AddWork(kBoundUnits);
-        float originY = 0;
-        int spreadDrawn = 0;
-        const float velocityY = s.PassOverKeepingStart(originY, spreadDrawn);
-        if (m_fallsBounded) {
-            // Dead by the end when the step it is dead by is one of the interval's: all before it are.
-            const int64_t death = step + BoundOf(originY, velocityY, spreadDrawn);
-            if (death <= m_full + 1) {
-                ++m_boundDeaths[size_t(death)];
-                ++m_boundLive;
-                continue;
-            }
-        } else {
-            // Its death, from its start and velocity alone: one that dies in the run needs no more.
-            CPoolParticle path;
-            path.originY = originY, path.velocityY = velocityY, path.birthTime = float(clock);
-            const int64_t death = DeathByFall(path, step + 1);
-            if (death <= m_steps) {
-                ++m_live;
-                --m_free;
-                ++m_deaths[size_t(death)];
-                continue;
-            }
+    const ClockStretches::Stretch& here = Stretches().Holding(step);
+    const int spread = std::abs(int(s.m_nVelocityYSpread));
+    const size_t spreads = size_t(2 * spread + 1);
+    const bool oneHeight = s.StartsAtOneHeight() && spreads <= 4 * kAheadBatch;
+    if (oneHeight && !(m_reachesOfSpreads.size() == spreads && m_reachesBy == here.step)) {
+        m_reachesOfSpreads.resize(spreads);
+        m_reachesBy = here.step;
+        const float y0 = s.m_vPos.y;
+        for (int drawn = -spread; drawn <= spread; ++drawn) {
+            ParabolaReach& reach = m_reachesOfSpreads[size_t(drawn + spread)];
+            const float velocityY = s.VelocityYSpreadBy(drawn);
+            reach = ReachOfParabola(y0, velocityY, INFINITY);
+            StepsToFall(reach, y0, velocityY, here);
         }
-        // It may outlive the run: made, and its death found.
-        SetRandomState(before);
-        ++m_live;
-        --m_free;
-        Born born{{}, step};
-        s.MakeParticle(born.values, float(clock));
-        s.AddWork(kParticleUnits);
-        const int64_t death = DeathByFall(born.values, step + 1);
-        if (death <= m_steps)
-            ++m_deaths[size_t(death)];
-        else
-            m_born.push_back(born);
+        s.AddWork(int64_t(spreads) * kReachUnits);
+    }
+    m_aheadFromSpreads = oneHeight;
+    if (oneHeight)
+        return;
+    m_aheadReaches.resize(batch);
+    s.AddWork(int64_t(batch) * kReachUnits);
+    for (size_t i = 0; i < batch; ++i) {
+        const CObjParticles::FallStart& start = m_ahead[i];
+        const float velocityY = s.VelocityYSpreadBy(start.spreadDrawn);
+        m_aheadReaches[i] = ReachOfParabola(start.originY, velocityY, INFINITY);
+        StepsToFall(m_aheadReaches[i], start.originY, velocityY, here);
     }
 }
 
-void ParticleRun::PassOver(int count) {
+[[gnu::always_inline]] inline const CObjParticles::FallStart* ParticleRun::PassOverAhead(int64_t step,
+                                                                                         int count) {
+    const uint64_t state = RandomState();
+    if (m_aheadNext + size_t(count) > m_aheadCount || m_ahead[m_aheadNext].state != state) {
+        if (m_aheadNext < m_aheadCount && m_ahead[m_aheadNext].state != state) {
+            // Other draws came between (a phase's length): those not taken were work all the same, and
+            // the next batches hold about as many as were.
+            m_system.AddWork(int64_t(m_aheadCount - m_aheadNext) * kBoundUnits);
+            m_aheadBatch = std::max<size_t>(m_aheadNext, 8);
+        } else {
+            m_aheadBatch = std::min(2 * m_aheadBatch, kAheadBatch);
+        }
+        WorkOutAhead(step, count, state);
+    }
+    const CObjParticles::FallStart* taken = &m_ahead[m_aheadNext];
+    m_aheadNext += size_t(count);
+    SetRandomState(m_ahead[m_aheadNext].state);
+    int64_t points = 0;
+    for (int i = 0; i < count; ++i)
+        points += taken[i].points;
+    m_system.AddWork(points * CObjParticles::kUnitsPerMaskLook);
+    return taken;
+}
+
+[[gnu::always_inline]] inline void ParticleRun::SpawnFalling(int64_t step, int count) {
+    m_system.AddWork(kBoundUnits * count);
+    // These hold until the next PassOverAhead.
+    const CObjParticles::FallStart* starts = PassOverAhead(step, count);
+    const size_t first = m_aheadNext - size_t(count);
+    if (!m_fallsBounded) {
+        SpawnFallingExactly(step, count, starts, first);
+        return;
+    }
+    // Dead by the end when the step it is dead by is one of the interval's: all before it are.
+    const int32_t* bounds = &m_aheadBounds[first];
+    uint32_t* deaths = m_boundDeaths.data();
+    int dead = 0;
+    for (int i = 0; i < count; ++i) {
+        const int64_t death = step + bounds[i];
+        if (death <= m_full + 1) {
+            ++deaths[death];
+            ++dead;
+        } else {
+            MakeFalling(step, starts[i]);
+        }
+    }
+    m_boundLive += dead;
+}
+
+void ParticleRun::SpawnFallingExactly(int64_t step, int count, const CObjParticles::FallStart* starts,
+                                      size_t first) {
+    CObjParticles& s = m_system;
+    const double clock = m_clocks[size_t(step)];
+    const bool reached = m_parabolas && step < m_steps;
+    const ClockStretches::Stretch* born = reached ? &Stretches().Holding(step) : nullptr;
+    const int spread = std::abs(int(s.m_nVelocityYSpread));
+    const double until = double(m_clocks[size_t(m_steps)]) - clock;
+    for (int i = 0; i < count; ++i) {
+        const CObjParticles::FallStart& start = starts[i];
+        // Its death, from its start and velocity alone: one that dies in the run needs no more.
+        const ParabolaReach* reach = nullptr;
+        if (reached)
+            reach = m_aheadFromSpreads ? &m_reachesOfSpreads[size_t(start.spreadDrawn + spread)]
+                                       : &m_aheadReaches[first + size_t(i)];
+        int64_t death = kNever;
+        if (reach && reach->known && reach->meets <= until && reach->steps != 0 && reach->by == born->step &&
+            step + reach->steps <= born->last) {
+            // What FirstFallenFrom would have found and done.
+            s.AddWork(kParabolaUnits + reach->checks * kHeightUnits);
+            s.m_work.fallChecks += reach->checks;
+            death = step + reach->steps;
+        } else {
+            CPoolParticle path;
+            path.originY = start.originY, path.velocityY = s.VelocityYSpreadBy(start.spreadDrawn);
+            path.birthTime = float(clock);
+            death = reach && reach->known && reach->meets <= until
+                        ? FirstFallenFrom(reach->may, until, path, step + 1)
+                        : DeathByFall(path, step + 1);
+        }
+        if (death <= m_steps) {
+            ++m_live;
+            --m_free;
+            ++m_deaths[size_t(death)];
+        } else {
+            MakeFalling(step, start);
+        }
+    }
+}
+
+// A particle that may outlive the run, made from its draws, and its death found.
+void ParticleRun::MakeFalling(int64_t step, const CObjParticles::FallStart& start) {
+    CObjParticles& s = m_system;
+    const uint64_t after = RandomState();
+    SetRandomState(start.state);
+    ++m_live;
+    --m_free;
+    Born born{{}, step};
+    s.MakeParticle(born.values, m_clocks[size_t(step)]);
+    s.AddWork(kParticleUnits);
+    const int64_t death = DeathByFall(born.values, step + 1);
+    if (death <= m_steps)
+        ++m_deaths[size_t(death)];
+    else
+        m_born.push_back(born);
+    SetRandomState(after);
+}
+
+[[gnu::always_inline]] inline void ParticleRun::PassOver(int64_t step, int count) {
     m_system.AddWork(m_draws >= 0 ? 1 : count);
-    m_system.PassOver(count);
+    if (m_draws >= 0)
+        SkipRandom(uint64_t(count) * uint64_t(m_draws));
+    else
+        PassOverAhead(step, count);
 }
 
 int64_t ParticleRun::DeathOf(const CPoolParticle& particle, int64_t from) {
@@ -478,7 +610,7 @@ int64_t ParticleRun::DeathOf(const CPoolParticle& particle, int64_t from) {
 }
 
 // Those born later die no earlier: the step is found going on from where the last spawn's was.
-int64_t ParticleRun::DeathOfNewByAge(int64_t step) {
+[[gnu::always_inline]] inline int64_t ParticleRun::DeathOfNewByAge(int64_t step) {
     const float life = m_system.m_fLife, birth = m_clocks[size_t(step)];
     int64_t death = std::max(m_lastDeath, step + 1);
     const int64_t from = death;
@@ -513,6 +645,7 @@ int64_t ParticleRun::DeathByFall(const CPoolParticle& p, int64_t from) {
         if (death != kUnknown)
             return death;
     }
+    s.AddWork(kPathUnits);
     FallPath path(p.originY, p.velocityY, s.m_fGravity, s.m_fAttraction, m_targetY, CObjParticles::kFallLine);
     const double birth = p.birthTime;
     const double until = double(m_clocks[size_t(m_steps)]) - birth;
@@ -539,7 +672,16 @@ int64_t ParticleRun::DeathByFall(const CPoolParticle& p, int64_t from) {
 // which it may be, the age at which its parabola reaches the line less the margin of FallPath. kUnknown
 // for one that starts at the line already, or figures that are no numbers.
 int64_t ParticleRun::DeathOfParabola(const CPoolParticle& p, int64_t from) {
-    const double y0 = p.originY, v = p.velocityY, g = m_system.m_fGravity, line = CObjParticles::kFallLine;
+    const double until = double(m_clocks[size_t(m_steps)]) - double(p.birthTime);
+    const ParabolaReach reach = ReachOfParabola(p.originY, p.velocityY, until);
+    return reach.known ? FirstFallenFrom(reach.may, until, p, from) : kUnknown;
+}
+
+// Where the parabola of a start and velocity meets the line, and the age before which no step finds the
+// particle there, from the margin for the ages up to where it meets the line or until, whichever comes
+// first: unknown for one that starts at the line already, or figures that are no numbers.
+ParticleRun::ParabolaReach ParticleRun::ReachOfParabola(double y0, double v, double until) const {
+    const double g = m_system.m_fGravity, line = CObjParticles::kFallLine;
     // The larger root of g/2 t^2 + v t + (y0 - line), the particle starting short of the line; (root -
     // v) / g loses digits when v is far above g's share of it: then the form without the difference.
     const auto reaches = [&]() {
@@ -549,27 +691,68 @@ int64_t ParticleRun::DeathOfParabola(const CPoolParticle& p, int64_t from) {
         const double root = std::sqrt(v * v - 2 * g * c);
         return v < 0 || g * -c > 1e-6 * v * v ? (root - v) * m_gravityInverse : -2 * c / (v + root);
     };
-    const double meets = reaches();
-    if (!(y0 < line) || std::isnan(meets))
-        return kUnknown;
-    const double birth = p.birthTime;
-    const double until = double(m_clocks[size_t(m_steps)]) - birth;
-    // The margin of FallPath::SetHorizon for this path, for every age up to where it meets the line.
-    const double horizon = std::min(meets, until);
+    ParabolaReach reach;
+    reach.meets = reaches();
+    if (!(y0 < line) || std::isnan(reach.meets))
+        return reach;
+    // The margin of FallPath::SetHorizon for this path, for every age up to the horizon.
+    const double horizon = std::min(reach.meets, until);
     const double margin =
         (std::abs(y0) + 2 * std::abs(v) * horizon + 2 * std::abs(g) * horizon * horizon) * 0x1p-14;
     if (!(y0 < line - margin) || !std::isfinite(margin))
-        return kUnknown;
+        return reach;
     // Up to there the parabola lies below the chord from its start to where it meets the line, which
     // reaches the line less the margin at this age: no step before it finds the particle past the line.
     // (From the lowest start the chord is steepest: its age is the earlier.)
     const double rise = y0 <= m_lowestStart ? m_lowestRiseInverse : 1 / (line - y0);
-    const double may = meets * (1 - margin * rise);
+    reach.may = reach.meets * (1 - margin * rise);
+    reach.known = true;
+    return reach;
+}
+
+// The steps after its birth in the stretch `in` at which a particle of this reach is first found past
+// the line, as FirstFallenFrom would find them: the ages of steps in a stretch are whole numbers of its
+// step, exact in floats and doubles. A few heights are looked at; beyond, it is left to FirstFallenFrom.
+void ParticleRun::StepsToFall(ParabolaReach& reach, float originY, float velocityY,
+                              const ClockStretches::Stretch& in) const {
+    reach.steps = 0;
+    const double d = in.step;
+    if (!reach.known || !(d > 0))
+        return;
+    // The first step at least may old (and one after the birth), put right by what rounding may have
+    // moved it.
+    double m = std::max(1.0, std::ceil(reach.may * in.inverse));
+    if (!(m < 1e9))
+        return;
+    if (m > 1 && (m - 1) * d >= reach.may)
+        m -= 1;
+    if (m * d < reach.may)
+        m += 1;
+    if (!((m == 1 || (m - 1) * d < reach.may) && m * d >= reach.may))
+        return;
+    const float g = m_system.m_fGravity;
+    for (int looked = 1; looked <= 3; ++looked, ++m) {
+        const double age = m * d;
+        const auto t = float(age);
+        if (double(t) != age)
+            return;
+        if (ParticleHeight(originY, velocityY, g, 0, 0, t) >= CObjParticles::kFallLine) {
+            reach.by = d;
+            reach.steps = int32_t(m);
+            reach.checks = looked;
+            return;
+        }
+    }
+}
+
+// The first step from `from` on at which the particle is found past the line, looking from the age
+// before which it may not be.
+int64_t ParticleRun::FirstFallenFrom(double may, double until, const CPoolParticle& p, int64_t from) {
     if (!(may <= until))
         return kNever;
     CObjParticles& s = m_system;
     s.AddWork(kParabolaUnits);
-    for (int64_t step = FirstStepAtOrAfter(may, birth, from); step <= m_steps; ++step) {
+    for (int64_t step = FirstStepAtOrAfter(may, p.birthTime, from); step <= m_steps; ++step) {
         ++s.m_work.fallChecks;
         s.AddWork(kHeightUnits);
         const float t = m_clocks[size_t(step)] - p.birthTime;
@@ -625,54 +808,13 @@ int64_t ParticleRun::FallWithin(const FallPath& path, const CPoolParticle& p, in
 }
 
 int64_t ParticleRun::FirstStepAtOrAfter(double age, double birth, int64_t from) {
-    // Ages as EarliestReach was given them, so that the step it starts from is found again.
-    const auto reached = [&](int64_t step) { return double(m_clocks[size_t(step)]) - birth >= age; };
-    if (reached(from))
-        return from;
-    // The steps of one binade of the clock are all alike: a guess from the step after `from`, then
-    // strides doubling away from it to either side, then halves. The answer lies in [low, high]; high
-    // past the end is no step.
-    const double local = from < m_steps ? double(m_clocks[size_t(from) + 1]) - m_clocks[size_t(from)] : 0;
-    if (local != m_guessStep) {
-        m_guessStep = local;
-        m_guessStepInverse = local > 0 ? 1 / local : 1 / double(m_interval);
-    }
-    const double ahead = std::ceil((age - (double(m_clocks[size_t(from)]) - birth)) * m_guessStepInverse);
-    const int64_t guess = from + (ahead > 0 ? int64_t(std::min(ahead, double(m_steps - from))) : 0);
-    int64_t low = from, high = m_steps + 1;
-    if (reached(guess)) {
-        high = guess;
-        for (int64_t stride = 1;; stride *= 2) {
-            const int64_t probe = high - stride;
-            if (probe < from)
-                break;
-            if (!reached(probe)) {
-                low = probe + 1;
-                break;
-            }
-            high = probe;
-        }
-    } else {
-        low = guess + 1;
-        for (int64_t stride = 1;; stride *= 2) {
-            const int64_t probe = guess + stride;
-            if (probe > m_steps)
-                break;
-            if (reached(probe)) {
-                high = probe;
-                break;
-            }
-            low = probe + 1;
-        }
-    }
-    while (low < high) {
-        const int64_t middle = low + (high - low) / 2;
-        if (reached(middle))
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    return low;
+    return Stretches().FirstAtOrAfter(age, birth, from);
+}
+
+ClockStretches& ParticleRun::Stretches() {
+    if (m_stretches.Empty())
+        m_stretches.Read(m_clocks);
+    return m_stretches;
 }
 
 void ParticleRun::Commit() {
@@ -726,13 +868,15 @@ void ParticleRun::Commit() {
 // Whether an eighth of the budget spent on spawns by this step shows the run going on at a pace that
 // would take eight times its budget (the steps, paid for up front, aside): a damaged record, not worth
 // spending the rest on. A cycling system's spawns come in bursts, which tell nothing of the pace.
-bool ParticleRun::FarBeyond(int64_t step) const {
+[[gnu::always_inline]] inline bool ParticleRun::FarBeyond(int64_t step) const {
     const int64_t spawns = m_system.m_work.units - m_unitsAtStart - m_steps;
     if (m_system.m_bCycling || spawns < m_budget / 8)
         return false;
-    return double(m_steps) + double(spawns) * double(m_steps) / double(step) > 8 * double(m_budget);
+    // m_steps + spawns * m_steps / step > 8 * m_budget, without a division at every step (the steps and
+    // the units of a run are far below 2^31, their products far below 2^63).
+    return spawns * m_steps > (8 * m_budget - m_steps) * step;
 }
 
-bool ParticleRun::Spent() const {
+[[gnu::always_inline]] inline bool ParticleRun::Spent() const {
     return m_system.m_work.units - m_unitsAtStart > m_budget;
 }

@@ -2,9 +2,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "scene/ClockStretches.h"
+#include "scene/ObjParticles.h"
 #include "scene/ParticlePool.h"
 
-class CObjParticles;
 class FallPath;
 
 // A run of steps of a particle system: the pre-warm at load, or a frame as long as the pre-warm time.
@@ -56,17 +57,22 @@ private:
     bool Attempt(int64_t firstSpawn, bool stopWhenSpent);
     void Spawn(int64_t step, int count);
     // Takes the random draws of count particles that die before the end, without making them.
-    void PassOver(int count);
+    void PassOver(int64_t step, int count);
     // Whether the deaths of particles that fall can be bounded rather than found (see the .cpp).
     bool FallsCanBeBounded();
     // Spawns particles that fall, taking only the draws of those that cannot outlive the run, and
     // their deaths, exactly or bounded.
     void SpawnFalling(int64_t step, int count);
+    // The same when the falls are not bounded, for the particles passed over from starts, the
+    // first-th of those worked out ahead.
+    void SpawnFallingExactly(int64_t step, int count, const CObjParticles::FallStart* starts, size_t first);
+    void MakeFalling(int64_t step, const CObjParticles::FallStart& start);
     double PastTheLine(float originY, float velocityY) const;
     // The steps from its birth by which a particle is dead.
     int32_t BoundFor(double past) const;
     void MakeBounds();
-    int32_t BoundOf(float originY, float velocityY, int spreadDrawn) const;
+    int32_t BoundOf(float originY, int spreadDrawn) const;
+    int32_t BoundBeyondTable(float originY, int spreadDrawn) const;
     // The first step from `from` on at which a particle born at `birth` has outlived its life, or
     // kNever.
     int64_t DeathByAge(float birth, int64_t from);
@@ -75,11 +81,25 @@ private:
     // The first step from `from` on at which the particle is found at or past the line, or kNever.
     int64_t DeathByFall(const CPoolParticle& particle, int64_t from);
     int64_t DeathOfParabola(const CPoolParticle& particle, int64_t from);
+    struct ParabolaReach {
+        double meets = 0, may = 0;
+        bool known = false;
+        // For a particle born in a stretch of clocks that go up by `by`, and dying in it: the steps from
+        // its birth to its death (0: not worked out), and the heights looked at to find it.
+        double by = 0;
+        int32_t steps = 0, checks = 0;
+    };
+    ParabolaReach ReachOfParabola(double originY, double velocityY, double until) const;
+    void StepsToFall(ParabolaReach& reach, float originY, float velocityY,
+                     const ClockStretches::Stretch& in) const;
+    int64_t FirstFallenFrom(double may, double until, const CPoolParticle& particle, int64_t from);
     int64_t FallWithin(const FallPath& path, const CPoolParticle& particle, int64_t from, double until);
     int64_t DeathOf(const CPoolParticle& particle, int64_t from);
     // The first step from `from` on at which a particle born at birth is at least age old (m_steps + 1
     // when none is).
     int64_t FirstStepAtOrAfter(double age, double birth, int64_t from);
+    // Of the clocks, read when first asked for.
+    ClockStretches& Stretches();
     void Commit();
 
     struct Saved {
@@ -110,6 +130,25 @@ private:
     std::vector<uint32_t>& m_deaths;    // particles that die at each step
     std::vector<int64_t> m_deathOfLive; // of each particle alive at the start
     std::vector<Born> m_born;           // the particles born in the run that outlive it
+    // The particles passed over, worked out ahead a batch at a time from where the random sequence stood
+    // (their draws follow one another): what each one's draws tell of it, and for falls that are bounded,
+    // the steps it is dead by. The entry after the last holds only the state after its draws. Good while
+    // the sequence stands at the next one's state.
+    const CObjParticles::FallStart* PassOverAhead(int64_t step, int count);
+    // Works out a batch of at least count from the random state `state`, at step.
+    void WorkOutAhead(int64_t step, int count, uint64_t state);
+    void WorkOutReaches(int64_t step, size_t batch);
+    std::vector<CObjParticles::FallStart> m_ahead;
+    std::vector<int32_t> m_aheadBounds;
+    std::vector<ParabolaReach> m_aheadReaches; // for falls that are not bounded, on parabolas
+    // Of particles that start at one height, by spread drawn, for the stretch whose clocks go up by
+    // m_reachesBy.
+    std::vector<ParabolaReach> m_reachesOfSpreads;
+    double m_reachesBy = 0;
+    bool m_aheadFromSpreads = false; // the batch's reaches are those of its spreads
+    bool m_parabolas = false;        // falls on parabolas: no pull, gravity that does not lift
+    size_t m_aheadNext = 0, m_aheadCount = 0;
+    size_t m_aheadBatch = 0; // how many the next batch works out, at the least
     int64_t m_live = 0, m_free = 0;
     float m_spawnTimer = 0, m_cycleTimer = 0;
     uint8_t m_onPhase = 0;
@@ -132,7 +171,14 @@ private:
     int64_t m_lastDeath = 0; // the step at which those born at the last spawn die
     // For the parabolas of falls: 1 / gravity, the lowest start and 1 / its height short of the line.
     double m_gravityInverse = 0, m_lowestStart = 0, m_lowestRiseInverse = 0;
-    // The last step a guess went by, and its inverse.
-    double m_guessStep = -1, m_guessStepInverse = 0;
+    ClockStretches m_stretches; // of m_clocks, read when a step is first looked for
     float m_targetY = 0;
 };
+
+// The bound of a particle's fall from where it starts and the spread drawn for its velocity.
+inline int32_t ParticleRun::BoundOf(float originY, int spreadDrawn) const {
+    const double below = double(originY) - m_boundsTop; // its whole part is the row
+    if (below >= 0 && below < double(m_boundsRows))
+        return m_bounds[size_t(int64_t(spreadDrawn + m_boundsSpread) * m_boundsRows + int64_t(below))];
+    return BoundBeyondTable(originY, spreadDrawn);
+}

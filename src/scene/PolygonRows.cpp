@@ -5,6 +5,14 @@
 #include <cstdlib>
 
 #include "core/Random.h"
+#if defined(__x86_64__)
+// GCC 12's own 512-bit intrinsics trip its maybe-uninitialized warning (an undefined vector they pass
+// through); nothing of ours is concerned.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 
@@ -28,6 +36,76 @@ uint64_t ParityFromAbove(uint64_t word) {
     word ^= word >> 32;
     return word;
 }
+
+#if defined(__x86_64__)
+// What the wide loops read of a mask: its words as 32-bit halves (the processor's order puts the low half
+// first) and the remainders that take a draw to its column and row.
+struct DrawnMask {
+    const int* halves;
+    int32_t rowHalves;
+    DrawnRemainder column, row;
+};
+
+// HoldsDrawn, eight pairs a turn: bit i of each byte written is whether the draws 2i and 2i + 1 of its
+// sixteen point inside. The products stay below 2^31, as in DrawnRemainder::Of.
+__attribute__((target("avx2"))) inline __m256i RemaindersAvx2(__m256i draws, const DrawnRemainder& by) {
+    const __m256i quotients = _mm256_srl_epi32(_mm256_mullo_epi32(draws, _mm256_set1_epi32(int(by.factor))),
+                                               _mm_cvtsi32_si128(int(by.shift)));
+    return _mm256_sub_epi32(draws, _mm256_mullo_epi32(quotients, _mm256_set1_epi32(int(by.divisor))));
+}
+
+__attribute__((target("avx2"))) size_t MarkAvx2(const DrawnMask& mask, const uint32_t* draws, size_t count,
+                                                uint8_t* inside) {
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        // The pairs' first and second draws apart: within each half of the registers, then the halves in
+        // order.
+        const __m256 low = _mm256_loadu_ps(reinterpret_cast<const float*>(draws + 2 * i));
+        const __m256 high = _mm256_loadu_ps(reinterpret_cast<const float*>(draws + 2 * i + 8));
+        const __m256i x = _mm256_permute4x64_epi64(
+            _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0))),
+            _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256i y = _mm256_permute4x64_epi64(
+            _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1))),
+            _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256i columns = RemaindersAvx2(x, mask.column), rows = RemaindersAvx2(y, mask.row);
+        const __m256i halves = _mm256_add_epi32(_mm256_mullo_epi32(rows, _mm256_set1_epi32(mask.rowHalves)),
+                                                _mm256_srli_epi32(columns, 5));
+        const __m256i words = _mm256_i32gather_epi32(mask.halves, halves, 4);
+        const __m256i bits = _mm256_srlv_epi32(words, _mm256_and_si256(columns, _mm256_set1_epi32(31)));
+        inside[i / 8] = uint8_t(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(bits, 31))));
+    }
+    return i;
+}
+
+// Sixteen a turn.
+__attribute__((target("avx512f"))) inline __m512i RemaindersAvx512(__m512i draws, const DrawnRemainder& by) {
+    const __m512i quotients = _mm512_srl_epi32(_mm512_mullo_epi32(draws, _mm512_set1_epi32(int(by.factor))),
+                                               _mm_cvtsi32_si128(int(by.shift)));
+    return _mm512_sub_epi32(draws, _mm512_mullo_epi32(quotients, _mm512_set1_epi32(int(by.divisor))));
+}
+
+__attribute__((target("avx512f"))) size_t MarkAvx512(const DrawnMask& mask, const uint32_t* draws,
+                                                     size_t count, uint8_t* inside) {
+    const __m512i firsts = _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
+    const __m512i seconds = _mm512_add_epi32(firsts, _mm512_set1_epi32(1));
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m512i low = _mm512_loadu_si512(draws + 2 * i), high = _mm512_loadu_si512(draws + 2 * i + 16);
+        const __m512i x = _mm512_permutex2var_epi32(low, firsts, high);
+        const __m512i y = _mm512_permutex2var_epi32(low, seconds, high);
+        const __m512i columns = RemaindersAvx512(x, mask.column), rows = RemaindersAvx512(y, mask.row);
+        const __m512i halves = _mm512_add_epi32(_mm512_mullo_epi32(rows, _mm512_set1_epi32(mask.rowHalves)),
+                                                _mm512_srli_epi32(columns, 5));
+        const __m512i words = _mm512_i32gather_epi32(halves, mask.halves, 4);
+        const __m512i bits = _mm512_srlv_epi32(words, _mm512_and_si512(columns, _mm512_set1_epi32(31)));
+        const __mmask16 held = _mm512_test_epi32_mask(bits, _mm512_set1_epi32(1));
+        inside[i / 8] = uint8_t(held);
+        inside[i / 8 + 1] = uint8_t(held >> 8);
+    }
+    return i;
+}
+#endif
 
 } // namespace
 
@@ -116,15 +194,37 @@ bool PolygonRows::MakeMask(const RECT& bounds) {
     return true;
 }
 
-void PolygonRows::MakeDrawTables(uint32_t width, uint32_t height) {
-    if (!m_columnOfDraw.empty())
-        return;
-    m_columnOfDraw.resize(size_t(kRandomMax) + 1);
-    m_rowOfDraw.resize(size_t(kRandomMax) + 1);
-    for (uint32_t draw = 0; draw <= uint32_t(kRandomMax); ++draw) {
-        m_columnOfDraw[draw] = draw % width;
-        m_rowOfDraw[draw] = uint32_t(int64_t(draw % height) * m_rowWords);
-    }
+DrawnRemainder DrawnRemainder::By(uint32_t divisor) {
+    // The quotient of n by d, for every n below 2^15, is (n * ceil(2^k / d)) >> k with 2^k at least
+    // 2^15 * d: the factor's excess over 2^k / d, times n, stays below 1 / d.
+    DrawnRemainder remainder;
+    remainder.divisor = std::clamp<uint32_t>(divisor, 1, uint32_t(kRandomMax) + 1);
+    remainder.shift = 15 + uint32_t(std::bit_width(remainder.divisor - 1));
+    remainder.factor =
+        uint32_t(((uint64_t{1} << remainder.shift) + remainder.divisor - 1) / remainder.divisor);
+    return remainder;
+}
+
+void PolygonRows::DrawIn(uint32_t width, uint32_t height) {
+    m_drawnColumn = DrawnRemainder::By(width);
+    m_drawnRow = DrawnRemainder::By(height);
+}
+
+void PolygonRows::MarkDrawnInside(const uint32_t* draws, size_t count, uint64_t* inside, Lanes lanes) const {
+    std::fill(inside, inside + (count + 63) / 64, 0);
+    size_t i = 0;
+#if defined(__x86_64__)
+    // A mask holds at most 2^25 bits: the place of each half fits 32 bits.
+    const DrawnMask mask{reinterpret_cast<const int*>(m_mask.data()), int32_t(2 * m_rowWords), m_drawnColumn,
+                         m_drawnRow};
+    auto* bytes = reinterpret_cast<uint8_t*>(inside);
+    if (RunsAvx512(lanes))
+        i = MarkAvx512(mask, draws, count, bytes);
+    else if (RunsAvx2(lanes))
+        i = MarkAvx2(mask, draws, count, bytes);
+#endif
+    for (; i < count; ++i)
+        inside[i / 64] |= uint64_t{HoldsDrawn(draws[2 * i], draws[2 * i + 1])} << (i % 64);
 }
 
 // Calls visit(edge, band) for every band that each edge crosses a row of.

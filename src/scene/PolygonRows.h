@@ -4,6 +4,16 @@
 #include <vector>
 
 #include "core/Rect.h"
+#include "core/WideLoops.h"
+
+// A 15-bit random draw's remainder by a divisor, without a division: (draw * factor) >> shift is the
+// quotient, exact for every draw, with a factor of at most 16 bits so that the product fits 32 (a divisor
+// beyond 2^15 leaves every draw as it is).
+struct DrawnRemainder {
+    uint32_t divisor = 1, factor = 1u << 15, shift = 15;
+    static DrawnRemainder By(uint32_t divisor);
+    uint32_t Of(uint32_t draw) const { return draw - ((draw * factor) >> shift) * divisor; }
+};
 
 // Which whole points lie inside a polygon, by the crossing rule of an object's hit test. A polygon of the
 // size an author draws gets a mask of its bounds when it is made, a bit a point, so that a test is one
@@ -24,14 +34,22 @@ public:
         const auto column = uint64_t(int64_t{x} - m_left);
         return (m_mask[size_t((int64_t{y} - m_top) * m_rowWords) + column / 64] >> (column % 64) & 1) != 0;
     }
-    // Whether the point drawn from these two random draws, as rand() % width and rand() % height from
-    // the bounds' left and top, lies inside (a mask made, and MakeDrawTables called).
-    bool HoldsDrawn(int xDraw, int yDraw) const {
-        const uint32_t column = m_columnOfDraw[size_t(xDraw)];
-        return (m_mask[m_rowOfDraw[size_t(yDraw)] + column / 64] >> (column % 64) & 1) != 0;
+    // Points drawn as rand() % width and rand() % height from the bounds' left and top: DrawIn sets the
+    // width and height (of a polygon that has its mask), then HoldsDrawn tells whether the point of these
+    // two 15-bit draws lies inside.
+    void DrawIn(uint32_t width, uint32_t height);
+    // The column and row from the bounds' left and top of a drawn point.
+    uint32_t DrawnColumn(uint32_t xDraw) const { return m_drawnColumn.Of(xDraw); }
+    uint32_t DrawnRow(uint32_t yDraw) const { return m_drawnRow.Of(yDraw); }
+    bool HoldsDrawn(uint32_t xDraw, uint32_t yDraw) const {
+        const uint64_t column = DrawnColumn(xDraw);
+        return (m_mask[size_t(DrawnRow(yDraw) * uint64_t(m_rowWords)) + column / 64] >> (column % 64) & 1) !=
+               0;
     }
-    // Works out, once, the column and row of every 15-bit draw for a width and height of the bounds.
-    void MakeDrawTables(uint32_t width, uint32_t height);
+    // For each i below count, whether the point of draws[2i] and draws[2i + 1] lies inside: bit i of
+    // inside, whose (count + 63) / 64 words are written.
+    void MarkDrawnInside(const uint32_t* draws, size_t count, uint64_t* inside,
+                         Lanes lanes = Lanes::Widest) const;
     bool MaskContains(int64_t x, int64_t y) const {
         const int64_t row = y - m_top, column = std::clamp<int64_t>(x - m_left, 0, m_maskWidth - 1);
         if (row <= 0 || row >= m_rows || x - m_left >= m_maskWidth)
@@ -63,8 +81,7 @@ private:
     // The mask: a row of bits from the bounds' left to their right for each row from the top.
     std::vector<uint64_t> m_mask;
     int64_t m_left = 0, m_maskWidth = 0, m_rowWords = 0;
-    // The column of each 15-bit draw, and the first word of its row.
-    std::vector<uint32_t> m_columnOfDraw, m_rowOfDraw;
+    DrawnRemainder m_drawnColumn, m_drawnRow;
     std::vector<uint32_t> m_bandStarts; // where each band's edges start in m_edges, then the end
     std::vector<uint32_t> m_edges;      // edge i runs from point i to the next
     // Rows' tables by row from the top, made as rows are tested, while the rows and the entries of all

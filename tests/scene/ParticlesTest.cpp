@@ -436,6 +436,15 @@ Outline Comb(int teeth, int32_t left, int32_t period, int32_t width, int32_t hei
     return points;
 }
 
+// Teeth from one edge of the screen to the other, whose bounds are the screen's.
+Outline TeethAcrossTheScreen() {
+    Outline points;
+    for (int32_t x = 0; x < 1366; x += 20)
+        points.insert(points.end(), {{x, 767}, {x + 10, 0}});
+    points.push_back({1365, 767});
+    return points;
+}
+
 // Grass of thin blades, two points each, of uneven heights 0.6 pixels apart: blades + 3 points.
 Outline ThinGrass(int blades) {
     Outline points;
@@ -523,8 +532,10 @@ void ExpectSameParticles(const Snapshot& actual, const Snapshot& expected, const
 }
 
 // Loads the record and runs the frames after it, both as the game does and step by step, from the same
-// random numbers, and compares them at the load and after every frame.
-void ExpectSameAsStepByStep(const Record& record) {
+// random numbers, and compares them at the load and after every frame. A frame as long as the pre-warm
+// starts from a full system, so it may cost more than the load: when beyondBudget allows it, the frames
+// are compared up to the first that went beyond its budget.
+void ExpectSameAsStepByStep(const Record& record, bool beyondBudget = false) {
     const std::vector<uint8_t> bytes = ObjectWriter::Particles(record.common, record.chunk);
     const std::vector<float> frames = FramesAfterLoad(record.chunk.prewarm);
     std::vector<CPoolParticle*> held(g_freeParticles.begin(), g_freeParticles.begin() + long(record.held));
@@ -538,6 +549,10 @@ void ExpectSameAsStepByStep(const Record& record) {
     system->m_bVisible = 1;
     for (float frame : frames) {
         system->Update(frame);
+        if (system->LastWork().bounded) {
+            EXPECT_TRUE(beyondBudget) << record.what << ": frame " << actual.size() << " went beyond its budget";
+            break;
+        }
         actual.push_back(Take(*system));
     }
     system.reset();
@@ -549,7 +564,7 @@ void ExpectSameAsStepByStep(const Record& record) {
     steps.Reset(-1);
     steps.Prewarm();
     ExpectSameParticles(actual[0], Take(steps), record.what + ", loaded");
-    for (size_t frame = 0; frame < frames.size(); ++frame) {
+    for (size_t frame = 0; frame + 1 < actual.size(); ++frame) {
         steps.Update(frames[frame]);
         ExpectSameParticles(actual[frame + 1], Take(steps),
                             record.what + ", frame " + std::to_string(frame + 1) + " of " +
@@ -690,6 +705,14 @@ std::vector<Record> RecordsAuthorsWrite() {
         everyMillisecond(r, p);
         r.points = Star();
     });
+    // A spin with no spread draws one coin: each particle's draws are odd in number, so that the points of
+    // one particle start where the draws of the one before ended, one place along.
+    add("two a millisecond for a minute inside teeth across the screen, spinning", 0, 0,
+        [&](ObjectRecord& r, ParticleChunk& p) {
+            everyMillisecond(r, p);
+            r.points = TeethAcrossTheScreen();
+            p.prewarm = 60, p.spin = 1.5f;
+        });
     add("rain of two a millisecond for five minutes", 683, 0, [&](ObjectRecord& r, ParticleChunk& p) {
         everyMillisecond(r, p);
         p.deathMode = CObjParticles::kDeathByFall, p.velocityY = 500, p.velocityYSpread = 400;
@@ -701,6 +724,21 @@ std::vector<Record> RecordsAuthorsWrite() {
             r.points = Grass();
             p.particles = 1, p.deathMode = CObjParticles::kDeathByFall, p.velocityY = 150,
             p.velocityYSpread = 100;
+        });
+    // Draws between the spawns' particles: the phases' lengths, or each spawn's count.
+    add("two a millisecond for five minutes from grass, falling, in phases of drawn lengths", 0, 0,
+        [&](ObjectRecord& r, ParticleChunk& p) {
+            everyMillisecond(r, p);
+            r.points = Grass();
+            p.deathMode = CObjParticles::kDeathByFall, p.velocityY = 150, p.velocityYSpread = 100;
+            p.cycling = 1, p.onTime = 0.02f, p.offTime = 0.01f, p.onSpread = 0.01f, p.offSpread = 0.005f;
+        });
+    add("a drawn count a millisecond for a minute from grass, falling", 0, 0,
+        [&](ObjectRecord& r, ParticleChunk& p) {
+            everyMillisecond(r, p);
+            r.points = Grass();
+            p.countSpread = 3, p.prewarm = 60;
+            p.deathMode = CObjParticles::kDeathByFall, p.velocityY = 150, p.velocityYSpread = 100;
         });
     // Each way of placing a particle, with every spread drawn, and most dying before the load ends.
     add("on the edge of a rectangle, every spread", 0, 0, [](ObjectRecord& r, ParticleChunk& p) {
@@ -854,6 +892,86 @@ INSTANTIATE_TEST_SUITE_P(RecordsAuthorsWrite, ParticlesStepByStep, ::testing::Va
 INSTANTIATE_TEST_SUITE_P(RandomRecords, ParticlesStepByStep, ::testing::ValuesIn(RandomRecords()),
                          RecordName);
 
+// A kind of record whose work grows with one figure: the record at a figure, one the budget holds and
+// one it does not.
+struct HeavierRecords {
+    std::string what;
+    Record (*make)(double figure);
+    double held, past;
+};
+
+void PrintTo(const HeavierRecords& kind, std::ostream* out) {
+    *out << kind.what;
+}
+
+Record HeavierRecord(std::string what, double x, double y, const ParticleChunk& chunk, Outline points = {}) {
+    Record r{std::move(what), {}, chunk};
+    r.common.x = float(x), r.common.y = float(y), r.common.points = std::move(points);
+    return r;
+}
+
+// Falling from grass, two at each step of figure milliseconds, for five minutes.
+Record GrassFallingEvery(double milliseconds) {
+    ParticleChunk p;
+    p.particles = 2, p.interval = float(milliseconds / 1000), p.life = 1, p.prewarm = 300;
+    p.deathMode = CObjParticles::kDeathByFall, p.velocityY = 150, p.velocityYSpread = 100;
+    return HeavierRecord("grass falling every " + std::to_string(milliseconds) + " ms", 0, 0, p, Grass());
+}
+
+// Falling from grass three a millisecond, more than the system holds, pre-warmed figure seconds.
+Record GrassFillingFor(double seconds) {
+    ParticleChunk p;
+    p.particles = 3, p.interval = 0.001f, p.life = 1, p.prewarm = float(seconds);
+    p.deathMode = CObjParticles::kDeathByFall, p.velocityY = 150, p.velocityYSpread = 100;
+    return HeavierRecord("grass filling the system for " + std::to_string(seconds) + " s", 0, 0, p, Grass());
+}
+
+// Rain pulled toward a line two a millisecond, pre-warmed figure seconds.
+Record PulledRainFor(double seconds) {
+    ParticleChunk p;
+    p.deathMode = CObjParticles::kDeathByFall, p.particles = 2, p.interval = 0.001f, p.velocityY = 600;
+    p.velocityXSpread = 0, p.velocityYSpread = 590, p.areaWidth = 1366, p.gravity = 0;
+    p.attraction = 0.01f, p.attractionY = 500, p.life = 100, p.prewarm = float(seconds);
+    return HeavierRecord("rain pulled toward its line for " + std::to_string(seconds) + " s", 683, 0, p);
+}
+
+class ParticlesAtTheBudget : public ParticlesTest, public ::testing::WithParamInterface<HeavierRecords> {};
+
+// Of each kind, the heaviest record the budget holds (found by halving the figure between one it holds
+// and one it does not) loads exactly, having used most of the budget; the next one is bounded, and it
+// costs no more than the budget, its steps once more and an eighth of the budget, give or take a spawn.
+TEST_P(ParticlesAtTheBudget, TheHeaviestRecordItHoldsIsExactAndTheNextCostsLittleMore) {
+    const HeavierRecords& kind = GetParam();
+    const auto load = [&](double figure) {
+        const Record record = kind.make(figure);
+        SeedRandom(17);
+        return ReadSystem(ObjectWriter::Particles(record.common, record.chunk))->LastWork();
+    };
+    double held = kind.held, past = kind.past;
+    ASSERT_FALSE(load(held).bounded) << kind.make(held).what;
+    ASSERT_TRUE(load(past).bounded) << kind.make(past).what;
+    for (int halving = 0; halving < 10; ++halving) {
+        const double middle = (held + past) / 2;
+        (load(middle).bounded ? past : held) = middle;
+    }
+    const Record heaviest = kind.make(held), next = kind.make(past);
+    const int64_t budget = CObjParticles::RunBudget(heaviest.chunk.prewarm);
+    const CObjParticles::Work work = load(held), over = load(past);
+    const int64_t steps = int64_t(std::ceil(next.chunk.prewarm / next.chunk.interval)) + 1;
+    const int64_t spawn = int64_t(CObjParticles::kMaxDrawnParticles) * 64;
+    EXPECT_GE(work.units, budget * 9 / 10) << heaviest.what << " used " << work.units << " of " << budget;
+    EXPECT_LE(over.units, budget + budget / 8 + steps + spawn)
+        << next.what << " used " << over.units << " of " << budget << " in " << steps << " steps";
+    ExpectSameAsStepByStep(heaviest, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ParticlesAtTheBudget,
+    ::testing::Values(HeavierRecords{"GrassFallingEveryFewMilliseconds", GrassFallingEvery, 1.0, 0.5},
+                      HeavierRecords{"GrassFillingTheSystem", GrassFillingFor, 20, 300},
+                      HeavierRecords{"RainPulledTowardItsLine", PulledRainFor, 60, 300}),
+    [](const ::testing::TestParamInfo<HeavierRecords>& info) { return info.param.what; });
+
 // Records no author would write cost a bounded amount of work in each update: a spawn interval near 0
 // with a pre-warm shorter than a frame (so the load and every frame are runs of many steps), a pre-warm
 // of days, particles that never die or hover at the line they die at, polygons of as many points as a
@@ -914,10 +1032,10 @@ TEST_F(ParticlesTest, DamagedRecordsCostBoundedWorkInEachUpdate) {
         const std::vector<uint8_t> record = ObjectWriter::Particles(c.common, c.chunk);
         auto system = ReadSystem(record);
         system->m_bVisible = 1;
-        // A spawn adds what its particles cost, and the first height of each that may fall; an update
-        // looks at the polygon's points a few times.
+        // A spawn adds what its particles cost, and the path and first height of each that may fall; an
+        // update looks at the polygon's points a few times.
         const int64_t spawn =
-            int64_t(CObjParticles::kMaxDrawnParticles) * 32 + 4 * int64_t(c.common.points.size());
+            int64_t(CObjParticles::kMaxDrawnParticles) * 56 + 4 * int64_t(c.common.points.size());
         for (int update = 0; update < 4; ++update) {
             if (update > 0)
                 system->Update(c.frame);
