@@ -12,6 +12,7 @@
 #include "support/FakeTextures.h"
 #include "support/MemoryStream.h"
 #include "support/ObjectWriter.h"
+#include "support/ParticleOutlines.h"
 #include "sys/Device.h"
 
 #include <benchmark/benchmark.h>
@@ -185,28 +186,8 @@ void DamagedSystemLoad(benchmark::State& state) {
 }
 BENCHMARK(DamagedSystemLoad)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
-// A strip of grass: blades 4 pixels apart and 40 tall on a base 1200 long, 603 points.
-std::vector<std::pair<int32_t, int32_t>> Grass() {
-    std::vector<std::pair<int32_t, int32_t>> points = {{83, 700}};
-    for (int blade = 0; blade < 300; ++blade) {
-        points.push_back({83 + 4 * blade + 2, 660});
-        points.push_back({83 + 4 * blade + 4, 700});
-    }
-    points.push_back({1283, 710});
-    points.push_back({83, 710});
-    return points;
-}
-
-// A star of 198 points around the middle of the screen.
-std::vector<std::pair<int32_t, int32_t>> Star() {
-    std::vector<std::pair<int32_t, int32_t>> points;
-    for (int k = 0; k < 198; ++k) {
-        const double angle = 2 * M_PI * k / 198, radius = 220 + 140 * std::cos(6 * angle);
-        points.push_back({int32_t(std::lround(683 + radius * std::cos(angle))),
-                          int32_t(std::lround(384 + radius * std::sin(angle)))});
-    }
-    return points;
-}
+using ParticleOutlines::Grass;
+using ParticleOutlines::Star;
 
 // Records an author would write, each simulated exactly as its steps one by one would: a fountain that
 // fills a system (0), rain across the screen that dies as it falls past the line (1), particles from

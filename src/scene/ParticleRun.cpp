@@ -343,16 +343,8 @@ bool ParticleRun::Attempt(int64_t firstSpawn, bool stopWhenSpent) {
         }
         return;
     }
-    for (int i = 0; i < count; ++i) {
-        Born born{{}, step};
-        s.MakeParticle(born.values, clock);
-        s.AddWork(kParticleUnits);
-        const int64_t death = DeathByFall(born.values, step + 1);
-        if (death <= m_steps)
-            ++m_deaths[size_t(death)];
-        else
-            m_born.push_back(born);
-    }
+    for (int i = 0; i < count; ++i)
+        MakeFallingHere(step);
 }
 
 // Particles that die by falling, with no pull and gravity that does not lift them: each one's start and
@@ -579,20 +571,23 @@ void ParticleRun::SpawnFallingExactly(int64_t step, int count, const CObjParticl
 
 // A particle that may outlive the run, made from its draws, and its death found.
 void ParticleRun::MakeFalling(int64_t step, const CObjParticles::FallStart& start) {
-    CObjParticles& s = m_system;
     const uint64_t after = RandomState();
     SetRandomState(start.state);
     ++m_live;
     --m_free;
+    MakeFallingHere(step);
+    SetRandomState(after);
+}
+
+void ParticleRun::MakeFallingHere(int64_t step) {
     Born born{{}, step};
-    s.MakeParticle(born.values, m_clocks[size_t(step)]);
-    s.AddWork(kParticleUnits);
+    m_system.MakeParticle(born.values, m_clocks[size_t(step)]);
+    m_system.AddWork(kParticleUnits);
     const int64_t death = DeathByFall(born.values, step + 1);
     if (death <= m_steps)
         ++m_deaths[size_t(death)];
     else
         m_born.push_back(born);
-    SetRandomState(after);
 }
 
 [[gnu::always_inline]] inline void ParticleRun::PassOver(int64_t step, int count) {

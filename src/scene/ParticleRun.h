@@ -67,6 +67,8 @@ private:
     // first-th of those worked out ahead.
     void SpawnFallingExactly(int64_t step, int count, const CObjParticles::FallStart* starts, size_t first);
     void MakeFalling(int64_t step, const CObjParticles::FallStart& start);
+    // Makes a particle that falls at step from the draws where the sequence stands, and finds its death.
+    void MakeFallingHere(int64_t step);
     double PastTheLine(float originY, float velocityY) const;
     // The steps from its birth by which a particle is dead.
     int32_t BoundFor(double past) const;

@@ -17,6 +17,7 @@
 #include "support/FakeTextures.h"
 #include "support/MemoryStream.h"
 #include "support/ObjectWriter.h"
+#include "support/ParticleOutlines.h"
 #include "support/PackWriter.h"
 #include "support/StepByStepParticles.h"
 
@@ -396,28 +397,8 @@ Outline CutEdges(const Outline& corners) {
     return points;
 }
 
-// A six-armed star of 198 points around the middle of the screen.
-Outline Star() {
-    Outline points;
-    for (int k = 0; k < 198; ++k) {
-        const double angle = 2 * M_PI * k / 198, radius = 220 + 140 * std::cos(6 * angle);
-        points.push_back({int32_t(std::lround(683 + radius * std::cos(angle))),
-                          int32_t(std::lround(384 + radius * std::sin(angle)))});
-    }
-    return points;
-}
-
-// A strip of grass: blades 4 pixels apart and 40 tall on a base 1200 long, 603 points.
-Outline Grass() {
-    Outline points = {{83, 700}};
-    for (int blade = 0; blade < 300; ++blade) {
-        points.push_back({83 + 4 * blade + 2, 660});
-        points.push_back({83 + 4 * blade + 4, 700});
-    }
-    points.push_back({1283, 710});
-    points.push_back({83, 710});
-    return points;
-}
+using ParticleOutlines::Grass;
+using ParticleOutlines::Star;
 
 // A comb of teeth standing up from one base: tooth k from x = left + period k, width wide and height
 // tall, four points each, closed along the base's foot: 4 teeth + 3 points.
