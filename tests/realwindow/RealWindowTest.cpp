@@ -10,6 +10,7 @@
 #include <functional>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "support/Utf8.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -559,11 +561,39 @@ std::string BoxCaseName(const ::testing::TestParamInfo<BoxCase>& info) {
            (info.param.trouble == SaveTrouble::Unwritable ? "Unwritable" : "NoLock");
 }
 
-// The arguments of the box's process: the game's program run again to show one box.
+// The parent of a process, or 0 when it cannot be read.
+pid_t ParentOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+        return 0;
+    // pid (name) state parent: the name in brackets may hold spaces and brackets of its own.
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    return parent;
+}
+
+bool IsBelowThisTest(pid_t pid) {
+    for (int steps = 0; pid > 1 && steps < 16; ++steps) {
+        pid = ParentOf(pid);
+        if (pid == getpid())
+            return true;
+    }
+    return false;
+}
+
+// The arguments of the box's process: the game's program run again to show one box. Only this test's game
+// counts: tests run side by side, and another's box may be up at the same time.
 std::vector<std::string> BoxArguments() {
     std::error_code error;
     for (const std::filesystem::directory_entry& entry :
          std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos ||
+            !IsBelowThisTest(std::stoi(name)))
+            continue;
         std::ifstream in(entry.path() / "cmdline", std::ios::binary);
         std::vector<std::string> arguments;
         for (std::string argument; std::getline(in, argument, '\0');)
