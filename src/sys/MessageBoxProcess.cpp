@@ -1,6 +1,7 @@
 #include "sys/MessageBoxProcess.h"
 
 #include "sys/MessageBoxFont.h"
+#include "sys/X11MapWatchdog.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -52,6 +53,13 @@ unsigned long X11WindowOf(SDL_Window* window) {
     return static_cast<unsigned long>(info.info.x11.window);
 }
 
+// SDL's box, asked for again should the window manager drop the request to map it: it would never show, and
+// the game would wait for it for good.
+int ShowSdlBox(const char* caption, const std::string& lines, SDL_Window* owner) {
+    X11MapWatchdog watchdog(caption);
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, lines.c_str(), owner);
+}
+
 int ShowRequestedBox(const char* caption, const char* text, unsigned long ownerId) {
     // Only a group of its own may be taken down whole; the child set it up before it ran this program.
     if (getpgrp() == getpid()) {
@@ -69,9 +77,9 @@ int ShowRequestedBox(const char* caption, const char* text, unsigned long ownerI
     SDL_Window* owner = nullptr;
     if (ownerId != 0 && SDL_Init(SDL_INIT_VIDEO) == 0)
         owner = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(ownerId)));
-    int shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, lines.c_str(), owner);
+    int shown = ShowSdlBox(caption, lines, owner);
     if (shown != 0 && owner)
-        shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, lines.c_str(), nullptr);
+        shown = ShowSdlBox(caption, lines, nullptr);
     if (shown != 0)
         std::fprintf(stderr, "%s: %s\n", caption, text); // the message is not lost without a box
     if (owner)

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -9,14 +10,19 @@ struct SDL_Window;
 
 namespace sys {
 
-// Asks the X server again to map a window while SDL waits, with no time limit, for the window to be mapped.
-// A window manager that has only just started may drop the first map request, and the window would then
-// never show. It asks every few seconds for as long as the window stays unmapped; should the manager have
-// gone, the request maps the window itself. Made just before SDL shows the window and destroyed once it has:
-// on a window manager that maps the window at once it never asks. Does nothing on another system.
+// Asks the X server again to map a window that SDL has asked to be mapped. A window manager that has only
+// just started may drop the first map request, and the window would then never show. It asks every few
+// seconds for as long as the window stays unmapped; should the manager have gone, the request maps the window
+// itself. Made just before SDL shows the window, and destroyed once SDL is done with it: on a window manager
+// that maps the window at once it never asks. Does nothing on another system.
 class X11MapWatchdog {
 public:
+    // The game's window, which SDL waits, with no time limit, to see mapped.
     explicit X11MapWatchdog(SDL_Window* window);
+    // The window of the message box SDL is about to show for this process, under that caption (UTF-8). SDL
+    // hands out no such window: the watchdog finds it by its caption and the process that made it. It stops
+    // once the window has been mapped, so a box the player minimises later stays so.
+    explicit X11MapWatchdog(const std::string& boxCaption);
     ~X11MapWatchdog();
     X11MapWatchdog(const X11MapWatchdog&) = delete;
     X11MapWatchdog& operator=(const X11MapWatchdog&) = delete;
@@ -27,11 +33,12 @@ private:
 
     // On the watchdog's thread, with a connection of its own: SDL's is busy waiting.
     void Watch();
-    // Waits up to that long for SDL to have shown the window; whether it has.
+    // Waits up to that long for SDL to be done with the window; whether it is.
     bool ShownWithin(std::chrono::milliseconds wait);
 
-    std::string m_displayName;
-    unsigned long m_window = 0; // the X window id
+    std::string m_displayName; // empty for the one the environment names
+    uint32_t m_window = 0;     // the X window id, when known from the start
+    std::string m_boxCaption;  // else what names the box's window
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_shown = false;

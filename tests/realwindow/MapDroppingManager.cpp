@@ -72,16 +72,33 @@ void MapDroppingManager::Run() {
     }
 }
 
+std::string MapDroppingManager::Title(unsigned long window) {
+    // SDL's message boxes give WM_NAME a type other than STRING, which XFetchName does not read.
+    for (const char* property : {"_NET_WM_NAME", "WM_NAME"}) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool read =
+            XGetWindowProperty(m_display, window, XInternAtom(m_display, property, False), 0, 256, False,
+                               AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+            type != None && format == 8;
+        const std::string title = read && data ? std::string(reinterpret_cast<char*>(data), count) : "";
+        if (data)
+            XFree(data);
+        if (read)
+            return title;
+    }
+    return "";
+}
+
 void MapDroppingManager::Handle(XEvent& event) {
     if (event.type == MapRequest) {
         const ::Window window = event.xmaprequest.window;
         if (++m_asked[window] <= kDrops) {
-            char* title = nullptr;
-            XFetchName(m_display, window, &title);
+            const std::string title = Title(window);
             std::lock_guard<std::mutex> lock(m_droppedMutex);
-            ++m_dropped[title ? title : ""];
-            if (title)
-                XFree(title);
+            ++m_dropped[title];
             return;
         }
         XMapWindow(m_display, window);

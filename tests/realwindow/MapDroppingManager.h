@@ -29,6 +29,8 @@ public:
 private:
     void Run();
     void Handle(union _XEvent& event);
+    // The title a window gives, in whichever property it gives it.
+    std::string Title(unsigned long window);
 
     _XDisplay* m_display = nullptr;
     std::thread m_thread;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "MapDroppingManager.h"
+#include "NamesakeWindow.h"
 #include "XSession.h"
 #include "sys/Geometry.h"
 
@@ -821,3 +822,100 @@ INSTANTIATE_TEST_SUITE_P(RealWindow, RealWindowMapDropped,
                          [](const ::testing::TestParamInfo<Display>& info) {
                              return std::string(info.param.fullscreen ? "FullScreen" : "Windowed");
                          });
+
+// Where the box comes from that the dropping manager meets, and how the player ends it.
+struct DroppedBox {
+    const char* name;
+    bool gameWindow; // the scene pack is missing: the box over the game's open window; else the data folder
+                     // is, and the box comes before any window
+    bool ok;         // the player presses the box's OK; else the game is told to terminate
+};
+
+std::ostream& operator<<(std::ostream& out, const DroppedBox& box) {
+    return out << box.name;
+}
+
+class RealWindowBoxMapDropped : public RealWindow, public ::testing::WithParamInterface<DroppedBox> {};
+
+// The manager that drops the first map requests of each window meets the game's message box as well: the box
+// is asked for again until it is mapped, and shows on the screen with its text, whether or not the game's
+// window is open, while another program's unmapped window of the same title stays as it is; the box's OK, or
+// a terminate signal, then ends the game with its failure status.
+TEST_P(RealWindowBoxMapDropped, TheBoxIsAskedForAgainUntilItIsMapped) {
+    const DroppedBox c = GetParam();
+    SampleGameCopy game(SAMPLE_GAME_DIR);
+    if (c.gameWindow)
+        game.RemovePack("scenes.pak");
+    else
+        std::filesystem::remove_all(game.Str() + "/data");
+    SaveStart(false);
+    std::string error;
+    ASSERT_TRUE(session.StartServer(1920, 1080, error)) << error;
+    MapDroppingManager manager;
+    ASSERT_TRUE(manager.Start(session.DisplayName(), error)) << error;
+    // Without its data the game has no caption of its own for the box.
+    const std::string caption = c.gameWindow ? "Tavrinel 2" : "Error";
+    // Another program's window of the box's title, whose map requests the manager has dropped: one more
+    // request would map it.
+    NamesakeWindow namesake;
+    ASSERT_TRUE(namesake.Create(session.DisplayName(), caption, error)) << error;
+    for (int drop = 0; drop < MapDroppingManager::kDrops; ++drop)
+        namesake.AskToMap();
+    for (int tries = 0; tries < 5 * kPatience * 10 && manager.Dropped()[caption] < MapDroppingManager::kDrops;
+         ++tries)
+        Sleep(100);
+    ASSERT_EQ(manager.Dropped()[caption], MapDroppingManager::kDrops);
+    ASSERT_TRUE(session.StartGame(game.Str(), game.Str() + "/game", home.Str(), error)) << error;
+    // Asked every two seconds, the box's third request is granted: an idle machine shows it within five.
+    XSession::WindowArea box;
+    for (int tries = 0; tries < 15 * kPatience * 4 && !box.width; ++tries) {
+        for (const XSession::WindowArea& area : session.VisibleWindows(caption))
+            if (area.width < 1000)
+                box = area;
+        if (!box.width)
+            Sleep(250);
+    }
+    ASSERT_GT(box.width, 0) << "no message box: " << session.DescribeScreen();
+    // The same title's drops: the other program's window's, the game's window's when there is one, the box's.
+    EXPECT_EQ(manager.Dropped()[caption], (c.gameWindow ? 3 : 2) * MapDroppingManager::kDrops)
+        << "the box's first map requests were not dropped";
+    EXPECT_FALSE(namesake.Mapped()) << "another program's window of the box's title was mapped";
+    EXPECT_GE(box.x, 0);
+    EXPECT_GE(box.y, 0);
+    EXPECT_LE(box.x + box.width, 1920);
+    EXPECT_LE(box.y + box.height, 1080);
+    // The text lies in the box's upper half, above its button, in the light grey of the box's letters.
+    sys::Image screen;
+    ASSERT_TRUE(session.Screenshot(screen, KeepAs(std::string("box-map-dropped-") + c.name + ".png")));
+    int letters = 0;
+    for (int y = box.y; y < box.y + box.height / 2; ++y)
+        for (int x = box.x; x < box.x + box.width; ++x) {
+            const uint32_t pixel = screen.pixels[size_t(y) * screen.width + x];
+            letters += std::abs(int((pixel >> 16) & 0xFF) - 209) <= 30 &&
+                       std::abs(int((pixel >> 8) & 0xFF) - 207) <= 30 &&
+                       std::abs(int(pixel & 0xFF) - 205) <= 30;
+        }
+    EXPECT_GT(letters, 300) << "the box shows no text";
+
+    if (c.ok) {
+        // Its one button, OK, sits in the middle of its bottom row.
+        session.Xdo("mousemove " + std::to_string(box.x + box.width / 2) + " " +
+                    std::to_string(box.y + box.height - 40));
+        Sleep(300);
+        session.Xdo("click 1");
+    } else {
+        session.SignalGame(SIGTERM);
+    }
+    int status = 0;
+    ASSERT_TRUE(session.WaitForGameEnd(20, status))
+        << "the game still runs after " << (c.ok ? "the OK" : "the signal") << ": "
+        << session.DescribeScreen();
+    ASSERT_TRUE(WIFEXITED(status)) << "the game was killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealWindow, RealWindowBoxMapDropped,
+    ::testing::Values(DroppedBox{"NoWindowOk", false, true}, DroppedBox{"NoWindowTerminate", false, false},
+                      DroppedBox{"GameWindowOk", true, true}, DroppedBox{"GameWindowTerminate", true, false}),
+    [](const ::testing::TestParamInfo<DroppedBox>& info) { return std::string(info.param.name); });
