@@ -12,6 +12,7 @@ packages=(
     dpkg-dev patch
     clang libclang-rt-14-dev
     fonts-dejavu-core fonts-liberation2
+    libx11-dev libxcb1-dev x11proto-dev
     xvfb xauth xdotool imagemagick openbox x11-utils
 )
 
