@@ -248,6 +248,7 @@ bool ParticleRun::Attempt(int64_t firstSpawn, bool stopWhenSpent) {
     // The steps are paid for up front: the budget checks what spawns add.
     s.m_work.steps += m_steps;
     s.AddWork(m_steps);
+    m_unitsAtSteps = s.m_work.units;
     // A spawn that cannot add a particle and draws nothing is passed over without asking.
     const bool countDraws = s.m_nCountSpread > 0;
     const int64_t most = int64_t(CObjParticles::kMaxDrawnParticles);
@@ -861,15 +862,18 @@ void ParticleRun::Commit() {
 }
 
 // Whether an eighth of the budget spent on spawns by this step shows the run going on at a pace that
-// would take eight times its budget (the steps, paid for up front, aside): a damaged record, not worth
-// spending the rest on. A cycling system's spawns come in bursts, which tell nothing of the pace.
+// would take eight times its budget: a damaged record, not worth spending the rest on. What was paid
+// before the steps (the steps themselves, the deaths of those alive, an attempt before this one) is
+// not the pace: counted as spawns of the first few steps, it made sound records look damaged. A
+// cycling system's spawns come in bursts, which tell nothing of the pace.
 [[gnu::always_inline]] inline bool ParticleRun::FarBeyond(int64_t step) const {
-    const int64_t spawns = m_system.m_work.units - m_unitsAtStart - m_steps;
+    const int64_t spawns = m_system.m_work.units - m_unitsAtSteps;
     if (m_system.m_bCycling || spawns < m_budget / 8)
         return false;
-    // m_steps + spawns * m_steps / step > 8 * m_budget, without a division at every step (the steps and
+    // before + spawns * m_steps / step > 8 * m_budget, without a division at every step (the steps and
     // the units of a run are far below 2^31, their products far below 2^63).
-    return spawns * m_steps > (8 * m_budget - m_steps) * step;
+    const int64_t before = m_unitsAtSteps - m_unitsAtStart;
+    return spawns * m_steps > (8 * m_budget - before) * step;
 }
 
 [[gnu::always_inline]] inline bool ParticleRun::Spent() const {

@@ -117,6 +117,8 @@ private:
     float m_interval;
     int64_t m_budget = 0;
     int64_t m_unitsAtStart = 0;
+    // The units when the attempt's steps had been paid for, before its first spawn.
+    int64_t m_unitsAtSteps = 0;
 
     // The plan: the clock at the end of each step (index 0, where it starts), m_full steps of the
     // interval, then one of m_rest when that is above 0; m_steps in all.

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <set>
 #include <string>
@@ -806,8 +807,12 @@ std::vector<Record> RandomRecords() {
         records.push_back(r);
     }
     // Then records of the shortest intervals and longer pre-warms, falling more often than not, from
-    // polygons of many kinds.
-    for (uint32_t seed = 101; seed <= 116; ++seed) {
+    // polygons of many kinds; the last two seeds drew records whose first deaths, worked out before the
+    // steps, once looked like a run going on far beyond its budget.
+    std::vector<uint32_t> shortSeeds(16);
+    std::iota(shortSeeds.begin(), shortSeeds.end(), 101u);
+    shortSeeds.insert(shortSeeds.end(), {7021u, 7055u});
+    for (const uint32_t seed : shortSeeds) {
         std::mt19937 draw(seed);
         const auto real = [&](float low, float high) {
             return std::uniform_real_distribution<float>(low, high)(draw);
