@@ -1,14 +1,8 @@
 #include "core/Random.h"
 
 #include <cstdint>
-#if defined(__x86_64__)
-// GCC 12's own 512-bit intrinsics trip its maybe-uninitialized warning (an undefined vector they pass
-// through); nothing of ours is concerned.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
+
+#include "core/WideIntrinsics.h"
 
 namespace {
 
@@ -16,12 +10,6 @@ using random_detail::g_state;
 using random_detail::kIncrement;
 using random_detail::kMixFirst;
 using random_detail::kMixSecond;
-using random_detail::Mix;
-
-// The value of the draw that makes the state `state`.
-inline uint32_t ValueAt(uint64_t state) {
-    return uint32_t(Mix(state) >> 49);
-}
 
 #if defined(__x86_64__)
 // The wide loops do Mix lane for lane. The value is the top 15 bits of the mix, where its last step (z ^ z
@@ -131,7 +119,7 @@ void RandomAhead(uint64_t state, uint32_t* values, size_t count, Lanes lanes) {
         done = AheadAvx2(state, values, count);
 #endif
     for (size_t i = done; i < count; ++i)
-        values[i] = ValueAt(state + (i + 1) * kIncrement);
+        values[i] = uint32_t(RandomAt(state, i));
 }
 
 float RandomFloat(float min, float max) {
