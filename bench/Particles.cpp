@@ -13,6 +13,7 @@
 #include "support/MemoryStream.h"
 #include "support/ObjectWriter.h"
 #include "support/ParticleOutlines.h"
+#include "support/ParticleRecords.h"
 #include "sys/Device.h"
 
 #include <benchmark/benchmark.h>
@@ -63,6 +64,21 @@ public:
     FakeTextures textures;
 };
 
+// The work of the last update: its units, whether it was bounded, and the units of each kind.
+void CountWork(benchmark::State& state, const ParticleWork& work) {
+    static const char* const kKinds[] = {"step",   "made",  "moved", "passed", "death", "point", "edge",
+                                         "height", "found", "path",  "eval",   "reach", "ahead"};
+    static_assert(std::size(kKinds) == ParticleWork::kKinds);
+    state.counters["units"] = double(work.Units());
+    state.counters["bounded"] = work.Bounded() ? 1 : 0;
+    // The time of an update over its units (the counter's rate, inverted).
+    state.counters["ns_per_unit"] =
+        benchmark::Counter(double(work.Units()) * double(state.iterations()) * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    for (int kind = 0; kind < ParticleWork::kKinds; ++kind)
+        state.counters[kKinds[kind]] = double(work.UnitsOf(ParticleWork::Kind(kind)));
+}
+
 // One frame of the game: the update, then the frame recorded and composed on one core.
 void ParticlesUpdateAndDraw(benchmark::State& state) {
     ParticleWorld world;
@@ -86,6 +102,7 @@ void ParticlesUpdateOnly(benchmark::State& state) {
         benchmark::DoNotOptimize(system->LiveParticles().data());
     }
     state.counters["particles"] = double(system->LiveParticles().size());
+    CountWork(state, system->LastWork());
 }
 BENCHMARK(ParticlesUpdateOnly)->Unit(benchmark::kMicrosecond);
 
@@ -116,13 +133,18 @@ std::vector<uint8_t> RecordBytes(const ObjectRecord& common, const ParticleChunk
     return std::vector<uint8_t>(record.begin() + 4, record.end());
 }
 
+std::vector<uint8_t> RecordBytes(const ParticleRecords::System& system) {
+    return RecordBytes(system.common, system.chunk);
+}
+
 // Records no author would write: a full system spawned at almost every instant, with a pre-warm shorter
 // than a frame so that every frame is a run of many steps, its particles dying at once from a polygon on
 // one line (0), never dying (1), never falling to the line they die at (2), hovering a hair short of it
 // (3), dying at once from a sliver of a polygon, of 4000 points, that holds no whole point (4), or from
 // inside teeth of 32767 points, most of whose edges cross every row (5); a pre-warm of days at a
 // millisecond's interval (6); and pre-warms of a minute that go beyond their budget: a full system every
-// millisecond, born past the line it dies at (7), or inside the teeth (8).
+// millisecond, born past the line it dies at (7), or inside the teeth (8); and a full system at almost
+// every instant for half a minute, whose velocity is no number, so that it never falls (9).
 std::vector<uint8_t> DamagedRecord(int64_t kind) {
     ObjectRecord common;
     ParticleChunk chunk;
@@ -156,6 +178,8 @@ std::vector<uint8_t> DamagedRecord(int64_t kind) {
         for (int32_t k = 0; k < 32767; ++k)
             common.points.push_back({4 * k, k % 2 == 1 ? 1000 : 0});
         chunk.life = 0, chunk.interval = 0.001f, chunk.prewarm = 60;
+    } else if (kind == 9) {
+        chunk.deathMode = CObjParticles::kDeathByFall, chunk.velocityY = std::nanf(""), chunk.prewarm = 30;
     }
     return RecordBytes(common, chunk);
 }
@@ -164,7 +188,7 @@ std::vector<uint8_t> DamagedRecord(int64_t kind) {
 void Load(benchmark::State& state, const std::vector<uint8_t>& record) {
     ParticleWorld world;
     size_t live = 0;
-    CObjParticles::Work work;
+    ParticleWork work;
     for (auto _ : state) {
         MemoryStream stream(record);
         CObjParticles system;
@@ -174,17 +198,13 @@ void Load(benchmark::State& state, const std::vector<uint8_t>& record) {
         benchmark::DoNotOptimize(system.LiveParticles().data());
     }
     state.counters["particles"] = double(live);
-    state.counters["units"] = double(work.units);
-    state.counters["steps"] = double(work.steps);
-    state.counters["made"] = double(work.particles);
-    state.counters["falls"] = double(work.fallChecks);
-    state.counters["edges"] = double(work.polygonEdges);
+    CountWork(state, work);
 }
 
 void DamagedSystemLoad(benchmark::State& state) {
     Load(state, DamagedRecord(state.range(0)));
 }
-BENCHMARK(DamagedSystemLoad)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK(DamagedSystemLoad)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
 
 using ParticleOutlines::Grass;
 using ParticleOutlines::Star;
@@ -195,10 +215,18 @@ using ParticleOutlines::Star;
 // pre-warmed 40 s (3), a system of a particle a millisecond living 300 s, pre-warmed 600 s (4), and,
 // two particles a millisecond for a pre-warm of five minutes, rain of 2048 drops dying as they fall
 // (5), particles from inside the star (6) or from grass of 603 points, falling (7); then particles from
-// inside a comb of the most points an author draws, 600 pixels tall (8).
+// inside a comb of the most points an author draws, 600 pixels tall (8); leaves falling and pulled up
+// toward y -500, two a millisecond for two minutes (9) or twenty every 10 ms (10); and bubbles rising
+// from a line, one every 10 ms for five minutes (11) or every 5 ms for two and a half (12).
 std::vector<uint8_t> PrewarmedRecord(int64_t kind) {
     ObjectRecord common;
     ParticleChunk chunk;
+    if (kind == 9 || kind == 10)
+        return RecordBytes(
+            ParticleRecords::PulledLeaves(kind == 9 ? 0.001f : 0.01f, kind == 9 ? 2 : 20, 120));
+    if (kind == 11 || kind == 12)
+        return RecordBytes(
+            ParticleRecords::RisingBubbles(kind == 11 ? 0.01f : 0.005f, kind == 11 ? 300 : 150));
     chunk.interval = 0.01f;
     if (kind >= 5 && kind <= 7) {
         chunk.particles = 2, chunk.interval = 0.001f, chunk.life = 1, chunk.prewarm = 300;
@@ -248,15 +276,23 @@ std::vector<uint8_t> PrewarmedRecord(int64_t kind) {
 void PrewarmedSystemLoad(benchmark::State& state) {
     Load(state, PrewarmedRecord(state.range(0)));
 }
-BENCHMARK(PrewarmedSystemLoad)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrewarmedSystemLoad)->DenseRange(0, 12)->Unit(benchmark::kMillisecond);
 
 // Records heavier than their budget, which load only their last steps after spending it: falling from
 // grass three a millisecond, more than the system holds (0), rain pulled toward a line two a
 // millisecond (1), falling from grass two every half millisecond (2), and a count drawn at each spawn
-// (3), each pre-warmed five minutes.
+// (3), each pre-warmed five minutes; the pulled leaves for five minutes (4); rain two a millisecond from
+// inside a triangle for five minutes (5); and ten every 10 ms from inside a sawtooth of 8,190 points that
+// has no mask, living a second, pre-warmed 10 s (6).
 std::vector<uint8_t> PastBudgetRecord(int64_t kind) {
     ObjectRecord common;
     ParticleChunk chunk;
+    if (kind == 4)
+        return RecordBytes(ParticleRecords::PulledLeaves(0.001f, 2, 300));
+    if (kind == 5)
+        return RecordBytes(ParticleRecords::TriangleRain(300));
+    if (kind == 6)
+        return RecordBytes(ParticleRecords::SawtoothSparks(8190, 10));
     chunk.particles = 2, chunk.interval = 0.001f, chunk.life = 1, chunk.prewarm = 300;
     chunk.deathMode = CObjParticles::kDeathByFall;
     if (kind == 1) {
@@ -279,7 +315,78 @@ std::vector<uint8_t> PastBudgetRecord(int64_t kind) {
 void PastBudgetSystemLoad(benchmark::State& state) {
     Load(state, PastBudgetRecord(state.range(0)));
 }
-BENCHMARK(PastBudgetSystemLoad)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(PastBudgetSystemLoad)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+// Systems whose work is mostly of one kind (ParticleWork::Kind, the argument), to tell what a unit of
+// it costs: the time of an update over its units, and the share of its units that kind has.
+// Steps without spawns (Step); frames that make a full system of particles that die at the next (Made);
+// frames that move a full system (Moved); drops from one height dying as they fall, each one's draws
+// passed over and its death bounded, one every 2 ms (PassedOver), or found where its spread reaches the
+// line, one a millisecond (Death); frames placing a full system in a triangle that fills a twentieth
+// of its bounds, twenty points drawn for each (Point); a sawtooth with no mask, each row of it tested
+// given its table (Edge); drops whose velocity is no number, looked at in every step (Height); leaves
+// pulled up, the step each one falls at found from where its path reaches the line (StepFound, Path); falls
+// hovering at the line (Evaluation); a full system a millisecond, born past its line (Reach); and two a
+// millisecond from inside a star (Ahead).
+void UnitCost(benchmark::State& state) {
+    const auto kind = ParticleWork::Kind(state.range(0));
+    ParticleWorld world;
+    ObjectRecord common;
+    ParticleChunk chunk;
+    chunk.interval = 0.001f, chunk.prewarm = 300;
+    bool frames = false;
+    switch (kind) {
+        case ParticleWork::Step:
+            chunk.particles = 0, chunk.prewarm = 1000;
+            break;
+        case ParticleWork::Made:
+        case ParticleWork::Point:
+            frames = true, chunk.particles = 2048, chunk.life = 0, chunk.prewarm = 0;
+            if (kind == ParticleWork::Point)
+                common.points = {{0, 0}, {1000, 0}, {0, 100}, {0, 99}, {990, 1}};
+            break;
+        case ParticleWork::Moved:
+            frames = true, chunk.particles = 2048, chunk.life = 1e6f, chunk.prewarm = 0;
+            break;
+        case ParticleWork::PassedOver:
+        case ParticleWork::Death:
+            common.x = 683, common.y = 0;
+            chunk.particles = 1, chunk.velocityY = 500, chunk.velocityYSpread = 400, chunk.areaWidth = 1366;
+            chunk.deathMode = CObjParticles::kDeathByFall;
+            if (kind == ParticleWork::PassedOver)
+                chunk.interval = 0.002f;
+            break;
+        case ParticleWork::Edge:
+            return Load(state, RecordBytes(ParticleRecords::SawtoothSparks(8190, 10)));
+        case ParticleWork::Height:
+            return Load(state, DamagedRecord(9));
+        case ParticleWork::StepFound:
+        case ParticleWork::Path:
+            return Load(state, PrewarmedRecord(9));
+        case ParticleWork::Evaluation:
+            return Load(state, DamagedRecord(3));
+        case ParticleWork::Reach:
+            return Load(state, DamagedRecord(7));
+        default:
+            return Load(state, PrewarmedRecord(6));
+    }
+    const std::vector<uint8_t> record = RecordBytes(common, chunk);
+    if (!frames)
+        return Load(state, record);
+    MemoryStream stream(record);
+    CObjParticles system;
+    system.Read(stream);
+    system.m_bVisible = 1;
+    system.Update(kFrame);
+    if (kind == ParticleWork::Moved)
+        system.Pause();
+    for (auto _ : state) {
+        system.Update(kFrame);
+        benchmark::DoNotOptimize(system.LiveParticles().data());
+    }
+    CountWork(state, system.LastWork());
+}
+BENCHMARK(UnitCost)->DenseRange(0, ParticleWork::kKinds - 1)->Unit(benchmark::kMillisecond);
 
 void DamagedSystemUpdate(benchmark::State& state) {
     ParticleWorld world;
@@ -292,8 +399,9 @@ void DamagedSystemUpdate(benchmark::State& state) {
         benchmark::DoNotOptimize(system.LiveParticles().data());
     }
     state.counters["particles"] = double(system.LiveParticles().size());
+    CountWork(state, system.LastWork());
 }
-BENCHMARK(DamagedSystemUpdate)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK(DamagedSystemUpdate)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -7,6 +7,9 @@
 namespace {
 
 constexpr double kNever = std::numeric_limits<double>::infinity();
+// A search for where a path reaches the line stops after so many evaluations, the last age found short
+// of the line kept: a path with figures far beyond any record's may take that many.
+constexpr int kMostEvaluations = 64;
 
 } // namespace
 
@@ -24,43 +27,33 @@ FallPath::FallPath(float originY, float velocityY, float gravity, float attracti
     : m_line(line) {
     const double y0 = originY, v = velocityY, g = gravity, a = attraction, target = targetY;
     // (y0 + v t + g/2 t^2) + (target - (y0 + v t + g/2 t^2)) a t
-    m_c0 = y0;
-    m_c1 = v + a * (target - y0);
-    m_c2 = g / 2 - a * v;
-    m_c3 = -a * g / 2;
-    m_size0 = std::abs(y0);
-    m_size1 = std::abs(v);
-    m_size2 = std::abs(g);
-    m_pull = std::abs(a);
-    m_target = std::abs(target);
-    m_finite = std::isfinite(m_c0) && std::isfinite(m_c1) && std::isfinite(m_c2) && std::isfinite(m_c3) &&
-               std::isfinite(m_line);
-    SetHorizon(0);
-}
-
-void FallPath::SetHorizon(double until) {
+    const double c0 = y0, c1 = v + a * (target - y0), c2 = g / 2 - a * v, c3 = -a * g / 2;
     // Each float operation rounds by at most 2^-24 of its result, and the age itself, the difference of
     // two clocks, by 2^-24 of itself, which moves the height by the slope times as much. A dozen
-    // operations on terms no larger than these sizes stay within 2^-20 of them; the margin is 2^-14,
-    // sixty-four times that.
-    const double t = std::max(0.0, until);
-    const double parabola = m_size0 + m_size1 * t + m_size2 * t * t;
-    const double pulled = (m_target + parabola) * m_pull * t;
-    const double slope = (std::abs(m_c1) + 2 * std::abs(m_c2) * t + 3 * std::abs(m_c3) * t * t) * t;
-    const double margin = (parabola + pulled + slope) * 0x1p-14;
-    m_level = m_line - margin;
-    if (!std::isfinite(m_level))
-        m_finite = false;
+    // operations on terms no larger than the parabola's (|y0| + |v| t + |g| t^2), the pull's ((|target| +
+    // the parabola's) |a| t) and the slope's times the age ((|c1| + 2 |c2| t + 3 |c3| t^2) t) stay within
+    // 2^-20 of their sum; the margin is 2^-14 of it, sixty-four times that. Its terms add to the cubic's.
+    const double sizeY = std::abs(y0), sizeV = std::abs(v), sizeG = std::abs(g), pull = std::abs(a);
+    constexpr double kShare = 0x1p-14;
+    m_c0 = c0 + kShare * sizeY;
+    m_c1 = c1 + kShare * (sizeV + (std::abs(target) + sizeY) * pull + std::abs(c1));
+    m_c2 = c2 + kShare * (sizeG + sizeV * pull + 2 * std::abs(c2));
+    m_c3 = c3 + kShare * (sizeG * pull + 3 * std::abs(c3));
+    m_finite = std::isfinite(m_c0) && std::isfinite(m_c1) && std::isfinite(m_c2) && std::isfinite(m_c3) &&
+               std::isfinite(m_line);
 }
 
-double FallPath::EarliestReach(double from, double until, double resolution) const {
+double FallPath::EarliestReach(double from, double until, double resolution, ParticleWork& work) const {
     if (!(from <= until))
         return kNever;
-    if (MayReach(from))
+    work.Charge(ParticleWork::Evaluation, 1);
+    double below = Reaching(from) - m_line;
+    if (!(below < 0))
         return from;
     if (m_c3 == 0) {
         // No pull: a parabola, whose crossing is worked out. Taken a hair early, and trusted only when
-        // the cubic is short of the level there: near a double root the formula may be off.
+        // the path is short of the line there: near a double root the formula may be off.
+        work.Charge(ParticleWork::Evaluation, 3);
         const double crossing = FirstCrossing(from);
         if (!(crossing <= until))
             return kNever;
@@ -68,8 +61,9 @@ double FallPath::EarliestReach(double from, double until, double resolution) con
         if (!MayReach(early))
             return early;
     }
-    // The cubic is monotonic between the roots of its slope c1 + 2 c2 t + 3 c3 t^2: on each such piece
-    // it reaches the level first at the piece's start, or inside it when it does at its end.
+    // The path is monotonic between the roots of its slope c1 + 2 c2 t + 3 c3 t^2: on each such piece
+    // it reaches the line first at the piece's start, or inside it when it does at its end.
+    work.Charge(ParticleWork::Evaluation, 2);
     double turns[2];
     int count = 0;
     const double a = 3 * m_c3, b = 2 * m_c2, c = m_c1;
@@ -91,34 +85,21 @@ double FallPath::EarliestReach(double from, double until, double resolution) con
         const double end = i < count ? std::min(turns[i], until) : until;
         if (!(end > start))
             continue;
-        if (MayReach(end))
-            return FirstAbove(start, end, resolution);
-        start = end;
+        work.Charge(ParticleWork::Evaluation, 1);
+        const double above = Reaching(end) - m_line;
+        if (!(above < 0))
+            return FirstAbove(start, end, below, above, resolution, work);
+        start = end, below = above;
         if (start >= until)
             break;
     }
     return kNever;
 }
 
-double FallPath::MeetsLine() const {
-    if (!m_finite || m_c0 >= m_line)
-        return 0;
-    if (m_c3 == 0) {
-        // A parabola: where it crosses the line, found as FirstCrossing finds it for the level.
-        FallPath exact = *this;
-        exact.m_level = m_line;
-        return exact.FirstCrossing(0);
-    }
-    FallPath exact = *this;
-    exact.m_level = m_line;
-    // A cubic: its first piece that reaches the line, to within a millionth of a second.
-    return exact.EarliestReach(0, 1e9, 1e-6);
-}
-
-// The first root of c2 t^2 + c1 t + c0 - level after `from`, at which a parabola that is below the
-// level at `from` crosses it; infinity when it never does.
+// The first root of c2 t^2 + c1 t + c0 - line after `from`, at which a parabola that is short of the
+// line at `from` crosses it; infinity when it never does.
 double FallPath::FirstCrossing(double from) const {
-    const double a = m_c2, b = m_c1, c = m_c0 - m_level;
+    const double a = m_c2, b = m_c1, c = m_c0 - m_line;
     double roots[2];
     int count = 0;
     if (a == 0) {
@@ -140,14 +121,33 @@ double FallPath::FirstCrossing(double from) const {
     return kNever;
 }
 
-// The cubic rises through the level between low (below it) and high (at or above it): the last point
-// found below it, within resolution of the crossing.
-double FallPath::FirstAbove(double low, double high, double resolution) const {
-    for (int i = 0; i < 64 && high - low > resolution; ++i) {
-        const double middle = low + (high - low) / 2;
-        if (middle <= low || middle >= high)
+// The path rises through the line between low (short of it by below) and high (at or past it by
+// above), monotonically: the last age found short of it, within resolution of the crossing. Each guess is
+// where the chord between the two ends crosses the line; when one end stays twice running, its distance from
+// the line counts half in the next chord (the Illinois rule), so both ends close in, in a few evaluations
+// where halving the bracket would take twenty.
+double FallPath::FirstAbove(double low, double high, double below, double above, double resolution,
+                            ParticleWork& work) const {
+    int kept = 0; // -1: low was moved last, 1: high was
+    for (int i = 0; i < kMostEvaluations && high - low > resolution; ++i) {
+        double guess = low + (high - low) * (below / (below - above));
+        if (!(guess > low && guess < high)) // no number, or the chord's rounding: halves then
+            guess = low + (high - low) / 2;
+        if (!(guess > low && guess < high))
             break;
-        (MayReach(middle) ? high : low) = middle;
+        work.Charge(ParticleWork::Evaluation, 1);
+        const double excess = Reaching(guess) - m_line;
+        if (excess < 0) {
+            low = guess, below = excess;
+            if (kept < 0)
+                above /= 2;
+            kept = -1;
+        } else {
+            high = guess, above = excess;
+            if (kept > 0)
+                below /= 2;
+            kept = 1;
+        }
     }
     return low;
 }

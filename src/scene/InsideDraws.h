@@ -9,6 +9,7 @@
 #include "core/WideLoops.h"
 
 class PolygonRows;
+class ParticleWork;
 
 // Points drawn in a polygon's bounds until one lies inside its mask (PolygonRows::HoldsDrawn), at most
 // kMostPoints of them, for one particle after another. The random sequence only counts up, so the draws
@@ -22,8 +23,8 @@ public:
     // The draws after a particle's points that can be read (After).
     static constexpr int kMostAfter = 16;
 
-    // rows has its mask, and DrawIn was called on it.
-    explicit InsideDraws(const PolygonRows& rows, Lanes lanes = Lanes::Widest);
+    // rows has its mask, and DrawIn was called on it. The draws worked out are charged to work, if given.
+    explicit InsideDraws(const PolygonRows& rows, Lanes lanes = Lanes::Widest, ParticleWork* work = nullptr);
 
     struct Drawn {
         uint32_t xDraw = 0, yDraw = 0; // the last point's draws
@@ -57,6 +58,7 @@ private:
 
     const PolygonRows& m_rows;
     Lanes m_lanes;
+    ParticleWork* m_work;
     uint64_t m_base = 0; // the state the block's draws follow
     bool m_filled = false, m_oddMarked = false;
     size_t m_next = 0;                    // where the draws after the last points found start

@@ -16,12 +16,10 @@
 namespace {
 
 constexpr float kTwoPi = 6.2831853f;
-// Inside points remembered from one update's polygon tests.
+// Inside points remembered from a polygon's tests.
 constexpr size_t kInsidePointsKept = 256;
-// A point drawn for a polygon test costs about as much as visiting this many edges, and a step as
-// much as visiting one.
-constexpr int64_t kEdgesPerDraw = 8;
-constexpr int64_t kEdgesPerUnit = 1;
+
+using Kind = ParticleWork::Kind;
 
 // rand() % span, where an empty span has its one value 0 rather than a division by zero.
 int RandomBelow(int span) {
@@ -322,18 +320,19 @@ int64_t CObjParticles::RunBudget(float seconds) {
     return wanted < double(kMostRunWork) ? int64_t(std::max(wanted, 0.0)) : kMostRunWork;
 }
 
-void CObjParticles::BeginWork() {
-    m_work = {};
-    m_polygonBudget = kStepPolygonEdges;
+void CObjParticles::BeginWork(int64_t budget) {
+    // Looking at a polygon's points is on top: so that a short frame may still spawn from a polygon of
+    // thousands of points.
+    if (HasPolygon())
+        budget += ParticleWork::kCost[Kind::Edge] * kLookingEdges * int64_t(m_points.size());
+    m_work.Begin(budget);
+    m_placeUntil = budget;
     m_polygon.known = false;
     m_draws.known = false;
-    m_insidePoints.clear();
 }
 
 const CObjParticles::PolygonFacts& CObjParticles::LookAtPolygon() {
-    // Four passes over the points: the bounds, the centre (the bounds again), the line test and the
-    // comparison with the points the rows were listed from.
-    AddWork(4 * int64_t(m_points.size()) / kEdgesPerUnit);
+    m_work.Charge(Kind::Edge, kLookingEdges * int64_t(m_points.size()));
     GetPolygonBounds(&m_polygon.bounds);
     GetCenter(&m_polygon.centreX, &m_polygon.centreY);
     m_polygon.flat = OnOneLine(m_points);
@@ -346,14 +345,16 @@ const CObjParticles::PolygonFacts& CObjParticles::LookAtPolygon() {
     const bool tested = m_nSpawnShape == ShapeInside && !m_polygon.flat;
     if (tested && (!m_polygonRows || !SamePoints(m_polygonRows->Points(), m_points))) {
         m_insideDraws.reset();
+        m_insidePoints.clear();
         m_polygonRows = std::make_unique<PolygonRows>(m_points, m_polygon.bounds);
+        m_work.Charge(Kind::Edge, m_polygonRows->Made());
         m_polygonRows->DrawIn(m_polygon.width, m_polygon.height);
     }
     return m_polygon;
 }
 
 void CObjParticles::Prewarm() {
-    BeginWork();
+    BeginWork(kMostRunWork);
     const uint8_t visible = m_bVisible;
     m_bVisible = 1;
     RunSteps(m_fPrewarm, true);
@@ -363,9 +364,10 @@ void CObjParticles::Prewarm() {
 void CObjParticles::Update(float seconds) {
     if (!IsVisible())
         return;
-    BeginWork();
+    const bool run = m_fPrewarm > 0 && seconds >= m_fPrewarm;
+    BeginWork(run ? RunBudget(m_fPrewarm) : kStepWork);
     CObj::Update(seconds);
-    if (m_fPrewarm > 0 && seconds >= m_fPrewarm)
+    if (run)
         RunSteps(m_fPrewarm, false);
     else
         Simulate(seconds);
@@ -396,8 +398,8 @@ void CObjParticles::MoveBy(short dx, short dy) {
 // The step the way the simulation is told: every particle turned, swayed and moved to where the clock
 // puts it, the dead given back, then the phase counted and particles spawned.
 void CObjParticles::Simulate(float seconds) {
-    ++m_work.steps;
-    AddWork(1 + int64_t(m_live.size()));
+    m_work.Charge(Kind::Step, 1);
+    m_work.Charge(Kind::Moved, int64_t(m_live.size()));
     m_fClock += seconds;
     const Target target = AttractionTarget();
     size_t kept = 0;
@@ -488,7 +490,7 @@ void CObjParticles::PlayCycleSound() {
 }
 
 void CObjParticles::MakeParticle(CPoolParticle& p, float clock) {
-    ++m_work.particles;
+    m_work.Charge(Kind::Made, 1);
     p = CPoolParticle{};
     p.scale = m_fScale;
     if (m_fScaleSpread > 0) {
@@ -608,21 +610,24 @@ void CObjParticles::PlaceInBox(CPoolParticle& particle, const RECT& box, bool te
 
 // Draws points of the bounds (the first one given) until one lies inside. A sliver of a polygon may
 // hold hardly a whole point: after so many draws the particle starts at the middle of the bounds, as it
-// does at once when no row drawn from can hold one. Once this update's tests are used up, it starts
-// where an earlier particle of the update did.
+// does at once when no row drawn from can hold one. Once the update may test no more, it starts where an
+// earlier particle did.
 POINT CObjParticles::PlaceInPolygon(const RECT& box, int width, int height, POINT point) {
     PolygonRows& rows = *m_polygonRows;
     if (height <= 1) // only the top row, which no edge crosses
         return POINT{box.left + width / 2, box.top + height / 2};
     if (rows.Masked())
         return DrawInsideMask(box, width, height, point);
-    for (int draws = 1; m_polygonBudget > 0; ++draws) {
-        int64_t edges = kEdgesPerDraw;
-        const bool inside = rows.Contains(point.x, point.y, m_polygonBudget, edges);
-        m_work.polygonEdges += edges;
-        m_polygonBudget -= edges;
-        AddWork(edges / kEdgesPerUnit);
-        if (inside) {
+    for (int draws = 1;; ++draws) {
+        // A test that would take the update past what it may spend on them is not made.
+        const int64_t allowance = (m_placeUntil - m_work.Units()) / ParticleWork::kCost[Kind::Edge];
+        int64_t edges = 0;
+        const PolygonRows::Test test = rows.Contains(point.x, point.y, allowance, edges);
+        if (test == PolygonRows::Test::TooDear)
+            break;
+        m_work.Charge(Kind::Point, 1);
+        m_work.Charge(Kind::Edge, edges);
+        if (test == PolygonRows::Test::Inside) {
             if (m_insidePoints.size() < kInsidePointsKept)
                 m_insidePoints.push_back(point);
             return point;
@@ -631,7 +636,7 @@ POINT CObjParticles::PlaceInPolygon(const RECT& box, int width, int height, POIN
             return POINT{box.left + width / 2, box.top + height / 2};
         point = POINT{box.left + RandomBelow(width), box.top + RandomBelow(height)};
     }
-    m_work.bounded = true;
+    m_work.SetBounded();
     if (m_insidePoints.empty())
         return POINT{box.left + width / 2, box.top + height / 2};
     return m_insidePoints[size_t(RandomBelow(int(m_insidePoints.size())))];
@@ -652,7 +657,7 @@ POINT CObjParticles::DrawInsideMask(const RECT& box, int width, int height, POIN
         const uint32_t y = RemainderBy(uint32_t(RandomNext()), facts.height, facts.heightFactor);
         point = POINT{box.left + int32_t(x), box.top + int32_t(y)};
     }
-    AddWork(draws * kUnitsPerMaskLook);
+    m_work.Charge(Kind::Point, draws);
     return point;
 }
 
@@ -669,7 +674,6 @@ POINT CObjParticles::PointInsideMask() {
     uint64_t state = RandomState();
     const InsideDraws::Drawn drawn = Inside().Next(state);
     SetRandomState(state);
-    AddWork(drawn.points * kUnitsPerMaskLook);
     if (!drawn.inside)
         return middle;
     return POINT{box.left + int32_t(m_polygonRows->DrawnColumn(drawn.xDraw)),
@@ -680,7 +684,7 @@ static_assert(CObjParticles::kPolygonDraws == InsideDraws::kMostPoints);
 
 InsideDraws& CObjParticles::Inside() {
     if (!m_insideDraws)
-        m_insideDraws = std::make_unique<InsideDraws>(*m_polygonRows);
+        m_insideDraws = std::make_unique<InsideDraws>(*m_polygonRows, Lanes::Widest, &m_work);
     return *m_insideDraws;
 }
 
@@ -741,6 +745,8 @@ void CObjParticles::PassOverKeepingStarts(uint64_t& state, FallStart* starts, in
         }
         return;
     }
+    // Each one's draws taken one by one, its origin placed as a new particle's: as dear as making it.
+    m_work.Charge(Kind::Made, count);
     SetRandomState(state);
     for (int i = 0; i < count; ++i) {
         FallStart& start = starts[i];

@@ -7,6 +7,7 @@
 #include "core/Random.h"
 #include "scene/ObjParticlesOS.h"
 #include "scene/ParticlePool.h"
+#include "scene/ParticleWork.h"
 #include "scene/PolygonRows.h"
 
 class InsideDraws;
@@ -30,19 +31,21 @@ public:
     // points on the screen, its edges crossing up to 500 rows each, is tested in one look, in a mask
     // made once when the points change.
     static constexpr int kMostDrawnPoints = 8192;
-    // What one update, or the pre-warm at load, may cost, in units of about a step's cost (see
-    // ParticleRun): a run of steps gets this much for each second it simulates, on top of a little, up
-    // to a most, some 20 ms. Every record an author would write stays inside, and is simulated exactly
-    // as its steps taken one by one would: a spawn every millisecond for a pre-warm of five minutes,
-    // two particles at each, from inside a polygon or dying as they fall, takes up to three quarters.
-    // Beyond, the run starts later than it should, so the system may look less established. An
-    // ordinary frame's step visits at most so many polygon edges to place new particles; past those,
-    // new particles start where earlier ones of the frame did.
-    static constexpr int64_t kRunWorkBase = int64_t{1} << 13;
-    static constexpr int64_t kRunWorkPerSecond = int64_t{1} << 18;
-    static constexpr int64_t kMostRunWork = int64_t{1} << 22;
-    static constexpr int64_t kStepPolygonEdges = int64_t{1} << 17;
+    // What one update may cost, in units of about a nanosecond of one core (ParticleWork). The pre-warm
+    // at load may take the most, which loads a system in at most 20 ms wherever its work goes; a frame as
+    // long as the pre-warm gets this much for each second it simulates, on top of a little, up to the
+    // same most. Every record an author would write that the tests hold stays inside, and is simulated
+    // exactly as its steps taken one by one would; beyond, a run goes on past its budget (ParticleRun).
+    // An ordinary frame's step may spend so much placing new particles in a polygon by its tests; past
+    // that, they start where earlier ones did.
+    static constexpr int64_t kRunWorkBase = int64_t{1} << 15;
+    static constexpr int64_t kRunWorkPerSecond = int64_t{1} << 20;
+    static constexpr int64_t kMostRunWork = int64_t{1} << 24;
+    static constexpr int64_t kStepWork = int64_t{1} << 17;
     static int64_t RunBudget(float seconds);
+    // An update looks at a polygon's points (their bounds, centre and line test, and whether they are
+    // those its mask was made of) in so many passes, each point of a pass an edge's work.
+    static constexpr int64_t kLookingEdges = 4;
 
     enum SpawnShape : int16_t { ShapeInside = 0, ShapeEdge = 1, ShapeEllipse = 2 };
 
@@ -85,15 +88,7 @@ public:
     float GetSpawnTimer() const { return m_fSpawnTimer; }
 
     // What the last update (or the pre-warm at load) did.
-    struct Work {
-        int64_t steps = 0;        // simulation steps
-        int64_t particles = 0;    // particles made, whether they outlive the update or not
-        int64_t fallChecks = 0;   // heights worked out to find when particles fall past the line
-        int64_t polygonEdges = 0; // polygon edges visited to place new particles
-        int64_t units = 0;        // all of it, weighed by cost, against the budget
-        bool bounded = false;     // the update did less than its steps one by one would have
-    };
-    const Work& LastWork() const { return m_work; }
+    const ParticleWork& LastWork() const { return m_work; }
 
     // The system's settings ('SYST' chunk field numbers in brackets).
     int16_t m_nCount = 3;                                    // (7) particles per spawn
@@ -126,9 +121,6 @@ public:
 private:
     friend class ParticleRun;
 
-    // A look in a polygon's mask, with the two draws of its point, costs about as much as a step.
-    static constexpr int64_t kUnitsPerMaskLook = 1;
-
     // The polygon's bounds, centre and whether it has no area, worked out once in each update (the
     // points do not move within one).
     struct PolygonFacts {
@@ -153,7 +145,7 @@ private:
     };
 
     bool ReadSystemChunk(RecordReader& reader);
-    void BeginWork();
+    void BeginWork(int64_t budget);
     const PolygonFacts& Polygon() { return m_polygon.known ? m_polygon : LookAtPolygon(); }
     const PolygonFacts& LookAtPolygon();
     // Advances by total seconds in steps of the spawn interval and a last remainder, as one update per
@@ -200,7 +192,7 @@ private:
     };
     // Takes the random draws of count particles from the random state `state` on (and leaves it after
     // them), as MakeParticle would, without making them, keeping the state before each and the points it
-    // drew, and with falls, what tells each one's fall. The work of their points is the caller's to add.
+    // drew, and with falls, what tells each one's fall. The work of each particle is the caller's to add.
     void PassOverKeepingStarts(uint64_t& state, FallStart* starts, int count, bool falls);
     float VelocityYSpreadBy(int spreadDrawn) const {
         return spreadDrawn >= 0 ? m_fVelocityY + float(spreadDrawn) : m_fVelocityY - float(-spreadDrawn);
@@ -214,11 +206,8 @@ private:
     StartRange StartHeights();
     void PlaceAroundPosition(CPoolParticle& particle);
     float PhaseLength(float length, float spread);
-    // Adds to the work of the update.
-    void AddWork(int64_t units) { m_work.units += units; }
-
     std::vector<CPoolParticle*> m_live; // oldest first
-    // Points found inside the polygon in this update, for new particles once its tests are used up.
+    // Points found inside the polygon by its tests, for new particles once an update may test no more.
     std::vector<POINT> m_insidePoints;
     TextureRecord* m_pTexture = nullptr;
     float m_fClock = 0;
@@ -226,8 +215,8 @@ private:
     float m_fCycleTimer = 0;
     uint8_t m_bOnPhase = 0;
     uint8_t m_bPaused = 0;
-    Work m_work;
-    int64_t m_polygonBudget = 0; // polygon edges this update may still visit
+    ParticleWork m_work;
+    int64_t m_placeUntil = 0; // the work up to which new particles are placed in a polygon by its tests
     PolygonFacts m_polygon;
     DrawPlan m_draws;
     std::unique_ptr<PolygonRows> m_polygonRows; // made again when the points change

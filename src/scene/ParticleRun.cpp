@@ -1,6 +1,7 @@
 #include "scene/ParticleRun.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "core/Random.h"
@@ -9,20 +10,10 @@
 
 namespace {
 
-// What work costs, in units of about a step's cost.
-constexpr int64_t kParticleUnits = 3;  // a particle made (a polygon's tests are counted apart)
-constexpr int64_t kFallCheckUnits = 7; // a height worked out, and where the path may next reach the line
-constexpr int64_t kSearchUnits = 6;    // a step found by halves
-constexpr int64_t kParabolaUnits = 3;  // where a parabola reaches the line, and the step it starts from
-constexpr int64_t kHeightUnits = 1;    // a height worked out on a parabola
-constexpr int64_t kBoundUnits = 4;     // the draws and the bound of a particle's fall, passed over
-constexpr int64_t kReachUnits = 14;    // where a parabola reaches the line and the steps it falls in
-constexpr int64_t kPathUnits = 24;     // a fall's path that is no parabola, and where it may meet the line
-constexpr int64_t kAheadUnits = 10;    // setting out to work out particles ahead, however few
 // Particles passed over worked out ahead at once, at the least while no other draws come between.
 constexpr size_t kAheadBatch = 256;
-// The bounds of falls worked out at once, for a run, at most (each costs a few units, paid by the
-// particles it serves).
+// The bounds of falls worked out at once, for a run, at most (each costs a reach, paid by the particles
+// it serves).
 constexpr int64_t kMostBounds = 1 << 14;
 // A run keeps at most this many clocks (4 bytes a step and as much for its deaths).
 constexpr int64_t kMostSteps = int64_t{1} << 20;
@@ -30,6 +21,11 @@ constexpr int64_t kMostSteps = int64_t{1} << 20;
 // time is then taken as whole cycles of the phases' own lengths, which only phases far shorter than a
 // frame reach.
 constexpr int kMostPhasesPassed = 1 << 16;
+// Falls counted by their bounds are kept, in case they are to be worked out exactly, up to so many;
+// then those whose bounds have ended are dropped (the others are no more than the system holds).
+constexpr size_t kBoundFallsKept = 4 * CObjParticles::kMaxDrawnParticles;
+
+using Kind = ParticleWork::Kind;
 
 // Scratch kept from run to run: a long pre-warm needs a few megabytes, which are then at hand.
 std::vector<float>& ClockScratch() {
@@ -49,11 +45,12 @@ bool TweensRunning(const CObj& object) {
 }
 
 // The turn and the sway phases over a time at once. The steps add them up in floats a step at a time,
-// each addition rounding by up to half a unit in the last place of the phase; the sway phases start at
-// the clock, so after 300 s at a millisecond's interval they pass 1024 radians, where that unit is
-// 2^-13: the sum of 300,000 steps may then lie up to 18 radians from this, and was found 2.4 radians
-// away (2.9 after 200,000 steps near 700). The drawing takes their sine: only the sway's place in its
-// swing and the particle's turn show it.
+// each addition rounding by up to half a unit in the last place of the phase; the phases only grow, so
+// over n steps the sum may lie up to n halves of the last place of its largest value from this. The
+// sway phases start at the clock: snow swaying at 30 radians a second, a step a millisecond for five
+// minutes, passes 8192 radians, whose unit is 2^-10, so its 300,000 steps may drift 146 radians (39.6
+// were found for a spin of 50). The drawing takes their sine: only the sway's place in its swing and
+// the particle's turn show it.
 void TurnAndSway(CPoolParticle& p, double seconds, float swayXRate, float swayYRate) {
     if (p.spinSpeed > 0)
         p.angle += p.spinSpeed * float(seconds) * float(p.spinDirection);
@@ -64,67 +61,55 @@ void TurnAndSway(CPoolParticle& p, double seconds, float swayXRate, float swayYR
 } // namespace
 
 ParticleRun::ParticleRun(CObjParticles& system, bool tweens)
-    : m_system(system), m_tweens(tweens && TweensRunning(system)), m_interval(system.m_fInterval),
-      m_clocks(ClockScratch()), m_deaths(DeathScratch()) {}
+    : m_system(system), m_work(system.m_work), m_tweens(tweens && TweensRunning(system)),
+      m_interval(system.m_fInterval), m_clocks(ClockScratch()), m_deaths(DeathScratch()) {}
 
 void ParticleRun::Run(float total) {
-    m_budget = CObjParticles::RunBudget(total);
-    if (!PlanExactly(total, std::min(kMostSteps, m_budget)))
-        PlanLastSteps(total, m_budget / 4); // room left for its spawns
-    // What the polygon costs to look at once, and its mask to make, are the update's, not the run's.
-    m_draws = m_system.DrawsPerParticle();
-    m_passOver = m_system.CanPassOver();
-    m_system.AttractionTarget();
-    const double gravity = m_system.m_fGravity;
+    CObjParticles& s = m_system;
+    // Being exact may take three quarters of the budget; what the update spent before (looking at the
+    // polygon, making its mask) counts too.
+    m_budget = m_work.Budget();
+    m_work.Extend(m_budget - m_budget / 4);
+    s.m_placeUntil = m_work.Budget();
+    const bool planned = PlanExactly(total);
+    if (!planned)
+        PlanLastSteps(total);
+    m_draws = s.DrawsPerParticle();
+    m_passOver = s.CanPassOver();
+    s.AttractionTarget();
+    m_targetY = s.AttractionTarget().y;
+    const double gravity = s.m_fGravity;
     m_gravityInverse = gravity != 0 ? 1 / gravity : 0;
-    m_parabolas = m_system.m_nDeathMode == CObjParticles::kDeathByFall && m_system.m_fAttraction == 0 &&
-                  m_system.m_fGravity >= 0;
+    m_parabolas = s.m_nDeathMode == CObjParticles::kDeathByFall && s.m_fAttraction == 0 && s.m_fGravity >= 0;
     // Starts at or past the line have no chord (none is taken below).
-    m_lowestStart = m_system.StartHeights().bottom;
+    m_lowestStart = s.StartHeights().bottom;
     if (!(m_lowestStart < double(CObjParticles::kFallLine)))
         m_lowestStart = -INFINITY;
     m_lowestRiseInverse = 1 / (double(CObjParticles::kFallLine) - m_lowestStart);
-    m_unitsAtStart = m_system.m_work.units;
-    const Saved start = Save();
     m_fallsPassed = FallsCanBeBounded();
     m_fallsBounded = m_fallsPassed;
-    bool done = Attempt(1, m_tweens);
-    if (!done && m_mayFill) {
-        // The bounds of the falls could fill the system: every death is worked out, in what is left of
-        // the budget.
-        Restore(start);
-        m_fallsBounded = false;
-        done = Attempt(1, false);
-    }
-    // Tweens move the object at each step, which cannot be taken back: such a run is not tried twice.
-    if (!done) {
-        // Again, spawning only in a sixteenth as many of the last steps as the budget lasted for, which
-        // should cost about a sixteenth of it; it stops spawning at an eighth. With the attempts before,
-        // which shared the budget, the spawns of a run cost at most an eighth more than it.
-        Restore(start);
-        m_bounded = true;
-        m_unitsAtStart = m_system.m_work.units;
-        m_budget /= 8;
-        Attempt(m_steps - std::max<int64_t>(4, m_spentAt / 16) + 1, true);
-    }
+    if (!planned)
+        GoPastBudget();
+    Steps();
     Commit();
 }
 
-bool ParticleRun::PlanExactly(float total, int64_t most) {
+bool ParticleRun::PlanExactly(float total) {
     // As the pre-warm takes them: an update per interval while what is left is at least an interval,
     // then one of what is left when it is above 0.
     m_clocks.clear();
     // Each of the float subtractions takes off at least nothing and at most twice the interval (it rounds
     // to the nearest float): twice as many whole intervals as fit are more than can be taken.
     const double expected = double(total) / m_interval + 2;
-    if (expected > 2 * double(most) + 2)
+    if (expected > 2 * double(kMostSteps) + 2)
         return false;
-    m_clocks.reserve(expected < double(most) + 2 ? size_t(std::max(expected, 2.0)) : size_t(most) + 2);
+    m_clocks.reserve(expected < double(kMostSteps) + 2 ? size_t(std::max(expected, 2.0))
+                                                       : size_t(kMostSteps) + 2);
     float clock = m_system.m_fClock;
     m_clocks.push_back(clock);
     float left = total;
     for (; left >= m_interval; left -= m_interval) {
-        if (int64_t(m_clocks.size()) > most)
+        if (int64_t(m_clocks.size()) > kMostSteps)
             return false;
         clock += m_interval;
         m_clocks.push_back(clock);
@@ -138,8 +123,7 @@ bool ParticleRun::PlanExactly(float total, int64_t most) {
     return true;
 }
 
-void ParticleRun::PlanLastSteps(float total, int64_t most) {
-    m_bounded = true;
+void ParticleRun::PlanLastSteps(float total) {
     constexpr double kMostCounted = 1e18;
     double steps = std::floor(double(total) / m_interval);
     m_rest = 0;
@@ -147,10 +131,16 @@ void ParticleRun::PlanLastSteps(float total, int64_t most) {
         m_rest = float(std::max(0.0, double(total) - steps * m_interval));
     else
         steps = std::isnan(steps) ? 0 : kMostCounted;
-    m_full = int64_t(std::min(steps, double(most)));
-    PassOver(steps - double(m_full));
-    const double start = m_system.m_fClock;
+    m_full = int64_t(std::min(steps, double(kMostSteps)));
+    CObjParticles& s = m_system;
+    const double passed = steps - double(m_full);
+    if (passed > 0) {
+        s.m_fClock = float(double(s.m_fClock) + passed * m_interval);
+        PassOver(passed, s.m_fSpawnTimer, s.m_fCycleTimer, s.m_bOnPhase);
+    }
+    const double start = s.m_fClock;
     m_clocks.clear();
+    m_clocks.reserve(size_t(m_full) + 2);
     for (int64_t k = 0; k <= m_full; ++k)
         m_clocks.push_back(float(start + double(k) * m_interval));
     if (m_rest > 0)
@@ -159,40 +149,36 @@ void ParticleRun::PlanLastSteps(float total, int64_t most) {
     m_seconds = steps * double(m_interval) + m_rest;
 }
 
-// Passes steps whole intervals in which nothing is spawned: the phases and the spawn timer go on, the
-// clock moves, and the live particles age (they are moved at the end).
-void ParticleRun::PassOver(double steps) {
-    if (!(steps > 0))
-        return;
-    CObjParticles& s = m_system;
-    s.m_fClock = float(double(s.m_fClock) + steps * m_interval);
-    const double counted = s.m_bCycling ? PassPhases(steps) : steps;
+// Passes steps whole intervals in which nothing is spawned: the phases and the spawn timer go on (the
+// clock is the caller's, and the live particles are moved at the end).
+void ParticleRun::PassOver(double steps, float& spawnTimer, float& cycleTimer, uint8_t& onPhase) {
+    const double counted = m_system.m_bCycling ? PassPhases(steps, cycleTimer, onPhase) : steps;
     // The spawn timer counts down by the interval at each step of an on phase and starts again at the
     // interval once it has run out.
     if (counted > 0) {
-        const double left = double(s.m_fSpawnTimer) - counted * double(m_interval);
-        s.m_fSpawnTimer = left > 0 ? float(left) : m_interval;
+        const double left = double(spawnTimer) - counted * double(m_interval);
+        spawnTimer = left > 0 ? float(left) : m_interval;
     }
 }
 
-double ParticleRun::PassPhases(double steps) {
-    CObjParticles& s = m_system;
+double ParticleRun::PassPhases(double steps, float& cycleTimer, uint8_t& onPhase) {
     double counted = 0;
     for (int phases = 0; steps > 0;) {
         // The steps to the end of the phase, the one that flips it included.
-        double untilFlip = std::ceil(double(s.m_fCycleTimer) / m_interval);
+        double untilFlip = std::ceil(double(cycleTimer) / m_interval);
         if (!(untilFlip >= 1))
             untilFlip = 1;
         if (untilFlip > steps) {
-            s.m_fCycleTimer = float(double(s.m_fCycleTimer) - steps * m_interval);
-            counted += s.m_bOnPhase ? steps : 0;
+            cycleTimer = float(double(cycleTimer) - steps * m_interval);
+            counted += onPhase ? steps : 0;
             break;
         }
-        counted += s.m_bOnPhase ? untilFlip - 1 : 0;
+        counted += onPhase ? untilFlip - 1 : 0;
         steps -= untilFlip;
-        s.FlipPhase(s.m_fCycleTimer, s.m_bOnPhase);
-        m_entered = m_entered || s.m_bOnPhase;
-        counted += s.m_bOnPhase ? 1 : 0; // the step that enters an on phase counts the timer down
+        m_work.Charge(Kind::Step, 1);
+        m_system.FlipPhase(cycleTimer, onPhase);
+        m_entered = m_entered || onPhase;
+        counted += onPhase ? 1 : 0; // the step that enters an on phase counts the timer down
         if (++phases == kMostPhasesPassed)
             steps = std::fmod(steps, PhaseSteps());
     }
@@ -207,113 +193,126 @@ double ParticleRun::PhaseSteps() const {
     return steps(m_system.m_fOnTime) + steps(m_system.m_fOffTime);
 }
 
-ParticleRun::Saved ParticleRun::Save() const {
-    return Saved{RandomState(), m_system.m_fSpawnTimer, m_system.m_fCycleTimer, m_system.m_bOnPhase};
+[[gnu::always_inline]] inline bool ParticleRun::Spent() {
+    if (!m_work.Spent())
+        return false;
+    if (!m_pastBudget) {
+        GoPastBudget();
+        if (!m_work.Spent())
+            return false;
+    }
+    m_spawnFrom = kNever;
+    return true;
 }
 
-void ParticleRun::Restore(const Saved& saved) {
-    SetRandomState(saved.random);
-    m_system.m_fSpawnTimer = saved.spawnTimer;
-    m_system.m_fCycleTimer = saved.cycleTimer;
-    m_system.m_bOnPhase = saved.onPhase;
+void ParticleRun::GoPastBudget() {
+    m_pastBudget = true;
+    m_work.SetBounded();
+    m_work.Extend(m_budget);
+    // Placing particles in a polygon by its tests may take half of what is left; past that, spawning
+    // goes on with the points found.
+    m_system.m_placeUntil = m_budget - m_budget / 8;
+    m_spawnFrom = std::max(m_step + 1, FirstStepAliveAtTheEnd());
 }
 
-bool ParticleRun::Attempt(int64_t firstSpawn, bool stopWhenSpent) {
+int64_t ParticleRun::FirstStepAliveAtTheEnd() {
+    // A step more than the life, for the rounding of the clocks.
+    const double life = LongestLife();
+    if (!(life < m_seconds))
+        return 1;
+    const double end = m_clocks[size_t(m_steps)];
+    const int64_t first = Stretches().FirstAtOrAfter(0, end - life, 1);
+    return std::max<int64_t>(1, first - 1);
+}
+
+double ParticleRun::LongestLife() {
+    CObjParticles& s = m_system;
+    if (s.m_nDeathMode != CObjParticles::kDeathByFall)
+        return std::isnan(s.m_fLife) ? INFINITY : std::max(0.0, double(s.m_fLife)); // no number: none dies
+    if (!m_parabolas)
+        return INFINITY; // a pull or gravity that lifts: some may never fall
+    // The slowest fall starts highest, with the least velocity its spread may give.
+    const CObjParticles::StartRange range = s.StartHeights();
+    const double slowest = double(s.m_fVelocityY) - std::abs(double(s.m_nVelocityYSpread));
+    const double life = LastMeeting(double(range.top) - 1, slowest, s.m_fGravity, CObjParticles::kFallLine);
+    return std::isfinite(life) ? life * (1 + 0x1p-10) + 2 * m_interval : INFINITY;
+}
+
+void ParticleRun::Steps() {
     CObjParticles& s = m_system;
     m_spawnTimer = s.m_fSpawnTimer;
     m_cycleTimer = s.m_fCycleTimer;
     m_onPhase = s.m_bOnPhase;
     m_live = int64_t(s.m_live.size());
     m_free = int64_t(g_freeParticles.size());
-    m_boundLive = 0;
-    m_mayFill = false;
     if (m_fallsBounded)
         m_boundDeaths.assign(size_t(m_steps) + 2, 0);
-    m_born.clear();
-    m_lastDeath = 0;
-    // What was worked out ahead is made again for this attempt's way of passing particles over.
-    m_aheadNext = m_aheadCount = 0;
     m_aheadBatch = kAheadBatch;
     m_deaths.assign(size_t(m_steps) + 2, 0);
-    s.m_polygonBudget = m_budget;
-    m_targetY = s.AttractionTarget().y;
-
     m_deathOfLive.resize(s.m_live.size());
     for (size_t i = 0; i < s.m_live.size(); ++i) {
-        m_deathOfLive[i] = DeathOf(*s.m_live[i], 1);
+        // Once the budget is spent, the rest are kept to the end, where they are looked at once more.
+        m_deathOfLive[i] = Spent() ? kNever : DeathOf(*s.m_live[i], 1);
         if (m_deathOfLive[i] <= m_steps)
             ++m_deaths[size_t(m_deathOfLive[i])];
     }
 
-    // The steps are paid for up front: the budget checks what spawns add.
-    s.m_work.steps += m_steps;
-    s.AddWork(m_steps);
-    m_unitsAtSteps = s.m_work.units;
     // A spawn that cannot add a particle and draws nothing is passed over without asking.
     const bool countDraws = s.m_nCountSpread > 0;
     const int64_t most = int64_t(CObjParticles::kMaxDrawnParticles);
     // The deaths at each step, at hand (nothing in the loop moves them).
     const uint32_t* deaths = m_deaths.data();
-    const uint32_t* boundDeaths = m_fallsBounded ? m_boundDeaths.data() : nullptr;
     float spawnTimer = m_spawnTimer;
-    bool spawning = true;
     bool entered = false;
     for (int64_t k = 1; k <= m_steps; ++k) {
-        // Steps passed over before spawning starts again were paid for by the attempt before.
-        if (k == firstSpawn && k > 1)
-            m_unitsAtStart = s.m_work.units;
+        if (Spent()) {
+            // Nothing more is spawned: the steps left are passed over in whole phases.
+            if (m_tweens)
+                s.CObj::Update(m_clocks[size_t(m_steps)] - m_clocks[size_t(k - 1)]);
+            PassOver(double(m_steps - k + 1), spawnTimer, m_cycleTimer, m_onPhase);
+            break;
+        }
+        m_step = k;
+        m_work.Charge(Kind::Step, 1);
         const float seconds = StepSeconds(k);
         if (m_tweens)
             s.CObj::Update(seconds);
         m_live -= deaths[k];
         m_free += deaths[k];
-        if (boundDeaths)
-            m_boundLive -= boundDeaths[k];
+        if (m_fallsBounded)
+            m_boundLive -= m_boundDeaths[size_t(k)];
         if (s.m_bCycling && !s.CountPhase(seconds, m_cycleTimer, m_onPhase, entered))
             continue;
         spawnTimer -= seconds;
         if (spawnTimer > 0)
             continue;
         spawnTimer = m_interval;
-        if (s.m_bPaused || k < firstSpawn || !spawning)
+        if (s.m_bPaused || k < m_spawnFrom)
             continue;
         if (!countDraws && (s.m_nCount <= 0 || m_live >= most || m_free <= 0))
             continue;
         int count = 0;
-        if (boundDeaths) {
+        if (m_fallsBounded) {
             // Those that may still be alive, and the records they may hold, at most: while the spawn adds
             // all it wants, it adds what it would with the particles as they are.
+            const uint64_t before = RandomState();
             int wanted = 0;
             count = s.SpawnCount(size_t(m_live + m_boundLive),
                                  size_t(std::max<int64_t>(m_free - m_boundLive, 0)), &wanted);
             if (count < wanted) {
-                // The steps not taken are not charged.
-                s.m_work.steps -= m_steps - k;
-                s.AddWork(k - m_steps);
-                m_mayFill = true;
-                return false;
+                SetRandomState(before);
+                WorkOutBoundedFalls(k);
             }
-        } else {
-            count = s.SpawnCount(size_t(m_live), size_t(m_free));
         }
+        if (!m_fallsBounded)
+            count = s.SpawnCount(size_t(m_live), size_t(m_free));
+        // A spawn costs about as much as another step, besides its particles.
+        m_work.Charge(Kind::Step, 1);
         if (count > 0)
             Spawn(k, count);
-        if (Spent()) {
-            m_spentAt = k;
-            if (!stopWhenSpent)
-                return false;
-            spawning = false;
-            m_bounded = true;
-        }
-        if (!stopWhenSpent && FarBeyond(k)) {
-            // Where the budget would have run out at this pace.
-            m_spentAt = std::max<int64_t>(1, k * m_budget / (s.m_work.units - m_unitsAtStart));
-            return false;
-        }
     }
     m_spawnTimer = spawnTimer;
     m_entered = m_entered || entered;
-    return true;
 }
 
 [[gnu::always_inline]] inline void ParticleRun::Spawn(int64_t step, int count) {
@@ -329,6 +328,7 @@ bool ParticleRun::Attempt(int64_t firstSpawn, bool stopWhenSpent) {
         // All born at one step die at one step.
         const int64_t death = DeathOfNewByAge(step);
         if (death <= m_steps && m_passOver) {
+            m_work.Charge(Kind::Height, 1);
             PassOver(step, count);
             m_deaths[size_t(death)] += uint32_t(count);
             return;
@@ -336,7 +336,6 @@ bool ParticleRun::Attempt(int64_t firstSpawn, bool stopWhenSpent) {
         for (int i = 0; i < count; ++i) {
             Born born{{}, step};
             s.MakeParticle(born.values, clock);
-            s.AddWork(kParticleUnits);
             if (death <= m_steps)
                 ++m_deaths[size_t(death)];
             else
@@ -411,7 +410,7 @@ void ParticleRun::MakeBounds() {
     if (!(rows >= 1 && bounds <= double(kMostBounds) &&
           4 * bounds <= double(m_steps) * std::max<int>(s.m_nCount, 1)))
         return;
-    s.AddWork(int64_t(bounds));
+    m_work.Charge(Kind::Reach, int64_t(bounds));
     m_boundsTop = std::floor(double(range.top));
     m_boundsRows = int64_t(rows);
     m_boundsSpread = spread;
@@ -430,7 +429,7 @@ void ParticleRun::WorkOutAhead(int64_t step, int count, uint64_t state) {
     // A spawn that draws how many it adds moves the sequence past what a batch holds for the next one:
     // then only its own are worked out.
     const size_t batch = m_system.m_nCountSpread > 0 ? size_t(count) : std::max(m_aheadBatch, size_t(count));
-    m_system.AddWork(kAheadUnits);
+    m_work.Charge(Kind::PassedOver, int64_t(batch));
     m_ahead.resize(batch + 1);
     uint64_t after = state;
     m_system.PassOverKeepingStarts(after, m_ahead.data(), int(batch), m_fallsPassed);
@@ -456,57 +455,44 @@ void ParticleRun::WorkOutReaches(int64_t step, size_t batch) {
     const int spread = std::abs(int(s.m_nVelocityYSpread));
     const size_t spreads = size_t(2 * spread + 1);
     const bool oneHeight = s.StartsAtOneHeight() && spreads <= 4 * kAheadBatch;
+    const auto workOut = [&](ParabolaReach& reach, float originY, float velocityY) {
+        m_work.Charge(Kind::Reach, 1);
+        reach = ReachOfParabola(originY, velocityY, INFINITY);
+        StepsToFall(reach, originY, velocityY, here);
+    };
     if (oneHeight && !(m_reachesOfSpreads.size() == spreads && m_reachesBy == here.step)) {
         m_reachesOfSpreads.resize(spreads);
         m_reachesBy = here.step;
-        const float y0 = s.m_vPos.y;
-        for (int drawn = -spread; drawn <= spread; ++drawn) {
-            ParabolaReach& reach = m_reachesOfSpreads[size_t(drawn + spread)];
-            const float velocityY = s.VelocityYSpreadBy(drawn);
-            reach = ReachOfParabola(y0, velocityY, INFINITY);
-            StepsToFall(reach, y0, velocityY, here);
-        }
-        s.AddWork(int64_t(spreads) * kReachUnits);
+        for (int drawn = -spread; drawn <= spread; ++drawn)
+            workOut(m_reachesOfSpreads[size_t(drawn + spread)], s.m_vPos.y, s.VelocityYSpreadBy(drawn));
     }
     m_aheadFromSpreads = oneHeight;
     if (oneHeight)
         return;
     m_aheadReaches.resize(batch);
-    s.AddWork(int64_t(batch) * kReachUnits);
-    for (size_t i = 0; i < batch; ++i) {
-        const CObjParticles::FallStart& start = m_ahead[i];
-        const float velocityY = s.VelocityYSpreadBy(start.spreadDrawn);
-        m_aheadReaches[i] = ReachOfParabola(start.originY, velocityY, INFINITY);
-        StepsToFall(m_aheadReaches[i], start.originY, velocityY, here);
-    }
+    for (size_t i = 0; i < batch; ++i)
+        workOut(m_aheadReaches[i], m_ahead[i].originY, s.VelocityYSpreadBy(m_ahead[i].spreadDrawn));
 }
 
 [[gnu::always_inline]] inline const CObjParticles::FallStart* ParticleRun::PassOverAhead(int64_t step,
                                                                                          int count) {
     const uint64_t state = RandomState();
     if (m_aheadNext + size_t(count) > m_aheadCount || m_ahead[m_aheadNext].state != state) {
-        if (m_aheadNext < m_aheadCount && m_ahead[m_aheadNext].state != state) {
-            // Other draws came between (a phase's length): those not taken were work all the same, and
-            // the next batches hold about as many as were.
-            m_system.AddWork(int64_t(m_aheadCount - m_aheadNext) * kBoundUnits);
+        // Other draws came between (a phase's length): the next batches hold about as many as were
+        // taken.
+        if (m_aheadNext < m_aheadCount && m_ahead[m_aheadNext].state != state)
             m_aheadBatch = std::max<size_t>(m_aheadNext, 8);
-        } else {
+        else
             m_aheadBatch = std::min(2 * m_aheadBatch, kAheadBatch);
-        }
         WorkOutAhead(step, count, state);
     }
     const CObjParticles::FallStart* taken = &m_ahead[m_aheadNext];
     m_aheadNext += size_t(count);
     SetRandomState(m_ahead[m_aheadNext].state);
-    int64_t points = 0;
-    for (int i = 0; i < count; ++i)
-        points += taken[i].points;
-    m_system.AddWork(points * CObjParticles::kUnitsPerMaskLook);
     return taken;
 }
 
 [[gnu::always_inline]] inline void ParticleRun::SpawnFalling(int64_t step, int count) {
-    m_system.AddWork(kBoundUnits * count);
     // These hold until the next PassOverAhead.
     const CObjParticles::FallStart* starts = PassOverAhead(step, count);
     const size_t first = m_aheadNext - size_t(count);
@@ -514,15 +500,22 @@ void ParticleRun::WorkOutReaches(int64_t step, size_t batch) {
         SpawnFallingExactly(step, count, starts, first);
         return;
     }
+    if (m_boundFalls.size() >= kBoundFallsKept) {
+        const auto ended = [step](const BoundFall& fall) { return fall.bound <= step; };
+        m_boundFalls.erase(std::remove_if(m_boundFalls.begin(), m_boundFalls.end(), ended),
+                           m_boundFalls.end());
+    }
     // Dead by the end when the step it is dead by is one of the interval's: all before it are.
     const int32_t* bounds = &m_aheadBounds[first];
     uint32_t* deaths = m_boundDeaths.data();
+    m_work.Charge(Kind::Death, count);
     int dead = 0;
     for (int i = 0; i < count; ++i) {
         const int64_t death = step + bounds[i];
         if (death <= m_full + 1) {
             ++deaths[death];
             ++dead;
+            m_boundFalls.push_back({starts[i], step, death});
         } else {
             MakeFalling(step, starts[i]);
         }
@@ -548,10 +541,8 @@ void ParticleRun::SpawnFallingExactly(int64_t step, int count, const CObjParticl
         int64_t death = kNever;
         if (reach && reach->known && reach->meets <= until && reach->steps != 0 && reach->by == born->step &&
             step + reach->steps <= born->last) {
-            // What FirstFallenFrom would have found and done.
-            s.AddWork(kParabolaUnits + reach->checks * kHeightUnits);
-            s.m_work.fallChecks += reach->checks;
-            death = step + reach->steps;
+            m_work.Charge(Kind::Death, 1);
+            death = step + reach->steps; // what FirstFallenFrom would find, found when the reach was
         } else {
             CPoolParticle path;
             path.originY = start.originY, path.velocityY = s.VelocityYSpreadBy(start.spreadDrawn);
@@ -570,6 +561,35 @@ void ParticleRun::SpawnFallingExactly(int64_t step, int count, const CObjParticl
     }
 }
 
+// Up to here no spawn could find the system full even with every fall counted alive up to its bound, so
+// each added what it would have with the falls worked out exactly: those counted are now worked out from
+// their starts, and the spawns go on with exact falls. A batch worked out ahead for bounds is worked out
+// again.
+void ParticleRun::WorkOutBoundedFalls(int64_t step) {
+    CObjParticles& s = m_system;
+    for (const BoundFall& fall : m_boundFalls) {
+        if (fall.bound <= step)
+            continue; // counted dead already, as it is
+        CPoolParticle path;
+        path.originY = fall.start.originY, path.velocityY = s.VelocityYSpreadBy(fall.start.spreadDrawn);
+        path.birthTime = m_clocks[size_t(fall.step)];
+        const int64_t death = DeathByFall(path, fall.step + 1);
+        if (death <= step)
+            continue;
+        if (death > m_steps) {
+            MakeFalling(fall.step, fall.start);
+            continue;
+        }
+        ++m_live;
+        --m_free;
+        ++m_deaths[size_t(death)];
+    }
+    m_boundFalls.clear();
+    m_boundLive = 0;
+    m_fallsBounded = false;
+    m_aheadNext = m_aheadCount = 0;
+}
+
 // A particle that may outlive the run, made from its draws, and its death found.
 void ParticleRun::MakeFalling(int64_t step, const CObjParticles::FallStart& start) {
     const uint64_t after = RandomState();
@@ -583,7 +603,6 @@ void ParticleRun::MakeFalling(int64_t step, const CObjParticles::FallStart& star
 void ParticleRun::MakeFallingHere(int64_t step) {
     Born born{{}, step};
     m_system.MakeParticle(born.values, m_clocks[size_t(step)]);
-    m_system.AddWork(kParticleUnits);
     const int64_t death = DeathByFall(born.values, step + 1);
     if (death <= m_steps)
         ++m_deaths[size_t(death)];
@@ -592,11 +611,12 @@ void ParticleRun::MakeFallingHere(int64_t step) {
 }
 
 [[gnu::always_inline]] inline void ParticleRun::PassOver(int64_t step, int count) {
-    m_system.AddWork(m_draws >= 0 ? 1 : count);
-    if (m_draws >= 0)
+    if (m_draws >= 0) {
+        m_work.Charge(Kind::PassedOver, 1);
         SkipRandom(uint64_t(count) * uint64_t(m_draws));
-    else
+    } else {
         PassOverAhead(step, count);
+    }
 }
 
 int64_t ParticleRun::DeathOf(const CPoolParticle& particle, int64_t from) {
@@ -609,20 +629,19 @@ int64_t ParticleRun::DeathOf(const CPoolParticle& particle, int64_t from) {
 [[gnu::always_inline]] inline int64_t ParticleRun::DeathOfNewByAge(int64_t step) {
     const float life = m_system.m_fLife, birth = m_clocks[size_t(step)];
     int64_t death = std::max(m_lastDeath, step + 1);
-    const int64_t from = death;
+    // The steps looked at are the run's once at most, counted with them.
     while (death <= m_steps && !(life < m_clocks[size_t(death)] - birth))
         ++death;
-    m_system.AddWork(1 + death - from);
     m_lastDeath = death;
     return death <= m_steps ? death : kNever;
 }
 
 int64_t ParticleRun::DeathByAge(float birth, int64_t from) {
-    m_system.AddWork(kSearchUnits);
     // Its age only grows from step to step: the first step past its life is found by halves.
     const float life = m_system.m_fLife;
     int64_t low = from, high = m_steps + 1;
     while (low < high) {
+        m_work.Charge(Kind::Height, 1);
         const int64_t middle = low + (high - low) / 2;
         if (life < m_clocks[size_t(middle)] - birth)
             high = middle;
@@ -641,26 +660,28 @@ int64_t ParticleRun::DeathByFall(const CPoolParticle& p, int64_t from) {
         if (death != kUnknown)
             return death;
     }
-    s.AddWork(kPathUnits);
-    FallPath path(p.originY, p.velocityY, s.m_fGravity, s.m_fAttraction, m_targetY, CObjParticles::kFallLine);
-    const double birth = p.birthTime;
-    const double until = double(m_clocks[size_t(m_steps)]) - birth;
-    if (!path.Finite())
-        return FallWithin(path, p, from, until);
-    // The margin grows with the ages it must hold for: it is first taken for a little past where the
-    // path meets the line, which most reach by then, and for the whole run only after that.
-    const double meets = path.MeetsLine();
-    if (meets < until / 2) {
-        const double horizon = 2 * meets + 4 * double(m_interval);
-        path.SetHorizon(horizon);
-        const int64_t death = FallWithin(path, p, from, horizon);
-        if (death <= m_steps || Spent())
-            return death;
-        // Not by then: on from the first step past it.
-        from = FirstStepAtOrAfter(std::nextafter(horizon, INFINITY), birth, from);
+    m_work.Charge(Kind::Path, 1);
+    const FallPath path(p.originY, p.velocityY, s.m_fGravity, s.m_fAttraction, m_targetY,
+                        CObjParticles::kFallLine);
+    const double until = double(m_clocks[size_t(m_steps)]) - double(p.birthTime);
+    return FallWithin(path, p, from, until, path.Finite() ? FirstReach(p, path) : NAN);
+}
+
+// Where the path of a particle's start and velocity first may reach the line, from its birth to as long
+// as the run: the same for every particle that starts alike, so kept for the next (in a table of so
+// many, by a hash of the two, each place holding the last found for it).
+double ParticleRun::FirstReach(const CPoolParticle& p, const FallPath& path) {
+    constexpr size_t kKept = 4096;
+    const uint64_t key =
+        uint64_t{std::bit_cast<uint32_t>(p.originY)} << 32 | std::bit_cast<uint32_t>(p.velocityY);
+    if (m_firstReaches.empty())
+        m_firstReaches.assign(kKept, FoundReach{~key, 0});
+    FoundReach& found = m_firstReaches[size_t((key * 0x9E3779B97F4A7C15ull) >> 52) % kKept];
+    if (found.key != key) {
+        const double length = double(m_clocks[size_t(m_steps)]) - double(m_clocks[0]);
+        found = FoundReach{key, path.EarliestReach(0, length, m_interval / 4, m_work)};
     }
-    path.SetHorizon(until);
-    return FallWithin(path, p, from, until);
+    return found.reach;
 }
 
 // With no pull and gravity that does not lift it, the path is a parabola that, once it has met the line,
@@ -668,6 +689,7 @@ int64_t ParticleRun::DeathByFall(const CPoolParticle& p, int64_t from) {
 // which it may be, the age at which its parabola reaches the line less the margin of FallPath. kUnknown
 // for one that starts at the line already, or figures that are no numbers.
 int64_t ParticleRun::DeathOfParabola(const CPoolParticle& p, int64_t from) {
+    m_work.Charge(Kind::Reach, 1);
     const double until = double(m_clocks[size_t(m_steps)]) - double(p.birthTime);
     const ParabolaReach reach = ReachOfParabola(p.originY, p.velocityY, until);
     return reach.known ? FirstFallenFrom(reach.may, until, p, from) : kUnknown;
@@ -691,7 +713,7 @@ ParticleRun::ParabolaReach ParticleRun::ReachOfParabola(double y0, double v, dou
     reach.meets = reaches();
     if (!(y0 < line) || std::isnan(reach.meets))
         return reach;
-    // The margin of FallPath::SetHorizon for this path, for every age up to the horizon.
+    // The margin of FallPath for this path at the ages up to the horizon.
     const double horizon = std::min(reach.meets, until);
     const double margin =
         (std::abs(y0) + 2 * std::abs(v) * horizon + 2 * std::abs(g) * horizon * horizon) * 0x1p-14;
@@ -746,13 +768,11 @@ void ParticleRun::StepsToFall(ParabolaReach& reach, float originY, float velocit
 int64_t ParticleRun::FirstFallenFrom(double may, double until, const CPoolParticle& p, int64_t from) {
     if (!(may <= until))
         return kNever;
-    CObjParticles& s = m_system;
-    s.AddWork(kParabolaUnits);
+    const float gravity = m_system.m_fGravity;
     for (int64_t step = FirstStepAtOrAfter(may, p.birthTime, from); step <= m_steps; ++step) {
-        ++s.m_work.fallChecks;
-        s.AddWork(kHeightUnits);
+        m_work.Charge(Kind::Height, 1);
         const float t = m_clocks[size_t(step)] - p.birthTime;
-        if (ParticleHeight(p.originY, p.velocityY, s.m_fGravity, 0, 0, t) >= CObjParticles::kFallLine)
+        if (ParticleHeight(p.originY, p.velocityY, gravity, 0, 0, t) >= CObjParticles::kFallLine)
             return step;
         if (Spent())
             return kNever; // the end of the run looks once more
@@ -761,12 +781,13 @@ int64_t ParticleRun::FirstFallenFrom(double may, double until, const CPoolPartic
 }
 
 // The first step from `from` on, of an age up to until, at which the particle is found at or past the
-// line, or kNever; the path's margin holds for every age up to until.
-int64_t ParticleRun::FallWithin(const FallPath& path, const CPoolParticle& p, int64_t from, double until) {
+// line, or kNever. first is where its path first may reach the line from its birth up to the run's
+// length, when known.
+int64_t ParticleRun::FallWithin(const FallPath& path, const CPoolParticle& p, int64_t from, double until,
+                                double first) {
     CObjParticles& s = m_system;
     const auto fallen = [&](int64_t step) {
-        ++s.m_work.fallChecks;
-        s.AddWork(kFallCheckUnits);
+        m_work.Charge(Kind::Height, 2); // a pulled height is twice a parabola's work
         const float t = m_clocks[size_t(step)] - p.birthTime;
         return ParticleHeight(p.originY, p.velocityY, s.m_fGravity, s.m_fAttraction, m_targetY, t) >=
                CObjParticles::kFallLine;
@@ -783,18 +804,23 @@ int64_t ParticleRun::FallWithin(const FallPath& path, const CPoolParticle& p, in
         return kNever;
     }
     const auto age = [&](int64_t step) { return double(m_clocks[size_t(step)]) - birth; };
-    const double resolution = m_interval / 4;
+    const double resolution = m_interval / 4,
+                 length = double(m_clocks[size_t(m_steps)]) - double(m_clocks[0]);
+    // It holds from the first step on when that is no older, and for the ages up to until.
+    bool known = first >= age(from) && (first <= length || until <= length);
     for (int64_t step = from; step <= m_steps && age(step) <= until;) {
-        const double reach = path.EarliestReach(double(m_clocks[size_t(step)]) - birth, until, resolution);
+        const double reach = known ? first : path.EarliestReach(age(step), until, resolution, m_work);
+        known = false;
         if (!(reach <= until))
             return kNever;
-        // Within the margin each step looks, until the path leaves it again.
+        // Where it may be found past the line each step looks, until the path leaves that again.
         for (step = FirstStepAtOrAfter(reach, birth, step); step <= m_steps && age(step) <= until; ++step) {
             if (fallen(step))
                 return step;
             if (Spent())
                 return kNever; // the end of the run looks once more
-            if (step < m_steps && age(step + 1) <= until && !path.MayReach(age(step + 1))) {
+            m_work.Charge(Kind::Evaluation, 1);
+            if (step < m_steps && !path.MayReach(age(step + 1))) {
                 ++step;
                 break;
             }
@@ -804,6 +830,7 @@ int64_t ParticleRun::FallWithin(const FallPath& path, const CPoolParticle& p, in
 }
 
 int64_t ParticleRun::FirstStepAtOrAfter(double age, double birth, int64_t from) {
+    m_work.Charge(Kind::StepFound, 1);
     return Stretches().FirstAtOrAfter(age, birth, from);
 }
 
@@ -819,7 +846,6 @@ void ParticleRun::Commit() {
     s.m_fSpawnTimer = m_spawnTimer;
     s.m_fCycleTimer = m_cycleTimer;
     s.m_bOnPhase = m_onPhase;
-    s.m_work.bounded = s.m_work.bounded || m_bounded;
 
     // Those alive at the start die, or turn and sway through the whole run.
     size_t kept = 0;
@@ -848,6 +874,7 @@ void ParticleRun::Commit() {
     m_born.clear();
     // Every one moved to where the last step's clock puts it. A run that had to stop looking for falls
     // may still hold one past the line: it goes now, as the last step would find it.
+    m_work.Charge(Kind::Moved, int64_t(s.m_live.size()));
     const CObjParticles::Target target = s.AttractionTarget();
     kept = 0;
     for (CPoolParticle* p : s.m_live) {
@@ -859,23 +886,4 @@ void ParticleRun::Commit() {
     s.m_live.resize(kept);
     if (m_entered)
         s.PlayCycleSound();
-}
-
-// Whether an eighth of the budget spent on spawns by this step shows the run going on at a pace that
-// would take eight times its budget: a damaged record, not worth spending the rest on. What was paid
-// before the steps (the steps themselves, the deaths of those alive, an attempt before this one) is
-// not the pace: counted as spawns of the first few steps, it made sound records look damaged. A
-// cycling system's spawns come in bursts, which tell nothing of the pace.
-[[gnu::always_inline]] inline bool ParticleRun::FarBeyond(int64_t step) const {
-    const int64_t spawns = m_system.m_work.units - m_unitsAtSteps;
-    if (m_system.m_bCycling || spawns < m_budget / 8)
-        return false;
-    // before + spawns * m_steps / step > 8 * m_budget, without a division at every step (the steps and
-    // the units of a run are far below 2^31, their products far below 2^63).
-    const int64_t before = m_unitsAtSteps - m_unitsAtStart;
-    return spawns * m_steps > (8 * m_budget - before) * step;
-}
-
-[[gnu::always_inline]] inline bool ParticleRun::Spent() const {
-    return m_system.m_work.units - m_unitsAtStart > m_budget;
 }

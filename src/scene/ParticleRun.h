@@ -18,12 +18,14 @@ class FallPath;
 // last step's clock puts them. Particles that die by falling need their start and velocity for their
 // death; while no spawn could find the system full, even an upper bound of each one's life will do.
 //
-// A run costs work units of about a step's cost: a step one, a look in a polygon's mask one, a
-// particle made or a death found a few. It gets a budget (CObjParticles::RunBudget). Every record an
-// author would write fits it. One that does not, because its steps are too many or too busy, runs only
-// its last steps (with clocks counted in doubles when there are more steps than fit), and spawns only
-// in as many of those as its budget allows: it starts less established than it would have, at a
-// bounded cost.
+// Its work is charged as it is done (ParticleWork). Being exact may take three quarters of the update's
+// budget; a run whose work reaches that goes on past its budget, with the rest: what shows of a system
+// at the end are the particles that can still be alive then, so from there it spawns only in the last
+// stretch of the run in which a particle born may still be alive at the end, as the steps would, and it
+// places particles in a polygon whose tests are dear where earlier ones started once half of the rest is
+// spent. It stops spawning when the whole budget is spent. A run of more steps than are kept is past its
+// budget from the start: its earlier steps are passed over in whole phases, its clocks counted in
+// doubles.
 class ParticleRun {
 public:
     ParticleRun(CObjParticles& system, bool tweens);
@@ -39,22 +41,25 @@ private:
     static constexpr int64_t kNever = INT64_MAX;
     static constexpr int64_t kUnknown = -1;
 
-    bool Spent() const;
-    bool FarBeyond(int64_t step) const;
     // The clock at the end of each step, in the floats the steps would add up; false when there are
-    // more steps than fit, or they would never use the time up.
-    bool PlanExactly(float total, int64_t most);
-    // The last `most` steps of the time, their clocks counted in doubles from where the earlier ones
-    // (passed over in whole phases) leave the clock.
-    void PlanLastSteps(float total, int64_t most);
-    void PassOver(double steps);
-    double PassPhases(double steps);
+    // more steps than are kept.
+    bool PlanExactly(float total);
+    // The last steps of the time, their clocks counted in doubles from where the earlier ones (passed
+    // over in whole phases) leave the clock.
+    void PlanLastSteps(float total);
+    void PassOver(double steps, float& spawnTimer, float& cycleTimer, uint8_t& onPhase);
+    double PassPhases(double steps, float& cycleTimer, uint8_t& onPhase);
     double PhaseSteps() const;
     float StepSeconds(int64_t step) const { return step <= m_full ? m_interval : m_rest; }
 
-    // Steps through the run, spawning from firstSpawn on; false when the budget ran out and spent is
-    // false, having changed nothing but what Restore takes back.
-    bool Attempt(int64_t firstSpawn, bool stopWhenSpent);
+    // Whether the work has reached the budget; the first time, the run goes past its budget.
+    bool Spent();
+    void GoPastBudget();
+    // The first step of the last stretch in which a particle born may still be alive at the end.
+    int64_t FirstStepAliveAtTheEnd();
+    // The longest a particle may live, in seconds (infinity when some may never die).
+    double LongestLife();
+    void Steps();
     void Spawn(int64_t step, int count);
     // Takes the random draws of count particles that die before the end, without making them.
     void PassOver(int64_t step, int count);
@@ -66,6 +71,9 @@ private:
     // The same when the falls are not bounded, for the particles passed over from starts, the
     // first-th of those worked out ahead.
     void SpawnFallingExactly(int64_t step, int count, const CObjParticles::FallStart* starts, size_t first);
+    // The falls counted by their bounds that may still be alive are worked out exactly, and from then on
+    // every fall: the system may fill.
+    void WorkOutBoundedFalls(int64_t step);
     void MakeFalling(int64_t step, const CObjParticles::FallStart& start);
     // Makes a particle that falls at step from the draws where the sequence stands, and finds its death.
     void MakeFallingHere(int64_t step);
@@ -95,7 +103,9 @@ private:
     void StepsToFall(ParabolaReach& reach, float originY, float velocityY,
                      const ClockStretches::Stretch& in) const;
     int64_t FirstFallenFrom(double may, double until, const CPoolParticle& particle, int64_t from);
-    int64_t FallWithin(const FallPath& path, const CPoolParticle& particle, int64_t from, double until);
+    int64_t FallWithin(const FallPath& path, const CPoolParticle& particle, int64_t from, double until,
+                       double first);
+    double FirstReach(const CPoolParticle& particle, const FallPath& path);
     int64_t DeathOf(const CPoolParticle& particle, int64_t from);
     // The first step from `from` on at which a particle born at birth is at least age old (m_steps + 1
     // when none is).
@@ -104,21 +114,11 @@ private:
     ClockStretches& Stretches();
     void Commit();
 
-    struct Saved {
-        uint64_t random = 0;
-        float spawnTimer = 0, cycleTimer = 0;
-        uint8_t onPhase = 0;
-    };
-    Saved Save() const;
-    void Restore(const Saved& saved);
-
     CObjParticles& m_system;
+    ParticleWork& m_work;
     bool m_tweens;
     float m_interval;
-    int64_t m_budget = 0;
-    int64_t m_unitsAtStart = 0;
-    // The units when the attempt's steps had been paid for, before its first spawn.
-    int64_t m_unitsAtSteps = 0;
+    int64_t m_budget = 0; // the whole update's
 
     // The plan: the clock at the end of each step (index 0, where it starts), m_full steps of the
     // interval, then one of m_rest when that is above 0; m_steps in all.
@@ -127,10 +127,10 @@ private:
     float m_rest = 0;
     double m_seconds = 0;   // the time the run passes, skipped steps included
     bool m_entered = false; // an on phase started
-    bool m_bounded = false;
-    int64_t m_spentAt = 0; // the step at which an attempt ran out of budget
+    bool m_pastBudget = false;
+    int64_t m_step = 0;      // the step being taken
+    int64_t m_spawnFrom = 1; // spawns before this step are passed over (kNever: none is made any more)
 
-    // One attempt's reckoning.
     std::vector<uint32_t>& m_deaths;    // particles that die at each step
     std::vector<int64_t> m_deathOfLive; // of each particle alive at the start
     std::vector<Born> m_born;           // the particles born in the run that outlive it
@@ -162,9 +162,15 @@ private:
     // and in all; and the shortest step of the run.
     bool m_fallsPassed = false; // the draws of particles that fall are passed over where they can be
     bool m_fallsBounded = false;
-    bool m_mayFill = false; // the bounds could fill the system: the attempt was given up
     std::vector<uint32_t> m_boundDeaths;
     int64_t m_boundLive = 0;
+    // Those counted by their bounds, each with its step and the step its bound ends at: some may still
+    // be alive when they are worked out exactly. Those whose bounds have ended are dropped now and then.
+    struct BoundFall {
+        CObjParticles::FallStart start;
+        int64_t step, bound;
+    };
+    std::vector<BoundFall> m_boundFalls;
     double m_shortestStep = 0, m_shortestStepInverse = 0;
     double m_boundGravity = 0, m_boundGravityInverse = 0;
     // The bounds by spread drawn, then by start row from the top row's height.
@@ -176,6 +182,11 @@ private:
     // For the parabolas of falls: 1 / gravity, the lowest start and 1 / its height short of the line.
     double m_gravityInverse = 0, m_lowestStart = 0, m_lowestRiseInverse = 0;
     ClockStretches m_stretches; // of m_clocks, read when a step is first looked for
+    struct FoundReach {
+        uint64_t key; // the start's and velocity's bits
+        double reach;
+    };
+    std::vector<FoundReach> m_firstReaches; // FirstReach's
     float m_targetY = 0;
 };
 

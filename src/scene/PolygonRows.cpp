@@ -114,6 +114,7 @@ PolygonRows::PolygonRows(const std::vector<POINT>& outline, const RECT& bounds)
     int low = 0, high = std::bit_width(uint64_t(first)) - 1; // first >> high is 1, which always fits
     while (low < high) {
         const int middle = (low + high) / 2;
+        m_made += int64_t(m_points.size());
         if (ListEntries(first >> middle) > most)
             low = middle + 1;
         else
@@ -126,9 +127,11 @@ PolygonRows::PolygonRows(const std::vector<POINT>& outline, const RECT& bounds)
     for (size_t band = 1; band < m_bandStarts.size(); ++band)
         m_bandStarts[band] += m_bandStarts[band - 1];
     m_edges.resize(m_bandStarts.back());
+    m_made += 2 * int64_t(m_edges.size()) + 2 * bands;
     std::vector<uint32_t> filled(m_bandStarts.begin(), m_bandStarts.end() - 1);
     ForEachBandOfEachEdge([&](uint32_t edge, int64_t band) { m_edges[filled[size_t(band)]++] = edge; });
     if (m_rows <= kMostTableRows) {
+        m_made += m_rows;
         m_rowTables.resize(size_t(m_rows));
         m_rowMade.assign(size_t(m_rows), 0);
     }
@@ -141,6 +144,7 @@ bool PolygonRows::MakeMask(const RECT& bounds) {
     int64_t crossings = 0;
     for (size_t i = 0; i < m_points.size(); ++i)
         crossings += std::abs(int64_t{m_points[(i + 1) % m_points.size()].y} - m_points[i].y);
+    m_made += int64_t(m_points.size());
     if (crossings > kMostMaskCrossings)
         return false;
     m_left = bounds.left;
@@ -175,6 +179,8 @@ bool PolygonRows::MakeMask(const RECT& bounds) {
             }
         }
     }
+    // A row crossed flips a bit far from the last one's: about two edges' visits.
+    m_made += 2 * crossings + m_rows * m_rowWords;
     for (int64_t row = 0; row < m_rows; ++row) {
         uint64_t* words = &m_mask[size_t(row * m_rowWords)];
         bool above = false; // the parity of the flips in the words to the right
@@ -274,8 +280,9 @@ const std::vector<int32_t>* PolygonRows::RowTable(int64_t y, int64_t allowance, 
         return &m_rowTables[row];
     const auto band = size_t(Band(y));
     const int64_t listed = m_bandStarts[band + 1] - m_bandStarts[band];
-    // Each edge's crossing is a division, and the sort a few comparisons for each entry.
-    const int64_t cost = listed * (4 + std::bit_width(uint64_t(listed)));
+    // Each edge's crossing is a division, and the sort a few comparisons for each entry, each about
+    // three edges' visits.
+    const int64_t cost = 3 * listed * (4 + std::bit_width(uint64_t(listed)));
     if (m_tableEntries + listed > kMostTableEntries || cost > allowance)
         return nullptr;
     std::vector<int32_t>& table = m_rowTables[row];
@@ -290,20 +297,25 @@ const std::vector<int32_t>* PolygonRows::RowTable(int64_t y, int64_t allowance, 
     return &table;
 }
 
-bool PolygonRows::Contains(int64_t x, int64_t y, int64_t allowance, int64_t& work) {
+PolygonRows::Test PolygonRows::Contains(int64_t x, int64_t y, int64_t allowance, int64_t& work) {
+    const auto told = [](bool inside) { return inside ? Test::Inside : Test::Outside; };
     if (Masked()) {
         ++work;
-        return MaskContains(x, y);
+        return told(MaskContains(x, y));
     }
     if (y <= m_top || y >= m_top + m_rows)
-        return false; // no edge crosses the row
+        return Test::Outside; // no edge crosses the row
     const std::vector<int32_t>* table = RowTable(y, allowance, work);
-    if (!table)
-        return ContainsByBand(x, y, work);
+    if (!table) {
+        const auto band = size_t(Band(y));
+        if (int64_t(m_bandStarts[band + 1] - m_bandStarts[band]) > allowance)
+            return Test::TooDear;
+        return told(ContainsByBand(x, y, work));
+    }
     // An edge is crossed by a point at or left of where it meets the row.
     const auto left = std::lower_bound(table->begin(), table->end(), x) - table->begin();
     work += 1 + int64_t(std::bit_width(table->size()));
-    return (int64_t(table->size()) - left) % 2 == 1;
+    return told((int64_t(table->size()) - left) % 2 == 1);
 }
 
 bool PolygonRows::ContainsByBand(int64_t x, int64_t y, int64_t& work) const {

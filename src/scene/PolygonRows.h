@@ -26,6 +26,9 @@ public:
     PolygonRows(const std::vector<POINT>& outline, const RECT& bounds);
 
     const std::vector<POINT>& Points() const { return m_points; }
+    // What making it took, in edges visited: for a mask, the rows its edges cross and its words; else
+    // the entries of the edges' listing.
+    int64_t Made() const { return m_made; }
     // Whether the mask was made: a test then costs one look, and needs no allowance.
     bool Masked() const { return !m_mask.empty(); }
     // The same for a point of the bounds below their last row and left of their last column, as
@@ -57,10 +60,11 @@ public:
         return (m_mask[size_t(row * m_rowWords + column / 64)] >> (column % 64) & 1) != 0;
     }
 
-    // Whether the point lies inside; adds what the test cost to work, in edges visited (a step of a
-    // search in a row's table counting as one, and making a table as many as it takes to sort it).
-    // A row's table is made only while its cost stays within allowance.
-    bool Contains(int64_t x, int64_t y, int64_t allowance, int64_t& work);
+    // Whether the point lies inside, when that can be told within allowance edges' work; adds what the
+    // test cost to work, in edges visited (a step of a search in a row's table counting as one, and
+    // making a table as many as it takes to sort it).
+    enum class Test { Outside, Inside, TooDear };
+    Test Contains(int64_t x, int64_t y, int64_t allowance, int64_t& work);
 
 private:
     // The mask, made when the bounds hold at most kMostMaskBits points and the edges cross at most
@@ -77,6 +81,7 @@ private:
     bool ContainsByBand(int64_t x, int64_t y, int64_t& work) const;
 
     std::vector<POINT> m_points;
+    int64_t m_made = 0;
     int64_t m_top = 0, m_rows = 1, m_rowsPerBand = 1;
     // The mask: a row of bits from the bounds' left to their right for each row from the top.
     std::vector<uint64_t> m_mask;

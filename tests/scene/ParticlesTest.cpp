@@ -18,8 +18,9 @@
 #include "support/FakeTextures.h"
 #include "support/MemoryStream.h"
 #include "support/ObjectWriter.h"
-#include "support/ParticleOutlines.h"
 #include "support/PackWriter.h"
+#include "support/ParticleOutlines.h"
+#include "support/ParticleRecords.h"
 #include "support/StepByStepParticles.h"
 
 namespace {
@@ -526,13 +527,14 @@ void ExpectSameAsStepByStep(const Record& record, bool beyondBudget = false) {
     std::vector<Snapshot> actual;
     SeedRandom(17);
     auto system = ReadSystem(bytes);
-    EXPECT_FALSE(system->LastWork().bounded) << record.what << ": its load went beyond its budget";
+    EXPECT_FALSE(system->LastWork().Bounded()) << record.what << ": its load went beyond its budget";
     actual.push_back(Take(*system));
     system->m_bVisible = 1;
     for (float frame : frames) {
         system->Update(frame);
-        if (system->LastWork().bounded) {
-            EXPECT_TRUE(beyondBudget) << record.what << ": frame " << actual.size() << " went beyond its budget";
+        if (system->LastWork().Bounded()) {
+            EXPECT_TRUE(beyondBudget)
+                << record.what << ": frame " << actual.size() << " went beyond its budget";
             break;
         }
         actual.push_back(Take(*system));
@@ -767,6 +769,17 @@ std::vector<Record> RecordsAuthorsWrite() {
         p.velocityYSpread = 4, p.life = 6, p.gravity = 0, p.swayXAmplitude = 6, p.swayXRate = 0.8f;
         p.swayYAmplitude = 3, p.swayYRate = 0.5f, p.prewarm = 4;
     });
+    // Falls that search for where they reach the line, and falls that never reach it.
+    const auto shared = [&](std::string what, const ParticleRecords::System& system) {
+        records.push_back(Record{std::move(what), system.common, system.chunk});
+    };
+    shared("leaves pulled up, two a millisecond for two minutes",
+           ParticleRecords::PulledLeaves(0.001f, 2, 120));
+    shared("leaves pulled up, twenty every 10 ms for two minutes",
+           ParticleRecords::PulledLeaves(0.01f, 20, 120));
+    shared("bubbles rising every 10 ms for five minutes", ParticleRecords::RisingBubbles(0.01f, 300));
+    shared("bubbles rising every 5 ms for two and a half minutes",
+           ParticleRecords::RisingBubbles(0.005f, 150));
     return records;
 }
 
@@ -921,11 +934,17 @@ Record PulledRainFor(double seconds) {
     return HeavierRecord("rain pulled toward its line for " + std::to_string(seconds) + " s", 683, 0, p);
 }
 
+// Leaves pulled up four a millisecond, pre-warmed figure seconds.
+Record LeavesPulledFor(double seconds) {
+    const ParticleRecords::System leaves = ParticleRecords::PulledLeaves(0.001f, 4, float(seconds));
+    return Record{"leaves pulled up for " + std::to_string(seconds) + " s", leaves.common, leaves.chunk};
+}
+
 class ParticlesAtTheBudget : public ParticlesTest, public ::testing::WithParamInterface<HeavierRecords> {};
 
 // Of each kind, the heaviest record the budget holds (found by halving the figure between one it holds
-// and one it does not) loads exactly, having used most of the budget; the next one is bounded, and it
-// costs no more than the budget, its steps once more and an eighth of the budget, give or take a spawn.
+// and one it does not) loads exactly, having used most of what being exact may take; the next one goes
+// past its budget, and costs no more than the whole of it, give or take a spawn.
 TEST_P(ParticlesAtTheBudget, TheHeaviestRecordItHoldsIsExactAndTheNextCostsLittleMore) {
     const HeavierRecords& kind = GetParam();
     const auto load = [&](double figure) {
@@ -934,35 +953,160 @@ TEST_P(ParticlesAtTheBudget, TheHeaviestRecordItHoldsIsExactAndTheNextCostsLittl
         return ReadSystem(ObjectWriter::Particles(record.common, record.chunk))->LastWork();
     };
     double held = kind.held, past = kind.past;
-    ASSERT_FALSE(load(held).bounded) << kind.make(held).what;
-    ASSERT_TRUE(load(past).bounded) << kind.make(past).what;
+    ASSERT_FALSE(load(held).Bounded()) << kind.make(held).what;
+    ASSERT_TRUE(load(past).Bounded()) << kind.make(past).what;
     for (int halving = 0; halving < 10; ++halving) {
         const double middle = (held + past) / 2;
-        (load(middle).bounded ? past : held) = middle;
+        (load(middle).Bounded() ? past : held) = middle;
     }
     const Record heaviest = kind.make(held), next = kind.make(past);
-    const int64_t budget = CObjParticles::RunBudget(heaviest.chunk.prewarm);
-    const CObjParticles::Work work = load(held), over = load(past);
-    const int64_t steps = int64_t(std::ceil(next.chunk.prewarm / next.chunk.interval)) + 1;
-    const int64_t spawn = int64_t(CObjParticles::kMaxDrawnParticles) * 64;
-    EXPECT_GE(work.units, budget * 9 / 10) << heaviest.what << " used " << work.units << " of " << budget;
-    EXPECT_LE(over.units, budget + budget / 8 + steps + spawn)
-        << next.what << " used " << over.units << " of " << budget << " in " << steps << " steps";
+    const ParticleWork work = load(held), over = load(past);
+    const int64_t look = ParticleWork::kCost[ParticleWork::Edge] * CObjParticles::kLookingEdges *
+                         int64_t(heaviest.common.points.size());
+    const int64_t budget = CObjParticles::kMostRunWork + look;
+    const int64_t spawn = int64_t(CObjParticles::kMaxDrawnParticles) * 256;
+    EXPECT_GE(work.Units(), (budget - budget / 4) * 9 / 10)
+        << heaviest.what << " used " << work.Units() << " of " << budget;
+    EXPECT_LE(over.Units(), budget + spawn) << next.what << " used " << over.Units() << " of " << budget;
     ExpectSameAsStepByStep(heaviest, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ParticlesAtTheBudget,
-    ::testing::Values(HeavierRecords{"GrassFallingEveryFewMilliseconds", GrassFallingEvery, 1.0, 0.5},
+    ::testing::Values(HeavierRecords{"GrassFallingEveryFewMilliseconds", GrassFallingEvery, 2.0, 0.5},
                       HeavierRecords{"GrassFillingTheSystem", GrassFillingFor, 20, 300},
-                      HeavierRecords{"RainPulledTowardItsLine", PulledRainFor, 60, 300}),
+                      HeavierRecords{"RainPulledTowardItsLine", PulledRainFor, 60, 1000},
+                      HeavierRecords{"LeavesPulledUp", LeavesPulledFor, 30, 300}),
     [](const ::testing::TestParamInfo<HeavierRecords>& info) { return info.param.what; });
+
+// The ages of a system's particles, youngest first.
+std::vector<float> SortedAges(const Snapshot& snapshot) {
+    std::vector<float> ages;
+    for (const StepByStepParticles::Particle& p : snapshot.particles)
+        ages.push_back(snapshot.clock - p.birthTime);
+    std::sort(ages.begin(), ages.end());
+    return ages;
+}
+
+// How unlike two spreads of ages are: the largest difference, at any age, between the shares of each
+// that are no older (0 when they are spread alike, 1 when every age of one is below every age of the
+// other).
+double AgesApart(const std::vector<float>& a, const std::vector<float>& b) {
+    if (a.empty() || b.empty())
+        return a.empty() && b.empty() ? 0 : 1;
+    double apart = 0;
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const float age = std::min(a[i], b[j]);
+        while (i < a.size() && a[i] <= age)
+            ++i;
+        while (j < b.size() && b[j] <= age)
+            ++j;
+        apart = std::max(apart, std::fabs(double(i) / double(a.size()) - double(j) / double(b.size())));
+    }
+    return apart;
+}
+
+// A run past its budget is not the step-by-step run, but it looks like it: it holds as many particles
+// within a tenth, their ages spread alike, at the load and after two seconds of frames. The sawtooth has
+// no mask, so placing a particle in it is dear; the triangle's rain falls from many heights at many
+// speeds, each drop's fall worked out; the outline's pre-warm is shorter than a frame, so that every
+// frame is such a run.
+TEST_F(ParticlesTest, PastItsBudgetARunLooksLikeTheStepByStepRun) {
+    struct Case {
+        std::string what;
+        ParticleRecords::System system;
+    };
+    Case outline{"a spark a millisecond from an outline of 20000 points, pre-warmed 15 ms",
+                 ParticleRecords::SawtoothSparks(20000, 0.015f)};
+    outline.system.chunk.particles = 1, outline.system.chunk.interval = 0.001f,
+    outline.system.chunk.life = 1.4f;
+    const std::vector<Case> cases = {
+        {"sparks from a sawtooth of 8190 points", ParticleRecords::SawtoothSparks(8190, 10)},
+        {"rain from a triangle for five minutes", ParticleRecords::TriangleRain(300)},
+        outline,
+    };
+    const std::vector<float> frames(120, 1.0f / 60.0f);
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> bytes = ObjectWriter::Particles(c.system.common, c.system.chunk);
+        SeedRandom(17);
+        auto system = ReadSystem(bytes);
+        bool pastBudget = system->LastWork().Bounded();
+        std::vector<Snapshot> actual{Take(*system)};
+        system->m_bVisible = 1;
+        for (float frame : frames) {
+            system->Update(frame);
+            pastBudget = pastBudget || system->LastWork().Bounded();
+        }
+        actual.push_back(Take(*system));
+        system.reset();
+        EXPECT_TRUE(pastBudget) << c.what << ": never past its budget";
+
+        SeedRandom(17);
+        auto settings = ReadSystem(bytes, true);
+        StepByStepParticles steps(*settings, kParticlePoolSize);
+        steps.Reset(-1);
+        steps.Prewarm();
+        std::vector<Snapshot> expected{Take(steps)};
+        for (float frame : frames)
+            steps.Update(frame);
+        expected.push_back(Take(steps));
+
+        for (size_t k = 0; k < actual.size(); ++k) {
+            const std::string when = c.what + (k == 0 ? ", at the load" : ", two seconds later");
+            const double live = double(actual[k].particles.size()),
+                         reference = double(expected[k].particles.size());
+            EXPECT_NEAR(live, reference, reference / 10) << when;
+            EXPECT_LE(AgesApart(SortedAges(actual[k]), SortedAges(expected[k])), 0.1) << when;
+        }
+    }
+}
+
+// Each kind of work that can grow with a run counts toward its budget: a record whose work is mostly of
+// one kind, past its budget, stops at it, having spent a good share of it on that kind. The searches of
+// pulled falls that start at many heights and speeds; the heights of falls whose velocity is no number,
+// looked at every step; where the parabolas of rain from a triangle reach the line; the edges of a
+// sawtooth with no mask; the points drawn ahead in a star, and the particles passed over with them; and
+// particles made, pulled falls that cannot be passed over.
+TEST_F(ParticlesTest, EachKindOfWorkCountsTowardTheBudget) {
+    struct Case {
+        ParticleWork::Kind kind;
+        ParticleRecords::System system;
+    };
+    // Leaves from 400 rows: their falls' searches are seldom shared.
+    ParticleRecords::System leaves = ParticleRecords::PulledLeaves(0.001f, 4, 300);
+    leaves.chunk.areaHeight = 400;
+    ParticleRecords::System noNumber;
+    noNumber.chunk.particles = 2048, noNumber.chunk.interval = 1e-6f, noNumber.chunk.life = 1e6f;
+    noNumber.chunk.deathMode = CObjParticles::kDeathByFall, noNumber.chunk.velocityY = std::nanf("");
+    noNumber.chunk.prewarm = 30;
+    ParticleRecords::System star;
+    star.common.points = Star();
+    star.chunk.particles = 8, star.chunk.interval = 0.001f, star.chunk.life = 0.1f, star.chunk.prewarm = 300;
+    const std::vector<Case> cases = {
+        {ParticleWork::Evaluation, leaves},
+        {ParticleWork::Height, noNumber},
+        {ParticleWork::Reach, ParticleRecords::TriangleRain(300)},
+        {ParticleWork::Edge, ParticleRecords::SawtoothSparks(8190, 10)},
+        {ParticleWork::Ahead, star},
+        {ParticleWork::PassedOver, star},
+        {ParticleWork::Made, ParticleRecords::PulledLeaves(0.001f, 4, 300)},
+    };
+    for (const Case& c : cases) {
+        const ParticleWork work =
+            ReadSystem(ObjectWriter::Particles(c.system.common, c.system.chunk))->LastWork();
+        EXPECT_TRUE(work.Bounded());
+        EXPECT_GE(10 * work.UnitsOf(c.kind), work.Units());
+        EXPECT_LE(work.Units(),
+                  CObjParticles::kMostRunWork + int64_t(CObjParticles::kMaxDrawnParticles) * 256);
+    }
+}
 
 // Records no author would write cost a bounded amount of work in each update: a spawn interval near 0
 // with a pre-warm shorter than a frame (so the load and every frame are runs of many steps), a pre-warm
 // of days, particles that never die or hover at the line they die at, polygons of as many points as a
-// record holds. Each update stays within twice its budget and what one spawn may add to it, the system
-// within its most, and every particle of a polygon starts inside it.
+// record holds, a velocity that is no number. Each update stays within its budget and what one spawn
+// may add to it, the system within its most, and every particle of a polygon starts inside it.
 TEST_F(ParticlesTest, DamagedRecordsCostBoundedWorkInEachUpdate) {
     struct Case {
         std::string what;
@@ -991,6 +1135,10 @@ TEST_F(ParticlesTest, DamagedRecordsCostBoundedWorkInEachUpdate) {
     hovering.common.y = 799.99f;
     hovering.chunk.velocityY = 0, hovering.chunk.velocityXSpread = 0;
     cases.push_back(hovering);
+    ParticleChunk noNumber = burst;
+    noNumber.deathMode = CObjParticles::kDeathByFall, noNumber.velocityY = std::nanf(""),
+    noNumber.prewarm = 30;
+    cases.push_back({"falling at a velocity that is no number, for half a minute", {}, noNumber});
     ParticleChunk seldom = burst;
     seldom.particles = 0, seldom.countSpread = 1, seldom.life = 1e-4f, seldom.cycling = 1;
     seldom.onTime = 1e-5f, seldom.offTime = 3e-5f;
@@ -1018,24 +1166,26 @@ TEST_F(ParticlesTest, DamagedRecordsCostBoundedWorkInEachUpdate) {
         const std::vector<uint8_t> record = ObjectWriter::Particles(c.common, c.chunk);
         auto system = ReadSystem(record);
         system->m_bVisible = 1;
-        // A spawn adds what its particles cost, and the path and first height of each that may fall; an
-        // update looks at the polygon's points a few times.
-        const int64_t spawn =
-            int64_t(CObjParticles::kMaxDrawnParticles) * 56 + 4 * int64_t(c.common.points.size());
+        // What the update may spend: the pre-warm at load the most, a frame as long as the pre-warm its
+        // seconds' share, another frame an ordinary step's, each with the look at the polygon on top; the
+        // last spawn may pass it by what its particles cost, up to their falls' searches.
+        const int64_t look = ParticleWork::kCost[ParticleWork::Edge] * CObjParticles::kLookingEdges *
+                             int64_t(c.common.points.size());
+        const int64_t spawn = int64_t(CObjParticles::kMaxDrawnParticles) * 256;
         for (int update = 0; update < 4; ++update) {
             if (update > 0)
                 system->Update(c.frame);
-            const CObjParticles::Work& work = system->LastWork();
-            const float simulated = update == 0 || c.frame >= c.chunk.prewarm ? c.chunk.prewarm : c.frame;
-            const int64_t allowed = update > 0 && c.frame < c.chunk.prewarm
-                                        ? CObjParticles::kStepPolygonEdges + spawn
-                                        : 2 * (CObjParticles::RunBudget(simulated) + spawn);
-            const std::string figures =
-                c.what + ", update " + std::to_string(update) + ": " + std::to_string(work.units) +
-                " units of " + std::to_string(allowed) + ", " + std::to_string(work.steps) + " steps, " +
-                std::to_string(work.particles) + " particles, " + std::to_string(work.fallChecks) +
-                " fall checks, " + std::to_string(work.polygonEdges) + " polygon edges";
-            EXPECT_LE(work.units, allowed) << figures;
+            const ParticleWork& work = system->LastWork();
+            const int64_t budget = update == 0                  ? CObjParticles::kMostRunWork
+                                   : c.frame >= c.chunk.prewarm ? CObjParticles::RunBudget(c.chunk.prewarm)
+                                                                : CObjParticles::kStepWork;
+            const int64_t allowed = budget + look + spawn;
+            const std::string figures = c.what + ", update " + std::to_string(update) + ": " +
+                                        std::to_string(work.Units()) + " units of " +
+                                        std::to_string(allowed) + ", " +
+                                        std::to_string(work.Done(ParticleWork::Step)) + " steps, " +
+                                        std::to_string(work.Done(ParticleWork::Made)) + " particles made";
+            EXPECT_LE(work.Units(), allowed) << figures;
             EXPECT_LE(system->LiveParticles().size(), CObjParticles::kMaxDrawnParticles) << figures;
             if (!c.spawnsInside)
                 continue;

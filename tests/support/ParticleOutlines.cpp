@@ -25,4 +25,14 @@ Outline Grass() {
     return points;
 }
 
+Outline Sawtooth(int points) {
+    Outline outline;
+    const int teeth = points - 2;
+    for (int k = 0; k < teeth; ++k)
+        outline.push_back({30 + int32_t(int64_t{1300} * k / (teeth - 1)), k % 2 == 0 ? 186 : 700});
+    outline.push_back({1330, 720});
+    outline.push_back({30, 720});
+    return outline;
+}
+
 } // namespace ParticleOutlines

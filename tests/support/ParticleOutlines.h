@@ -12,5 +12,9 @@ using Outline = std::vector<std::pair<int32_t, int32_t>>;
 Outline Star();
 // A strip of grass: blades 4 pixels apart and 40 tall on a base 1200 long, 603 points.
 Outline Grass();
+// A sawtooth of `points` points in all, from x 30 to 1330 between y 186 and 700, closed along y 720:
+// each of its teeth's edges crosses 514 rows, so that with some 8,000 points the edges cross more rows
+// than a mask is made for.
+Outline Sawtooth(int points);
 
 } // namespace ParticleOutlines
