@@ -325,9 +325,9 @@ BENCHMARK(PastBudgetSystemLoad)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)
 // line, one a millisecond (Death); frames placing a full system in a triangle that fills a twentieth
 // of its bounds, twenty points drawn for each (Point); a sawtooth with no mask, each row of it tested
 // given its table (Edge); drops whose velocity is no number, looked at in every step (Height); leaves
-// pulled up, the step each one falls at found from where its path reaches the line (StepFound, Path); falls
-// hovering at the line (Evaluation); a full system a millisecond, born past its line (Reach); and two a
-// millisecond from inside a star (Ahead).
+// pulled up, the step each one falls at found from where its path reaches the line (StepFound, Path), and
+// from 400 rows, so that each one's path is searched (Evaluation); rain from a triangle, each drop's reach
+// worked out (Reach); and two a millisecond from inside a star (Ahead).
 void UnitCost(benchmark::State& state) {
     const auto kind = ParticleWork::Kind(state.range(0));
     ParticleWorld world;
@@ -363,10 +363,13 @@ void UnitCost(benchmark::State& state) {
         case ParticleWork::StepFound:
         case ParticleWork::Path:
             return Load(state, PrewarmedRecord(9));
-        case ParticleWork::Evaluation:
-            return Load(state, DamagedRecord(3));
+        case ParticleWork::Evaluation: {
+            ParticleRecords::System leaves = ParticleRecords::PulledLeaves(0.001f, 4, 300);
+            leaves.chunk.areaHeight = 400;
+            return Load(state, RecordBytes(leaves));
+        }
         case ParticleWork::Reach:
-            return Load(state, DamagedRecord(7));
+            return Load(state, RecordBytes(ParticleRecords::TriangleRain(300)));
         default:
             return Load(state, PrewarmedRecord(6));
     }

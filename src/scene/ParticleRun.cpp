@@ -7,6 +7,7 @@
 #include "core/Random.h"
 #include "scene/FallPath.h"
 #include "scene/ObjParticles.h"
+#include "scene/ParticleTurns.h"
 
 namespace {
 
@@ -44,20 +45,6 @@ bool TweensRunning(const CObj& object) {
            object.m_bFadeActive || object.m_bDiffuseActive || object.m_nZoomMode != CObj::ZoomNone;
 }
 
-// The turn and the sway phases over a time at once. The steps add them up in floats a step at a time,
-// each addition rounding by up to half a unit in the last place of the phase; the phases only grow, so
-// over n steps the sum may lie up to n halves of the last place of its largest value from this. The
-// sway phases start at the clock: snow swaying at 30 radians a second, a step a millisecond for five
-// minutes, passes 8192 radians, whose unit is 2^-10, so its 300,000 steps may drift 146 radians (39.6
-// were found for a spin of 50). The drawing takes their sine: only the sway's place in its swing and
-// the particle's turn show it.
-void TurnAndSway(CPoolParticle& p, double seconds, float swayXRate, float swayYRate) {
-    if (p.spinSpeed > 0)
-        p.angle += p.spinSpeed * float(seconds) * float(p.spinDirection);
-    p.swayPhaseX += float(seconds) * swayXRate;
-    p.swayPhaseY += float(seconds) * swayYRate;
-}
-
 } // namespace
 
 ParticleRun::ParticleRun(CObjParticles& system, bool tweens)
@@ -66,10 +53,10 @@ ParticleRun::ParticleRun(CObjParticles& system, bool tweens)
 
 void ParticleRun::Run(float total) {
     CObjParticles& s = m_system;
-    // Being exact may take three quarters of the budget; what the update spent before (looking at the
+    // Being exact may take four fifths of the budget; what the update spent before (looking at the
     // polygon, making its mask) counts too.
     m_budget = m_work.Budget();
-    m_work.Extend(m_budget - m_budget / 4);
+    m_work.Extend(ParticleWork::ExactShare(m_budget));
     s.m_placeUntil = m_work.Budget();
     const bool planned = PlanExactly(total);
     if (!planned)
@@ -134,6 +121,7 @@ void ParticleRun::PlanLastSteps(float total) {
     m_full = int64_t(std::min(steps, double(kMostSteps)));
     CObjParticles& s = m_system;
     const double passed = steps - double(m_full);
+    m_passedSteps = int64_t(passed);
     if (passed > 0) {
         s.m_fClock = float(double(s.m_fClock) + passed * m_interval);
         PassOver(passed, s.m_fSpawnTimer, s.m_fCycleTimer, s.m_bOnPhase);
@@ -211,7 +199,7 @@ void ParticleRun::GoPastBudget() {
     m_work.Extend(m_budget);
     // Placing particles in a polygon by its tests may take half of what is left; past that, spawning
     // goes on with the points found.
-    m_system.m_placeUntil = m_budget - m_budget / 8;
+    m_system.m_placeUntil = m_budget - m_budget / 10;
     m_spawnFrom = std::max(m_step + 1, FirstStepAliveAtTheEnd());
 }
 
@@ -229,13 +217,34 @@ double ParticleRun::LongestLife() {
     CObjParticles& s = m_system;
     if (s.m_nDeathMode != CObjParticles::kDeathByFall)
         return std::isnan(s.m_fLife) ? INFINITY : std::max(0.0, double(s.m_fLife)); // no number: none dies
-    if (!m_parabolas)
-        return INFINITY; // a pull or gravity that lifts: some may never fall
+    if (!m_parabolas) {
+        // A pull or gravity that lifts: the longest of the falls worked out so far, and a quarter more.
+        return m_longestFall > 0 ? m_longestFall * 1.25 + 2 * m_interval : INFINITY;
+    }
     // The slowest fall starts highest, with the least velocity its spread may give.
     const CObjParticles::StartRange range = s.StartHeights();
     const double slowest = double(s.m_fVelocityY) - std::abs(double(s.m_nVelocityYSpread));
     const double life = LastMeeting(double(range.top) - 1, slowest, s.m_fGravity, CObjParticles::kFallLine);
     return std::isfinite(life) ? life * (1 + 0x1p-10) + 2 * m_interval : INFINITY;
+}
+
+// Past its budget a run spawns nothing before its last stretch: the steps from `from` up to it are passed
+// over in whole phases, their deaths counted (a step passed over is a sixteenth of one taken). The step to
+// go on from.
+int64_t ParticleRun::PassOverTo(int64_t from, float& spawnTimer) {
+    const int64_t to = m_spawnFrom;
+    int64_t died = 0, boundDied = 0;
+    for (int64_t k = from; k < to; ++k) {
+        died += m_deaths[size_t(k)];
+        if (m_fallsBounded)
+            boundDied += m_boundDeaths[size_t(k)];
+    }
+    m_work.Charge(Kind::Step, (to - from) / 16 + 1);
+    m_live -= died;
+    m_free += died;
+    m_boundLive -= boundDied;
+    PassOver(double(to - from), spawnTimer, m_cycleTimer, m_onPhase);
+    return to;
 }
 
 void ParticleRun::Steps() {
@@ -271,6 +280,10 @@ void ParticleRun::Steps() {
                 s.CObj::Update(m_clocks[size_t(m_steps)] - m_clocks[size_t(k - 1)]);
             PassOver(double(m_steps - k + 1), spawnTimer, m_cycleTimer, m_onPhase);
             break;
+        }
+        if (k < m_spawnFrom && m_pastBudget && !m_tweens && m_spawnFrom <= m_steps) {
+            k = PassOverTo(k, spawnTimer) - 1;
+            continue;
         }
         m_step = k;
         m_work.Charge(Kind::Step, 1);
@@ -429,6 +442,8 @@ void ParticleRun::WorkOutAhead(int64_t step, int count, uint64_t state) {
     // A spawn that draws how many it adds moves the sequence past what a batch holds for the next one:
     // then only its own are worked out.
     const size_t batch = m_system.m_nCountSpread > 0 ? size_t(count) : std::max(m_aheadBatch, size_t(count));
+    // Setting out costs about as much as two steps, however few are worked out.
+    m_work.Charge(Kind::Step, 2);
     m_work.Charge(Kind::PassedOver, int64_t(batch));
     m_ahead.resize(batch + 1);
     uint64_t after = state;
@@ -664,7 +679,10 @@ int64_t ParticleRun::DeathByFall(const CPoolParticle& p, int64_t from) {
     const FallPath path(p.originY, p.velocityY, s.m_fGravity, s.m_fAttraction, m_targetY,
                         CObjParticles::kFallLine);
     const double until = double(m_clocks[size_t(m_steps)]) - double(p.birthTime);
-    return FallWithin(path, p, from, until, path.Finite() ? FirstReach(p, path) : NAN);
+    const int64_t death = FallWithin(path, p, from, until, path.Finite() ? FirstReach(p, path) : NAN);
+    m_longestFall =
+        std::max(m_longestFall, death <= m_steps ? double(m_clocks[size_t(death)]) - p.birthTime : until);
+    return death;
 }
 
 // Where the path of a particle's start and velocity first may reach the line, from its birth to as long
@@ -840,6 +858,24 @@ ClockStretches& ParticleRun::Stretches() {
     return m_stretches;
 }
 
+// The turn and the sway phases through `steps` steps of the interval and, with rest, the last of the
+// rest, added up as the steps add them.
+void ParticleRun::TurnAndSway(CPoolParticle& p, int64_t steps, bool rest) {
+    const CObjParticles& s = m_system;
+    m_work.Charge(Kind::Moved, 8);
+    const auto turn = [&](float& phase, float term, float restTerm) {
+        phase = AddedUp(phase, term, steps);
+        if (rest)
+            phase += restTerm;
+    };
+    if (p.spinSpeed > 0) {
+        const auto direction = float(p.spinDirection);
+        turn(p.angle, p.spinSpeed * m_interval * direction, p.spinSpeed * m_rest * direction);
+    }
+    turn(p.swayPhaseX, m_interval * s.m_fSwayXRate, m_rest * s.m_fSwayXRate);
+    turn(p.swayPhaseY, m_interval * s.m_fSwayYRate, m_rest * s.m_fSwayYRate);
+}
+
 void ParticleRun::Commit() {
     CObjParticles& s = m_system;
     s.m_fClock = m_clocks[size_t(m_steps)];
@@ -854,7 +890,7 @@ void ParticleRun::Commit() {
         if (m_deathOfLive[i] <= m_steps) {
             g_freeParticles.push_back(p);
         } else {
-            TurnAndSway(*p, m_seconds, s.m_fSwayXRate, s.m_fSwayYRate);
+            TurnAndSway(*p, m_passedSteps + m_full, m_rest > 0);
             s.m_live[kept++] = p;
         }
     }
@@ -867,8 +903,7 @@ void ParticleRun::Commit() {
         CPoolParticle* p = g_freeParticles.front();
         g_freeParticles.pop_front();
         *p = born.values;
-        const double after = born.step <= m_full ? double(m_full - born.step) * m_interval + m_rest : 0.0;
-        TurnAndSway(*p, after, s.m_fSwayXRate, s.m_fSwayYRate);
+        TurnAndSway(*p, std::max<int64_t>(m_full - born.step, 0), born.step <= m_full && m_rest > 0);
         s.m_live.push_back(p);
     }
     m_born.clear();

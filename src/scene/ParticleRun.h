@@ -18,14 +18,14 @@ class FallPath;
 // last step's clock puts them. Particles that die by falling need their start and velocity for their
 // death; while no spawn could find the system full, even an upper bound of each one's life will do.
 //
-// Its work is charged as it is done (ParticleWork). Being exact may take three quarters of the update's
+// Its work is charged as it is done (ParticleWork). Being exact may take four fifths of the update's
 // budget; a run whose work reaches that goes on past its budget, with the rest: what shows of a system
-// at the end are the particles that can still be alive then, so from there it spawns only in the last
-// stretch of the run in which a particle born may still be alive at the end, as the steps would, and it
-// places particles in a polygon whose tests are dear where earlier ones started once half of the rest is
-// spent. It stops spawning when the whole budget is spent. A run of more steps than are kept is past its
-// budget from the start: its earlier steps are passed over in whole phases, its clocks counted in
-// doubles.
+// at the end are the particles that can still be alive then, so from there it passes over the steps up
+// to the last stretch in which a particle born may still be alive at the end, and spawns in that stretch
+// as the steps would; it places particles in a polygon whose tests are dear where earlier ones started
+// once half of the rest is spent. It stops spawning when the whole budget is spent. A run of more steps
+// than are kept is past its budget from the start: its earlier steps are passed over in whole phases, its
+// clocks counted in doubles.
 class ParticleRun {
 public:
     ParticleRun(CObjParticles& system, bool tweens);
@@ -57,9 +57,11 @@ private:
     void GoPastBudget();
     // The first step of the last stretch in which a particle born may still be alive at the end.
     int64_t FirstStepAliveAtTheEnd();
-    // The longest a particle may live, in seconds (infinity when some may never die).
+    // The longest a particle may live, in seconds (infinity when some may never die, or when that is not
+    // known).
     double LongestLife();
     void Steps();
+    int64_t PassOverTo(int64_t from, float& spawnTimer);
     void Spawn(int64_t step, int count);
     // Takes the random draws of count particles that die before the end, without making them.
     void PassOver(int64_t step, int count);
@@ -112,6 +114,7 @@ private:
     int64_t FirstStepAtOrAfter(double age, double birth, int64_t from);
     // Of the clocks, read when first asked for.
     ClockStretches& Stretches();
+    void TurnAndSway(CPoolParticle& particle, int64_t steps, bool rest);
     void Commit();
 
     CObjParticles& m_system;
@@ -125,11 +128,13 @@ private:
     std::vector<float>& m_clocks;
     int64_t m_full = 0, m_steps = 0;
     float m_rest = 0;
-    double m_seconds = 0;   // the time the run passes, skipped steps included
-    bool m_entered = false; // an on phase started
+    double m_seconds = 0;      // the time the run passes, skipped steps included
+    int64_t m_passedSteps = 0; // the steps before the planned ones, passed over
+    bool m_entered = false;    // an on phase started
     bool m_pastBudget = false;
-    int64_t m_step = 0;      // the step being taken
-    int64_t m_spawnFrom = 1; // spawns before this step are passed over (kNever: none is made any more)
+    int64_t m_step = 0;       // the step being taken
+    int64_t m_spawnFrom = 1;  // spawns before this step are passed over (kNever: none is made any more)
+    double m_longestFall = 0; // the longest life of a fall that is no parabola, of those worked out
 
     std::vector<uint32_t>& m_deaths;    // particles that die at each step
     std::vector<int64_t> m_deathOfLive; // of each particle alive at the start

@@ -24,9 +24,12 @@ public:
         Ahead,      // a point's two random draws worked out ahead, with whether it lies inside a polygon
         kKinds
     };
-    static constexpr std::array<int64_t, kKinds> kCost = {5, 30, 3, 5, 10, 5, 1, 3, 15, 15, 2, 30, 1};
+    static constexpr std::array<int64_t, kKinds> kCost = {5, 30, 3, 5, 8, 5, 1, 3, 20, 15, 8, 38, 1};
 
     ParticleWork() = default;
+
+    // What a run may spend of its budget being exact (ParticleRun).
+    static constexpr int64_t ExactShare(int64_t budget) { return budget - budget / 5; }
 
     // Starts counting an update that may spend budget units.
     void Begin(int64_t budget) { *this = ParticleWork{budget}; }

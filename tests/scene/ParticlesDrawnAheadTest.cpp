@@ -1,17 +1,19 @@
 // The particle runs' ways of working draws out ahead, against the one-at-a-time ways they stand for: the
 // random values of a block, the points of pairs of them that lie inside a polygon's mask, the points a
-// particle draws until one lies inside, and the steps of a run's clocks.
+// particle draws until one lies inside, the steps of a run's clocks, and the sums of its turns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/Random.h"
 #include "scene/ClockStretches.h"
 #include "scene/InsideDraws.h"
+#include "scene/ParticleTurns.h"
 #include "scene/PolygonRows.h"
 
 namespace {
@@ -267,6 +269,46 @@ TEST(ParticlesDrawnAhead, StepsWorkedOutInStretchesAreThoseLookedFor) {
                 }
             }
         }
+    }
+}
+
+// A phase added up over many steps at once is the float sum of the steps one by one, to the bit: phases
+// that grow through many binades from the clock, that shrink through 0 to below it, terms that tie
+// halfway between two floats of the sum (so that the sum's last bit decides), too small to move it, sums
+// among the smallest floats, and sums that overflow or are no number.
+TEST(ParticlesDrawnAhead, PhasesAddedUpAtOnceAreTheirStepsOneByOne) {
+    struct Case {
+        float start, term;
+        int64_t steps;
+    };
+    const std::vector<Case> cases = {
+        {0, 0.05f, 300000},
+        {150, 0.0015f, 300000},
+        {0, 0.001f * 30, 298849},
+        {-3, 0.001f, 100000},
+        {2.5f, -0.0007f, 20000},
+        {1, 0x1p-24f, 1000},
+        {1, 0x1.8p-24f, 1001},
+        {1.5f, 0x1.8p-23f, 999},
+        {1, 0x1p-26f, 5000},
+        {1e-40f, 1e-42f, 1000},
+        {-1e-40f, 1e-41f, 100000},
+        {3e38f, 1e37f, 100},
+        {INFINITY, -INFINITY, 5},
+        {NAN, 1, 3},
+        {1, NAN, 3},
+        {7, 0, 10},
+        {7, 1, 0},
+        {-0.0f, 0.0f, 2},
+    };
+    for (const Case& c : cases) {
+        float loop = c.start;
+        for (int64_t k = 0; k < c.steps; ++k)
+            loop += c.term;
+        const float atOnce = AddedUp(c.start, c.term, c.steps);
+        EXPECT_TRUE(std::memcmp(&atOnce, &loop, sizeof loop) == 0 || (std::isnan(atOnce) && std::isnan(loop)))
+            << c.start << " + " << c.steps << " times " << c.term << ": " << atOnce << ", one by one "
+            << loop;
     }
 }
 

@@ -481,19 +481,8 @@ void PrintTo(const Record& record, std::ostream* out) {
     *out << record.what;
 }
 
-// How far a turn or sway phase added up in floats a step at a time, turns times, may be from the same
-// phase worked out at once: each addition rounds by at most half a unit in the last place of the sum, no
-// larger than the larger of the two ends (the phases only grow), and each step's term, and the product
-// worked out at once, by a few parts in 2^24 of the whole. A frame of a millisecond adding to phases
-// of 900 radians may thus drift by 3e-5 a step, 9 radians in 300,000 steps.
-float TurnTolerance(int64_t turns, float a, float b) {
-    const float larger = std::max(std::fabs(a), std::fabs(b));
-    const float unit = std::nextafter(larger, INFINITY) - larger;
-    return float(turns + 2) * unit / 2 + larger * 0x1p-21f;
-}
-
 // The same particles, one by one: as many, each where the other is and as old, within a hundredth,
-// and turned and swayed as far within what the float sums of the steps may drift.
+// and turned and swayed as far, to the bit.
 void ExpectSameParticles(const Snapshot& actual, const Snapshot& expected, const std::string& what) {
     ASSERT_EQ(actual.particles.size(), expected.particles.size()) << what;
     EXPECT_EQ(actual.clock, expected.clock) << what;
@@ -502,10 +491,9 @@ void ExpectSameParticles(const Snapshot& actual, const Snapshot& expected, const
         const StepByStepParticles::Particle& a = actual.particles[i];
         const StepByStepParticles::Particle& e = expected.particles[i];
         const float age = expected.clock - e.birthTime;
-        const auto near = [&](float x, float y) { return std::fabs(x - y) <= TurnTolerance(e.turns, x, y); };
         const bool same = std::fabs(a.x - e.x) <= 0.01f && std::fabs(a.y - e.y) <= 0.01f &&
-                          std::fabs((actual.clock - a.birthTime) - age) <= 0.01f && near(a.angle, e.angle) &&
-                          near(a.swayPhaseX, e.swayPhaseX) && near(a.swayPhaseY, e.swayPhaseY);
+                          std::fabs((actual.clock - a.birthTime) - age) <= 0.01f && a.angle == e.angle &&
+                          a.swayPhaseX == e.swayPhaseX && a.swayPhaseY == e.swayPhaseY;
         ASSERT_TRUE(same) << what << ", particle " << i << " of " << actual.particles.size() << ": at ("
                           << a.x << ", " << a.y << ") aged " << actual.clock - a.birthTime << ", turned "
                           << a.angle << ", swayed " << a.swayPhaseX << " " << a.swayPhaseY
@@ -680,10 +668,11 @@ std::vector<Record> RecordsAuthorsWrite() {
             everyMillisecond(r, p);
             p.spin = 2.5f, p.spinSpread = 1, p.swayXRate = 1.5f, p.swayYRate = 2;
         });
-    add("spinning and swaying a millisecond at a time for five minutes", 683, 384,
+    // Snow whose turns and sways pass 8192 radians, where a float's unit is 2^-10.
+    add("snow spinning at 50 and swaying at 30 a millisecond at a time for five minutes", 683, 384,
         [&](ObjectRecord& r, ParticleChunk& p) {
             everyMillisecond(r, p);
-            p.life = 400, p.spin = 2.5f, p.spinSpread = 1, p.swayXRate = 1.5f, p.swayYRate = 2;
+            p.life = 400, p.spin = 50, p.spinSpread = 1, p.swayXRate = 30, p.swayYRate = 2;
         });
     add("two a millisecond for five minutes inside a star", 0, 0, [&](ObjectRecord& r, ParticleChunk& p) {
         everyMillisecond(r, p);

@@ -145,7 +145,6 @@ void StepByStepParticles::Simulate(float dt) {
     size_t kept = 0;
     for (size_t i = 0; i < m_live.size(); ++i) {
         Particle& p = m_live[i];
-        ++p.turns;
         if (spins && p.spinSpeed > 0)
             p.angle += p.spinSpeed * dt * float(p.spinDirection);
         if (sways) {

@@ -17,7 +17,6 @@ public:
         float spinSpeed = 0, angle = 0;
         int32_t spinDirection = 1;
         float birthTime = 0, swayPhaseX = 0, swayPhaseY = 0, scale = 1;
-        int64_t turns = 0; // steps that added to its angle and sway phases
     };
 
     // free: the pool's records not held by other systems.
