@@ -321,10 +321,11 @@ int64_t CObjParticles::RunBudget(float seconds) {
 }
 
 void CObjParticles::BeginWork(int64_t budget) {
-    // Looking at a polygon's points is on top: so that a short frame may still spawn from a polygon of
-    // thousands of points.
+    // Looking at a polygon's points is on top, and making its mask or lists when its points change (see
+    // LookAtPolygon): so that a short pre-warm or frame may still spawn from a polygon of thousands of
+    // points.
     if (HasPolygon())
-        budget += ParticleWork::kCost[Kind::Edge] * kLookingEdges * int64_t(m_points.size());
+        budget += LookingCost();
     m_work.Begin(budget);
     m_placeUntil = budget;
     m_polygon.known = false;
@@ -348,13 +349,17 @@ const CObjParticles::PolygonFacts& CObjParticles::LookAtPolygon() {
         m_insidePoints.clear();
         m_polygonRows = std::make_unique<PolygonRows>(m_points, m_polygon.bounds);
         m_work.Charge(Kind::Edge, m_polygonRows->Made());
+        const int64_t making = ParticleWork::kCost[Kind::Edge] * m_polygonRows->Made();
+        const int64_t budget = std::min(m_work.Budget() + making, kMostRunWork + LookingCost());
+        m_placeUntil += budget - m_work.Budget();
+        m_work.Extend(budget);
         m_polygonRows->DrawIn(m_polygon.width, m_polygon.height);
     }
     return m_polygon;
 }
 
 void CObjParticles::Prewarm() {
-    BeginWork(kMostRunWork);
+    BeginWork(RunBudget(m_fPrewarm));
     const uint8_t visible = m_bVisible;
     m_bVisible = 1;
     RunSteps(m_fPrewarm, true);

@@ -31,13 +31,13 @@ public:
     // points on the screen, its edges crossing up to 500 rows each, is tested in one look, in a mask
     // made once when the points change.
     static constexpr int kMostDrawnPoints = 8192;
-    // What one update may cost, in units of about a nanosecond of one core (ParticleWork). The pre-warm
-    // at load may take the most, which loads a system in at most 20 ms wherever its work goes; a frame as
-    // long as the pre-warm gets this much for each second it simulates, on top of a little, up to the
-    // same most. Every record an author would write that the tests hold stays inside, and is simulated
-    // exactly as its steps taken one by one would; beyond, a run goes on past its budget (ParticleRun).
-    // An ordinary frame's step may spend so much placing new particles in a polygon by its tests; past
-    // that, they start where earlier ones did.
+    // What one update, or the pre-warm at load, may cost, in units of about a nanosecond of one core
+    // (ParticleWork): a run of steps gets this much for each second it simulates, on top of a little, up
+    // to a most that takes a system's load to at most 20 ms wherever its work goes. Every record an
+    // author would write that the tests hold stays inside, and is simulated exactly as its steps taken
+    // one by one would; beyond, a run goes on past its budget (ParticleRun). An ordinary frame's step may
+    // spend so much placing new particles in a polygon by its tests; past that, they start where earlier
+    // ones did.
     static constexpr int64_t kRunWorkBase = int64_t{1} << 15;
     static constexpr int64_t kRunWorkPerSecond = int64_t{1} << 20;
     static constexpr int64_t kMostRunWork = int64_t{1} << 24;
@@ -46,6 +46,9 @@ public:
     // An update looks at a polygon's points (their bounds, centre and line test, and whether they are
     // those its mask was made of) in so many passes, each point of a pass an edge's work.
     static constexpr int64_t kLookingEdges = 4;
+    int64_t LookingCost() const {
+        return ParticleWork::kCost[ParticleWork::Edge] * kLookingEdges * int64_t(m_points.size());
+    }
 
     enum SpawnShape : int16_t { ShapeInside = 0, ShapeEdge = 1, ShapeEllipse = 2 };
 

@@ -53,8 +53,10 @@ ParticleRun::ParticleRun(CObjParticles& system, bool tweens)
 
 void ParticleRun::Run(float total) {
     CObjParticles& s = m_system;
-    // Being exact may take four fifths of the budget; what the update spent before (looking at the
-    // polygon, making its mask) counts too.
+    // Being exact may take four fifths of the budget, once the polygon has been looked at (which may
+    // add what making its mask takes); what the update spent before counts too.
+    if (s.HasPolygon())
+        s.Polygon();
     m_budget = m_work.Budget();
     m_work.Extend(ParticleWork::ExactShare(m_budget));
     s.m_placeUntil = m_work.Budget();
@@ -63,7 +65,6 @@ void ParticleRun::Run(float total) {
         PlanLastSteps(total);
     m_draws = s.DrawsPerParticle();
     m_passOver = s.CanPassOver();
-    s.AttractionTarget();
     m_targetY = s.AttractionTarget().y;
     const double gravity = s.m_fGravity;
     m_gravityInverse = gravity != 0 ? 1 / gravity : 0;
@@ -96,8 +97,10 @@ bool ParticleRun::PlanExactly(float total) {
     m_clocks.push_back(clock);
     float left = total;
     for (; left >= m_interval; left -= m_interval) {
-        if (int64_t(m_clocks.size()) > kMostSteps)
+        if (int64_t(m_clocks.size()) > kMostSteps) {
+            m_work.Charge(Kind::Step, kMostSteps);
             return false;
+        }
         clock += m_interval;
         m_clocks.push_back(clock);
     }
@@ -106,6 +109,7 @@ bool ParticleRun::PlanExactly(float total) {
     if (m_rest > 0)
         m_clocks.push_back(clock + m_rest);
     m_steps = int64_t(m_clocks.size()) - 1;
+    m_work.Charge(Kind::Step, m_steps); // planned now, taken or passed over later
     m_seconds = double(m_full) * m_interval + m_rest;
     return true;
 }
@@ -134,6 +138,7 @@ void ParticleRun::PlanLastSteps(float total) {
     if (m_rest > 0)
         m_clocks.push_back(float(start + double(m_full) * m_interval + m_rest));
     m_steps = int64_t(m_clocks.size()) - 1;
+    m_work.Charge(Kind::Step, m_steps); // planned now, taken or passed over later
     m_seconds = steps * double(m_interval) + m_rest;
 }
 
@@ -196,10 +201,12 @@ double ParticleRun::PhaseSteps() const {
 void ParticleRun::GoPastBudget() {
     m_pastBudget = true;
     m_work.SetBounded();
-    m_work.Extend(m_budget);
-    // Placing particles in a polygon by its tests may take half of what is left; past that, spawning
-    // goes on with the points found.
-    m_system.m_placeUntil = m_budget - m_budget / 10;
+    // The rest of the budget, and no less than a fifth of it however far the steps' planning took the
+    // work (it is the steps' at most). Placing particles in a polygon by its tests may take half of that;
+    // past it, spawning goes on with the points found.
+    const int64_t rest = m_budget - ParticleWork::ExactShare(m_budget);
+    m_work.Extend(std::max(m_budget, m_work.Units() + rest));
+    m_system.m_placeUntil = m_work.Budget() - rest / 2;
     m_spawnFrom = std::max(m_step + 1, FirstStepAliveAtTheEnd());
 }
 
@@ -229,8 +236,7 @@ double ParticleRun::LongestLife() {
 }
 
 // Past its budget a run spawns nothing before its last stretch: the steps from `from` up to it are passed
-// over in whole phases, their deaths counted (a step passed over is a sixteenth of one taken). The step to
-// go on from.
+// over in whole phases, their deaths counted. The step to go on from.
 int64_t ParticleRun::PassOverTo(int64_t from, float& spawnTimer) {
     const int64_t to = m_spawnFrom;
     int64_t died = 0, boundDied = 0;
@@ -239,7 +245,6 @@ int64_t ParticleRun::PassOverTo(int64_t from, float& spawnTimer) {
         if (m_fallsBounded)
             boundDied += m_boundDeaths[size_t(k)];
     }
-    m_work.Charge(Kind::Step, (to - from) / 16 + 1);
     m_live -= died;
     m_free += died;
     m_boundLive -= boundDied;
@@ -286,7 +291,6 @@ void ParticleRun::Steps() {
             continue;
         }
         m_step = k;
-        m_work.Charge(Kind::Step, 1);
         const float seconds = StepSeconds(k);
         if (m_tweens)
             s.CObj::Update(seconds);

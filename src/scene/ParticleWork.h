@@ -9,7 +9,7 @@
 class ParticleWork {
 public:
     enum Kind {
-        Step,       // a step of the simulation: its clock, its phase and spawn timer, its deaths
+        Step,       // a step of the simulation: its clock planned, its phase and spawn timer, its deaths
         Made,       // a particle made: its draws, its place (but for a polygon's tests), its record
         Moved,      // a live particle moved, turned and swayed to where a step's clock puts it
         PassedOver, // a particle that cannot outlive a run: its draws taken, without making it

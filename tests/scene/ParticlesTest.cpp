@@ -931,6 +931,16 @@ Record LeavesPulledFor(double seconds) {
 
 class ParticlesAtTheBudget : public ParticlesTest, public ::testing::WithParamInterface<HeavierRecords> {};
 
+// What a load may spend: its pre-warm's share, with looking at its polygon and making its mask or lists
+// (among the edges' work it did) on top, up to the most.
+int64_t LoadBudget(const Record& record, const ParticleWork& done) {
+    const int64_t polygon = done.UnitsOf(ParticleWork::Edge);
+    const int64_t look = ParticleWork::kCost[ParticleWork::Edge] * CObjParticles::kLookingEdges *
+                         int64_t(record.common.points.size());
+    return std::min(CObjParticles::RunBudget(record.chunk.prewarm) + polygon,
+                    CObjParticles::kMostRunWork + look);
+}
+
 // Of each kind, the heaviest record the budget holds (found by halving the figure between one it holds
 // and one it does not) loads exactly, having used most of what being exact may take; the next one goes
 // past its budget, and costs no more than the whole of it, give or take a spawn.
@@ -950,13 +960,11 @@ TEST_P(ParticlesAtTheBudget, TheHeaviestRecordItHoldsIsExactAndTheNextCostsLittl
     }
     const Record heaviest = kind.make(held), next = kind.make(past);
     const ParticleWork work = load(held), over = load(past);
-    const int64_t look = ParticleWork::kCost[ParticleWork::Edge] * CObjParticles::kLookingEdges *
-                         int64_t(heaviest.common.points.size());
-    const int64_t budget = CObjParticles::kMostRunWork + look;
     const int64_t spawn = int64_t(CObjParticles::kMaxDrawnParticles) * 256;
-    EXPECT_GE(work.Units(), (budget - budget / 4) * 9 / 10)
-        << heaviest.what << " used " << work.Units() << " of " << budget;
-    EXPECT_LE(over.Units(), budget + spawn) << next.what << " used " << over.Units() << " of " << budget;
+    EXPECT_GE(work.Units(), ParticleWork::ExactShare(LoadBudget(heaviest, work)) * 9 / 10)
+        << heaviest.what << " used " << work.Units() << " of " << LoadBudget(heaviest, work);
+    EXPECT_LE(over.Units(), LoadBudget(next, over) + spawn)
+        << next.what << " used " << over.Units() << " of " << LoadBudget(next, over);
     ExpectSameAsStepByStep(heaviest, true);
 }
 
@@ -1155,7 +1163,7 @@ TEST_F(ParticlesTest, DamagedRecordsCostBoundedWorkInEachUpdate) {
         const std::vector<uint8_t> record = ObjectWriter::Particles(c.common, c.chunk);
         auto system = ReadSystem(record);
         system->m_bVisible = 1;
-        // What the update may spend: the pre-warm at load the most, a frame as long as the pre-warm its
+        // What the update may spend: the load as any (LoadBudget), a frame as long as the pre-warm its
         // seconds' share, another frame an ordinary step's, each with the look at the polygon on top; the
         // last spawn may pass it by what its particles cost, up to their falls' searches.
         const int64_t look = ParticleWork::kCost[ParticleWork::Edge] * CObjParticles::kLookingEdges *
@@ -1165,10 +1173,10 @@ TEST_F(ParticlesTest, DamagedRecordsCostBoundedWorkInEachUpdate) {
             if (update > 0)
                 system->Update(c.frame);
             const ParticleWork& work = system->LastWork();
-            const int64_t budget = update == 0                  ? CObjParticles::kMostRunWork
-                                   : c.frame >= c.chunk.prewarm ? CObjParticles::RunBudget(c.chunk.prewarm)
-                                                                : CObjParticles::kStepWork;
-            const int64_t allowed = budget + look + spawn;
+            const int64_t budget = c.frame >= c.chunk.prewarm ? CObjParticles::RunBudget(c.chunk.prewarm)
+                                                              : CObjParticles::kStepWork;
+            const int64_t allowed =
+                (update == 0 ? LoadBudget(Record{c.what, c.common, c.chunk}, work) : budget + look) + spawn;
             const std::string figures = c.what + ", update " + std::to_string(update) + ": " +
                                         std::to_string(work.Units()) + " units of " +
                                         std::to_string(allowed) + ", " +
