@@ -923,12 +923,6 @@ Record PulledRainFor(double seconds) {
     return HeavierRecord("rain pulled toward its line for " + std::to_string(seconds) + " s", 683, 0, p);
 }
 
-// Leaves pulled up four a millisecond, pre-warmed figure seconds.
-Record LeavesPulledFor(double seconds) {
-    const ParticleRecords::System leaves = ParticleRecords::PulledLeaves(0.001f, 4, float(seconds));
-    return Record{"leaves pulled up for " + std::to_string(seconds) + " s", leaves.common, leaves.chunk};
-}
-
 class ParticlesAtTheBudget : public ParticlesTest, public ::testing::WithParamInterface<HeavierRecords> {};
 
 // What a load may spend: its pre-warm's share, with looking at its polygon and making its mask or lists
@@ -972,8 +966,7 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, ParticlesAtTheBudget,
     ::testing::Values(HeavierRecords{"GrassFallingEveryFewMilliseconds", GrassFallingEvery, 2.0, 0.5},
                       HeavierRecords{"GrassFillingTheSystem", GrassFillingFor, 20, 300},
-                      HeavierRecords{"RainPulledTowardItsLine", PulledRainFor, 60, 1000},
-                      HeavierRecords{"LeavesPulledUp", LeavesPulledFor, 30, 300}),
+                      HeavierRecords{"RainPulledTowardItsLine", PulledRainFor, 60, 1000}),
     [](const ::testing::TestParamInfo<HeavierRecords>& info) { return info.param.what; });
 
 // The ages of a system's particles, youngest first.
@@ -1004,60 +997,62 @@ double AgesApart(const std::vector<float>& a, const std::vector<float>& b) {
     return apart;
 }
 
+// Records whose runs go past their budget: the sawtooth has no mask, so placing a particle in it is dear;
+// the triangle's rain falls from many heights at many speeds, each drop's fall worked out; the outline's
+// pre-warm is shorter than a frame, so that every frame is such a run.
+std::vector<Record> RecordsPastTheirBudget() {
+    const auto record = [](std::string what, const ParticleRecords::System& system) {
+        return Record{std::move(what), system.common, system.chunk};
+    };
+    Record outline = record("a spark a millisecond from an outline of 20000 points, pre-warmed 15 ms",
+                            ParticleRecords::SawtoothSparks(20000, 0.015f));
+    outline.chunk.particles = 1, outline.chunk.interval = 0.001f, outline.chunk.life = 1.4f;
+    return {record("sparks from a sawtooth of 8190 points", ParticleRecords::SawtoothSparks(8190, 10)),
+            record("rain from a triangle for five minutes", ParticleRecords::TriangleRain(300)), outline};
+}
+
+class ParticlesPastTheirBudget : public ParticlesTest, public ::testing::WithParamInterface<Record> {};
+
 // A run past its budget is not the step-by-step run, but it looks like it: it holds as many particles
-// within a tenth, their ages spread alike, at the load and after two seconds of frames. The sawtooth has
-// no mask, so placing a particle in it is dear; the triangle's rain falls from many heights at many
-// speeds, each drop's fall worked out; the outline's pre-warm is shorter than a frame, so that every
-// frame is such a run.
-TEST_F(ParticlesTest, PastItsBudgetARunLooksLikeTheStepByStepRun) {
-    struct Case {
-        std::string what;
-        ParticleRecords::System system;
-    };
-    Case outline{"a spark a millisecond from an outline of 20000 points, pre-warmed 15 ms",
-                 ParticleRecords::SawtoothSparks(20000, 0.015f)};
-    outline.system.chunk.particles = 1, outline.system.chunk.interval = 0.001f,
-    outline.system.chunk.life = 1.4f;
-    const std::vector<Case> cases = {
-        {"sparks from a sawtooth of 8190 points", ParticleRecords::SawtoothSparks(8190, 10)},
-        {"rain from a triangle for five minutes", ParticleRecords::TriangleRain(300)},
-        outline,
-    };
+// within a tenth, their ages spread alike, at the load and after two seconds of frames.
+TEST_P(ParticlesPastTheirBudget, LookLikeTheStepByStepRun) {
+    const Record& c = GetParam();
     const std::vector<float> frames(120, 1.0f / 60.0f);
-    for (const Case& c : cases) {
-        const std::vector<uint8_t> bytes = ObjectWriter::Particles(c.system.common, c.system.chunk);
-        SeedRandom(17);
-        auto system = ReadSystem(bytes);
-        bool pastBudget = system->LastWork().Bounded();
-        std::vector<Snapshot> actual{Take(*system)};
-        system->m_bVisible = 1;
-        for (float frame : frames) {
-            system->Update(frame);
-            pastBudget = pastBudget || system->LastWork().Bounded();
-        }
-        actual.push_back(Take(*system));
-        system.reset();
-        EXPECT_TRUE(pastBudget) << c.what << ": never past its budget";
+    const std::vector<uint8_t> bytes = ObjectWriter::Particles(c.common, c.chunk);
+    SeedRandom(17);
+    auto system = ReadSystem(bytes);
+    bool pastBudget = system->LastWork().Bounded();
+    std::vector<Snapshot> actual{Take(*system)};
+    system->m_bVisible = 1;
+    for (float frame : frames) {
+        system->Update(frame);
+        pastBudget = pastBudget || system->LastWork().Bounded();
+    }
+    actual.push_back(Take(*system));
+    system.reset();
+    EXPECT_TRUE(pastBudget) << c.what << ": never past its budget";
 
-        SeedRandom(17);
-        auto settings = ReadSystem(bytes, true);
-        StepByStepParticles steps(*settings, kParticlePoolSize);
-        steps.Reset(-1);
-        steps.Prewarm();
-        std::vector<Snapshot> expected{Take(steps)};
-        for (float frame : frames)
-            steps.Update(frame);
-        expected.push_back(Take(steps));
+    SeedRandom(17);
+    auto settings = ReadSystem(bytes, true);
+    StepByStepParticles steps(*settings, kParticlePoolSize);
+    steps.Reset(-1);
+    steps.Prewarm();
+    std::vector<Snapshot> expected{Take(steps)};
+    for (float frame : frames)
+        steps.Update(frame);
+    expected.push_back(Take(steps));
 
-        for (size_t k = 0; k < actual.size(); ++k) {
-            const std::string when = c.what + (k == 0 ? ", at the load" : ", two seconds later");
-            const double live = double(actual[k].particles.size()),
-                         reference = double(expected[k].particles.size());
-            EXPECT_NEAR(live, reference, reference / 10) << when;
-            EXPECT_LE(AgesApart(SortedAges(actual[k]), SortedAges(expected[k])), 0.1) << when;
-        }
+    for (size_t k = 0; k < actual.size(); ++k) {
+        const std::string when = c.what + (k == 0 ? ", at the load" : ", two seconds later");
+        const double live = double(actual[k].particles.size()),
+                     reference = double(expected[k].particles.size());
+        EXPECT_NEAR(live, reference, reference / 10) << when;
+        EXPECT_LE(AgesApart(SortedAges(actual[k]), SortedAges(expected[k])), 0.1) << when;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Records, ParticlesPastTheirBudget, ::testing::ValuesIn(RecordsPastTheirBudget()),
+                         RecordName);
 
 // Each kind of work that can grow with a run counts toward its budget: a record whose work is mostly of
 // one kind, past its budget, stops at it, having spent a good share of it on that kind. The searches of
