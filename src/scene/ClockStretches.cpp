@@ -4,6 +4,7 @@
 #include <cmath>
 
 void ClockStretches::Read(const std::vector<float>& clocks) {
+    m_clocks = &clocks;
     m_stretches.clear();
     m_hint = m_holding = 0;
     const auto count = int64_t(clocks.size());
@@ -19,12 +20,23 @@ void ClockStretches::Read(const std::vector<float>& clocks) {
         while (last + 1 < count && stretch.Clock(last + 1) == double(clocks[size_t(last) + 1]))
             ++last;
         stretch.last = last;
+        if (m_stretches.size() == kMostStretches) {
+            m_stretches.clear();
+            return;
+        }
         m_stretches.push_back(stretch);
         k = last + 1;
     }
 }
 
 int64_t ClockStretches::FirstAtOrAfter(double age, double birth, int64_t from) {
+    if (m_stretches.empty()) {
+        const std::vector<float>& clocks = *m_clocks;
+        const auto first = clocks.begin() + std::min<int64_t>(from, int64_t(clocks.size()));
+        return std::partition_point(first, clocks.end(),
+                                    [&](float clock) { return !(clock - birth >= age); }) -
+               clocks.begin();
+    }
     const auto reached = [&](const Stretch& stretch, int64_t k) { return stretch.Clock(k) - birth >= age; };
     const auto end = m_stretches.back().last + 1;
     if (from >= end)
@@ -58,6 +70,12 @@ int64_t ClockStretches::FirstAtOrAfter(double age, double birth, int64_t from) {
 
 double ClockStretches::ShortestStep(int64_t last) const {
     double shortest = INFINITY;
+    if (m_stretches.empty()) {
+        const std::vector<float>& clocks = *m_clocks;
+        for (int64_t k = 0; k < std::min<int64_t>(last, int64_t(clocks.size()) - 1); ++k)
+            shortest = std::min(shortest, double(clocks[size_t(k) + 1]) - double(clocks[size_t(k)]));
+        return shortest;
+    }
     for (size_t i = 0; i < m_stretches.size() && m_stretches[i].first <= last; ++i) {
         const Stretch& stretch = m_stretches[i];
         if (stretch.first < std::min(stretch.last, last))
@@ -70,6 +88,10 @@ double ClockStretches::ShortestStep(int64_t last) const {
 }
 
 const ClockStretches::Stretch& ClockStretches::Holding(int64_t step) {
+    if (m_stretches.empty()) {
+        m_single = Stretch{step, step, double((*m_clocks)[size_t(step)]), 0, 0};
+        return m_single;
+    }
     size_t i = std::min(m_holding, m_stretches.size() - 1);
     while (i + 1 < m_stretches.size() && m_stretches[i].last < step)
         ++i;

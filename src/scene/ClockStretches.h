@@ -6,7 +6,9 @@
 // The clocks at the end of a run's steps, read as stretches over which they go up by one same amount (the
 // float additions of one interval give the same sum throughout a binade of the clock, so a run of
 // minutes has a few dozen): the first step to reach a time is then worked out within its stretch rather
-// than searched for among the clocks.
+// than searched for among the clocks. Clocks that go up unevenly (each a double sum rounded to a float,
+// where the interval is near the float's unit) would make as many stretches as steps: past so many,
+// they are searched by halves instead, each step its own stretch.
 class ClockStretches {
 public:
     struct Stretch {
@@ -16,9 +18,11 @@ public:
         double Clock(int64_t k) const { return clock + double(k - first) * step; }
     };
 
+    static constexpr size_t kMostStretches = 4096;
+
     // Reads the stretches of clocks, which go up or stay, and are kept by the caller while these are used.
     void Read(const std::vector<float>& clocks);
-    bool Empty() const { return m_stretches.empty(); }
+    bool Known() const { return m_clocks != nullptr; }
     // The first step from `from` on whose clock, less birth (in doubles), is at least age; the number of
     // clocks when none is.
     int64_t FirstAtOrAfter(double age, double birth, int64_t from);
@@ -29,7 +33,9 @@ public:
     const Stretch& Holding(int64_t step);
 
 private:
-    std::vector<Stretch> m_stretches;
+    const std::vector<float>* m_clocks = nullptr;
+    std::vector<Stretch> m_stretches; // none when the clocks are searched by halves
+    Stretch m_single;                 // a step's own stretch, then
     // The stretches the last answer and the last step asked for lay in: the next most often lies there too.
     size_t m_hint = 0, m_holding = 0;
 };

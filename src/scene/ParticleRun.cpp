@@ -857,7 +857,7 @@ int64_t ParticleRun::FirstStepAtOrAfter(double age, double birth, int64_t from) 
 }
 
 ClockStretches& ParticleRun::Stretches() {
-    if (m_stretches.Empty())
+    if (!m_stretches.Known())
         m_stretches.Read(m_clocks);
     return m_stretches;
 }

@@ -229,6 +229,12 @@ TEST(ParticlesDrawnAhead, StepsWorkedOutInStretchesAreThoseLookedFor) {
     for (int k = 0; k < 20000; ++k)
         rounded.push_back(float(3.7 + k * 0.0013));
     runs.push_back(rounded);
+    // A millionth of a second added to 29 s in doubles: the float clocks go up by 0 or 2^-19 unevenly,
+    // more stretches than are kept.
+    std::vector<float> uneven;
+    for (int k = 0; k < 100000; ++k)
+        uneven.push_back(float(29.0 + k * 1e-6));
+    runs.push_back(uneven);
     std::vector<float> stopping{16777000.0f};
     for (int k = 0; k < 3000; ++k)
         stopping.push_back(stopping.back() + 1.0f); // at 2^24, after 216 steps, it stops
