@@ -24,7 +24,7 @@ public:
         Ahead,      // a point's two random draws worked out ahead, with whether it lies inside a polygon
         kKinds
     };
-    static constexpr std::array<int64_t, kKinds> kCost = {5, 30, 3, 5, 8, 5, 1, 3, 20, 15, 8, 38, 1};
+    static constexpr std::array<int64_t, kKinds> kCost = {5, 30, 4, 5, 8, 5, 1, 3, 20, 15, 8, 38, 1};
 
     ParticleWork() = default;
 

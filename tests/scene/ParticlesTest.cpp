@@ -1054,8 +1054,8 @@ TEST_P(ParticlesPastTheirBudget, LookLikeTheStepByStepRun) {
 INSTANTIATE_TEST_SUITE_P(Records, ParticlesPastTheirBudget, ::testing::ValuesIn(RecordsPastTheirBudget()),
                          RecordName);
 
-// Each kind of work that can grow with a run counts toward its budget: a record whose work is mostly of
-// one kind, past its budget, stops at it, having spent a good share of it on that kind. The searches of
+// Each kind of work that can grow with a run counts toward its budget: a record whose work is much of one
+// kind, past its budget, stops at it, having spent at least a fifth of it on that kind. The searches of
 // pulled falls that start at many heights and speeds; the heights of falls whose velocity is no number,
 // looked at every step; where the parabolas of rain from a triangle reach the line; the edges of a
 // sawtooth with no mask; the points drawn ahead in a star, and the particles passed over with them; and
@@ -1088,7 +1088,7 @@ TEST_F(ParticlesTest, EachKindOfWorkCountsTowardTheBudget) {
         const ParticleWork work =
             ReadSystem(ObjectWriter::Particles(c.system.common, c.system.chunk))->LastWork();
         EXPECT_TRUE(work.Bounded());
-        EXPECT_GE(10 * work.UnitsOf(c.kind), work.Units());
+        EXPECT_GE(5 * work.UnitsOf(c.kind), work.Units());
         EXPECT_LE(work.Units(),
                   CObjParticles::kMostRunWork + int64_t(CObjParticles::kMaxDrawnParticles) * 256);
     }
