@@ -60,9 +60,13 @@ void ParticleRun::Run(float total) {
     m_budget = m_work.Budget();
     m_work.Extend(ParticleWork::ExactShare(m_budget));
     s.m_placeUntil = m_work.Budget();
-    const bool planned = PlanExactly(total);
+    // The steps are planned as many as being exact can pay for, or else the last of them for half of the
+    // rest (the other half for their spawns).
+    const int64_t step = ParticleWork::kCost[Kind::Step];
+    const int64_t exactSteps = std::min(kMostSteps, (m_work.Budget() - m_work.Units()) / step);
+    const bool planned = PlanExactly(total, exactSteps);
     if (!planned)
-        PlanLastSteps(total);
+        PlanLastSteps(total, std::clamp<int64_t>((m_budget - m_work.Budget()) / (2 * step), 1, kMostSteps));
     m_draws = s.DrawsPerParticle();
     m_passOver = s.CanPassOver();
     m_targetY = s.AttractionTarget().y;
@@ -82,23 +86,22 @@ void ParticleRun::Run(float total) {
     Commit();
 }
 
-bool ParticleRun::PlanExactly(float total) {
+bool ParticleRun::PlanExactly(float total, int64_t most) {
     // As the pre-warm takes them: an update per interval while what is left is at least an interval,
     // then one of what is left when it is above 0.
     m_clocks.clear();
     // Each of the float subtractions takes off at least nothing and at most twice the interval (it rounds
     // to the nearest float): twice as many whole intervals as fit are more than can be taken.
     const double expected = double(total) / m_interval + 2;
-    if (expected > 2 * double(kMostSteps) + 2)
+    if (expected > 2 * double(most) + 2)
         return false;
-    m_clocks.reserve(expected < double(kMostSteps) + 2 ? size_t(std::max(expected, 2.0))
-                                                       : size_t(kMostSteps) + 2);
+    m_clocks.reserve(expected < double(most) + 2 ? size_t(std::max(expected, 2.0)) : size_t(most) + 2);
     float clock = m_system.m_fClock;
     m_clocks.push_back(clock);
     float left = total;
     for (; left >= m_interval; left -= m_interval) {
-        if (int64_t(m_clocks.size()) > kMostSteps) {
-            m_work.Charge(Kind::Step, kMostSteps);
+        if (int64_t(m_clocks.size()) > most) {
+            m_work.Charge(Kind::Step, most);
             return false;
         }
         clock += m_interval;
@@ -114,7 +117,7 @@ bool ParticleRun::PlanExactly(float total) {
     return true;
 }
 
-void ParticleRun::PlanLastSteps(float total) {
+void ParticleRun::PlanLastSteps(float total, int64_t most) {
     constexpr double kMostCounted = 1e18;
     double steps = std::floor(double(total) / m_interval);
     m_rest = 0;
@@ -122,7 +125,7 @@ void ParticleRun::PlanLastSteps(float total) {
         m_rest = float(std::max(0.0, double(total) - steps * m_interval));
     else
         steps = std::isnan(steps) ? 0 : kMostCounted;
-    m_full = int64_t(std::min(steps, double(kMostSteps)));
+    m_full = int64_t(std::min(steps, double(most)));
     CObjParticles& s = m_system;
     const double passed = steps - double(m_full);
     m_passedSteps = int64_t(passed);

@@ -25,7 +25,7 @@ class FallPath;
 // as the steps would; it places particles in a polygon whose tests are dear where earlier ones started
 // once half of the rest is spent. It stops spawning when the whole budget is spent. A run of more steps
 // than are kept is past its budget from the start: its earlier steps are passed over in whole phases, its
-// clocks counted in doubles.
+// clocks counted in doubles; so is one of more steps than being exact can pay for.
 class ParticleRun {
 public:
     ParticleRun(CObjParticles& system, bool tweens);
@@ -42,11 +42,11 @@ private:
     static constexpr int64_t kUnknown = -1;
 
     // The clock at the end of each step, in the floats the steps would add up; false when there are
-    // more steps than are kept.
-    bool PlanExactly(float total);
-    // The last steps of the time, their clocks counted in doubles from where the earlier ones (passed
-    // over in whole phases) leave the clock.
-    void PlanLastSteps(float total);
+    // more steps than `most`.
+    bool PlanExactly(float total, int64_t most);
+    // The last `most` steps of the time, their clocks counted in doubles from where the earlier ones
+    // (passed over in whole phases) leave the clock.
+    void PlanLastSteps(float total, int64_t most);
     void PassOver(double steps, float& spawnTimer, float& cycleTimer, uint8_t& onPhase);
     double PassPhases(double steps, float& cycleTimer, uint8_t& onPhase);
     double PhaseSteps() const;
