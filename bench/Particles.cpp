@@ -3,7 +3,9 @@
 // the software device, the frame composed on one core; the simulation alone; and the hint ring's
 // emitter of 1000 particles. Then what records no author would write cost to load (their pre-warm) and to
 // update at 10 frames a second, and what records authors write cost to load, the heaviest of them
-// included (see DamagedRecord and PrewarmedRecord). Each load reports the work it counted.
+// included (see DamagedRecord and PrewarmedRecord), and records past their budget (PastBudgetRecord).
+// Each load reports the work it counted, by kind, and the time a unit of it took; the UnitCost cases,
+// each much of one kind of work, tell what a unit of each kind costs.
 #include "core/Random.h"
 #include "platform/DeviceRenderer.h"
 #include "scene/CircleEmitter.h"

@@ -4,8 +4,8 @@
 
 // The work of a particle system's update, counted where and when it is done, each piece as what it
 // costs, against what the update may spend. Its units are about a nanosecond of one core: the cost of
-// each kind was measured with bench_Particles (its UnitCost cases, one for each kind), and a unit of
-// the dearest kind takes no longer than a nanosecond and a fifth there.
+// each kind was measured with bench_Particles (its UnitCost cases, one much of each kind), where a unit
+// of the dearest kind took 1.05 ns (docs/performance.md).
 class ParticleWork {
 public:
     enum Kind {
@@ -18,7 +18,7 @@ public:
         Edge,       // a polygon's edge visited for a test, or a row crossed when its mask is made
         Height,     // a particle's height worked out at a step, or a step's clock compared with a death
         StepFound,  // the first step at which a particle is of an age, found among a run's clocks
-        Path, // a fall's path set up, and where paths of its start and velocity reach the line looked up
+        Path,       // a fall's path set up, and where paths of its start and speed reach the line looked up
         Evaluation, // the path of a fall evaluated, in a search for where it may reach the line
         Reach,      // where a parabola meets the line, worked out from a start and a velocity
         Ahead,      // a point's two random draws worked out ahead, with whether it lies inside a polygon
