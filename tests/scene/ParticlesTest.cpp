@@ -769,6 +769,9 @@ std::vector<Record> RecordsAuthorsWrite() {
     shared("bubbles rising every 10 ms for five minutes", ParticleRecords::RisingBubbles(0.01f, 300));
     shared("bubbles rising every 5 ms for two and a half minutes",
            ParticleRecords::RisingBubbles(0.005f, 150));
+    // Edges that cross 4,194,280 rows in all, of the 2^22 a mask is made for: its making and the run fit.
+    shared("sparks from a sawtooth just inside a mask's most rows",
+           ParticleRecords::SawtoothSparks(8162, 10));
     return records;
 }
 
