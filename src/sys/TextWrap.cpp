@@ -143,27 +143,25 @@ bool StartsPath(std::string_view word) {
     return false;
 }
 
-// A path may hold spaces ("Quorvane Entertainment/Tavrinel 2"): it goes on over the words of its line as long
-// as one of the next few holds a slash, so that a long path is cut once, in its middle, rather than each of
-// its words.
-constexpr size_t kWordsBetweenSlashes = 3;
+bool HoldsSlash(std::string_view word) {
+    return word.find('/') != std::string_view::npos;
+}
 
+// A path may hold spaces ("Quorvane Entertainment/Tavrinel 2"), and where it ends cannot be known: it is
+// taken to go on to the last word with a slash before the next path or the line's end, since the words of a
+// sentence seldom hold one, so that a long path is cut once, in its middle, rather than each of its words.
 std::vector<Stretch> FindStretches(std::string_view text) {
     const std::vector<Word> words = FindWords(text);
+    const auto wordAt = [&](size_t i) { return text.substr(words[i].start, words[i].size); };
     std::vector<Stretch> stretches;
     for (size_t first = 0; first < words.size(); ++first) {
         size_t last = first;
-        for (bool goesOn = StartsPath(text.substr(words[first].start, words[first].size)); goesOn;) {
-            goesOn = false;
-            for (size_t next = last + 1; next < words.size() && next <= last + kWordsBetweenSlashes &&
-                                         words[next].line == words[first].line;
+        if (StartsPath(wordAt(first)))
+            for (size_t next = first + 1;
+                 next < words.size() && words[next].line == words[first].line && !StartsPath(wordAt(next));
                  ++next)
-                if (text.substr(words[next].start, words[next].size).find('/') != std::string_view::npos) {
+                if (HoldsSlash(wordAt(next)))
                     last = next;
-                    goesOn = true;
-                    break;
-                }
-        }
         Stretch stretch;
         stretch.start = words[first].start;
         stretch.size = words[last].start + words[last].size - stretch.start;

@@ -94,7 +94,8 @@ TEST(TextWrapInLines, ShortensTheLongestWordsInTheirMiddleOrElseLeavesOutMiddleL
 TEST(TextWrapInLines, KeepsTheSentenceWholeAndCutsOnlyInsidePaths) {
     std::string folder = "/home/Jos\xC3\xA9/\xEF\xBF\xBDt\xEF\xBF\xBD";
     for (int i = 0; i < 40; ++i)
-        folder += "/folder" + std::to_string(i) + (i % 7 == 0 ? " with spaces" : "") + "\xC3\xA9";
+        folder += "/folder" + std::to_string(i) + (i % 7 == 0 ? " of a player who keeps them deep," : "") +
+                  "\xC3\xA9";
     folder += "/Quorvane Entertainment/Tavrinel 2";
     struct Part {
         std::string text;
