@@ -35,6 +35,9 @@ constexpr int kBoxRoomInLineHeights = 4;
 constexpr int kScreenRoomPixels = 100;
 // Without a font to measure, as many lines as a box of a 12-point font holds on a screen 768 pixels high.
 constexpr int kLinesUnmeasured = 20;
+// Text is measured in pieces of at most this many bytes, each well under the 65,535 pixels an X rectangle
+// holds.
+constexpr size_t kMeasuredPieceBytes = 256;
 // U+2026, where the box's font draws it; three dots where it does not.
 constexpr char kEllipsis[] = "\xE2\x80\xA6";
 constexpr char32_t kEllipsisCharacter = 0x2026;
@@ -201,12 +204,23 @@ bool MessageBoxFont::Measures() const {
     return m_server->fontSet != nullptr;
 }
 
+// An XRectangle's width is 16 bits: a text of thousands of characters, which a long path makes, would wrap
+// around to a small width and pass for one that fits. Core fonts do not kern, so a text is as wide as its
+// pieces; each piece ends between two characters.
 int MessageBoxFont::Width(std::string_view text) const {
     if (!Measures())
         return 0;
-    XRectangle ink{}, logical{};
-    m_server->textExtents(m_server->fontSet, text.data(), static_cast<int>(text.size()), &ink, &logical);
-    return logical.width;
+    int width = 0;
+    while (!text.empty()) {
+        size_t piece = std::min(text.size(), kMeasuredPieceBytes);
+        while (piece < text.size() && (static_cast<unsigned char>(text[piece]) & 0xC0) == 0x80)
+            --piece;
+        XRectangle ink{}, logical{};
+        m_server->textExtents(m_server->fontSet, text.data(), static_cast<int>(piece), &ink, &logical);
+        width += logical.width;
+        text.remove_prefix(piece);
+    }
+    return width;
 }
 
 int MessageBoxFont::ScreenWidth() const {

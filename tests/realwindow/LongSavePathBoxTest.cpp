@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -14,9 +15,9 @@
 
 #include <sys/wait.h>
 
-// A player whose save folder lies 3,000 characters deep: each message box the game shows at start-up names
-// it, and each lies inside a 1024 by 768 screen, with its OK on the screen: a click on OK closes it, and once
-// the last has gone the game opens its window.
+// A player whose save folder lies 3,000 characters deep: the message box the game shows at start-up names
+// it, and lies inside a 1024 by 768 screen, with its OK on the screen: a click on OK closes it, and the game
+// opens its window.
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,6 +48,20 @@ std::string DeepHome(const std::string& under) {
     for (int folder = 0; home.size() + saveFolderInHome.size() < kSaveFolderCharacters; ++folder)
         home += "/saves of a player who keeps them deep, folder " + std::to_string(folder);
     return home;
+}
+
+// Every line of the box's text lies inside it: strips along its left and right edges, narrower than its
+// margins, show nothing but its background.
+bool TextInside(const sys::Image& screen, const XSession::WindowArea& box) {
+    constexpr int kStrip = 8;
+    auto pixel = [&screen](int x, int y) { return screen.pixels[size_t(y) * screen.width + x] & 0xFFFFFF; };
+    const uint32_t background = pixel(box.x + 1, box.y + 1);
+    for (int y = box.y; y < std::min(box.y + box.height, screen.height); ++y)
+        for (int inward = 0; inward < kStrip; ++inward)
+            for (int x : {box.x + inward, box.x + box.width - 1 - inward})
+                if (x >= 0 && x < screen.width && pixel(x, y) != background)
+                    return false;
+    return true;
 }
 
 class RealWindowLongSavePath : public ::testing::TestWithParam<Trouble> {
@@ -109,7 +124,8 @@ TEST_P(RealWindowLongSavePath, EveryBoxLiesInsideTheScreenAndItsOkClosesIt) {
         const pid_t shownBy = session.MessageBoxProcess();
         ASSERT_NE(shownBy, 0) << "no process shows the box";
         sys::Image screen;
-        session.Screenshot(screen, "long-save-path-box-" + std::to_string(closed + 1) + ".png");
+        ASSERT_TRUE(session.Screenshot(screen, "long-save-path-box-" + std::to_string(closed + 1) + ".png"));
+        EXPECT_TRUE(TextInside(screen, box)) << "text runs over the box's edges";
         EXPECT_GE(box.x, 0);
         EXPECT_GE(box.y, 0);
         EXPECT_LE(box.x + box.width, kScreenWidth) << "the box is " << box.width << " wide";
@@ -128,7 +144,9 @@ TEST_P(RealWindowLongSavePath, EveryBoxLiesInsideTheScreenAndItsOkClosesIt) {
         ASSERT_TRUE(gone) << "the box is still up after a click on its OK";
         ASSERT_LT(++closed, 5) << "box after box";
     }
-    EXPECT_GE(closed, 1) << "no message box named the save folder";
+    // One box says it all: why the game runs without saving, or what became of the pipe and why the new
+    // options could not be saved.
+    EXPECT_EQ(closed, 1);
 
     session.SignalGame(SIGTERM);
     int status = 0;
