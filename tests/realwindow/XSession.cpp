@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -253,6 +255,13 @@ bool XSession::StartGame(const std::string& folder, const std::string& program, 
         setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         unsetenv("SDL_VIDEODRIVER");
+        if (m_gameFileSizeLimit >= 0) {
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = rlim_t(m_gameFileSizeLimit);
+            setrlimit(RLIMIT_FSIZE, &limit);
+            signal(SIGXFSZ, SIG_IGN); // an ignored signal stays ignored across exec
+        }
         int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
@@ -279,6 +288,35 @@ bool XSession::GameRunning() {
 void XSession::SignalGame(int signal) {
     if (m_game > 0)
         kill(m_game, signal);
+}
+
+pid_t XSession::MessageBoxProcess() {
+    if (m_game <= 0)
+        return 0;
+    std::error_code error;
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        // pid (name) state parent: the name in brackets may hold spaces and brackets of its own.
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent != m_game)
+            continue;
+        std::ifstream commandLine(entry.path() / "cmdline", std::ios::binary);
+        std::string program, first;
+        if (std::getline(commandLine, program, '\0') && std::getline(commandLine, first, '\0') &&
+            first == "--message-box")
+            return std::stoi(name);
+    }
+    return 0;
 }
 
 bool XSession::WaitForGameEnd(int seconds, int& waitStatus) {

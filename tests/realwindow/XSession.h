@@ -38,9 +38,15 @@ public:
     // (X11) and to a silent one, and HOME and XDG_DATA_HOME in `home`.
     bool StartGame(const std::string& folder, const std::string& program, const std::string& home,
                    std::string& error);
+    // The games started from now on may write files of at most `bytes` bytes, as on a full disk: a write
+    // beyond fails rather than ending the game (SIGXFSZ is ignored). This process's own files are not held.
+    void LimitGameFileSize(long bytes) { m_gameFileSizeLimit = bytes; }
     bool GameRunning();
     // Sends the running game a signal.
     void SignalGame(int signal);
+    // The process that shows the game's message box (the game's program run again to show one box), 0 while
+    // none runs.
+    pid_t MessageBoxProcess();
     // Waits up to `seconds` for the game to end; its wait status (see waitpid), false while it still runs.
     bool WaitForGameEnd(int seconds, int& waitStatus);
     // Opens a small window of another program in the screen's top-left corner and gives it the focus, as a
@@ -64,6 +70,7 @@ public:
     };
     // The visible windows of that title, as they are now.
     std::vector<WindowArea> VisibleWindows(const std::string& title);
+
     // A screenshot of the whole screen.
     bool Screenshot(sys::Image& image, const std::string& keepAs = "");
 
@@ -85,4 +92,5 @@ private:
     pid_t m_otherProgram = -1;
     std::string m_leakSuppressions; // the sanitizers' suppressions for the game, a file of its own
     std::string m_display;
+    long m_gameFileSizeLimit = -1; // none
 };
