@@ -353,10 +353,21 @@ void CScene::Enter(bool fade, bool report) {
 }
 
 void CScene::Reactivate() {
-    if (!m_pPuzzle || !m_pPuzzle->KeepsState())
+    if (!OverlayKeepsState())
         RefreshObjects();
     SyncAmbientSounds();
     OnActivate();
+}
+
+bool CScene::OverlayKeepsState() const {
+    return m_pPuzzle && m_pPuzzle->KeepsState();
+}
+
+void CScene::RefreshKeepingOverlayState() {
+    if (OverlayKeepsState())
+        RefreshTheBar();
+    else
+        RefreshObjects();
 }
 
 // The bar's buttons follow the scene they are shown with. A message box or a form over a room does not show

@@ -64,6 +64,9 @@ public:
     void Enter(bool fade, bool report);
     void Reactivate();
     void RefreshObjects();
+    // What the scene shows follows the tags and items again, as on entering it, and the bar follows it; an
+    // overlay that keeps its own state keeps its objects as they are.
+    void RefreshKeepingOverlayState();
     void RunEnterEvent();
     void StoreSceneInProfile();
     void SyncAmbientSounds();
@@ -151,6 +154,8 @@ protected:
     void ShakeStep(float seconds);
     void UpdateMovie(float seconds);
     void RefreshTheBar();
+    // The overlay sets its objects' visibility itself (a hidden-object game's finds, a lock's parts).
+    bool OverlayKeepsState() const;
 
     char m_szPath[256] = {};
     char m_szPuzzleSpec[32] = {};

@@ -108,8 +108,21 @@ void CSceneManager::ReportUnreadableScene(const char* name) {
                      "\" could not be opened: the game's data is damaged or incomplete.");
     const CScene* shown = GetTopShownScene();
     const CPuzzle* overlay = shown ? shown->GetPuzzle() : nullptr;
-    if (!shown || shown->IsMovieOnly() || (overlay && overlay->IsDeadEnd()))
+    if (!shown || shown->IsMovieOnly() || (overlay && overlay->IsDeadEnd())) {
         EndGameOnFailure();
+        return;
+    }
+    RefreshStayingScenes();
+}
+
+// The script that asked for the scene may have changed what the scenes show for the new scene's entry to
+// show it, as the chapter's end clears the tag that hid the bar through the farewell, then changes to the
+// credits. With no new scene entered, the scenes that stay show it now, the bar with them; bottom first, so
+// the bar ends with the top scene that shows it.
+void CSceneManager::RefreshStayingScenes() {
+    for (size_t i = 0; i < m_Scenes.size(); ++i)
+        if (!m_Scenes[i]->IsLeaving())
+            m_Scenes[i]->RefreshKeepingOverlayState();
 }
 
 CScene* CSceneManager::GetTopShownScene() const {

@@ -1,6 +1,7 @@
 #include "LuggageRoom.h"
 
 #include "core/EventLoop.h"
+#include "core/NodeInfo.h"
 #include "core/ProfileRecord.h"
 #include "core/State.h"
 #include "game/AppInventory.h"
@@ -17,6 +18,7 @@
 #include "support/GameLooks.h"
 #include "support/PlayScript.h"
 #include "support/SampleGame.h"
+#include "support/SampleGameCopy.h"
 #include "support/SamplePlay.h"
 #include "support/SteppedWindow.h"
 #include "support/TestGame.h"
@@ -613,6 +615,95 @@ TEST(BarAndOverlayEndToEnd, TheOpenedTowerDoorNoLongerSaysItIsSealed) {
     EXPECT_EQ(sealedTooltip, sealedText) << "the door before the amulet";
     EXPECT_FALSE(openTooltip.empty()) << "the open door has no tooltip";
     EXPECT_NE(openTooltip, sealedText) << "the open door still says it is sealed";
+}
+
+namespace {
+
+// The sample's scene file cut at half its length, or taken out of the scenes' pack.
+struct SceneDamage {
+    const char* what;
+    void (*apply)(SampleGameCopy& copy, const std::string& entry);
+};
+constexpr SceneDamage kSceneDamages[] = {
+    {"taken out",
+     [](SampleGameCopy& copy, const std::string& entry) { copy.RemoveEntry("scenes.pak", entry); }},
+    {"cut at half its length",
+     [](SampleGameCopy& copy, const std::string& entry) {
+         std::vector<uint8_t> bytes = copy.Entry("scenes.pak", entry);
+         bytes.resize(bytes.size() / 2);
+         copy.ReplaceEntry("scenes.pak", entry, bytes);
+     }},
+};
+
+std::vector<std::string> MessageTexts(const SteppedWindow& w) {
+    std::vector<std::string> texts;
+    for (const auto& box : w.MessageBoxes())
+        texts.push_back(box.text);
+    return texts;
+}
+
+} // namespace
+
+// The chapter ends, and the credits cannot be opened: their scene is missing or cut short. The player is told
+// which scene could not be opened and stays in the hall, whole: the bar that stepped aside for the farewell
+// is back, and its journal and menu buttons lead on.
+TEST(BarAndOverlayEndToEnd, TheHallStaysWholeWhenTheCreditsCannotOpenAtTheChaptersEnd) {
+    for (const SceneDamage& damage : kSceneDamages) {
+        SCOPED_TRACE(damage.what);
+        SampleGame game;
+        SampleGameCopy copy(SAMPLE_GAME_DIR);
+        damage.apply(copy, "scenes\\menu\\menu_credits.kvi");
+        SavePlayerWithTheAmulet();
+
+        std::vector<std::string> told;
+        bool barBack = false, letterboxGone = false;
+        auto idleInHall = [] { return Ready("room_hall") && !g_pEventLoop->IsBusy(); };
+        auto door = [] { return CentreOf(Find("hs_sealed_door")); };
+        PlayScript script;
+        script.Then(
+            "the main menu", [] { return Ready("menu_main") && !g_pEventLoop->IsBusy(); },
+            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("menu_play"))); }, 3000);
+        script
+            .Then("the hall", idleInHall,
+                  [](SteppedWindow& w) {
+                      ScreenPoint amulet;
+                      if (SlotOf("amulet", amulet))
+                          ClickAt(w, amulet);
+                  })
+            .Then(
+                "the amulet held", [] { return g_pInventory->m_pHeldItem == BarItem("amulet"); },
+                [&](SteppedWindow& w) { ClickAt(w, door()); })
+            .Then(
+                "the door open", [&] { return idleInHall() && Find("door_open")->IsVisible(); },
+                [&](SteppedWindow& w) { ClickAt(w, door()); })
+            .Then(
+                "the keeper's farewell", [] { return Talking("keeper_end", 0); },
+                [](SteppedWindow& w) { w.Click(300, 90); })
+            .Then(
+                "the chapter's end over, in the hall",
+                [&] { return idleInHall() && g_pNodeInfo->GetNodeTag("chapter_done") == 1; },
+                [&](SteppedWindow& w) {
+                    told = MessageTexts(w);
+                    barBack = Bar()->GetBarSprite()->IsVisible();
+                    for (const char* button : {"bar_hint", "bar_journal", "bar_map", "bar_menu"})
+                        barBack = barBack && SampleArrow(button)->IsVisible();
+                    letterboxGone = g_pInterface->GetLetterboxState() == 0;
+                    ClickAt(w, CentreOf(SampleArrow("bar_journal")));
+                })
+            .Then(
+                "the journal", [] { return Ready("journal_base") && !g_pEventLoop->IsBusy(); },
+                [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("journal_close"))); })
+            .Then("back in the hall", idleInHall,
+                  [](SteppedWindow& w) { ClickAt(w, CentreOf(SampleArrow("bar_menu"))); })
+            .Then("the main menu from the bar", [] { return Ready("menu_main"); });
+
+        EXPECT_EQ(PlayFromTheMainMenu(game, script), 0);
+        EXPECT_TRUE(script.Finished()) << "stalled at: " << script.Stalled();
+        ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+        EXPECT_NE(told[0].find("\"menu_credits\" could not be opened"), std::string::npos) << told[0];
+        EXPECT_TRUE(barBack) << "the bar, or a button of it, still hidden";
+        EXPECT_TRUE(letterboxGone);
+    }
 }
 
 // The player opens the journal from the hall's bar and turns to its tasks: the list is written under the
