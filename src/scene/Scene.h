@@ -56,6 +56,9 @@ public:
     // does; IsReadable tells so without loading the scene (no object's picture or sound is loaded).
     bool Load(const char* path);
     static bool IsReadable(const char* path);
+    // Tells the log and the player that the packs lack a scene or cannot give it, in the same words for every
+    // scene; what the player can still do follows, when given.
+    static void TellUnreadable(const char* name, const char* whatIsLeft = nullptr);
     void AddMusic(const char* condition, const char* soundFile);
     void AddEnterEvent(const char* condition, const char* script);
     void AddHint(const char* condition, const char* script);

@@ -10,7 +10,6 @@
 #include "scene/Puzzle.h"
 #include "scene/Scene.h"
 #include "scene/SceneSeams.h"
-#include "sys/Win1252.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -103,9 +102,7 @@ bool CSceneManager::OpenScene(const char* name, const char* argument, bool fade,
 // scene does not count: once the script that played the movie goes on, it holds nothing but black; nor does
 // a screen that has no way on but the one that failed (the splash that sent the player to the main menu).
 void CSceneManager::ReportUnreadableScene(const char* name) {
-    LogFailure("OpenScene - the scene %s cannot be read from the packs", name);
-    PlayerMessageBox("The scene \"" + sys::Win1252ToUtf8(name) +
-                     "\" could not be opened: the game's data is damaged or incomplete.");
+    CScene::TellUnreadable(name);
     const CScene* shown = GetTopShownScene();
     const CPuzzle* overlay = shown ? shown->GetPuzzle() : nullptr;
     if (!shown || shown->IsMovieOnly() || (overlay && overlay->IsDeadEnd())) {

@@ -619,21 +619,37 @@ TEST(BarAndOverlayEndToEnd, TheOpenedTowerDoorNoLongerSaysItIsSealed) {
 
 namespace {
 
-// The sample's scene file cut at half its length, or taken out of the scenes' pack.
+// A scene file of the sample's packs cut at half its length, or taken out of its pack.
 struct SceneDamage {
     const char* what;
-    void (*apply)(SampleGameCopy& copy, const std::string& entry);
+    void (*apply)(SampleGameCopy& copy, const std::string& pack, const std::string& entry);
 };
 constexpr SceneDamage kSceneDamages[] = {
-    {"taken out",
-     [](SampleGameCopy& copy, const std::string& entry) { copy.RemoveEntry("scenes.pak", entry); }},
+    {"taken out", [](SampleGameCopy& copy, const std::string& pack,
+                     const std::string& entry) { copy.RemoveEntry(pack, entry); }},
     {"cut at half its length",
-     [](SampleGameCopy& copy, const std::string& entry) {
-         std::vector<uint8_t> bytes = copy.Entry("scenes.pak", entry);
+     [](SampleGameCopy& copy, const std::string& pack, const std::string& entry) {
+         std::vector<uint8_t> bytes = copy.Entry(pack, entry);
          bytes.resize(bytes.size() / 2);
-         copy.ReplaceEntry("scenes.pak", entry, bytes);
+         copy.ReplaceEntry(pack, entry, bytes);
      }},
 };
+
+// Plays a copy of the sample game whose entry of the pack is damaged, Ann resuming in the hall with the
+// amulet; the script starts with the main menu's Play. WinMain's status.
+int PlayOnADamagedCopy(const SceneDamage& damage, const char* pack, const char* entry, PlayScript& script) {
+    SampleGame game;
+    SampleGameCopy copy(SAMPLE_GAME_DIR);
+    damage.apply(copy, pack, entry);
+    SavePlayerWithTheAmulet();
+    return PlayFromTheMainMenu(game, script);
+}
+
+void PressPlay(PlayScript& script) {
+    script.Then(
+        "the main menu", [] { return Ready("menu_main") && !g_pEventLoop->IsBusy(); },
+        [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("menu_play"))); }, 3000);
+}
 
 std::vector<std::string> MessageTexts(const SteppedWindow& w) {
     std::vector<std::string> texts;
@@ -650,19 +666,12 @@ std::vector<std::string> MessageTexts(const SteppedWindow& w) {
 TEST(BarAndOverlayEndToEnd, TheHallStaysWholeWhenTheCreditsCannotOpenAtTheChaptersEnd) {
     for (const SceneDamage& damage : kSceneDamages) {
         SCOPED_TRACE(damage.what);
-        SampleGame game;
-        SampleGameCopy copy(SAMPLE_GAME_DIR);
-        damage.apply(copy, "scenes\\menu\\menu_credits.kvi");
-        SavePlayerWithTheAmulet();
-
         std::vector<std::string> told;
         bool barBack = false, letterboxGone = false;
         auto idleInHall = [] { return Ready("room_hall") && !g_pEventLoop->IsBusy(); };
         auto door = [] { return CentreOf(Find("hs_sealed_door")); };
         PlayScript script;
-        script.Then(
-            "the main menu", [] { return Ready("menu_main") && !g_pEventLoop->IsBusy(); },
-            [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("menu_play"))); }, 3000);
+        PressPlay(script);
         script
             .Then("the hall", idleInHall,
                   [](SteppedWindow& w) {
@@ -697,12 +706,46 @@ TEST(BarAndOverlayEndToEnd, TheHallStaysWholeWhenTheCreditsCannotOpenAtTheChapte
                   [](SteppedWindow& w) { ClickAt(w, CentreOf(SampleArrow("bar_menu"))); })
             .Then("the main menu from the bar", [] { return Ready("menu_main"); });
 
-        EXPECT_EQ(PlayFromTheMainMenu(game, script), 0);
+        EXPECT_EQ(PlayOnADamagedCopy(damage, "scenes.pak", "scenes\\menu\\menu_credits.kvi", script), 0);
         EXPECT_TRUE(script.Finished()) << "stalled at: " << script.Stalled();
-        ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
-        EXPECT_NE(told[0].find("\"menu_credits\" could not be opened"), std::string::npos) << told[0];
+        EXPECT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+        for (const std::string& text : told)
+            EXPECT_NE(text.find("\"menu_credits\" could not be opened"), std::string::npos) << text;
         EXPECT_TRUE(barBack) << "the bar, or a button of it, still hidden";
         EXPECT_TRUE(letterboxGone);
+    }
+}
+
+// The bar's own scene file is cut short, or the packs lack it. A file that cannot be read is named to the
+// player, in the words that name any scene that cannot be opened; a game without a bar file is a game
+// without a bar. Either way the player plays on without the bar: in the hall, where the bar's menu button
+// would be, Escape leads back to the main menu.
+TEST(BarAndOverlayEndToEnd, AnUnreadableBarIsNamedAndEscapeLeadsToTheMenu) {
+    for (const SceneDamage& damage : kSceneDamages) {
+        SCOPED_TRACE(damage.what);
+        std::vector<std::string> told;
+        PlayScript script;
+        PressPlay(script);
+        script
+            .Then(
+                "the hall", [] { return Ready("room_hall") && !g_pEventLoop->IsBusy(); },
+                [](SteppedWindow& w) { Key(w, 27); })
+            .Then(
+                "the main menu by Escape", [] { return Ready("menu_main"); },
+                [&](SteppedWindow& w) { told = MessageTexts(w); });
+
+        EXPECT_EQ(PlayOnADamagedCopy(damage, "interface.pak", "interface\\uibar.kvi", script), 0);
+        EXPECT_TRUE(script.Finished()) << "stalled at: " << script.Stalled();
+        const bool cut = std::string(damage.what) != "taken out";
+        EXPECT_EQ(told.size(), cut ? 1u : 0u) << ::testing::PrintToString(told);
+        for (const std::string& text : told) {
+            EXPECT_EQ(text.rfind("The scene \"interface\\uibar.kvi\" could not be opened: the game's data is "
+                                 "damaged or incomplete.",
+                                 0),
+                      0u)
+                << text;
+            EXPECT_NE(text.find("Escape"), std::string::npos) << text;
+        }
     }
 }
 
