@@ -1,6 +1,7 @@
 #include "sys/MessageBoxProcess.h"
 
 #include "sys/MessageBoxFont.h"
+#include "sys/X11Errors.h"
 #include "sys/X11MapWatchdog.h"
 
 #include <SDL.h>
@@ -75,7 +76,10 @@ int ShowRequestedBox(const char* caption, const char* text, unsigned long ownerI
     // The owner is the game's window, made by another process: SDL wraps it, so that the box stands over it
     // and in its middle.
     SDL_Window* owner = nullptr;
-    if (ownerId != 0 && SDL_Init(SDL_INIT_VIDEO) == 0)
+    const bool video = ownerId != 0 && SDL_Init(SDL_INIT_VIDEO) == 0;
+    // After SDL's video start-up; the process SDL forks to show the box inherits the handler.
+    TellX11ErrorsAndGoOn();
+    if (video)
         owner = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(ownerId)));
     int shown = ShowSdlBox(caption, lines, owner);
     if (shown != 0 && owner)
