@@ -20,8 +20,9 @@ public:
     // The game's window, which SDL waits, with no time limit, to see mapped.
     explicit X11MapWatchdog(SDL_Window* window);
     // The window of the message box SDL is about to show for this process, under that caption (UTF-8). SDL
-    // hands out no such window: the watchdog finds it by its caption and the process that made it. It stops
-    // once the window has been mapped, so a box the player minimises later stays so.
+    // hands out no such window: the watchdog finds it by its caption among the windows made on the screen
+    // once it watches, which it does when it is made. It stops once the window has been mapped, so a box
+    // the player minimises later stays so.
     explicit X11MapWatchdog(const std::string& boxCaption);
     ~X11MapWatchdog();
     X11MapWatchdog(const X11MapWatchdog&) = delete;
@@ -31,6 +32,9 @@ private:
     // How long a window manager may take to map the window before it is asked again.
     static constexpr std::chrono::milliseconds kMapWait{2000};
 
+    // Starts the watchdog's thread and returns once it watches, or cannot.
+    void Begin();
+    void SayBegun();
     // On the watchdog's thread, with a connection of its own: SDL's is busy waiting.
     void Watch();
     // Waits up to that long for SDL to be done with the window; whether it is.
@@ -41,6 +45,7 @@ private:
     std::string m_boxCaption;  // else what names the box's window
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    bool m_begun = false;
     bool m_shown = false;
     std::thread m_thread;
 };
