@@ -223,6 +223,14 @@ bool XSession::Framed(const std::string& window) {
     return viewable && !parent.empty() && parent != root;
 }
 
+void XSession::EndServer() {
+    if (m_server <= 0)
+        return;
+    kill(m_server, SIGKILL);
+    waitpid(m_server, nullptr, 0);
+    m_server = -1;
+}
+
 bool XSession::StartFluxbox(const std::string& home, std::string& error) {
     m_windowManager = fork();
     if (m_windowManager == 0) {

@@ -25,6 +25,8 @@ public:
     // The same, on a server that offers clients no such extension (its name as the server knows it, such as
     // "X-Resource").
     bool StartServerWithout(const std::string& extension, int width, int height, std::string& error);
+    // Ends the server as a crash does: every client's connection is lost at once.
+    void EndServer();
     // The server's display name (":12"), once it runs.
     const std::string& DisplayName() const { return m_display; }
     // Starts a reparenting window manager (openbox) on the server, as a desktop has one: the game's window
