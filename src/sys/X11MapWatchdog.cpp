@@ -15,8 +15,9 @@ namespace sys {
 namespace {
 
 // libxcb's calls, looked up by name: SDL's X11 driver loads the X libraries itself, so they stay off the link
-// line. libxcb rather than Xlib: looking through other programs' windows, a request may name one that has
-// just gone, and Xlib's answer to that error would end the process.
+// line. libxcb rather than Xlib: looking at other programs' windows, a request may name one that has just
+// gone, and libxcb hands that error back with the request's answer, where Xlib would give it to the handler
+// of the whole process. The watchdog runs on a thread of its own, beside SDL's calls on Xlib.
 class Xcb {
 public:
     Xcb() : m_library(SDL_LoadObject("libxcb.so.1")) {

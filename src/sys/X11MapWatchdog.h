@@ -20,9 +20,9 @@ public:
     // The game's window, which SDL waits, with no time limit, to see mapped.
     explicit X11MapWatchdog(SDL_Window* window);
     // The window of the message box SDL is about to show for this process, under that caption (UTF-8). SDL
-    // hands out no such window: the watchdog finds it by its caption among the windows made on the screen
-    // once it watches, which it does when it is made. It stops once the window has been mapped, so a box
-    // the player minimises later stays so.
+    // hands out no such window, nor marks it with the process that made it: the watchdog takes the newest
+    // window of that caption made on the screen after it, as it hears of every window made from the moment it
+    // returns. It stops once the window has been mapped, so a box the player minimises later stays so.
     explicit X11MapWatchdog(const std::string& boxCaption);
     ~X11MapWatchdog();
     X11MapWatchdog(const X11MapWatchdog&) = delete;
