@@ -71,15 +71,15 @@ int ShowRequestedBox(const char* caption, const char* text, unsigned long ownerI
             sigaction(signal, &action, nullptr);
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Before anything here speaks to the X server: the box's font, SDL's video start-up (whose handler hands
+    // every error on to this one) and the process SDL forks to show the box, which inherits it.
+    TellX11ErrorsAndGoOn();
     // SDL's box is as wide as the text's longest line, and draws what its font lacks as something else.
     const std::string lines = TextForMessageBox(text);
     // The owner is the game's window, made by another process: SDL wraps it, so that the box stands over it
     // and in its middle.
     SDL_Window* owner = nullptr;
-    const bool video = ownerId != 0 && SDL_Init(SDL_INIT_VIDEO) == 0;
-    // After SDL's video start-up; the process SDL forks to show the box inherits the handler.
-    TellX11ErrorsAndGoOn();
-    if (video)
+    if (ownerId != 0 && SDL_Init(SDL_INIT_VIDEO) == 0)
         owner = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(ownerId)));
     int shown = ShowSdlBox(caption, lines, owner);
     if (shown != 0 && owner)

@@ -8,9 +8,9 @@ namespace sys {
 // told on standard error, once for each kind, and the program goes on. Does nothing where there is no Xlib.
 //
 // SDL's video start-up sets a handler of its own, which hands every error on to the handler in force before
-// it (Xlib's, which ends the program); around a few calls SDL sets one for the moment and then puts back
-// whichever was in force. So a program calls this once SDL's video has started, or before it shows a box
-// without it.
+// it (Xlib's, which ends the program, unless this was called first), and its end puts that one back; around a
+// few calls SDL sets one for the moment and then puts back whichever was in force. So this handler gets every
+// error when it is set before SDL's video starts, and is the one in force when it is set after.
 //
 // A connection lost to the server is no such error: Xlib's handler for it tells so and ends the program.
 void TellX11ErrorsAndGoOn();
