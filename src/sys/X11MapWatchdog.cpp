@@ -213,19 +213,19 @@ bool X11MapWatchdog::ShownWithin(std::chrono::milliseconds wait) {
 void X11MapWatchdog::Watch() {
     Xcb xcb;
     int screen = 0;
-    xcb_connection_t* connection =
-        xcb.Loaded() ? xcb.connect(m_displayName.empty() ? nullptr : m_displayName.c_str(), &screen)
-                     : nullptr;
+    m_connection = xcb.Loaded()
+                       ? xcb.connect(m_displayName.empty() ? nullptr : m_displayName.c_str(), &screen)
+                       : nullptr;
+    xcb_connection_t* connection = m_connection;
     const bool connected = connection && !xcb.connectionHasError(connection);
     const xcb_window_t root = connected ? RootOf(xcb, connection, screen) : kNoWindow;
     const bool watching = connected && (m_window || HearOfNewWindows(xcb, connection, root));
     SayBegun();
-    std::vector<xcb_window_t> made;
     auto window = [&] {
         if (m_window)
             return xcb_window_t(m_window);
-        TakeNews(xcb, connection, root, made);
-        return FindBox(xcb, connection, made, m_boxCaption);
+        TakeNews(xcb, connection, root, m_made);
+        return FindBox(xcb, connection, m_made, m_boxCaption);
     };
     if (watching && !ShownWithin(kMapWait)) {
         while (AskAgainUnlessMapped(xcb, connection, window()) && !ShownWithin(kMapWait)) {
@@ -233,6 +233,7 @@ void X11MapWatchdog::Watch() {
     }
     if (connection)
         xcb.disconnect(connection);
+    m_connection = nullptr;
 }
 
 } // namespace sys

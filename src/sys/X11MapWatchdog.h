@@ -5,8 +5,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct SDL_Window;
+struct xcb_connection_t;
 
 namespace sys {
 
@@ -41,8 +43,13 @@ private:
     bool ShownWithin(std::chrono::milliseconds wait);
 
     std::string m_displayName; // empty for the one the environment names
-    uint32_t m_window = 0;     // the X window id, when known from the start
-    std::string m_boxCaption;  // else what names the box's window
+    // What the watchdog's thread holds on the heap is reached from here rather than from its thread's stack
+    // alone: SDL forks the process that shows a box while the watchdog watches, and that copy of the process
+    // has no such thread, so a leak check at its end would take it for lost.
+    xcb_connection_t* m_connection = nullptr;
+    std::vector<uint32_t> m_made; // the root's windows made since the watch began, the newest last
+    uint32_t m_window = 0;        // the X window id, when known from the start
+    std::string m_boxCaption;     // else what names the box's window
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_begun = false;

@@ -29,18 +29,20 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
-// The game's window, found on the screen and drawn into: a pixel of its client area that is not black.
-// False once the game has ended, or after `seconds` (of an idle machine).
+// The game's window, found on the screen and drawn into: its picture has no black in its top corners, which
+// no other window covers (fluxbox puts up a message of its own in the middle of the screen, its bar at the
+// bottom). False once the game has ended, or after `seconds` (of an idle machine).
 bool GameWindowDrawn(XSession& session, int seconds) {
+    auto drawn = [](const sys::Image& screen, int x, int y) {
+        return x >= 0 && y >= 0 && x < screen.width && y < screen.height &&
+               (screen.pixels[size_t(y) * screen.width + x] & 0xFFFFFF) != 0;
+    };
     for (int tries = 0; tries < seconds * kPatience * 4 && session.GameRunning(); ++tries) {
         for (const XSession::WindowArea& area : session.VisibleWindows("Tavrinel 2")) {
             sys::Image screen;
-            if (area.width < 1000 || !session.Screenshot(screen))
-                continue;
-            for (int y = area.y; y < area.y + area.height && y < screen.height; y += 4)
-                for (int x = area.x; x < area.x + area.width && x < screen.width; x += 4)
-                    if ((screen.pixels[size_t(y) * screen.width + x] & 0xFFFFFF) != 0)
-                        return true;
+            if (area.width >= 1000 && session.Screenshot(screen) && drawn(screen, area.x + 8, area.y + 8) &&
+                drawn(screen, area.x + area.width - 8, area.y + 8))
+                return true;
         }
         Sleep(250);
     }
@@ -101,6 +103,8 @@ TEST_F(WindowManagerStart, TheGameStartedWithFluxboxShowsItsWindow) {
         // A manager that did not run would prove nothing.
         std::string error;
         EXPECT_TRUE(session.AwaitWindowManager(10, error)) << error;
+        // Killed: told to terminate, fluxbox may hang in its own handler of the signal.
+        session.EndWindowManager();
     }
 }
 
@@ -126,6 +130,7 @@ TEST_F(WindowManagerStart, AfterABoxThatFluxboxTookOverTheGameShowsItsWindow) {
     session.PressBoxOk(box);
     EXPECT_TRUE(GameWindowDrawn(session, 20)) << ReadText(errors) << session.DescribeScreen();
     EXPECT_LE(XErrorLines(ReadText(errors)).size(), 1u) << ReadText(errors);
+    session.EndWindowManager();
 }
 
 } // namespace

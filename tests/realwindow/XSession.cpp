@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -232,6 +233,11 @@ void XSession::EndServer() {
 }
 
 bool XSession::StartFluxbox(const std::string& home, std::string& error) {
+    // Told to set the wallpaper its style names, fluxbox finds no program to set it with on this machine and
+    // says so in a window of its own, which takes the focus from the game.
+    std::error_code ignored;
+    std::filesystem::create_directories(home + "/.fluxbox", ignored);
+    std::ofstream(home + "/.fluxbox/overlay") << "background: none\n";
     m_windowManager = fork();
     if (m_windowManager == 0) {
         setenv("DISPLAY", m_display.c_str(), 1);
