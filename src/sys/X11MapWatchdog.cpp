@@ -102,7 +102,7 @@ bool HearOfNewWindows(const Xcb& xcb, xcb_connection_t* connection, xcb_window_t
 }
 
 // Takes in what the connection heard since it last looked: `made` holds the root's windows made meanwhile
-// and not yet destroyed, the newest last.
+// and not yet destroyed, the oldest first.
 void TakeNews(const Xcb& xcb, xcb_connection_t* connection, xcb_window_t root,
               std::vector<xcb_window_t>& made) {
     while (xcb_generic_event_t* event = xcb.pollForEvent(connection)) {
@@ -119,9 +119,10 @@ void TakeNews(const Xcb& xcb, xcb_connection_t* connection, xcb_window_t root,
     }
 }
 
-// The box's window: the newest of `made` whose _NET_WM_NAME is the box's caption. SDL gives the box no
-// _NET_WM_PID nor a class to tell its process by; the windows made since the watch began, which began before
-// SDL made the box, are the ones this process may have made. 0 while there is none.
+// The box's window: the first of `made` whose _NET_WM_NAME is the box's caption. SDL gives the box no
+// _NET_WM_PID nor a class to tell its process by; but the watch began just before SDL made the box, so any
+// window of that caption made earlier is another program's, and one made later most likely so. 0 while there
+// is none.
 xcb_window_t FindBox(const Xcb& xcb, xcb_connection_t* connection, const std::vector<xcb_window_t>& made,
                      const std::string& caption) {
     const char nameAtom[] = "_NET_WM_NAME";
@@ -137,8 +138,10 @@ xcb_window_t FindBox(const Xcb& xcb, xcb_connection_t* connection, const std::ve
                                         uint32_t(caption.size() / 4 + 1)));
     xcb_window_t box = kNoWindow;
     for (size_t i = 0; i < made.size(); ++i) {
+        // Every answer is taken, so that none is left waiting on the connection.
         ReplyPtr<xcb_get_property_reply_t> name(xcb.getPropertyReply(connection, names[i], nullptr));
-        if (name && name->format == 8 && size_t(xcb.getPropertyValueLength(name.get())) == caption.size() &&
+        if (box == kNoWindow && name && name->format == 8 &&
+            size_t(xcb.getPropertyValueLength(name.get())) == caption.size() &&
             std::memcmp(xcb.getPropertyValue(name.get()), caption.data(), caption.size()) == 0)
             box = made[i];
     }

@@ -22,7 +22,7 @@ public:
     // The game's window, which SDL waits, with no time limit, to see mapped.
     explicit X11MapWatchdog(SDL_Window* window);
     // The window of the message box SDL is about to show for this process, under that caption (UTF-8). SDL
-    // hands out no such window, nor marks it with the process that made it: the watchdog takes the newest
+    // hands out no such window, nor marks it with the process that made it: the watchdog takes the first
     // window of that caption made on the screen after it, as it hears of every window made from the moment it
     // returns. It stops once the window has been mapped, so a box the player minimises later stays so.
     explicit X11MapWatchdog(const std::string& boxCaption);
@@ -47,7 +47,7 @@ private:
     // alone: SDL forks the process that shows a box while the watchdog watches, and that copy of the process
     // has no such thread, so a leak check at its end would take it for lost.
     xcb_connection_t* m_connection = nullptr;
-    std::vector<uint32_t> m_made; // the root's windows made since the watch began, the newest last
+    std::vector<uint32_t> m_made; // the root's windows made since the watch began, the oldest first
     uint32_t m_window = 0;        // the X window id, when known from the start
     std::string m_boxCaption;     // else what names the box's window
     std::mutex m_mutex;
