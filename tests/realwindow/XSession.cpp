@@ -225,11 +225,15 @@ bool XSession::Framed(const std::string& window) {
 }
 
 void XSession::EndServer() {
-    if (m_server <= 0)
+    Kill(m_server);
+}
+
+void XSession::Kill(pid_t& pid) {
+    if (pid <= 0)
         return;
-    kill(m_server, SIGKILL);
-    waitpid(m_server, nullptr, 0);
-    m_server = -1;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
 }
 
 bool XSession::StartFluxbox(const std::string& home, std::string& error) {
@@ -273,11 +277,7 @@ bool XSession::AwaitWindowManager(int seconds, std::string& error) {
 
 void XSession::EndWindowManager() {
     // Killed, as a crash ends it: openbox told to terminate takes back some of what it announced.
-    if (m_windowManager <= 0)
-        return;
-    kill(m_windowManager, SIGKILL);
-    waitpid(m_windowManager, nullptr, 0);
-    m_windowManager = -1;
+    Kill(m_windowManager);
 }
 
 bool XSession::WindowManagerAnnounced() {

@@ -97,6 +97,8 @@ private:
     // Starts the other program's window at a point of the screen; its window id once it is mapped.
     bool OpenAnotherProgram(int x, int y, std::string& window, std::string& error);
     void Stop(pid_t& pid);
+    // Ends a process at once, as a crash does, and reaps it.
+    void Kill(pid_t& pid);
 
     pid_t m_server = -1;
     pid_t m_windowManager = -1;
