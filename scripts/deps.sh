@@ -13,7 +13,7 @@ packages=(
     clang libclang-rt-14-dev
     fonts-dejavu-core fonts-liberation2
     libx11-dev libxcb1-dev x11proto-dev
-    xvfb xauth xdotool imagemagick openbox x11-utils
+    xvfb xauth xdotool imagemagick openbox fluxbox x11-utils
 )
 
 missing=()

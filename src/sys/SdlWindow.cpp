@@ -4,6 +4,7 @@
 #include "sys/MessageBoxProcess.h"
 #include "sys/SdlPresenter.h"
 #include "sys/Win1252.h"
+#include "sys/X11Errors.h"
 #include "sys/X11MapWatchdog.h"
 #include "sys/X11Server.h"
 
@@ -38,8 +39,11 @@ SdlWindow::SdlWindow() {
     // under X11 when it comes within a moment of the focus.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     m_initialized = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (m_initialized)
+    if (m_initialized) {
         TakeHangUps();
+        // After SDL's video start-up, whose X error handler would end the game on a refused request.
+        TellX11ErrorsAndGoOn();
+    }
 }
 
 SdlWindow::~SdlWindow() {

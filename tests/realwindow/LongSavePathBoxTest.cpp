@@ -131,11 +131,7 @@ TEST_P(RealWindowLongSavePath, EveryBoxLiesInsideTheScreenAndItsOkClosesIt) {
         EXPECT_LE(box.x + box.width, kScreenWidth) << "the box is " << box.width << " wide";
         EXPECT_LE(box.y + box.height, kScreenHeight) << "the box is " << box.height << " high";
 
-        // Its one button, OK, sits in the middle of its bottom row.
-        session.Xdo("mousemove " + std::to_string(box.x + box.width / 2) + " " +
-                    std::to_string(box.y + box.height - 40));
-        Sleep(300);
-        session.Xdo("click 1");
+        session.PressBoxOk(box);
         bool gone = false;
         for (int tries = 0; tries < 5 * kPatience * 4 && !gone; ++tries) {
             Sleep(250);

@@ -56,6 +56,15 @@ void XSession::Stop(pid_t& pid) {
 }
 
 bool XSession::StartServer(int width, int height, std::string& error) {
+    return LaunchServer(width, height, {}, error);
+}
+
+bool XSession::StartServerWithout(const std::string& extension, int width, int height, std::string& error) {
+    return LaunchServer(width, height, {"-extension", extension}, error);
+}
+
+bool XSession::LaunchServer(int width, int height, const std::vector<std::string>& options,
+                            std::string& error) {
     // Xvfb writes the display number it chose to the descriptor it is given, once it accepts clients.
     int fds[2];
     if (pipe(fds) != 0) {
@@ -73,8 +82,12 @@ bool XSession::StartServer(int width, int height, std::string& error) {
         // Without -noreset the server starts afresh whenever its last client leaves, and hangs up on whoever
         // connects meanwhile: a probe of the root window that ends just before openbox connects would make
         // openbox fail to open the display, which a busy machine makes likely.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        std::vector<const char*> arguments = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                                              screen.c_str(), "-nolisten",  "tcp",      "-noreset"};
+        for (const std::string& option : options)
+            arguments.push_back(option.c_str());
+        arguments.push_back(nullptr);
+        execvp("Xvfb", const_cast<char* const*>(arguments.data()));
         _exit(127);
     }
     close(fds[1]);
@@ -212,13 +225,60 @@ bool XSession::Framed(const std::string& window) {
     return viewable && !parent.empty() && parent != root;
 }
 
+void XSession::EndServer() {
+    Kill(m_server);
+}
+
+void XSession::Kill(pid_t& pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+bool XSession::StartFluxbox(const std::string& home, std::string& error) {
+    // Told to set the wallpaper its style names, fluxbox finds no program to set it with on this machine and
+    // says so in a window of its own, which takes the focus from the game.
+    std::error_code ignored;
+    std::filesystem::create_directories(home + "/.fluxbox", ignored);
+    std::ofstream(home + "/.fluxbox/overlay") << "background: none\n";
+    m_windowManager = fork();
+    if (m_windowManager == 0) {
+        setenv("DISPLAY", m_display.c_str(), 1);
+        setenv("HOME", home.c_str(), 1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execlp("fluxbox", "fluxbox", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (m_windowManager < 0) {
+        error = "cannot fork";
+        return false;
+    }
+    return true;
+}
+
+bool XSession::AwaitWindowManager(int seconds, std::string& error) {
+    for (int tries = 0; tries < seconds * kPatience * 10; ++tries) {
+        if (WindowManagerAnnounced())
+            return true;
+        if (m_windowManager <= 0 || waitpid(m_windowManager, nullptr, WNOHANG) == m_windowManager) {
+            m_windowManager = -1;
+            error = "the window manager ended before it announced itself (is it installed? scripts/deps.sh "
+                    "installs it)";
+            return false;
+        }
+        Sleep(100);
+    }
+    error = "the window manager did not announce itself";
+    return false;
+}
+
 void XSession::EndWindowManager() {
     // Killed, as a crash ends it: openbox told to terminate takes back some of what it announced.
-    if (m_windowManager <= 0)
-        return;
-    kill(m_windowManager, SIGKILL);
-    waitpid(m_windowManager, nullptr, 0);
-    m_windowManager = -1;
+    Kill(m_windowManager);
 }
 
 bool XSession::WindowManagerAnnounced() {
@@ -264,6 +324,11 @@ bool XSession::StartGame(const std::string& folder, const std::string& program, 
         }
         int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
+        if (!m_gameErrors.empty()) {
+            const int errors = open(m_gameErrors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            if (errors >= 0)
+                dup2(errors, STDERR_FILENO);
+        }
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -445,6 +510,24 @@ std::vector<XSession::WindowArea> XSession::VisibleWindows(const std::string& ti
             areas.push_back(area);
     }
     return areas;
+}
+
+bool XSession::FindBox(const std::string& caption, WindowArea& box, int timeoutSeconds) {
+    for (int tries = 0; tries < timeoutSeconds * kPatience * 4; ++tries) {
+        for (const WindowArea& area : VisibleWindows(caption))
+            if (area.width < 1000) {
+                box = area;
+                return true;
+            }
+        Sleep(250);
+    }
+    return false;
+}
+
+void XSession::PressBoxOk(const WindowArea& box) {
+    Xdo("mousemove " + std::to_string(box.x + box.width / 2) + " " + std::to_string(box.y + box.height - 40));
+    Sleep(300);
+    Xdo("click 1");
 }
 
 bool XSession::Screenshot(sys::Image& image, const std::string& keepAs) {
