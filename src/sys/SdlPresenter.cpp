@@ -1,6 +1,7 @@
 #include "sys/SdlPresenter.h"
 
 #include "sys/Device.h"
+#include "sys/GammaMap.h"
 #include "sys/SdlWindow.h"
 #include "sys/X11Server.h"
 
@@ -17,17 +18,11 @@ void CopyRows(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, cons
     for (int y = area.top; y < area.bottom; ++y) {
         const uint8_t* from = src + static_cast<size_t>(y) * srcPitch + static_cast<size_t>(area.left) * 4;
         uint8_t* to = dst + static_cast<size_t>(y - area.top) * dstPitch;
-        size_t bytes = static_cast<size_t>(area.Width()) * 4;
-        if (!gamma) {
-            std::memcpy(to, from, bytes);
-            continue;
-        }
-        for (size_t i = 0; i < bytes; i += 4) { // byte 3 of each little-endian pixel is alpha
-            to[i] = gamma[from[i]];
-            to[i + 1] = gamma[from[i + 1]];
-            to[i + 2] = gamma[from[i + 2]];
-            to[i + 3] = from[i + 3];
-        }
+        if (gamma)
+            MapThroughGamma(reinterpret_cast<const uint32_t*>(from), reinterpret_cast<uint32_t*>(to),
+                            area.Width(), gamma);
+        else
+            std::memcpy(to, from, static_cast<size_t>(area.Width()) * 4);
     }
 }
 
