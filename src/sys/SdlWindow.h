@@ -2,7 +2,9 @@
 #include "sys/KeyTranslator.h"
 #include "sys/Window.h"
 
+#include <cstdint>
 #include <deque>
+#include <set>
 
 struct SDL_Window;
 struct SDL_Cursor;
@@ -45,6 +47,12 @@ private:
     void Translate(const SDL_Event& e);
     bool TakeQueued(Event& event);
     void TakeHangUps();
+    // Takes out of SDL's queue the presses, key presses and typed text that arrived after `since` (SDL's
+    // ticks), noting the buttons and keys so pressed.
+    void DropInputSince(uint32_t since);
+    // Whether an event is the release, or a key's repeat, of a button or key pressed while a box was up; the
+    // release ends that press.
+    bool EndsDroppedPress(const SDL_Event& e);
 
     bool m_initialized = false;
     SDL_Window* m_window = nullptr;
@@ -56,6 +64,9 @@ private:
     bool m_pointerInside = false; // between the window's enter and leave events
     unsigned m_repaints = 0;      // exposures and mode changes: the presenter must send its picture again
     bool m_takesHangUps = false;  // this window's handler answers SIGHUP, until it goes
+    // Buttons (SDL's numbers) and keys (scancodes) pressed while a message box was up, until their release.
+    std::set<int> m_buttonsPressedInBox;
+    std::set<int> m_keysPressedInBox;
 };
 
 } // namespace sys
