@@ -94,7 +94,7 @@ bool SdlPresenter::PresentOnSurface(const uint32_t* pixels, int pitchBytes, cons
     SurfaceSender::Surface memory;
     if (locked)
         memory = SurfaceSender::Surface{static_cast<uint32_t*>(surface->pixels), surface->pitch,
-                                        Size{surface->w, surface->h}};
+                                        Shown(Size{surface->w, surface->h})};
     const Rect area =
         m_surface.Send(locked ? &memory : nullptr, Repaints(), pixels, pitchBytes, visible, gamma, changed);
     if (!locked)
@@ -132,9 +132,11 @@ bool SdlPresenter::PresentThroughTexture(const uint32_t* pixels, int pitchBytes,
     SDL_UnlockTexture(m_texture);
     // The back buffer holds nothing defined after a present: the whole picture is drawn each time.
     const SDL_Rect area{visible.left, visible.top, visible.Width(), visible.Height()};
+    const Size output = OutputSize();
+    const SDL_Rect shown{0, 0, output.width, output.height};
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
-    SDL_RenderCopy(m_renderer, m_texture, &area, nullptr);
+    SDL_RenderCopy(m_renderer, m_texture, &area, &shown);
     SDL_RenderPresent(m_renderer);
     Pace();
     return true;
@@ -159,7 +161,11 @@ Size SdlPresenter::OutputSize() const {
     } else if (SDL_Surface* surface = m_onSurface ? UsableSurface() : nullptr) {
         size = Size{surface->w, surface->h};
     }
-    return size;
+    return Shown(size);
+}
+
+Size SdlPresenter::Shown(Size output) const {
+    return m_owner ? m_owner->ShownPart(output) : output;
 }
 
 bool SdlPresenter::IsFullscreen() const {

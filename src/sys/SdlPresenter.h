@@ -46,6 +46,8 @@ public:
 private:
     // The window's own surface, when it holds pixels of the device's layout; null otherwise.
     SDL_Surface* UsableSurface() const;
+    // The part of an output of that size that the window shows.
+    Size Shown(Size output) const;
     // The window's count of repaints asked for.
     unsigned Repaints() const { return m_repaints ? *m_repaints : 0u; }
     bool PresentOnSurface(const uint32_t* pixels, int pitchBytes, const Rect& visible, const uint8_t* gamma,

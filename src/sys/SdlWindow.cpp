@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -88,6 +89,7 @@ bool SdlWindow::Open(const WindowSettings& settings) {
                                 SDL_WINDOWPOS_CENTERED, settings.clientWidth, settings.clientHeight, flags);
     if (!m_window)
         return false;
+    m_serverSize = std::make_unique<X11WindowSize>(m_window);
     {
         X11MapWatchdog watchdog(m_window);
         SDL_ShowWindow(m_window);
@@ -104,6 +106,7 @@ void SdlWindow::Close() {
         m_presenter->WindowClosing();
     m_presenter = nullptr;
     SDL_StopTextInput();
+    m_serverSize.reset();
     SDL_DestroyWindow(m_window);
     m_window = nullptr;
 }
@@ -112,6 +115,9 @@ bool SdlWindow::SetFullscreen(bool fullscreen, int clientWidth, int clientHeight
     if (!m_window || (fullscreen && !X11MakesWindowsFullscreen(m_window)))
         return false;
     ++m_repaints;
+    // The window manager gives the window its new size when it gets to it: until it has, the size SDL asked
+    // for is the one to go by.
+    m_serverSize->Forget();
     if (fullscreen)
         return SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
     if (SDL_SetWindowFullscreen(m_window, 0) != 0)
@@ -133,7 +139,15 @@ Size SdlWindow::ClientSize() const {
     Size size;
     if (m_window)
         SDL_GetWindowSize(m_window, &size.width, &size.height);
-    return size;
+    // Where the picture is shown: SDL's surface for the window has SDL's idea of its size.
+    return ShownPart(size);
+}
+
+Size SdlWindow::ShownPart(Size output) const {
+    Size server;
+    if (!m_window || !m_serverSize->Known(server))
+        return output;
+    return Size{std::min(output.width, server.width), std::min(output.height, server.height)};
 }
 
 bool SdlWindow::TakeQueued(Event& event) {

@@ -1,9 +1,11 @@
 #pragma once
 #include "sys/KeyTranslator.h"
 #include "sys/Window.h"
+#include "sys/X11WindowSize.h"
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <set>
 
 struct SDL_Window;
@@ -42,6 +44,9 @@ public:
 
     // Called by the presenter this window made when it is destroyed first.
     void PresenterGone(const SdlPresenter* presenter);
+    // The part of an output (a surface or a renderer's output, in pixels) that the window shows: the whole of
+    // it, unless the window system gave the window a smaller size than SDL sized the output for.
+    Size ShownPart(Size output) const;
 
 private:
     void Translate(const SDL_Event& e);
@@ -56,6 +61,7 @@ private:
 
     bool m_initialized = false;
     SDL_Window* m_window = nullptr;
+    std::unique_ptr<X11WindowSize> m_serverSize; // while the window is open
     SdlPresenter* m_presenter = nullptr; // the one presenter that shows this window, told when it closes
     SDL_Cursor* m_cursors[3] = {};
     std::deque<Event> m_queue;

@@ -1,7 +1,6 @@
 #include "RealWindowFixture.h"
 
 #include "support/SampleGameCopy.h"
-#include "support/SamplePlay.h"
 
 // A click or a key made on the game's window while one of its message boxes is up is not acted on once the
 // box is closed: the player made it while the game could not answer, most likely to reach the box.
@@ -9,22 +8,6 @@ namespace {
 
 class InputDuringBox : public RealWindow {
 protected:
-    // Ann resumes in the keeper's hall, met and with tips off, full screen: Play leads straight there.
-    void SaveHallPlayer() {
-        ScopedEnv dataHome{"XDG_DATA_HOME", home.Str() + "/data"};
-        std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", "Tavrinel 2");
-        CState state;
-        PlayerInTheHall(state);
-        state.SaveProfile();
-        state.m_options.fullScreen = 1;
-        state.SaveOptions();
-    }
-    // The hall, undimmed and with its bar: the garden door's night window and the bar's gold edge.
-    bool HallShown(const sys::Image& s) const {
-        return Near(s, window, 1110, 300, {24, 42, 72}, 30) && Near(s, window, 20, 672, {192, 160, 96}, 30);
-    }
-    // The journal over the hall: its parchment where the hall has the garden door's night window.
-    bool JournalShown(const sys::Image& s) const { return Near(s, window, 1110, 300, {236, 225, 196}, 30); }
     // The pointer rests on the keeper in the hall, and the game draws its talk cursor (a white bubble) there.
     bool TalkCursorOnTheKeeper(const sys::Image& s) const {
         return HallShown(s) && Near(s, window, 833 + 18, 525 + 5, {248, 244, 232}, 30);
@@ -84,7 +67,7 @@ TEST_F(InputDuringBox, AClickOrAKeyMadeWhileTheBoxIsUpIsNotActedOnAfterItsOk) {
     ASSERT_FALSE(desk.empty());
     game.ReplaceEntry("scenes.pak", "scenes\\room\\room_desk.kvi",
                       std::vector<uint8_t>(desk.begin(), desk.begin() + desk.size() / 2));
-    SaveHallPlayer();
+    SaveStartInTheHall(true);
     ASSERT_NO_FATAL_FAILURE(StartGameIn(game.Str(), 1366, 768, false));
     ASSERT_TRUE(ReachMainMenu()) << "no main menu";
     Click(683, 328); // Play

@@ -19,6 +19,7 @@
 #include "app/App.h"
 #include "core/State.h"
 #include "support/ImageWriter.h"
+#include "support/SamplePlay.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
@@ -118,16 +119,29 @@ protected:
     // The options the game finds, and when `player` is given a saved player in the first slot, so that the
     // logos lead straight to the main menu.
     void SaveStart(bool fullscreen, const char* player = nullptr) {
-        ScopedEnv dataHome{"XDG_DATA_HOME", home.Str() + "/data"};
-        std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", "Tavrinel 2");
-        CState state;
-        state.m_options.fullScreen = fullscreen ? 1 : 0;
-        if (player) {
+        SaveStartWith(fullscreen, [player](CState& state) {
+            if (!player)
+                return;
             ProfileRecord& profile = state.GetCurrentProfile();
             profile.Clear();
             std::snprintf(profile.name, sizeof profile.name, "%s", player);
             state.SaveProfile();
-        }
+        });
+    }
+    // The options, and Ann resuming in the keeper's hall, met and with tips off: Play leads straight there.
+    void SaveStartInTheHall(bool fullscreen) {
+        SaveStartWith(fullscreen, [](CState& state) {
+            PlayerInTheHall(state);
+            state.SaveProfile();
+        });
+    }
+    // The options the game finds, after whatever `save` saves in the game's save folder.
+    void SaveStartWith(bool fullscreen, const std::function<void(CState&)>& save) {
+        ScopedEnv dataHome{"XDG_DATA_HOME", home.Str() + "/data"};
+        std::snprintf(g_szGameTitle, sizeof g_szGameTitle, "%s", "Tavrinel 2");
+        CState state;
+        state.m_options.fullScreen = fullscreen ? 1 : 0;
+        save(state);
         state.SaveOptions();
     }
     // An X server with a screen of that size, a window manager if asked, and the game of `folder` in it, its
@@ -180,6 +194,15 @@ protected:
             10, keepAs))
             << "losing the focus did not pause the game";
     }
+    // The keeper's hall with its bar, across the whole picture: the garden door's night window and the lines
+    // of the bar's Menu button on the right, the bar's gold edge on the left.
+    bool HallShown(const sys::Image& s) const {
+        return Near(s, window, 1110, 300, {24, 42, 72}, 30) &&
+               Near(s, window, 1165, 730, {240, 216, 160}, 40) &&
+               Near(s, window, 20, 672, {192, 160, 96}, 30);
+    }
+    // The journal: its parchment where the hall has the garden door's night window.
+    bool JournalShown(const sys::Image& s) const { return Near(s, window, 1110, 300, {236, 225, 196}, 30); }
     // The options dialog: its music slider's gold knob.
     bool OptionsShown(const sys::Image& s) const { return Near(s, window, 793, 275, {240, 208, 144}, 60); }
     // The message dialog: the gold left end of its OK button.
