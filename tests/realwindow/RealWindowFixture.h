@@ -166,16 +166,18 @@ protected:
         window = GameWindow{client.x - std::max(0, 1366 - client.width) / 2, client.y,
                             std::max(1.0, client.width / 1366.0), client.height / 768.0};
     }
-    // Past the logos to the main menu of a saved player, a key for each. A logo also goes by itself after a
-    // few seconds, which a busy machine may spend between two screenshots: a key goes whenever the menu is
-    // not there yet.
+    // Past the logos to the main menu of a saved player: a key goes whenever a screenshot does not show the
+    // menu yet. A logo takes a key once it has faded in, and the keys made while one fades, or once the menu
+    // is on its way, do nothing; a logo also goes by itself after a few seconds.
     bool ReachMainMenu() {
         // The keys go where the pointer is.
         session.Xdo("mousemove " + std::to_string(window.x + 683) + " " + std::to_string(window.y + 600));
-        for (int keys = 0; keys < 20; ++keys) {
-            if (WaitFor([&](const sys::Image& s) { return MenuShown(s); }, 3))
+        for (int tries = 0; tries < 30 * kPatience * 2 && session.GameRunning(); ++tries) {
+            sys::Image screen;
+            if (session.Screenshot(screen) && MenuShown(screen))
                 return true;
             Keys("space");
+            Sleep(250);
         }
         return false;
     }
