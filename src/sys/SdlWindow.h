@@ -53,7 +53,7 @@ private:
     bool TakeQueued(Event& event);
     void TakeHangUps();
     // Takes out of SDL's queue the presses, key presses and typed text that arrived after `since` (SDL's
-    // ticks), noting the buttons and keys so pressed.
+    // ticks), noting the buttons and keys so pressed, and the releases of what was pressed so before.
     void DropInputSince(uint32_t since);
     // Whether an event is the release, or a key's repeat, of a button or key pressed while a box was up; the
     // release ends that press.
