@@ -1,6 +1,6 @@
 #include "sys/HeadlessPresenter.h"
 
-#include "sys/GammaMap.h"
+#include "sys/GammaMapper.h"
 #include "sys/HeadlessWindow.h"
 
 #include <cstddef>
@@ -16,7 +16,7 @@ bool HeadlessPresenter::Present(const uint32_t* pixels, int pitchBytes, const Re
     int cx = (visible.left + visible.right) / 2, cy = (visible.top + visible.bottom) / 2;
     uint32_t centre = pixels[static_cast<size_t>(cy) * (pitchBytes / 4) + cx];
     if (gamma)
-        MapThroughGamma(&centre, &centre, 1, gamma);
+        GammaMapper().Map(&centre, &centre, 1, gamma);
     m_window.RecordPresent(
         HeadlessWindow::PresentRecord{visible, gamma != nullptr, centre, !changed.IsEmpty(), changed});
     return true;

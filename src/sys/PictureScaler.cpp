@@ -1,7 +1,5 @@
 #include "sys/PictureScaler.h"
 
-#include "sys/GammaMap.h"
-
 #include <algorithm>
 #include <cstring>
 #if defined(__x86_64__)
@@ -182,8 +180,7 @@ void PictureScaler::Scale(const uint32_t* picture, int picturePitch, uint32_t* o
             const uint32_t* from = pictureRow(m_rows[static_cast<size_t>(y)].first) + m_visible.left;
             uint32_t* out = outputRow(y);
             if (gamma) {
-                MapThroughGamma(from + part.left, out + part.left, part.Width(), gamma,
-                                m_loops == Loops::Widest);
+                m_gamma.Map(from + part.left, out + part.left, part.Width(), gamma);
                 from = out;
             }
             CopyOpaque(from, out, part.left, part.right);
@@ -216,7 +213,7 @@ const uint32_t* PictureScaler::Mapped(int y, int keep, const uint32_t* from, int
     MappedRow& slot = m_mapped[0].y == keep ? m_mapped[1] : m_mapped[0];
     if (slot.pixels.size() < static_cast<size_t>(count))
         slot.pixels.resize(static_cast<size_t>(count));
-    MapThroughGamma(from, slot.pixels.data(), count, gamma, m_loops == Loops::Widest);
+    m_gamma.Map(from, slot.pixels.data(), count, gamma);
     slot.y = y;
     return slot.pixels.data();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "sys/GammaMapper.h"
 #include "sys/Geometry.h"
 
 #include <cstddef>
@@ -13,13 +14,14 @@ namespace sys {
 // place only. Pixels are 0xAARRGGBB; the output's alpha is opaque.
 class PictureScaler {
 public:
-    // The loops that scale: the widest the processor runs (eight output pixels at a time with AVX2, and
-    // sixteen picture pixels mapped through a gamma table with AVX-512 VBMI), two pixels at a time (four
-    // where the picture is shown at its own size), or one. Every choice gives the same pixels; tests compare
-    // them.
+    // The loops that scale: the widest the processor runs (eight output pixels at a time with AVX2, and the
+    // gamma table's widest, see GammaMapper), two pixels at a time (four where the picture is shown at its
+    // own size), or one. Every choice gives the same pixels; tests compare them.
     enum class Loops { Widest, TwoPixels, OnePixel };
 
-    explicit PictureScaler(Loops loops = Loops::Widest) : m_loops(loops) {}
+    explicit PictureScaler(Loops loops = Loops::Widest)
+        : m_loops(loops),
+          m_gamma(loops == Loops::Widest ? GammaMapper::Loops::Widest : GammaMapper::Loops::OnePixel) {}
 
     // The part of the picture shown (not empty) and the output's size in pixels.
     void Fit(const Rect& visible, Size output);
@@ -66,6 +68,7 @@ private:
     };
 
     Loops m_loops;
+    GammaMapper m_gamma;
     Rect m_visible;
     Size m_output;
     bool m_identity = false; // the picture's pixels are the output's

@@ -1,7 +1,6 @@
 #include "sys/SdlPresenter.h"
 
 #include "sys/Device.h"
-#include "sys/GammaMap.h"
 #include "sys/SdlWindow.h"
 #include "sys/X11Server.h"
 
@@ -12,19 +11,6 @@ namespace sys {
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
-
-void CopyRows(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, const Rect& area,
-              const uint8_t* gamma) {
-    for (int y = area.top; y < area.bottom; ++y) {
-        const uint8_t* from = src + static_cast<size_t>(y) * srcPitch + static_cast<size_t>(area.left) * 4;
-        uint8_t* to = dst + static_cast<size_t>(y - area.top) * dstPitch;
-        if (gamma)
-            MapThroughGamma(reinterpret_cast<const uint32_t*>(from), reinterpret_cast<uint32_t*>(to),
-                            area.Width(), gamma);
-        else
-            std::memcpy(to, from, static_cast<size_t>(area.Width()) * 4);
-    }
-}
 
 } // namespace
 
@@ -140,6 +126,19 @@ bool SdlPresenter::PresentThroughTexture(const uint32_t* pixels, int pitchBytes,
     SDL_RenderPresent(m_renderer);
     Pace();
     return true;
+}
+
+void SdlPresenter::CopyRows(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, const Rect& area,
+                            const uint8_t* gamma) {
+    for (int y = area.top; y < area.bottom; ++y) {
+        const uint8_t* from = src + static_cast<size_t>(y) * srcPitch + static_cast<size_t>(area.left) * 4;
+        uint8_t* to = dst + static_cast<size_t>(y - area.top) * dstPitch;
+        if (gamma)
+            m_gamma.Map(reinterpret_cast<const uint32_t*>(from), reinterpret_cast<uint32_t*>(to),
+                        area.Width(), gamma);
+        else
+            std::memcpy(to, from, static_cast<size_t>(area.Width()) * 4);
+    }
 }
 
 void SdlPresenter::Pace() {
