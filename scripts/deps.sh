@@ -9,6 +9,7 @@ packages=(
     libsdl2-dev libpixman-1-dev libfreetype-dev libfontconfig-dev
     libogg-dev libtheora-dev libstb-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libxrandr-dev
     dpkg-dev patch
     clang libclang-rt-14-dev
     fonts-dejavu-core fonts-liberation2

@@ -540,21 +540,14 @@ TEST(BarAndOverlayEndToEnd, ANewPlayersBarStartsAtItsFirstPlace) {
 
 namespace {
 
-// Slots of the sample's tags and items in a node 1 profile, as its tables list them.
-constexpr int kHallSeenTag = 5, kMetKeeperTag = 6, kAmuletItem = 8;
+// Slot of the sample's amulet in a node 1 profile, as its tables list it.
+constexpr int kAmuletItem = 8;
 
 // Ann resumes in the keeper's hall with tips off, the keeper met, the whole amulet (three parts) in the
 // bar's first place and the hint meter at the charge.
 void SavePlayerWithTheAmulet(uint8_t hintCharge = 0) {
     CState state;
-    state.NewGame();
-    ProfileRecord& player = state.GetCurrentProfile();
-    std::snprintf(player.name, kProfileNameSize, "%s", "Ann");
-    std::snprintf(player.sceneName, sizeof player.sceneName, "%s", "room_hall");
-    player.node = 1;
-    player.tutorial = 0;
-    player.tags[kHallSeenTag] = 1;
-    player.tags[kMetKeeperTag] = 1;
+    ProfileRecord& player = PlayerInTheHall(state);
     player.itemStates[kAmuletItem] = 1;
     player.itemValues[kAmuletItem] = 0x07;
     player.hintCharge = hintCharge;
