@@ -1,7 +1,9 @@
 // A typical frame of the game composed three ways: through the drawing device (on one core, and in
 // bands on every core), as the same work in plain pixman composites, and through SDL's software
 // renderer; the frame again with only a pulsing cursor changing; and the whole picture scaled for a
-// full screen by the presenter's scaler and by SDL's software renderer.
+// full screen by the presenter's scaler (at the default brightness and at another) and by SDL's software
+// renderer.
+#include "platform/Display.h"
 #include "support/TypicalFrame.h"
 #include "sys/Device.h"
 #include "sys/PictureScaler.h"
@@ -9,6 +11,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <array>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <fstream>
@@ -92,16 +95,31 @@ const std::vector<uint32_t>& WholePicture() {
 constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
 
 // The whole picture scaled for a full screen of 1920 by 1080 by the presenter's scaler, as where there is
-// no graphics card a frame that changes everything (a fade) is shown.
-void ScaleWholePicture(benchmark::State& state) {
+// no graphics card a frame that changes everything (a fade) is shown, through a gamma table when one is
+// given.
+void ScaleWholePictureThrough(benchmark::State& state, const uint8_t* gamma) {
     sys::PictureScaler scaler;
     scaler.Fit(sys::Rect{0, 0, kWidth, kHeight}, sys::Size{kScreenWidth, kScreenHeight});
     std::vector<uint32_t> screen(static_cast<size_t>(kScreenWidth) * kScreenHeight);
     for (auto _ : state) {
         scaler.Scale(WholePicture().data(), kWidth * 4, screen.data(), kScreenWidth * 4,
-                     sys::Rect{0, 0, kScreenWidth, kScreenHeight}, nullptr);
+                     sys::Rect{0, 0, kScreenWidth, kScreenHeight}, gamma);
         benchmark::DoNotOptimize(screen[static_cast<size_t>(kScreenWidth) * 540 + 960]);
     }
+}
+
+void ScaleWholePicture(benchmark::State& state) {
+    ScaleWholePictureThrough(state, nullptr);
+}
+
+// The same at brightness level 8 of the options (the default is 5): each colour byte of the picture goes
+// through the device's table of the level's ramp.
+void ScaleWholePictureBrighter(benchmark::State& state) {
+    const std::array<uint16_t, 256> ramp = GammaRamp(8);
+    std::array<uint8_t, 256> table{};
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<uint8_t>(ramp[i] >> 8);
+    ScaleWholePictureThrough(state, table.data());
 }
 
 // The same through SDL's software renderer, as the presenter showed every changed frame before: the
@@ -279,6 +297,10 @@ BENCHMARK(DevicePulsingCursorFrame)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 BENCHMARK(ScaleWholePicture)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(ScaleWholePictureBrighter)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(SdlScaleWholePicture)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(PixmanFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(SdlSoftwareFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);

@@ -9,11 +9,12 @@ packages=(
     libsdl2-dev libpixman-1-dev libfreetype-dev libfontconfig-dev
     libogg-dev libtheora-dev libstb-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libxrandr-dev
     dpkg-dev patch
     clang libclang-rt-14-dev
     fonts-dejavu-core fonts-liberation2
     libx11-dev libxcb1-dev x11proto-dev
-    xvfb xauth xdotool imagemagick openbox x11-utils
+    xvfb xauth xdotool imagemagick openbox fluxbox x11-utils
 )
 
 missing=()

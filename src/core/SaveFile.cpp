@@ -105,8 +105,10 @@ int CreateTemporaryFile(const std::string& temporary) {
     return -1;
 }
 
-// Why the target may not be replaced; empty when it may: nothing stands there, or a file the game reads.
-std::string RefusalToReplace(const std::string& path) {
+// Why the target may not be replaced; empty when it may: nothing stands there, or a file the game reads,
+// which `replacing` then tells.
+std::string RefusalToReplace(const std::string& path, bool& replacing) {
+    replacing = false;
     const std::string other = DescribeNonFile(path);
     if (!other.empty())
         return other + " stands at " + path + ", where that file belongs";
@@ -117,6 +119,7 @@ std::string RefusalToReplace(const std::string& path) {
         close(fd);
     if (found == SaveFileRead::Unreadable)
         return path + " cannot be read (" + std::strerror(error) + "), so it is not replaced";
+    replacing = found == SaveFileRead::Read;
     return {};
 }
 
@@ -130,7 +133,8 @@ bool Refuse(const std::string& path, const std::string& why, std::string* failur
 } // namespace
 
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* failure) {
-    const std::string refusal = RefusalToReplace(path);
+    bool replacing = false;
+    const std::string refusal = RefusalToReplace(path, replacing);
     if (!refusal.empty())
         return Refuse(path, refusal, failure);
     std::string temporary = path + ".tmp";
@@ -148,9 +152,11 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
     if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
         const int error = errno;
         unlink(temporary.c_str());
-        return Refuse(
-            path, "writing " + path + " failed (" + std::strerror(error) + "); what was saved before is kept",
-            failure);
+        // Only a file that stood there is kept: where there was none, or it was set aside, nothing is.
+        return Refuse(path,
+                      "writing " + path + " failed (" + std::strerror(error) + ")" +
+                          (replacing ? "; what was saved before is kept" : ""),
+                      failure);
     }
     SyncFolderOf(path);
     return true;

@@ -10,7 +10,8 @@
 // which may well be a save of the player's; nothing is written. Whatever stands at the temporary file's
 // name is the game's own leftover and makes way; it is never opened.
 // Returns false (and leaves the target untouched) when any step fails; `failure`, when given, then tells
-// why, naming the path: "a folder stands at <path>", "<path> cannot be read (Permission denied)", ...
+// why, naming the path: "a folder stands at <path>", "<path> cannot be read (Permission denied)", "writing
+// <path> failed (No space left on device)", with "; what was saved before is kept" when a file stood there.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
                          std::string* failure = nullptr);
 

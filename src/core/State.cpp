@@ -149,27 +149,39 @@ void CState::MendOptionsFile() {
         SaveOptions(); // refused, and the player told what stands there
         return;
     }
-    const bool saved = WriteOptions();
-    TellPlayer("The options file " + path + " was damaged (it was " + kind + "): it is kept as " + aside +
-               (saved ? ", and new options were saved." : "."));
+    // One message for both: a failed save told apart would speak of the file before, which is set aside.
+    std::string failure;
+    const bool saved = WriteOptions(&failure);
+    std::string told =
+        "The options file " + path + " was damaged (it was " + kind + "): it is kept as " + aside;
+    if (saved) {
+        told += ", and new options were saved.";
+    } else {
+        told += ". The game runs on the default options, which could not be saved: " + failure + ".";
+        m_bSaveFailureTold = true;
+    }
+    TellPlayer(told);
 }
 
 void CState::SaveOptions() {
     WriteOptions();
 }
 
-bool CState::WriteOptions() {
+bool CState::WriteOptions(std::string* failure) {
     // The player was told at start that the file is left as it is.
     if (m_optionsFound == SaveFileRead::Unreadable) {
         DebugLog("SaveOptions - %s could not be read and is not replaced", GetOptionsPath().c_str());
+        if (failure)
+            *failure = GetOptionsPath() + " could not be read, so it is not replaced";
         return false;
     }
     uint8_t bytes[OptionsBlock::kFileSize];
     m_options.Encode(bytes);
-    if (!WriteSaveFile(GetOptionsPath(), bytes, sizeof bytes, "your options"))
-        return false;
-    m_storedOptions = m_options;
-    return true;
+    const bool written = failure ? TryWriteSaveFile(GetOptionsPath(), bytes, sizeof bytes, *failure)
+                                 : WriteSaveFile(GetOptionsPath(), bytes, sizeof bytes, "your options");
+    if (written)
+        m_storedOptions = m_options;
+    return written;
 }
 
 void CState::SaveChangedOptions() {
@@ -180,14 +192,23 @@ void CState::SaveChangedOptions() {
         SaveOptions();
 }
 
+bool CState::TryWriteSaveFile(const std::string& path, const uint8_t* bytes, size_t size,
+                              std::string& failure) {
+    if (!m_bSavingEnabled) {
+        failure = "the game runs without saving";
+        return false;
+    }
+    CreateSaveFolder();
+    return WriteFileAtomically(path, bytes, size, &failure);
+}
+
 // A full disk or a folder gone read-only must not lose progress in silence: the old file stays (the write is
 // atomic) and the player hears of it, and why, once a run, not at every later save.
 bool CState::WriteSaveFile(const std::string& path, const uint8_t* bytes, size_t size, const char* what) {
     if (!m_bSavingEnabled)
         return false;
-    CreateSaveFolder();
     std::string failure;
-    if (WriteFileAtomically(path, bytes, size, &failure))
+    if (TryWriteSaveFile(path, bytes, size, failure))
         return true;
     if (m_bSaveFailureTold)
         return false;

@@ -39,7 +39,8 @@ public:
     // where the options file belongs and could not read: what is no file there (a folder, a FIFO, a link
     // that cannot be followed...) is set aside as a damaged profile is and new options are written in its
     // place; a file that cannot be read is left as it is, and the options are not saved over it. Either way
-    // the player is told, in one message.
+    // the player is told, in one message, which also says why new options could not be written (a full
+    // disk), should they not be.
     void MendOptionsFile();
     // Both saves keep the old file when the new one cannot be written whole; the first such failure of a
     // run is told to the player.
@@ -131,10 +132,13 @@ public:
 private:
     int CurrentIndex() const;
     void SetInventoryMeters(float hint, float skip);
-    // False when nothing was written.
-    // `what` names the save for the player: "your options", "your progress".
+    // False when nothing was written; `failure` then tells why, naming the path.
+    bool TryWriteSaveFile(const std::string& path, const uint8_t* bytes, size_t size, std::string& failure);
+    // The same, the first failure of a run told to the player (none while saving is off). `what` names the
+    // save for the player: "your options", "your progress".
     bool WriteSaveFile(const std::string& path, const uint8_t* bytes, size_t size, const char* what);
-    bool WriteOptions();
+    // With `failure`, a failure is not told but handed back, for the caller to tell.
+    bool WriteOptions(std::string* failure = nullptr);
     void WriteProfile();
     int ReadProfile();
     void SettleProfile();

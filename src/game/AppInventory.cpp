@@ -3,6 +3,7 @@
 #include "core/Conditions.h"
 #include "core/DebugLog.h"
 #include "core/EventLoop.h"
+#include "core/FileCache.h"
 #include "core/MathUtil.h"
 #include "core/State.h"
 #include "core/StringUtil.h"
@@ -27,6 +28,8 @@ namespace {
 constexpr const char* kBarSceneFile = "interface\\uibar.kvi";
 constexpr const char* kTakeSound = "sounds\\inv_take.ogg";
 constexpr const char* kPenaltySound = "sounds\\demon_short.ogg";
+constexpr const char* kToTheMainMenu = "scene change menu_main";
+constexpr int kEscapeKey = 27;
 
 // Consumption lasts a third of a second.
 constexpr float kConsumeRate = 3.0f;
@@ -103,13 +106,26 @@ CAppInventory::CAppInventory() {
     }
     m_pBarScene = new CScene();
     if (!m_pBarScene->Load(kBarSceneFile)) {
-        // Items and meters still work; nothing is drawn and no click lands on the bar.
-        DebugLog("inventory bar: %s cannot be loaded, no bar is shown", kBarSceneFile);
+        // Items and meters still work; nothing is drawn and no click lands on the bar. A game whose packs
+        // hold no bar plays without one; a bar file they hold but cannot give is damage the player hears of.
+        if (g_pFileCache && g_pFileCache->FileExists(kBarSceneFile))
+            CScene::TellUnreadable(kBarSceneFile, "Without the bar, Escape leads back to the main menu.");
+        else
+            DebugLog("inventory bar: %s is not in the packs, no bar is shown", kBarSceneFile);
         delete m_pBarScene;
         m_pBarScene = nullptr;
         return;
     }
     SetUpBarScene();
+}
+
+// The bar's menu button is the way from the rooms to the main menu. Without the bar's scene, Escape takes its
+// place wherever the bar would show.
+void CAppInventory::OnChar(int key) {
+    if (key != kEscapeKey || m_pBarScene || !g_pCurrentScene || !g_pCurrentScene->ShowsInventory() ||
+        !InputAllowed() || !g_pEventLoop)
+        return;
+    g_pEventLoop->RunScript(kToTheMainMenu, nullptr);
 }
 
 int CAppInventory::GetBackgroundHeight() const {

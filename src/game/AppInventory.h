@@ -43,6 +43,7 @@ public:
     void OnLostDevice() override;
     void OnResetDevice() override;
     bool OnMouseDown(int16_t x, int16_t y, CScene* scene) override;
+    void OnChar(int key) override;
     void OnCommand(const char* command, const char* argument) override;
     bool TestCondition(const char* word, const char* argument) override;
     void TakeItem(const char* name, CEventLoop* listener, bool show, int16_t x, int16_t y,

@@ -10,6 +10,7 @@
 #include "core/TextFile.h"
 #include "core/ViewLayers.h"
 #include "platform/AudioManager.h"
+#include "platform/GameWindow.h"
 #include "scene/Obj.h"
 #include "scene/ObjSprite.h"
 #include "scene/ObjectTable.h"
@@ -17,6 +18,7 @@
 #include "scene/RecordReader.h"
 #include "scene/SceneManager.h"
 #include "scene/SceneSeams.h"
+#include "sys/Win1252.h"
 
 #include <cstdio>
 #include <cstring>
@@ -158,6 +160,15 @@ bool CScene::IsReadable(const char* path) {
     g_bDataOnlyLoad = dataOnly;
     FileClose(stream);
     return readable;
+}
+
+void CScene::TellUnreadable(const char* name, const char* whatIsLeft) {
+    LogFailure("Scene - the scene %s cannot be read from the packs", name);
+    std::string text = "The scene \"" + sys::Win1252ToUtf8(name) +
+                       "\" could not be opened: the game's data is damaged or incomplete.";
+    if (whatIsLeft && whatIsLeft[0])
+        text += std::string(" ") + whatIsLeft;
+    PlayerMessageBox(text);
 }
 
 bool CScene::ReadChunks(FileStream* stream, const char* path) {
@@ -353,10 +364,21 @@ void CScene::Enter(bool fade, bool report) {
 }
 
 void CScene::Reactivate() {
-    if (!m_pPuzzle || !m_pPuzzle->KeepsState())
+    if (!OverlayKeepsState())
         RefreshObjects();
     SyncAmbientSounds();
     OnActivate();
+}
+
+bool CScene::OverlayKeepsState() const {
+    return m_pPuzzle && m_pPuzzle->KeepsState();
+}
+
+void CScene::RefreshKeepingOverlayState() {
+    if (OverlayKeepsState())
+        RefreshTheBar();
+    else
+        RefreshObjects();
 }
 
 // The bar's buttons follow the scene they are shown with. A message box or a form over a room does not show

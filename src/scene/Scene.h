@@ -56,6 +56,9 @@ public:
     // does; IsReadable tells so without loading the scene (no object's picture or sound is loaded).
     bool Load(const char* path);
     static bool IsReadable(const char* path);
+    // Tells the log and the player that the packs lack a scene or cannot give it, in the same words for every
+    // scene; what the player can still do follows, when given.
+    static void TellUnreadable(const char* name, const char* whatIsLeft = nullptr);
     void AddMusic(const char* condition, const char* soundFile);
     void AddEnterEvent(const char* condition, const char* script);
     void AddHint(const char* condition, const char* script);
@@ -64,6 +67,9 @@ public:
     void Enter(bool fade, bool report);
     void Reactivate();
     void RefreshObjects();
+    // What the scene shows follows the tags and items again, as on entering it, and the bar follows it; an
+    // overlay that keeps its own state keeps its objects as they are.
+    void RefreshKeepingOverlayState();
     void RunEnterEvent();
     void StoreSceneInProfile();
     void SyncAmbientSounds();
@@ -151,6 +157,8 @@ protected:
     void ShakeStep(float seconds);
     void UpdateMovie(float seconds);
     void RefreshTheBar();
+    // The overlay sets its objects' visibility itself (a hidden-object game's finds, a lock's parts).
+    bool OverlayKeepsState() const;
 
     char m_szPath[256] = {};
     char m_szPuzzleSpec[32] = {};

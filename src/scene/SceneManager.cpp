@@ -10,7 +10,6 @@
 #include "scene/Puzzle.h"
 #include "scene/Scene.h"
 #include "scene/SceneSeams.h"
-#include "sys/Win1252.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -103,13 +102,24 @@ bool CSceneManager::OpenScene(const char* name, const char* argument, bool fade,
 // scene does not count: once the script that played the movie goes on, it holds nothing but black; nor does
 // a screen that has no way on but the one that failed (the splash that sent the player to the main menu).
 void CSceneManager::ReportUnreadableScene(const char* name) {
-    LogFailure("OpenScene - the scene %s cannot be read from the packs", name);
-    PlayerMessageBox("The scene \"" + sys::Win1252ToUtf8(name) +
-                     "\" could not be opened: the game's data is damaged or incomplete.");
+    CScene::TellUnreadable(name);
     const CScene* shown = GetTopShownScene();
     const CPuzzle* overlay = shown ? shown->GetPuzzle() : nullptr;
-    if (!shown || shown->IsMovieOnly() || (overlay && overlay->IsDeadEnd()))
+    if (!shown || shown->IsMovieOnly() || (overlay && overlay->IsDeadEnd())) {
         EndGameOnFailure();
+        return;
+    }
+    RefreshStayingScenes();
+}
+
+// The script that asked for the scene may have changed what the scenes show for the new scene's entry to
+// show it, as the chapter's end clears the tag that hid the bar through the farewell, then changes to the
+// credits. With no new scene entered, the scenes that stay show it now, the bar with them; bottom first, so
+// the bar ends with the top scene that shows it.
+void CSceneManager::RefreshStayingScenes() {
+    for (size_t i = 0; i < m_Scenes.size(); ++i)
+        if (!m_Scenes[i]->IsLeaving())
+            m_Scenes[i]->RefreshKeepingOverlayState();
 }
 
 CScene* CSceneManager::GetTopShownScene() const {

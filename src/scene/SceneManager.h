@@ -39,7 +39,7 @@ public:
     // is not on the stack.
     CScene* GetSceneBelow(const CScene* scene) const;
     // A scene the packs lack or cannot give: the player is told which, and with no scene left to show the
-    // game ends.
+    // game ends; otherwise the player stays where they were, with what the scenes show brought up to date.
     void ReportUnreadableScene(const char* name);
     // Copies the path of the first scene whose path contains "nav_"; out is left alone when none does.
     void GetNavScene(char* out, size_t outSize) const;
@@ -59,6 +59,7 @@ private:
     // Builds "scenes\<prefix>\<name>.kvi"; false for a name the stack cannot hold.
     static bool BuildScenePath(const char* name, char* path, size_t pathSize);
     CScene* CreateScene();
+    void RefreshStayingScenes();
     void OpenMovieScene(const char* movie);
     void DeleteScene(size_t index);
     void ReportScene();

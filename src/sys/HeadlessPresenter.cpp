@@ -1,5 +1,6 @@
 #include "sys/HeadlessPresenter.h"
 
+#include "sys/GammaMapper.h"
 #include "sys/HeadlessWindow.h"
 
 #include <cstddef>
@@ -15,8 +16,7 @@ bool HeadlessPresenter::Present(const uint32_t* pixels, int pitchBytes, const Re
     int cx = (visible.left + visible.right) / 2, cy = (visible.top + visible.bottom) / 2;
     uint32_t centre = pixels[static_cast<size_t>(cy) * (pitchBytes / 4) + cx];
     if (gamma)
-        centre = (centre & 0xFF000000u) | static_cast<uint32_t>(gamma[(centre >> 16) & 0xFF]) << 16 |
-                 static_cast<uint32_t>(gamma[(centre >> 8) & 0xFF]) << 8 | gamma[centre & 0xFF];
+        GammaMapper().Map(&centre, &centre, 1, gamma);
     m_window.RecordPresent(
         HeadlessWindow::PresentRecord{visible, gamma != nullptr, centre, !changed.IsEmpty(), changed});
     return true;

@@ -27,6 +27,20 @@ constexpr int kScreenMarginPixels = 200;
 // Without a font to measure, lines of characters: 70 characters of the game's sentences and paths measured
 // 555 to 600 pixels in a 12-point font of that pattern.
 constexpr int kLineCharacters = 70;
+// What SDL's X11 box is high besides its lines, each of which takes the font's line height and 2 pixels: two
+// such lines' room around the text, and a button twice the line height with as much room below it.
+constexpr int kBoxRoomInLines = 2;
+constexpr int kBoxRoomInLineHeights = 4;
+// What the screen keeps free beside the box: the window manager's title bar and frame, and a panel.
+constexpr int kScreenRoomPixels = 100;
+// Without a font to measure, as many lines as a box of a 12-point font holds on a screen 768 pixels high.
+constexpr int kLinesUnmeasured = 20;
+// Text is measured in pieces of at most this many bytes, each well under the 65,535 pixels an X rectangle
+// holds.
+constexpr size_t kMeasuredPieceBytes = 256;
+// U+2026, where the box's font draws it; three dots where it does not.
+constexpr char kEllipsis[] = "\xE2\x80\xA6";
+constexpr char32_t kEllipsisCharacter = 0x2026;
 
 // The conversion from a code point to the character set a font of the set is indexed in (the last two fields
 // of its name); none for a set of more than two bytes or one the C library does not know.
@@ -63,6 +77,14 @@ bool HasGlyph(const XFontStruct& font, unsigned row, unsigned column) {
            glyph.rbearing != 0;
 }
 
+// How many lines of text a box may hold on a screen so high, for a font of that line height (both in
+// pixels), so that the box with its OK button and the window manager's frame lies inside the screen.
+int LinesThatFit(int screenHeight, int lineHeight) {
+    const int linePitch = lineHeight + 2;
+    return (screenHeight - kScreenRoomPixels - kBoxRoomInLineHeights * lineHeight) / linePitch -
+           kBoxRoomInLines;
+}
+
 } // namespace
 
 struct MessageBoxFont::Server {
@@ -79,6 +101,8 @@ struct MessageBoxFont::Server {
     // what other locales' sets hold is not worked out here.
     bool asciiOnly = false;
     int screenWidth = 0;
+    int screenHeight = 0;
+    int lineHeight = 0;
     decltype(&XCloseDisplay) closeDisplay = xlib.Find<decltype(&XCloseDisplay)>("XCloseDisplay");
     decltype(&XFreeFontSet) freeFontSet = xlib.Find<decltype(&XFreeFontSet)>("XFreeFontSet");
     decltype(&XFreeFont) freeFont = xlib.Find<decltype(&XFreeFont)>("XFreeFont");
@@ -92,13 +116,17 @@ struct MessageBoxFont::Server {
         auto loadQueryFont = xlib.Find<decltype(&XLoadQueryFont)>("XLoadQueryFont");
         auto defaultScreen = xlib.Find<decltype(&XDefaultScreen)>("XDefaultScreen");
         auto displayWidth = xlib.Find<decltype(&XDisplayWidth)>("XDisplayWidth");
+        auto displayHeight = xlib.Find<decltype(&XDisplayHeight)>("XDisplayHeight");
+        auto extentsOfFontSet = xlib.Find<decltype(&XExtentsOfFontSet)>("XExtentsOfFontSet");
         if (!openDisplay || !createFontSet || !freeStringList || !fontsOfFontSet || !loadQueryFont ||
-            !defaultScreen || !displayWidth || !closeDisplay || !freeFontSet || !freeFont || !textExtents)
+            !defaultScreen || !displayWidth || !displayHeight || !extentsOfFontSet || !closeDisplay ||
+            !freeFontSet || !freeFont || !textExtents)
             return;
         display = openDisplay(nullptr);
         if (!display)
             return;
         screenWidth = displayWidth(display, defaultScreen(display));
+        screenHeight = displayHeight(display, defaultScreen(display));
         char** missing = nullptr;
         int missingCount = 0;
         char* drawnForMissing = nullptr;
@@ -107,6 +135,9 @@ struct MessageBoxFont::Server {
             freeStringList(missing);
         if (!fontSet)
             return;
+        // The tallest font of the set: a line that draws a character of it is as high.
+        if (const XFontSetExtents* extents = extentsOfFontSet(fontSet))
+            lineHeight = extents->max_logical_extent.height;
         asciiOnly = std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0;
         // The set's own structures need not hold the glyphs' metrics: each font is asked for them.
         XFontStruct** structures = nullptr;
@@ -173,16 +204,35 @@ bool MessageBoxFont::Measures() const {
     return m_server->fontSet != nullptr;
 }
 
+// An XRectangle's width is 16 bits: a text of thousands of characters, which a long path makes, would wrap
+// around to a small width and pass for one that fits. Core fonts do not kern, so a text is as wide as its
+// pieces; each piece ends between two characters.
 int MessageBoxFont::Width(std::string_view text) const {
     if (!Measures())
         return 0;
-    XRectangle ink{}, logical{};
-    m_server->textExtents(m_server->fontSet, text.data(), static_cast<int>(text.size()), &ink, &logical);
-    return logical.width;
+    int width = 0;
+    while (!text.empty()) {
+        size_t piece = std::min(text.size(), kMeasuredPieceBytes);
+        while (piece < text.size() && (static_cast<unsigned char>(text[piece]) & 0xC0) == 0x80)
+            --piece;
+        XRectangle ink{}, logical{};
+        m_server->textExtents(m_server->fontSet, text.data(), static_cast<int>(piece), &ink, &logical);
+        width += logical.width;
+        text.remove_prefix(piece);
+    }
+    return width;
 }
 
 int MessageBoxFont::ScreenWidth() const {
     return m_server->screenWidth;
+}
+
+int MessageBoxFont::ScreenHeight() const {
+    return m_server->screenHeight;
+}
+
+int MessageBoxFont::LineHeight() const {
+    return m_server->lineHeight;
 }
 
 bool MessageBoxFont::Draws(char32_t character) const {
@@ -192,11 +242,14 @@ bool MessageBoxFont::Draws(char32_t character) const {
 std::string TextForMessageBox(std::string_view text) {
     const MessageBoxFont font;
     if (!font.Measures())
-        return WrapText(text, kLineCharacters, CountCharacters);
+        return WrapTextInLines(text, kLineCharacters, kLinesUnmeasured, CountCharacters, "...");
     const std::string shown = ReplaceCharacters(
         text, [&font](char32_t character) { return character == '\n' || font.Draws(character); });
     const int width = std::min(kLineWidthPixels, font.ScreenWidth() - kScreenMarginPixels);
-    return WrapText(shown, width, [&font](std::string_view line) { return font.Width(line); });
+    const int lines = LinesThatFit(font.ScreenHeight(), font.LineHeight());
+    return WrapTextInLines(
+        shown, width, lines, [&font](std::string_view line) { return font.Width(line); },
+        font.Draws(kEllipsisCharacter) ? kEllipsis : "...");
 }
 
 } // namespace sys

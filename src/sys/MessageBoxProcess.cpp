@@ -1,6 +1,7 @@
 #include "sys/MessageBoxProcess.h"
 
 #include "sys/MessageBoxFont.h"
+#include "sys/X11Errors.h"
 #include "sys/X11MapWatchdog.h"
 
 #include <SDL.h>
@@ -70,6 +71,9 @@ int ShowRequestedBox(const char* caption, const char* text, unsigned long ownerI
             sigaction(signal, &action, nullptr);
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Before anything here speaks to the X server: the box's font, SDL's video start-up (whose handler hands
+    // every error on to this one) and the process SDL forks to show the box, which inherits it.
+    TellX11ErrorsAndGoOn();
     // SDL's box is as wide as the text's longest line, and draws what its font lacks as something else.
     const std::string lines = TextForMessageBox(text);
     // The owner is the game's window, made by another process: SDL wraps it, so that the box stands over it

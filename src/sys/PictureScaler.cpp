@@ -20,11 +20,6 @@ inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
     return (a * (256 - weight) + b * weight) >> 8;
 }
 
-uint32_t MapThroughGamma(uint32_t p, const uint8_t* gamma) {
-    return 0xFF000000u | uint32_t{gamma[(p >> 16) & 0xFF]} << 16 | uint32_t{gamma[(p >> 8) & 0xFF]} << 8 |
-           gamma[p & 0xFF];
-}
-
 #if defined(__x86_64__)
 bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
@@ -42,15 +37,14 @@ __attribute__((target("avx2"))) inline __m256i MixFourAvx2(const uint32_t* above
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, keep), _mm256_mullo_epi16(b, take)), 8);
 }
 
-// Picture columns [x, end) of two rows blended into `blended` (four channels a pixel, from column `first`),
-// eight at a time; the column the loop stopped at.
+// Pixels [x, end) of two rows blended into `blended` (four channels a pixel), eight at a time; the pixel the
+// loop stopped at.
 __attribute__((target("avx2"))) int BlendColumnsAvx2(const uint32_t* above, const uint32_t* below,
-                                                     uint32_t weight, uint16_t* blended, int first, int x,
-                                                     int end) {
+                                                     uint32_t weight, uint16_t* blended, int x, int end) {
     const __m256i keep = _mm256_set1_epi16(static_cast<short>(256 - weight));
     const __m256i take = _mm256_set1_epi16(static_cast<short>(weight));
     for (; x + 8 <= end; x += 8) {
-        uint16_t* to = blended + (x - first) * 4;
+        uint16_t* to = blended + x * 4;
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), MixFourAvx2(above + x, below + x, keep, take));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 16),
                             MixFourAvx2(above + x + 4, below + x + 4, keep, take));
@@ -177,23 +171,51 @@ void PictureScaler::Scale(const uint32_t* picture, int picturePitch, uint32_t* o
         return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(picture) +
                                                  static_cast<size_t>(y) * picturePitch);
     };
-    for (int y = part.top; y < part.bottom; ++y) {
-        uint32_t* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(output) +
-                                                    static_cast<size_t>(y) * outputPitch);
-        const Tap& row = m_rows[static_cast<size_t>(y)];
-        if (!m_identity) {
-            ScaleRow(pictureRow(row.first), pictureRow(row.second), row.weight, gamma, out, part.left,
-                     part.right);
-            continue;
-        }
-        const uint32_t* from = pictureRow(row.first) + m_visible.left;
-        if (gamma) {
-            for (int x = part.left; x < part.right; ++x)
-                out[x] = MapThroughGamma(from[x], gamma);
-        } else {
+    auto outputRow = [&](int y) {
+        return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(output) +
+                                           static_cast<size_t>(y) * outputPitch);
+    };
+    if (m_identity) {
+        for (int y = part.top; y < part.bottom; ++y) {
+            const uint32_t* from = pictureRow(m_rows[static_cast<size_t>(y)].first) + m_visible.left;
+            uint32_t* out = outputRow(y);
+            if (gamma) {
+                m_gamma.Map(from + part.left, out + part.left, part.Width(), gamma);
+                from = out;
+            }
             CopyOpaque(from, out, part.left, part.right);
         }
+        return;
     }
+    // The picture columns the output's [left, right) read, the same for every row.
+    const int first = m_columns[static_cast<size_t>(part.left)].first;
+    const int count = m_columns[static_cast<size_t>(part.right - 1)].second + 1 - first;
+    // The picture may have changed since the last call: no row mapped then is kept.
+    for (MappedRow& mapped : m_mapped)
+        mapped.y = -1;
+    for (int y = part.top; y < part.bottom; ++y) {
+        const Tap& row = m_rows[static_cast<size_t>(y)];
+        const uint32_t* above = pictureRow(row.first) + first;
+        const uint32_t* below = pictureRow(row.second) + first;
+        if (gamma) {
+            above = Mapped(row.first, row.second, above, count, gamma);
+            below = Mapped(row.second, row.first, below, count, gamma);
+        }
+        ScaleRow(above, below, row.weight, first, count, outputRow(y), part.left, part.right);
+    }
+}
+
+const uint32_t* PictureScaler::Mapped(int y, int keep, const uint32_t* from, int count,
+                                      const uint8_t* gamma) {
+    for (const MappedRow& mapped : m_mapped)
+        if (mapped.y == y)
+            return mapped.pixels.data();
+    MappedRow& slot = m_mapped[0].y == keep ? m_mapped[1] : m_mapped[0];
+    if (slot.pixels.size() < static_cast<size_t>(count))
+        slot.pixels.resize(static_cast<size_t>(count));
+    m_gamma.Map(from, slot.pixels.data(), count, gamma);
+    slot.y = y;
+    return slot.pixels.data();
 }
 
 void PictureScaler::CopyOpaque(const uint32_t* from, uint32_t* out, int left, int right) const {
@@ -208,23 +230,22 @@ void PictureScaler::CopyOpaque(const uint32_t* from, uint32_t* out, int left, in
         out[x] = 0xFF000000u | from[x];
 }
 
-void PictureScaler::BlendRows(const uint32_t* above, const uint32_t* below, uint32_t weight,
-                              const uint8_t* gamma, int first, int end) {
+void PictureScaler::BlendRows(const uint32_t* above, const uint32_t* below, uint32_t weight, int count) {
     // A pixel to spare after the last: a tap at the edge reads it with no weight. Every other one is
     // written below, so only the spare is cleared.
-    const size_t count = static_cast<size_t>(end - first);
-    if (m_blended.size() < (count + 1) * 4)
-        m_blended.resize((count + 1) * 4);
+    const size_t spare = static_cast<size_t>(count);
+    if (m_blended.size() < (spare + 1) * 4)
+        m_blended.resize((spare + 1) * 4);
     uint16_t* blended = m_blended.data();
-    std::fill_n(blended + count * 4, 4, uint16_t{0});
-    int x = first;
+    std::fill_n(blended + spare * 4, 4, uint16_t{0});
+    int x = 0;
 #if defined(__x86_64__)
-    if (!gamma && m_loops == Loops::Widest && HasAvx2())
-        x = BlendColumnsAvx2(above, below, weight, blended, first, x, end);
+    if (m_loops == Loops::Widest && HasAvx2())
+        x = BlendColumnsAvx2(above, below, weight, blended, x, count);
     const __m128i zero = _mm_setzero_si128();
     const __m128i keep = _mm_set1_epi16(static_cast<short>(256 - weight));
     const __m128i take = _mm_set1_epi16(static_cast<short>(weight));
-    for (; !gamma && m_loops != Loops::OnePixel && x + 4 <= end; x += 4) {
+    for (; m_loops != Loops::OnePixel && x + 4 <= count; x += 4) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + x));
         const __m128i low = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), keep),
@@ -233,24 +254,20 @@ void PictureScaler::BlendRows(const uint32_t* above, const uint32_t* below, uint
         const __m128i high = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), keep),
                                                           _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), take)),
                                             8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(blended + (x - first) * 4), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(blended + (x - first) * 4 + 8), high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(blended + x * 4), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(blended + x * 4 + 8), high);
     }
 #endif
-    for (; x < end; ++x) {
-        const uint32_t a = gamma ? MapThroughGamma(above[x], gamma) : above[x];
-        const uint32_t b = gamma ? MapThroughGamma(below[x], gamma) : below[x];
+    for (; x < count; ++x)
         for (int c = 0; c < 4; ++c)
-            blended[(x - first) * 4 + c] =
-                static_cast<uint16_t>(Mix((a >> (8 * c)) & 0xFF, (b >> (8 * c)) & 0xFF, weight));
-    }
+            blended[x * 4 + c] = static_cast<uint16_t>(
+                Mix((above[x] >> (8 * c)) & 0xFF, (below[x] >> (8 * c)) & 0xFF, weight));
 }
 
-void PictureScaler::ScaleRow(const uint32_t* above, const uint32_t* below, uint32_t weight,
-                             const uint8_t* gamma, uint32_t* out, int left, int right) {
+void PictureScaler::ScaleRow(const uint32_t* above, const uint32_t* below, uint32_t weight, int first,
+                             int count, uint32_t* out, int left, int right) {
     // The picture columns the output's [left, right) read, blended between the two rows first.
-    const int first = m_columns[static_cast<size_t>(left)].first;
-    BlendRows(above, below, weight, gamma, first, m_columns[static_cast<size_t>(right - 1)].second + 1);
+    BlendRows(above, below, weight, count);
     // The tables in locals: the output row could be any memory, the vectors' own pointers too, as far as the
     // compiler knows.
     const uint16_t* blended = m_blended.data();

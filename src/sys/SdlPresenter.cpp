@@ -12,25 +12,6 @@ namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
-void CopyRows(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, const Rect& area,
-              const uint8_t* gamma) {
-    for (int y = area.top; y < area.bottom; ++y) {
-        const uint8_t* from = src + static_cast<size_t>(y) * srcPitch + static_cast<size_t>(area.left) * 4;
-        uint8_t* to = dst + static_cast<size_t>(y - area.top) * dstPitch;
-        size_t bytes = static_cast<size_t>(area.Width()) * 4;
-        if (!gamma) {
-            std::memcpy(to, from, bytes);
-            continue;
-        }
-        for (size_t i = 0; i < bytes; i += 4) { // byte 3 of each little-endian pixel is alpha
-            to[i] = gamma[from[i]];
-            to[i + 1] = gamma[from[i + 1]];
-            to[i + 2] = gamma[from[i + 2]];
-            to[i + 3] = from[i + 3];
-        }
-    }
-}
-
 } // namespace
 
 SdlPresenter::SdlPresenter(SdlWindow& owner, SDL_Window* window, const unsigned* repaints)
@@ -99,7 +80,7 @@ bool SdlPresenter::PresentOnSurface(const uint32_t* pixels, int pitchBytes, cons
     SurfaceSender::Surface memory;
     if (locked)
         memory = SurfaceSender::Surface{static_cast<uint32_t*>(surface->pixels), surface->pitch,
-                                        Size{surface->w, surface->h}};
+                                        Shown(Size{surface->w, surface->h})};
     const Rect area =
         m_surface.Send(locked ? &memory : nullptr, Repaints(), pixels, pitchBytes, visible, gamma, changed);
     if (!locked)
@@ -137,12 +118,27 @@ bool SdlPresenter::PresentThroughTexture(const uint32_t* pixels, int pitchBytes,
     SDL_UnlockTexture(m_texture);
     // The back buffer holds nothing defined after a present: the whole picture is drawn each time.
     const SDL_Rect area{visible.left, visible.top, visible.Width(), visible.Height()};
+    const Size output = OutputSize();
+    const SDL_Rect shown{0, 0, output.width, output.height};
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
-    SDL_RenderCopy(m_renderer, m_texture, &area, nullptr);
+    SDL_RenderCopy(m_renderer, m_texture, &area, &shown);
     SDL_RenderPresent(m_renderer);
     Pace();
     return true;
+}
+
+void SdlPresenter::CopyRows(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, const Rect& area,
+                            const uint8_t* gamma) {
+    for (int y = area.top; y < area.bottom; ++y) {
+        const uint8_t* from = src + static_cast<size_t>(y) * srcPitch + static_cast<size_t>(area.left) * 4;
+        uint8_t* to = dst + static_cast<size_t>(y - area.top) * dstPitch;
+        if (gamma)
+            m_gamma.Map(reinterpret_cast<const uint32_t*>(from), reinterpret_cast<uint32_t*>(to),
+                        area.Width(), gamma);
+        else
+            std::memcpy(to, from, static_cast<size_t>(area.Width()) * 4);
+    }
 }
 
 void SdlPresenter::Pace() {
@@ -164,7 +160,11 @@ Size SdlPresenter::OutputSize() const {
     } else if (SDL_Surface* surface = m_onSurface ? UsableSurface() : nullptr) {
         size = Size{surface->w, surface->h};
     }
-    return size;
+    return Shown(size);
+}
+
+Size SdlPresenter::Shown(Size output) const {
+    return m_owner ? m_owner->ShownPart(output) : output;
 }
 
 bool SdlPresenter::IsFullscreen() const {

@@ -1,4 +1,5 @@
 #pragma once
+#include "sys/GammaMapper.h"
 #include "sys/Presenter.h"
 #include "sys/ShownPicture.h"
 #include "sys/SurfaceSender.h"
@@ -46,12 +47,17 @@ public:
 private:
     // The window's own surface, when it holds pixels of the device's layout; null otherwise.
     SDL_Surface* UsableSurface() const;
+    // The part of an output of that size that the window shows.
+    Size Shown(Size output) const;
     // The window's count of repaints asked for.
     unsigned Repaints() const { return m_repaints ? *m_repaints : 0u; }
     bool PresentOnSurface(const uint32_t* pixels, int pitchBytes, const Rect& visible, const uint8_t* gamma,
                           const Rect& changed);
     bool PresentThroughTexture(const uint32_t* pixels, int pitchBytes, const Rect& visible,
                                const uint8_t* gamma, const Rect& changed);
+    // Rows of `area` of the picture into the locked texture, through the gamma table when there is one.
+    void CopyRows(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, const Rect& area,
+                  const uint8_t* gamma);
     void Pace();
 
     SdlWindow* m_owner = nullptr; // null once the window has gone
@@ -63,6 +69,7 @@ private:
     uint64_t m_lastPresent = 0; // performance-counter ticks
     const unsigned* m_repaints = nullptr;
     ShownPicture m_shown; // when presenting through the texture
+    GammaMapper m_gamma;  // the same
 };
 
 } // namespace sys

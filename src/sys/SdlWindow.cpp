@@ -4,11 +4,13 @@
 #include "sys/MessageBoxProcess.h"
 #include "sys/SdlPresenter.h"
 #include "sys/Win1252.h"
+#include "sys/X11Errors.h"
 #include "sys/X11MapWatchdog.h"
 #include "sys/X11Server.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -38,8 +40,11 @@ SdlWindow::SdlWindow() {
     // under X11 when it comes within a moment of the focus.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     m_initialized = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (m_initialized)
+    if (m_initialized) {
         TakeHangUps();
+        // After SDL's video start-up, whose X error handler would end the game on a refused request.
+        TellX11ErrorsAndGoOn();
+    }
 }
 
 SdlWindow::~SdlWindow() {
@@ -88,6 +93,7 @@ bool SdlWindow::Open(const WindowSettings& settings) {
                                 SDL_WINDOWPOS_CENTERED, settings.clientWidth, settings.clientHeight, flags);
     if (!m_window)
         return false;
+    m_serverSize = std::make_unique<X11WindowSize>(m_window);
     {
         X11MapWatchdog watchdog(m_window);
         SDL_ShowWindow(m_window);
@@ -104,6 +110,7 @@ void SdlWindow::Close() {
         m_presenter->WindowClosing();
     m_presenter = nullptr;
     SDL_StopTextInput();
+    m_serverSize.reset();
     SDL_DestroyWindow(m_window);
     m_window = nullptr;
 }
@@ -112,6 +119,9 @@ bool SdlWindow::SetFullscreen(bool fullscreen, int clientWidth, int clientHeight
     if (!m_window || (fullscreen && !X11MakesWindowsFullscreen(m_window)))
         return false;
     ++m_repaints;
+    // The window manager gives the window its new size when it gets to it: until it has, the size SDL asked
+    // for is the one to go by.
+    m_serverSize->Forget();
     if (fullscreen)
         return SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
     if (SDL_SetWindowFullscreen(m_window, 0) != 0)
@@ -133,7 +143,15 @@ Size SdlWindow::ClientSize() const {
     Size size;
     if (m_window)
         SDL_GetWindowSize(m_window, &size.width, &size.height);
-    return size;
+    // Where the picture is shown: SDL's surface for the window has SDL's idea of its size.
+    return ShownPart(size);
+}
+
+Size SdlWindow::ShownPart(Size output) const {
+    Size server;
+    if (!m_window || !m_serverSize->Known(server))
+        return output;
+    return Size{std::min(output.width, server.width), std::min(output.height, server.height)};
 }
 
 bool SdlWindow::TakeQueued(Event& event) {
@@ -170,6 +188,8 @@ bool SdlWindow::WaitEvent(Event& event, int timeoutMs) {
 }
 
 void SdlWindow::Translate(const SDL_Event& e) {
+    if (EndsDroppedPress(e))
+        return;
     switch (e.type) {
         case SDL_QUIT:
             m_queue.push_back(Event{EventType::Close});
@@ -295,6 +315,10 @@ void SdlWindow::ShowMessageBox(const std::string& caption, const std::string& te
     SDL_CaptureMouse(SDL_FALSE);
     const int cursorShown = SDL_ShowCursor(SDL_ENABLE);
     SDL_ResetKeyboard();
+    // Input the server had before the box goes into SDL's queue now, stamped before the box; what SDL takes
+    // from the server while the box is up is stamped later.
+    SDL_PumpEvents();
+    const uint32_t boxShown = SDL_GetTicks();
     // A quit asked for while the box is up (a terminate signal or a hang-up, which SDL turns into a quit
     // event, or the window's close) ends the box at once. The event stays queued, and the game answers it as
     // it answers any quit: it saves and ends.
@@ -305,12 +329,69 @@ void SdlWindow::ShowMessageBox(const std::string& caption, const std::string& te
     if (!shown)
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), TextForMessageBox(text).c_str(),
                                  m_window);
+    // Clicks and keys made while the box was up were meant for the box, or made while the game could not
+    // answer: none is acted on once it has gone.
+    SDL_PumpEvents();
+    DropInputSince(boxShown);
     if (focus) {
         SDL_RaiseWindow(focus);
         if (captured)
             SDL_CaptureMouse(SDL_TRUE);
     }
     SDL_ShowCursor(cursorShown);
+}
+
+void SdlWindow::DropInputSince(uint32_t since) {
+    struct Dropping {
+        SdlWindow* window;
+        uint32_t since;
+    } dropping{this, since};
+    // Releases and quits, focus, exposure and window events stay: a button or key pressed before the box is
+    // released as the game expects, and the window's state is what it is.
+    SDL_FilterEvents(
+        [](void* context, SDL_Event* e) -> int {
+            const Dropping& d = *static_cast<const Dropping*>(context);
+            const bool inBox = SDL_TICKS_PASSED(e->common.timestamp, d.since + 1);
+            switch (e->type) {
+                case SDL_MOUSEBUTTONDOWN:
+                    if (!inBox)
+                        return 1;
+                    d.window->m_buttonsPressedInBox.insert(e->button.button);
+                    return 0;
+                case SDL_KEYDOWN:
+                    if (!inBox)
+                        return 1;
+                    d.window->m_keysPressedInBox.insert(e->key.keysym.scancode);
+                    return 0;
+                case SDL_TEXTINPUT:
+                case SDL_TEXTEDITING:
+                case SDL_MOUSEWHEEL:
+                    return inBox ? 0 : 1;
+                default:
+                    return d.window->EndsDroppedPress(*e) ? 0 : 1;
+            }
+        },
+        &dropping);
+}
+
+bool SdlWindow::EndsDroppedPress(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_MOUSEBUTTONUP:
+            return m_buttonsPressedInBox.erase(e.button.button) != 0;
+        case SDL_KEYUP:
+            return m_keysPressedInBox.erase(e.key.keysym.scancode) != 0;
+        case SDL_KEYDOWN:
+            // Held since the box: its repeats go with it; a new press is the player's.
+            if (e.key.repeat)
+                return m_keysPressedInBox.count(e.key.keysym.scancode) != 0;
+            m_keysPressedInBox.erase(e.key.keysym.scancode);
+            return false;
+        case SDL_MOUSEBUTTONDOWN:
+            m_buttonsPressedInBox.erase(e.button.button);
+            return false;
+        default:
+            return false;
+    }
 }
 
 std::unique_ptr<Presenter> SdlWindow::CreatePresenter() {

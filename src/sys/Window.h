@@ -38,7 +38,8 @@ public:
     virtual bool SetFullscreen(bool fullscreen, int clientWidth, int clientHeight) = 0;
     virtual bool IsFullscreen() const = 0;
     virtual bool IsMinimized() const = 0;
-    // The client area in window units: the units of mouse positions.
+    // The client area in window units: the units of mouse positions. The part of it the picture is shown in,
+    // should the window system have given the window another size than the picture was sized for.
     virtual Size ClientSize() const = 0;
 
     // The next event, false when none is waiting. WaitEvent blocks up to timeoutMs (-1: no limit).

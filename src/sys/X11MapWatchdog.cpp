@@ -3,26 +3,21 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include <X11/Xmd.h>
-#include <X11/extensions/XResproto.h>
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include <sys/uio.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace sys {
 namespace {
 
 // libxcb's calls, looked up by name: SDL's X11 driver loads the X libraries itself, so they stay off the link
-// line. libxcb rather than Xlib: looking through other programs' windows, a request may name one that has
-// just gone, and Xlib's answer to that error would end the process.
+// line. libxcb rather than Xlib: looking at other programs' windows, a request may name one that has just
+// gone, and libxcb hands that error back with the request's answer, where Xlib would give it to the handler
+// of the whole process. The watchdog runs on a thread of its own, beside SDL's calls on Xlib.
 class Xcb {
 public:
     Xcb() : m_library(SDL_LoadObject("libxcb.so.1")) {
@@ -33,16 +28,12 @@ public:
             Find(screenNext, "xcb_screen_next") && Find(getWindowAttributes, "xcb_get_window_attributes") &&
             Find(getWindowAttributesReply, "xcb_get_window_attributes_reply") &&
             Find(configureWindow, "xcb_configure_window") && Find(mapWindow, "xcb_map_window") &&
-            Find(queryTree, "xcb_query_tree") && Find(queryTreeReply, "xcb_query_tree_reply") &&
-            Find(queryTreeChildren, "xcb_query_tree_children") &&
-            Find(queryTreeChildrenLength, "xcb_query_tree_children_length") &&
+            Find(changeWindowAttributes, "xcb_change_window_attributes_checked") &&
+            Find(requestCheck, "xcb_request_check") && Find(pollForEvent, "xcb_poll_for_event") &&
             Find(internAtom, "xcb_intern_atom") && Find(internAtomReply, "xcb_intern_atom_reply") &&
             Find(getProperty, "xcb_get_property") && Find(getPropertyReply, "xcb_get_property_reply") &&
             Find(getPropertyValue, "xcb_get_property_value") &&
-            Find(getPropertyValueLength, "xcb_get_property_value_length") &&
-            Find(queryExtension, "xcb_query_extension") &&
-            Find(queryExtensionReply, "xcb_query_extension_reply") && Find(sendRequest, "xcb_send_request") &&
-            Find(waitForReply, "xcb_wait_for_reply");
+            Find(getPropertyValueLength, "xcb_get_property_value_length");
     }
     ~Xcb() {
         if (m_library)
@@ -64,20 +55,15 @@ public:
     decltype(&xcb_get_window_attributes_reply) getWindowAttributesReply = nullptr;
     decltype(&xcb_configure_window) configureWindow = nullptr;
     decltype(&xcb_map_window) mapWindow = nullptr;
-    decltype(&xcb_query_tree) queryTree = nullptr;
-    decltype(&xcb_query_tree_reply) queryTreeReply = nullptr;
-    decltype(&xcb_query_tree_children) queryTreeChildren = nullptr;
-    decltype(&xcb_query_tree_children_length) queryTreeChildrenLength = nullptr;
+    decltype(&xcb_change_window_attributes_checked) changeWindowAttributes = nullptr;
+    decltype(&xcb_request_check) requestCheck = nullptr;
+    decltype(&xcb_poll_for_event) pollForEvent = nullptr;
     decltype(&xcb_intern_atom) internAtom = nullptr;
     decltype(&xcb_intern_atom_reply) internAtomReply = nullptr;
     decltype(&xcb_get_property) getProperty = nullptr;
     decltype(&xcb_get_property_reply) getPropertyReply = nullptr;
     decltype(&xcb_get_property_value) getPropertyValue = nullptr;
     decltype(&xcb_get_property_value_length) getPropertyValueLength = nullptr;
-    decltype(&xcb_query_extension) queryExtension = nullptr;
-    decltype(&xcb_query_extension_reply) queryExtensionReply = nullptr;
-    decltype(&xcb_send_request) sendRequest = nullptr;
-    decltype(&xcb_wait_for_reply) waitForReply = nullptr;
 
 private:
     template <typename Function> bool Find(Function& function, const char* name) {
@@ -104,92 +90,62 @@ xcb_window_t RootOf(const Xcb& xcb, xcb_connection_t* connection, int screen) {
     return screens.rem > 0 ? screens.data->root : kNoWindow;
 }
 
-// The process that made a window, as the X server's resource extension tells it; 0 when the server cannot
-// say (no such extension, or a client on another machine). libxcb's core library has no call for the request.
-pid_t MakerOf(const Xcb& xcb, xcb_connection_t* connection, xcb_window_t window) {
-    const char name[] = XRES_NAME;
-    ReplyPtr<xcb_query_extension_reply_t> extension(
-        xcb.queryExtensionReply(connection, xcb.queryExtension(connection, sizeof name - 1, name), nullptr));
-    if (!extension || !extension->present)
-        return 0;
-    struct {
-        xXResQueryClientIdsReq header;
-        xXResClientIdSpec spec;
-    } request{};
-    request.header.XResReqType = X_XResQueryClientIds; // libxcb fills in the major opcode and the length
-    request.header.numSpecs = 1;
-    request.spec.client = window; // the server answers for the client that made it
-    request.spec.mask = X_XResLocalClientPIDMask;
-    iovec parts[3] = {}; // libxcb's own use of the two before the request
-    parts[2].iov_base = &request;
-    parts[2].iov_len = sizeof request;
-    xcb_protocol_request_t kind{1, nullptr, extension->major_opcode, 0};
-    const unsigned sequence = xcb.sendRequest(connection, XCB_REQUEST_CHECKED, parts + 2, &kind);
-    xcb_generic_error_t* error = nullptr;
-    ReplyPtr<uint8_t> reply(static_cast<uint8_t*>(xcb.waitForReply(connection, sequence, &error)));
+// From now on the connection hears of the windows made on the root and of those destroyed. False when the
+// server refused: the connection has broken.
+bool HearOfNewWindows(const Xcb& xcb, xcb_connection_t* connection, xcb_window_t root) {
+    const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    // Checked, so that the server has it in force before this returns: before SDL makes the box's window.
+    xcb_generic_error_t* error = xcb.requestCheck(
+        connection, xcb.changeWindowAttributes(connection, root, XCB_CW_EVENT_MASK, &events));
     std::free(error);
-    if (!reply)
-        return 0;
-    xXResQueryClientIdsReply answer;
-    std::memcpy(&answer, reply.get(), sizeof answer);
-    const size_t size = sizeof answer + size_t(answer.length) * 4;
-    size_t at = sizeof answer;
-    for (CARD32 id = 0; id < answer.numIds && at + sizeof(xXResClientIdValue) <= size; ++id) {
-        xXResClientIdValue value;
-        std::memcpy(&value, reply.get() + at, sizeof value);
-        at += sizeof value;
-        if (value.spec.mask == X_XResLocalClientPIDMask && value.length == 4 && at + 4 <= size) {
-            CARD32 pid = 0;
-            std::memcpy(&pid, reply.get() + at, 4);
-            return pid_t(pid);
+    return error == nullptr;
+}
+
+// Takes in what the connection heard since it last looked: `made` holds the root's windows made meanwhile
+// and not yet destroyed, the oldest first.
+void TakeNews(const Xcb& xcb, xcb_connection_t* connection, xcb_window_t root,
+              std::vector<xcb_window_t>& made) {
+    while (xcb_generic_event_t* event = xcb.pollForEvent(connection)) {
+        const uint8_t type = event->response_type & 0x7F; // the top bit marks an event another client sent
+        if (type == XCB_CREATE_NOTIFY) {
+            const auto* creation = reinterpret_cast<const xcb_create_notify_event_t*>(event);
+            if (creation->parent == root)
+                made.push_back(creation->window);
+        } else if (type == XCB_DESTROY_NOTIFY) {
+            const xcb_window_t gone = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+            made.erase(std::remove(made.begin(), made.end(), gone), made.end());
         }
-        at += value.length;
+        std::free(event);
     }
-    return 0;
 }
 
-// SDL shows its box from a process it forks, or else from this one.
-bool MadeHere(pid_t maker) {
-    if (maker <= 0)
-        return false;
-    if (maker == getpid())
-        return true;
-    // A child of this process: asked without waiting for it or reaping it.
-    siginfo_t child{};
-    return waitid(P_PID, id_t(maker), &child, WEXITED | WNOHANG | WNOWAIT) == 0;
-}
-
-// The box's window: a child of the root whose _NET_WM_NAME is the box's caption, made here (SDL sets no
-// _NET_WM_PID on it to tell its process by). 0 while there is none, or once the manager has taken it into a
-// frame: then it was mapped and needs nothing.
-xcb_window_t FindBox(const Xcb& xcb, xcb_connection_t* connection, xcb_window_t root,
+// The box's window: the first of `made` whose _NET_WM_NAME is the box's caption. SDL gives the box no
+// _NET_WM_PID nor a class to tell its process by; but the watch began just before SDL made the box, so any
+// window of that caption made earlier is another program's, and one made later most likely so. 0 while there
+// is none.
+xcb_window_t FindBox(const Xcb& xcb, xcb_connection_t* connection, const std::vector<xcb_window_t>& made,
                      const std::string& caption) {
     const char nameAtom[] = "_NET_WM_NAME";
     ReplyPtr<xcb_intern_atom_reply_t> atom(xcb.internAtomReply(
         connection, xcb.internAtom(connection, 1, sizeof nameAtom - 1, nameAtom), nullptr));
-    ReplyPtr<xcb_query_tree_reply_t> tree(
-        xcb.queryTreeReply(connection, xcb.queryTree(connection, root), nullptr));
-    if (!atom || atom->atom == XCB_ATOM_NONE || !tree)
+    if (!atom || atom->atom == XCB_ATOM_NONE)
         return kNoWindow;
-    const xcb_window_t* windows = xcb.queryTreeChildren(tree.get());
-    const int count = xcb.queryTreeChildrenLength(tree.get());
     // Every name is asked for before any answer is read: one wait for them all. A name one longer than the
     // caption is read too, to tell it apart.
     std::vector<xcb_get_property_cookie_t> names;
-    for (int i = 0; i < count; ++i)
-        names.push_back(xcb.getProperty(connection, 0, windows[i], atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0,
+    for (xcb_window_t window : made)
+        names.push_back(xcb.getProperty(connection, 0, window, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0,
                                         uint32_t(caption.size() / 4 + 1)));
-    std::vector<xcb_window_t> named;
-    for (int i = 0; i < count; ++i) {
-        ReplyPtr<xcb_get_property_reply_t> name(xcb.getPropertyReply(connection, names[size_t(i)], nullptr));
-        if (name && name->format == 8 && size_t(xcb.getPropertyValueLength(name.get())) == caption.size() &&
+    xcb_window_t box = kNoWindow;
+    for (size_t i = 0; i < made.size(); ++i) {
+        // Every answer is taken, so that none is left waiting on the connection.
+        ReplyPtr<xcb_get_property_reply_t> name(xcb.getPropertyReply(connection, names[i], nullptr));
+        if (box == kNoWindow && name && name->format == 8 &&
+            size_t(xcb.getPropertyValueLength(name.get())) == caption.size() &&
             std::memcmp(xcb.getPropertyValue(name.get()), caption.data(), caption.size()) == 0)
-            named.push_back(windows[i]);
+            box = made[i];
     }
-    for (xcb_window_t window : named)
-        if (MadeHere(MakerOf(xcb, connection, window)))
-            return window;
-    return kNoWindow;
+    return box;
 }
 
 // Asks again for a window to be mapped if it is unmapped. False once it is mapped: nothing more is asked
@@ -221,11 +177,11 @@ X11MapWatchdog::X11MapWatchdog(SDL_Window* window) {
         return;
     m_displayName = DisplayString(info.info.x11.display);
     m_window = uint32_t(info.info.x11.window);
-    m_thread = std::thread([this] { Watch(); });
+    Begin();
 }
 
 X11MapWatchdog::X11MapWatchdog(const std::string& boxCaption) : m_boxCaption(boxCaption) {
-    m_thread = std::thread([this] { Watch(); });
+    Begin();
 }
 
 X11MapWatchdog::~X11MapWatchdog() {
@@ -238,27 +194,49 @@ X11MapWatchdog::~X11MapWatchdog() {
         m_thread.join();
 }
 
+void X11MapWatchdog::Begin() {
+    m_thread = std::thread([this] { Watch(); });
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_wake.wait(lock, [this] { return m_begun; });
+}
+
+void X11MapWatchdog::SayBegun() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_begun = true;
+    }
+    m_wake.notify_all();
+}
+
 bool X11MapWatchdog::ShownWithin(std::chrono::milliseconds wait) {
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_wake.wait_for(lock, wait, [this] { return m_shown; });
 }
 
 void X11MapWatchdog::Watch() {
-    if (ShownWithin(kMapWait))
-        return; // mapped in time: nothing is opened or asked
     Xcb xcb;
-    if (!xcb.Loaded())
-        return;
     int screen = 0;
-    xcb_connection_t* connection =
-        xcb.connect(m_displayName.empty() ? nullptr : m_displayName.c_str(), &screen);
-    if (!xcb.connectionHasError(connection)) {
-        const xcb_window_t root = RootOf(xcb, connection, screen);
-        auto window = [&] { return m_window ? m_window : FindBox(xcb, connection, root, m_boxCaption); };
+    m_connection = xcb.Loaded()
+                       ? xcb.connect(m_displayName.empty() ? nullptr : m_displayName.c_str(), &screen)
+                       : nullptr;
+    xcb_connection_t* connection = m_connection;
+    const bool connected = connection && !xcb.connectionHasError(connection);
+    const xcb_window_t root = connected ? RootOf(xcb, connection, screen) : kNoWindow;
+    const bool watching = connected && (m_window || HearOfNewWindows(xcb, connection, root));
+    SayBegun();
+    auto window = [&] {
+        if (m_window)
+            return xcb_window_t(m_window);
+        TakeNews(xcb, connection, root, m_made);
+        return FindBox(xcb, connection, m_made, m_boxCaption);
+    };
+    if (watching && !ShownWithin(kMapWait)) {
         while (AskAgainUnlessMapped(xcb, connection, window()) && !ShownWithin(kMapWait)) {
         }
     }
-    xcb.disconnect(connection);
+    if (connection)
+        xcb.disconnect(connection);
+    m_connection = nullptr;
 }
 
 } // namespace sys

@@ -5,8 +5,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct SDL_Window;
+struct xcb_connection_t;
 
 namespace sys {
 
@@ -20,8 +22,9 @@ public:
     // The game's window, which SDL waits, with no time limit, to see mapped.
     explicit X11MapWatchdog(SDL_Window* window);
     // The window of the message box SDL is about to show for this process, under that caption (UTF-8). SDL
-    // hands out no such window: the watchdog finds it by its caption and the process that made it. It stops
-    // once the window has been mapped, so a box the player minimises later stays so.
+    // hands out no such window, nor marks it with the process that made it: the watchdog takes the first
+    // window of that caption made on the screen after it, as it hears of every window made from the moment it
+    // returns. It stops once the window has been mapped, so a box the player minimises later stays so.
     explicit X11MapWatchdog(const std::string& boxCaption);
     ~X11MapWatchdog();
     X11MapWatchdog(const X11MapWatchdog&) = delete;
@@ -31,16 +34,25 @@ private:
     // How long a window manager may take to map the window before it is asked again.
     static constexpr std::chrono::milliseconds kMapWait{2000};
 
+    // Starts the watchdog's thread and returns once it watches, or cannot.
+    void Begin();
+    void SayBegun();
     // On the watchdog's thread, with a connection of its own: SDL's is busy waiting.
     void Watch();
     // Waits up to that long for SDL to be done with the window; whether it is.
     bool ShownWithin(std::chrono::milliseconds wait);
 
     std::string m_displayName; // empty for the one the environment names
-    uint32_t m_window = 0;     // the X window id, when known from the start
-    std::string m_boxCaption;  // else what names the box's window
+    // What the watchdog's thread holds on the heap is reached from here rather than from its thread's stack
+    // alone: SDL forks the process that shows a box while the watchdog watches, and that copy of the process
+    // has no such thread, so a leak check at its end would take it for lost.
+    xcb_connection_t* m_connection = nullptr;
+    std::vector<uint32_t> m_made; // the root's windows made since the watch began, the oldest first
+    uint32_t m_window = 0;        // the X window id, when known from the start
+    std::string m_boxCaption;     // else what names the box's window
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    bool m_begun = false;
     bool m_shown = false;
     std::thread m_thread;
 };

@@ -1,6 +1,7 @@
 #include "LuggageRoom.h"
 
 #include "core/EventLoop.h"
+#include "core/NodeInfo.h"
 #include "core/ProfileRecord.h"
 #include "core/State.h"
 #include "game/AppInventory.h"
@@ -17,6 +18,7 @@
 #include "support/GameLooks.h"
 #include "support/PlayScript.h"
 #include "support/SampleGame.h"
+#include "support/SampleGameCopy.h"
 #include "support/SamplePlay.h"
 #include "support/SteppedWindow.h"
 #include "support/TestGame.h"
@@ -538,21 +540,14 @@ TEST(BarAndOverlayEndToEnd, ANewPlayersBarStartsAtItsFirstPlace) {
 
 namespace {
 
-// Slots of the sample's tags and items in a node 1 profile, as its tables list them.
-constexpr int kHallSeenTag = 5, kMetKeeperTag = 6, kAmuletItem = 8;
+// Slot of the sample's amulet in a node 1 profile, as its tables list it.
+constexpr int kAmuletItem = 8;
 
 // Ann resumes in the keeper's hall with tips off, the keeper met, the whole amulet (three parts) in the
 // bar's first place and the hint meter at the charge.
 void SavePlayerWithTheAmulet(uint8_t hintCharge = 0) {
     CState state;
-    state.NewGame();
-    ProfileRecord& player = state.GetCurrentProfile();
-    std::snprintf(player.name, kProfileNameSize, "%s", "Ann");
-    std::snprintf(player.sceneName, sizeof player.sceneName, "%s", "room_hall");
-    player.node = 1;
-    player.tutorial = 0;
-    player.tags[kHallSeenTag] = 1;
-    player.tags[kMetKeeperTag] = 1;
+    ProfileRecord& player = PlayerInTheHall(state);
     player.itemStates[kAmuletItem] = 1;
     player.itemValues[kAmuletItem] = 0x07;
     player.hintCharge = hintCharge;
@@ -613,6 +608,138 @@ TEST(BarAndOverlayEndToEnd, TheOpenedTowerDoorNoLongerSaysItIsSealed) {
     EXPECT_EQ(sealedTooltip, sealedText) << "the door before the amulet";
     EXPECT_FALSE(openTooltip.empty()) << "the open door has no tooltip";
     EXPECT_NE(openTooltip, sealedText) << "the open door still says it is sealed";
+}
+
+namespace {
+
+// A scene file of the sample's packs cut at half its length, or taken out of its pack.
+struct SceneDamage {
+    const char* what;
+    void (*apply)(SampleGameCopy& copy, const std::string& pack, const std::string& entry);
+};
+constexpr SceneDamage kSceneDamages[] = {
+    {"taken out", [](SampleGameCopy& copy, const std::string& pack,
+                     const std::string& entry) { copy.RemoveEntry(pack, entry); }},
+    {"cut at half its length",
+     [](SampleGameCopy& copy, const std::string& pack, const std::string& entry) {
+         std::vector<uint8_t> bytes = copy.Entry(pack, entry);
+         bytes.resize(bytes.size() / 2);
+         copy.ReplaceEntry(pack, entry, bytes);
+     }},
+};
+
+// Plays a copy of the sample game whose entry of the pack is damaged, Ann resuming in the hall with the
+// amulet; the script starts with the main menu's Play. WinMain's status.
+int PlayOnADamagedCopy(const SceneDamage& damage, const char* pack, const char* entry, PlayScript& script) {
+    SampleGame game;
+    SampleGameCopy copy(SAMPLE_GAME_DIR);
+    damage.apply(copy, pack, entry);
+    SavePlayerWithTheAmulet();
+    return PlayFromTheMainMenu(game, script);
+}
+
+void PressPlay(PlayScript& script) {
+    script.Then(
+        "the main menu", [] { return Ready("menu_main") && !g_pEventLoop->IsBusy(); },
+        [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("menu_play"))); }, 3000);
+}
+
+std::vector<std::string> MessageTexts(const SteppedWindow& w) {
+    std::vector<std::string> texts;
+    for (const auto& box : w.MessageBoxes())
+        texts.push_back(box.text);
+    return texts;
+}
+
+} // namespace
+
+// The chapter ends, and the credits cannot be opened: their scene is missing or cut short. The player is told
+// which scene could not be opened and stays in the hall, whole: the bar that stepped aside for the farewell
+// is back, and its journal and menu buttons lead on.
+TEST(BarAndOverlayEndToEnd, TheHallStaysWholeWhenTheCreditsCannotOpenAtTheChaptersEnd) {
+    for (const SceneDamage& damage : kSceneDamages) {
+        SCOPED_TRACE(damage.what);
+        std::vector<std::string> told;
+        bool barBack = false, letterboxGone = false;
+        auto idleInHall = [] { return Ready("room_hall") && !g_pEventLoop->IsBusy(); };
+        auto door = [] { return CentreOf(Find("hs_sealed_door")); };
+        PlayScript script;
+        PressPlay(script);
+        script
+            .Then("the hall", idleInHall,
+                  [](SteppedWindow& w) {
+                      ScreenPoint amulet;
+                      if (SlotOf("amulet", amulet))
+                          ClickAt(w, amulet);
+                  })
+            .Then(
+                "the amulet held", [] { return g_pInventory->m_pHeldItem == BarItem("amulet"); },
+                [&](SteppedWindow& w) { ClickAt(w, door()); })
+            .Then(
+                "the door open", [&] { return idleInHall() && Find("door_open")->IsVisible(); },
+                [&](SteppedWindow& w) { ClickAt(w, door()); })
+            .Then(
+                "the keeper's farewell", [] { return Talking("keeper_end", 0); },
+                [](SteppedWindow& w) { w.Click(300, 90); })
+            .Then(
+                "the chapter's end over, in the hall",
+                [&] { return idleInHall() && g_pNodeInfo->GetNodeTag("chapter_done") == 1; },
+                [&](SteppedWindow& w) {
+                    told = MessageTexts(w);
+                    barBack = Bar()->GetBarSprite()->IsVisible();
+                    for (const char* button : {"bar_hint", "bar_journal", "bar_map", "bar_menu"})
+                        barBack = barBack && SampleArrow(button)->IsVisible();
+                    letterboxGone = g_pInterface->GetLetterboxState() == 0;
+                    ClickAt(w, CentreOf(SampleArrow("bar_journal")));
+                })
+            .Then(
+                "the journal", [] { return Ready("journal_base") && !g_pEventLoop->IsBusy(); },
+                [](SteppedWindow& w) { ClickAt(w, CentreOf(FindLabelled("journal_close"))); })
+            .Then("back in the hall", idleInHall,
+                  [](SteppedWindow& w) { ClickAt(w, CentreOf(SampleArrow("bar_menu"))); })
+            .Then("the main menu from the bar", [] { return Ready("menu_main"); });
+
+        EXPECT_EQ(PlayOnADamagedCopy(damage, "scenes.pak", "scenes\\menu\\menu_credits.kvi", script), 0);
+        EXPECT_TRUE(script.Finished()) << "stalled at: " << script.Stalled();
+        EXPECT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+        for (const std::string& text : told)
+            EXPECT_NE(text.find("\"menu_credits\" could not be opened"), std::string::npos) << text;
+        EXPECT_TRUE(barBack) << "the bar, or a button of it, still hidden";
+        EXPECT_TRUE(letterboxGone);
+    }
+}
+
+// The bar's own scene file is cut short, or the packs lack it. A file that cannot be read is named to the
+// player, in the words that name any scene that cannot be opened; a game without a bar file is a game
+// without a bar. Either way the player plays on without the bar: in the hall, where the bar's menu button
+// would be, Escape leads back to the main menu.
+TEST(BarAndOverlayEndToEnd, AnUnreadableBarIsNamedAndEscapeLeadsToTheMenu) {
+    for (const SceneDamage& damage : kSceneDamages) {
+        SCOPED_TRACE(damage.what);
+        std::vector<std::string> told;
+        PlayScript script;
+        PressPlay(script);
+        script
+            .Then(
+                "the hall", [] { return Ready("room_hall") && !g_pEventLoop->IsBusy(); },
+                [](SteppedWindow& w) { Key(w, 27); })
+            .Then(
+                "the main menu by Escape", [] { return Ready("menu_main"); },
+                [&](SteppedWindow& w) { told = MessageTexts(w); });
+
+        EXPECT_EQ(PlayOnADamagedCopy(damage, "interface.pak", "interface\\uibar.kvi", script), 0);
+        EXPECT_TRUE(script.Finished()) << "stalled at: " << script.Stalled();
+        const bool cut = std::string(damage.what) != "taken out";
+        EXPECT_EQ(told.size(), cut ? 1u : 0u) << ::testing::PrintToString(told);
+        for (const std::string& text : told) {
+            EXPECT_EQ(text.rfind("The scene \"interface\\uibar.kvi\" could not be opened: the game's data is "
+                                 "damaged or incomplete.",
+                                 0),
+                      0u)
+                << text;
+            EXPECT_NE(text.find("Escape"), std::string::npos) << text;
+        }
+    }
 }
 
 // The player opens the journal from the hall's bar and turns to its tasks: the list is written under the

@@ -11,8 +11,11 @@
 #include "ui/UiOk.h"
 
 #include "support/FileRights.h"
+#include "support/FullDisk.h"
 #include "support/GameLooks.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/SampleGame.h"
+#include "support/SamplePlay.h"
 #include "support/SceneWriter.h"
 #include "support/ScopedEnv.h"
 #include "support/SpecialFiles.h"
@@ -354,6 +357,71 @@ TEST(SaveFolderEndToEnd, NoFileInTheOptionsPlaceIsSetAsideAndNewOptionsAreKept) 
         EXPECT_EQ(second.options.fullScreen, 1 - first.options.fullScreen) << "the key's change was lost";
         EXPECT_EQ(second.options.musicLevel, 7);
         EXPECT_EQ(KindAt(options + ".damaged"), kind);
+    }
+}
+
+// The sample game's first start on a full disk, past a damaged save file, to the first player named and
+// greeted. A pipe in the options file's place is set aside, and the new options cannot be written in its
+// place; a damaged profile is set aside (the player is told in the game's own dialog), and the new player's
+// profile cannot be written in its place. Either way the player is told of the failed save once, in one
+// message, which names no file kept as what was saved before: there was none. The pipe's message says what
+// became of it as well.
+TEST(SaveFolderEndToEnd, AFullDiskIsToldInOneTrueMessage) {
+    struct Case {
+        const char* name;
+        const char* damaged; // the file set aside, in the save folder
+        std::string told;
+    };
+    const Case cases[] = {
+        {"a pipe in the options file's place", "options.kvi",
+         "The options file <saves>/options.kvi was damaged (it was a pipe): it is kept as "
+         "<saves>/options.kvi.damaged. The game runs on the default options, which could not be saved: "
+         "writing "
+         "<saves>/options.kvi failed (File too large)."},
+        {"a damaged profile", "slot0.kvi",
+         "The game could not save your progress: writing <saves>/slot0.kvi failed (File too large)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleGame game;
+        const std::string folder = SaveFolderOf(SampleGame::kTitle);
+        const std::string damaged = folder + "/" + c.damaged;
+        if (c.damaged == std::string("options.kvi"))
+            MakeFileOfKind(damaged, FileKind::Fifo);
+        else
+            std::ofstream(damaged) << "cut";
+
+        std::vector<std::string> told;
+        bool greeted = false;
+        testing::internal::CaptureStderr();
+        {
+            FullDisk full(8); // neither the options' 16 bytes nor a profile fit
+            ToTheMainMenu pastTheSplash;
+            bool messageClosed = false, named = false;
+            EXPECT_EQ(game.Run([&](SteppedWindow& w) {
+                pastTheSplash(w);
+                told = MessageTexts(w, folder);
+                if (!Idle() || g_pEventLoop->IsBusy())
+                    return false;
+                if (!messageClosed && Ready("ui_ok")) {
+                    Key(w, 13); // the damaged profile's message: the first-name dialog lies below
+                    messageClosed = true;
+                } else if (!named && Ready("ui_name")) {
+                    Type(w, "Ann\r");
+                    named = true;
+                }
+                greeted =
+                    named && Ready("menu_main") && g_pState->GetCurrentProfile().name == std::string("Ann");
+                return greeted;
+            }),
+                      0);
+        }
+        testing::internal::GetCapturedStderr();
+
+        EXPECT_TRUE(greeted) << "the first player was not named and greeted";
+        EXPECT_EQ(told, std::vector<std::string>{c.told});
+        EXPECT_EQ(KindAt(damaged), FileKind::Missing);
+        EXPECT_NE(KindAt(damaged + ".damaged"), FileKind::Missing);
     }
 }
 

@@ -1,9 +1,12 @@
 #include "core/State.h"
 #include "core/AppGlobals.h"
 #include "core/SaveFile.h"
+#include "platform/GameWindow.h"
+#include "sys/HeadlessWindow.h"
 #include "ui/Inventory.h"
 
 #include "support/FileRights.h"
+#include "support/FullDisk.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/SpecialFiles.h"
 #include "support/TempDir.h"
@@ -12,15 +15,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -374,16 +376,11 @@ TEST_F(StateTest, InterruptedSaveLeavesTheOldProfileWhole) {
     std::memset(m_state.GetCurrentProfile().puzzleBlocks, 0x5A, sizeof(ProfileRecord::puzzleBlocks));
 
     // The file-size limit cuts the write off part-way, as a full disk or a crash would.
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 1000;
     testing::internal::CaptureStderr();
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    m_state.SaveProfile();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        FullDisk full(1000);
+        m_state.SaveProfile();
+    }
     const std::string errors = testing::internal::GetCapturedStderr();
 
     EXPECT_NE(errors.find("save - cannot write"), std::string::npos) << "the failure is said on stderr";
@@ -397,6 +394,71 @@ TEST_F(StateTest, InterruptedSaveLeavesTheOldProfileWhole) {
     m_state.SaveProfile();
     EXPECT_EQ(loaded.LoadProfile(), 0);
     EXPECT_EQ(loaded.GetCurrentProfile().puzzleBlocks[3][3], 0x5A);
+}
+
+// On a full disk a save that fails is told, once a run, and truly: what was saved before is said to be kept
+// only where a file stood to be kept, not where there was none, nor where a damaged profile was set aside.
+// A pipe set aside in the options file's place, with new options that cannot then be written, is told of
+// in one message that says both.
+TEST_F(StateTest, AFailedSaveOnAFullDiskIsToldOnceAndTruly) {
+    const std::string options = CState::GetOptionsPath();
+    const std::string slot = SlotPath(0);
+    const std::string failed = " failed (File too large)";
+    struct Case {
+        const char* name;
+        std::function<void()> onDisk;
+        std::function<void(CState&)> play;
+        std::string told;
+    };
+    const auto nameAndSave = [](CState& state) {
+        std::strcpy(state.GetCurrentProfile().name, "Ann");
+        state.SaveProfile();
+        state.SaveProfile();
+    };
+    const Case cases[] = {
+        {"a new player's first save", [] {}, nameAndSave,
+         "The game could not save your progress: writing " + slot + failed + "."},
+        {"a player saved before", [&] { SaveNamedProfile("Ann"); }, nameAndSave,
+         "The game could not save your progress: writing " + slot + failed +
+             "; what was saved before is kept."},
+        {"a damaged profile set aside", [&] { WriteFileBytes(slot, Bytes(10, 0xEE)); },
+         [&](CState& state) {
+             EXPECT_EQ(state.LoadProfile(), kProfileDamaged);
+             EXPECT_TRUE(state.SetAsideDamagedProfile());
+             nameAndSave(state);
+         },
+         "The game could not save your progress: writing " + slot + failed + "."},
+        {"a pipe in the options file's place", [&] { MakeFileOfKind(options, FileKind::Fifo); },
+         [](CState& state) {
+             state.LoadOptions();
+             state.MendOptionsFile();
+             state.m_options.musicLevel = 3;
+             state.SaveOptions();
+         },
+         "The options file " + options + " was damaged (it was a pipe): it is kept as " + options +
+             ".damaged. The game runs on the default options, which could not be saved: writing " + options +
+             failed + "."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(CState::GetSaveFolder());
+        std::filesystem::create_directories(CState::GetSaveFolder());
+        c.onDisk();
+        sys::HeadlessWindow window;
+        SetStartUpWindow(&window);
+        testing::internal::CaptureStderr();
+        {
+            CState state;
+            FullDisk full(8);
+            c.play(state);
+        }
+        testing::internal::GetCapturedStderr();
+        SetStartUpWindow(nullptr);
+        std::vector<std::string> told;
+        for (const sys::HeadlessWindow::MessageBox& box : window.MessageBoxes())
+            told.push_back(box.text);
+        EXPECT_EQ(told, std::vector<std::string>{c.told});
+    }
 }
 
 // What stands in a save file's place but is no file is never read as data nor waited on, and no call

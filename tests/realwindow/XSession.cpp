@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +56,15 @@ void XSession::Stop(pid_t& pid) {
 }
 
 bool XSession::StartServer(int width, int height, std::string& error) {
+    return LaunchServer(width, height, {}, error);
+}
+
+bool XSession::StartServerWithout(const std::string& extension, int width, int height, std::string& error) {
+    return LaunchServer(width, height, {"-extension", extension}, error);
+}
+
+bool XSession::LaunchServer(int width, int height, const std::vector<std::string>& options,
+                            std::string& error) {
     // Xvfb writes the display number it chose to the descriptor it is given, once it accepts clients.
     int fds[2];
     if (pipe(fds) != 0) {
@@ -71,8 +82,12 @@ bool XSession::StartServer(int width, int height, std::string& error) {
         // Without -noreset the server starts afresh whenever its last client leaves, and hangs up on whoever
         // connects meanwhile: a probe of the root window that ends just before openbox connects would make
         // openbox fail to open the display, which a busy machine makes likely.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        std::vector<const char*> arguments = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                                              screen.c_str(), "-nolisten",  "tcp",      "-noreset"};
+        for (const std::string& option : options)
+            arguments.push_back(option.c_str());
+        arguments.push_back(nullptr);
+        execvp("Xvfb", const_cast<char* const*>(arguments.data()));
         _exit(127);
     }
     close(fds[1]);
@@ -210,13 +225,60 @@ bool XSession::Framed(const std::string& window) {
     return viewable && !parent.empty() && parent != root;
 }
 
+void XSession::EndServer() {
+    Kill(m_server);
+}
+
+void XSession::Kill(pid_t& pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+bool XSession::StartFluxbox(const std::string& home, std::string& error) {
+    // Told to set the wallpaper its style names, fluxbox finds no program to set it with on this machine and
+    // says so in a window of its own, which takes the focus from the game.
+    std::error_code ignored;
+    std::filesystem::create_directories(home + "/.fluxbox", ignored);
+    std::ofstream(home + "/.fluxbox/overlay") << "background: none\n";
+    m_windowManager = fork();
+    if (m_windowManager == 0) {
+        setenv("DISPLAY", m_display.c_str(), 1);
+        setenv("HOME", home.c_str(), 1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execlp("fluxbox", "fluxbox", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (m_windowManager < 0) {
+        error = "cannot fork";
+        return false;
+    }
+    return true;
+}
+
+bool XSession::AwaitWindowManager(int seconds, std::string& error) {
+    for (int tries = 0; tries < seconds * kPatience * 10; ++tries) {
+        if (WindowManagerAnnounced())
+            return true;
+        if (m_windowManager <= 0 || waitpid(m_windowManager, nullptr, WNOHANG) == m_windowManager) {
+            m_windowManager = -1;
+            error = "the window manager ended before it announced itself (is it installed? scripts/deps.sh "
+                    "installs it)";
+            return false;
+        }
+        Sleep(100);
+    }
+    error = "the window manager did not announce itself";
+    return false;
+}
+
 void XSession::EndWindowManager() {
     // Killed, as a crash ends it: openbox told to terminate takes back some of what it announced.
-    if (m_windowManager <= 0)
-        return;
-    kill(m_windowManager, SIGKILL);
-    waitpid(m_windowManager, nullptr, 0);
-    m_windowManager = -1;
+    Kill(m_windowManager);
 }
 
 bool XSession::WindowManagerAnnounced() {
@@ -253,8 +315,20 @@ bool XSession::StartGame(const std::string& folder, const std::string& program, 
         setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         unsetenv("SDL_VIDEODRIVER");
+        if (m_gameFileSizeLimit >= 0) {
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = rlim_t(m_gameFileSizeLimit);
+            setrlimit(RLIMIT_FSIZE, &limit);
+            signal(SIGXFSZ, SIG_IGN); // an ignored signal stays ignored across exec
+        }
         int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
+        if (!m_gameErrors.empty()) {
+            const int errors = open(m_gameErrors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            if (errors >= 0)
+                dup2(errors, STDERR_FILENO);
+        }
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -279,6 +353,35 @@ bool XSession::GameRunning() {
 void XSession::SignalGame(int signal) {
     if (m_game > 0)
         kill(m_game, signal);
+}
+
+pid_t XSession::MessageBoxProcess() {
+    if (m_game <= 0)
+        return 0;
+    std::error_code error;
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        // pid (name) state parent: the name in brackets may hold spaces and brackets of its own.
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent != m_game)
+            continue;
+        std::ifstream commandLine(entry.path() / "cmdline", std::ios::binary);
+        std::string program, first;
+        if (std::getline(commandLine, program, '\0') && std::getline(commandLine, first, '\0') &&
+            first == "--message-box")
+            return std::stoi(name);
+    }
+    return 0;
 }
 
 bool XSession::WaitForGameEnd(int seconds, int& waitStatus) {
@@ -407,6 +510,24 @@ std::vector<XSession::WindowArea> XSession::VisibleWindows(const std::string& ti
             areas.push_back(area);
     }
     return areas;
+}
+
+bool XSession::FindBox(const std::string& caption, WindowArea& box, int timeoutSeconds) {
+    for (int tries = 0; tries < timeoutSeconds * kPatience * 4; ++tries) {
+        for (const WindowArea& area : VisibleWindows(caption))
+            if (area.width < 1000) {
+                box = area;
+                return true;
+            }
+        Sleep(250);
+    }
+    return false;
+}
+
+void XSession::PressBoxOk(const WindowArea& box) {
+    Xdo("mousemove " + std::to_string(box.x + box.width / 2) + " " + std::to_string(box.y + box.height - 40));
+    Sleep(300);
+    Xdo("click 1");
 }
 
 bool XSession::Screenshot(sys::Image& image, const std::string& keepAs) {

@@ -22,12 +22,23 @@ public:
 
     // Starts Xvfb on a display number it picks itself, with a screen of the given size. False with a reason.
     bool StartServer(int width, int height, std::string& error);
+    // The same, on a server that offers clients no such extension (its name as the server knows it, such as
+    // "X-Resource").
+    bool StartServerWithout(const std::string& extension, int width, int height, std::string& error);
+    // Ends the server as a crash does: every client's connection is lost at once.
+    void EndServer();
     // The server's display name (":12"), once it runs.
     const std::string& DisplayName() const { return m_display; }
     // Starts a reparenting window manager (openbox) on the server, as a desktop has one: the game's window
     // then sits in a decorated frame, and the pointer's window-relative position differs from what the
     // window's own origin suggests. Returns once the manager frames and maps windows. False with a reason.
     bool StartWindowManager(std::string& error);
+    // Starts fluxbox, a reparenting window manager that makes windows full screen too, and returns at once,
+    // as a desktop starts its manager and its programs together. It keeps its settings in `home`. False with
+    // a reason.
+    bool StartFluxbox(const std::string& home, std::string& error);
+    // Waits up to `seconds` for the window manager to announce itself. False with a reason.
+    bool AwaitWindowManager(int seconds, std::string& error);
     // Ends the window manager as a crash does: its announcement stays on the root window, naming a window
     // that went with it.
     void EndWindowManager();
@@ -38,9 +49,18 @@ public:
     // (X11) and to a silent one, and HOME and XDG_DATA_HOME in `home`.
     bool StartGame(const std::string& folder, const std::string& program, const std::string& home,
                    std::string& error);
+    // The games started from now on may write files of at most `bytes` bytes, as on a full disk: a write
+    // beyond fails rather than ending the game (SIGXFSZ is ignored). This process's own files are not held.
+    void LimitGameFileSize(long bytes) { m_gameFileSizeLimit = bytes; }
     bool GameRunning();
+    // What the games started from now on write to standard error goes to that file, rather than to the
+    // test's.
+    void KeepGameErrorsIn(const std::string& path) { m_gameErrors = path; }
     // Sends the running game a signal.
     void SignalGame(int signal);
+    // The process that shows the game's message box (the game's program run again to show one box), 0 while
+    // none runs.
+    pid_t MessageBoxProcess();
     // Waits up to `seconds` for the game to end; its wait status (see waitpid), false while it still runs.
     bool WaitForGameEnd(int seconds, int& waitStatus);
     // Opens a small window of another program in the screen's top-left corner and gives it the focus, as a
@@ -64,11 +84,18 @@ public:
     };
     // The visible windows of that title, as they are now.
     std::vector<WindowArea> VisibleWindows(const std::string& title);
+    // A message box of the game's under that caption, shown on the screen: a visible window of that title
+    // narrower than the game's. False after the timeout.
+    bool FindBox(const std::string& caption, WindowArea& box, int timeoutSeconds);
+    // Presses the one button of a message box, OK, in the middle of its bottom row.
+    void PressBoxOk(const WindowArea& box);
+
     // A screenshot of the whole screen.
     bool Screenshot(sys::Image& image, const std::string& keepAs = "");
 
 private:
     std::string RunOutput(const std::string& command);
+    bool LaunchServer(int width, int height, const std::vector<std::string>& options, std::string& error);
     // Once the window manager has announced itself: waits until it frames and maps windows. False with a
     // reason.
     bool WaitUntilWindowsAreManaged(std::string& error);
@@ -77,6 +104,8 @@ private:
     // Starts the other program's window at a point of the screen; its window id once it is mapped.
     bool OpenAnotherProgram(int x, int y, std::string& window, std::string& error);
     void Stop(pid_t& pid);
+    // Ends a process at once, as a crash does, and reaps it.
+    void Kill(pid_t& pid);
 
     pid_t m_server = -1;
     pid_t m_windowManager = -1;
@@ -85,4 +114,6 @@ private:
     pid_t m_otherProgram = -1;
     std::string m_leakSuppressions; // the sanitizers' suppressions for the game, a file of its own
     std::string m_display;
+    long m_gameFileSizeLimit = -1; // none
+    std::string m_gameErrors;      // empty: the test's own standard error
 };

@@ -11,6 +11,7 @@
 #include "scene/SceneManager.h"
 #include "sys/Clock.h"
 #include "sys/FontFaceFixed.h"
+#include "ui/Inventory.h"
 #include "ui/Movie.h"
 #include "ui/Tutorial.h"
 
@@ -222,6 +223,49 @@ TEST_F(SceneManagerTest, ChangeToAnUnreadableSceneIsRefusedBeforeTheFade) {
     RunFrames(0.1f, 12);
     EXPECT_EQ(g_pCurrentScene, hall);
     EXPECT_EQ(manager.GetSceneCount(), 1u);
+}
+
+// The script that asks for a scene may first change what the scenes show, for the new scene's entry to show
+// it. When the scene is refused (the packs lack it, or cannot give it), the player stays where they were,
+// and the scenes that stay show it now, the bar with the top one that shows it; an overlay that keeps its
+// own state (a hidden-object game's finds) keeps its objects as it set them.
+TEST_F(SceneManagerTest, ARefusedSceneLeavesTheScenesThatStayRefreshed) {
+    struct Keeper : CPuzzle {
+        Keeper() { m_bKeepState = 1; }
+    };
+    CScene::RegisterPuzzle("puz_keep", [] { return static_cast<CPuzzle*>(new Keeper()); });
+    world.AddScene("room_empty", {});
+    world.AddScene("room_finds", SceneWriter().Show(1).Puzz("puz_keep").Done().Bytes());
+    world.Mount();
+    CInventory bar;
+    bar.m_pBarScene = new CScene(); // owned by the bar
+    bar.m_pBarScene->Load(nullptr);
+    CObjSprite* barArt = world.AddSprite(*bar.m_pBarScene, "bar", 0, 0, 0);
+    manager.OpenScene("room_hall", "", false, false);
+    CScene* hall = g_pCurrentScene;
+    CObjSprite* lamp = world.AddSprite(*hall, "lamp", 0, 0, 0);
+    manager.OpenScene("room_finds", "", false, false);
+    CScene* finds = g_pCurrentScene;
+    CObjSprite* found = world.AddSprite(*finds, "found", 0, 0, 0);
+
+    for (const char* script : {"scene change room_empty", "scene change room_none", "scene open room_none"}) {
+        SCOPED_TRACE(script);
+        for (CObj* object : {static_cast<CObj*>(barArt), static_cast<CObj*>(lamp), static_cast<CObj*>(found)})
+            object->Hide();
+        bar.m_pCurrentScene = hall;
+        testing::internal::CaptureStderr();
+        world.loop.RunScript(script, nullptr);
+        world.Pump();
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(world.loop.IsBusy());
+        EXPECT_EQ(g_pCurrentScene, finds);
+        EXPECT_EQ(manager.GetFadeState(), CSceneManager::FadeIdle);
+        EXPECT_TRUE(lamp->IsVisible());
+        EXPECT_FALSE(found->IsVisible()) << "a find the overlay hid is shown again";
+        EXPECT_TRUE(barArt->IsVisible());
+        EXPECT_EQ(bar.m_pCurrentScene, finds);
+    }
+    CScene::RegisterPuzzle("puz_keep", nullptr);
 }
 
 TEST_F(SceneManagerTest, ClosingTheBottomSceneLeavesNoCurrentScene) {

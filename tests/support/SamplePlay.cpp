@@ -2,7 +2,11 @@
 
 #include "support/SteppedWindow.h"
 
+#include <cstdio>
+
 #include "core/EventLoop.h"
+#include "core/ProfileRecord.h"
+#include "core/State.h"
 #include "game/AppInventory.h"
 #include "platform/TextManager.h"
 #include "scene/Obj.h"
@@ -18,8 +22,22 @@ namespace {
 
 // The list panel's band of the screen, from its top to the bottom of its lowest label.
 constexpr int kListTop = 674, kListBottom = 744 + 23;
+// Slots of the sample's tags in a node 1 profile, as its tables list them.
+constexpr int kHallSeenTag = 5, kMetKeeperTag = 6;
 
 } // namespace
+
+ProfileRecord& PlayerInTheHall(CState& state) {
+    state.NewGame();
+    ProfileRecord& player = state.GetCurrentProfile();
+    std::snprintf(player.name, kProfileNameSize, "%s", "Ann");
+    std::snprintf(player.sceneName, sizeof player.sceneName, "%s", "room_hall");
+    player.node = 1;
+    player.tutorial = 0;
+    player.tags[kHallSeenTag] = 1;
+    player.tags[kMetKeeperTag] = 1;
+    return player;
+}
 
 void Key(SteppedWindow& w, int key) {
     sys::Event event{sys::EventType::Char};

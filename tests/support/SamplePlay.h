@@ -9,7 +9,13 @@
 
 class CAppInventory;
 class CPuzzleHog;
+class CState;
 class SteppedWindow;
+struct ProfileRecord;
+
+// Ann, the sample's saved player, resumes in the keeper's hall with the keeper met and tips off: the current
+// profile of `state`, made a new game's, which the caller may add to before it saves it.
+ProfileRecord& PlayerInTheHall(CState& state);
 
 // A key typed (a character event), and a text typed key by key.
 void Key(SteppedWindow& w, int key);

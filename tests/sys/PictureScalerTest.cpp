@@ -44,6 +44,8 @@ std::vector<uint32_t> Blank(Size size) {
 
 // Picture parts and outputs the presenter meets: magnified (a full screen larger than the picture), the
 // same size (a window), cropped and shrunk (a desktop smaller than the picture), stretched one way only.
+// Then narrow ones whose rows end just past, at and short of the steps of the wide loops (sixteen picture
+// pixels a step where a gamma table maps them, eight or two output pixels, four blended picture pixels).
 struct Fit {
     Rect visible;
     Size output;
@@ -52,6 +54,8 @@ const Fit kFits[] = {
     {Rect{0, 0, 300, 200}, Size{421, 281}},  {Rect{0, 0, 300, 200}, Size{300, 200}},
     {Rect{37, 0, 263, 200}, Size{226, 200}}, {Rect{10, 5, 290, 195}, Size{201, 137}},
     {Rect{0, 0, 300, 200}, Size{300, 290}},  {Rect{0, 0, 300, 200}, Size{640, 201}},
+    {Rect{5, 3, 22, 12}, Size{17, 9}},       {Rect{3, 2, 19, 40}, Size{37, 81}},
+    {Rect{1, 0, 34, 200}, Size{33, 100}},    {Rect{280, 190, 295, 200}, Size{31, 23}},
 };
 
 } // namespace

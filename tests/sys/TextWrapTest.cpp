@@ -6,12 +6,27 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 // Every character one unit wide, as in a fixed-advance font: the width is a number of characters.
 std::string Wrap(const std::string& text, int width) {
     return sys::WrapText(text, width, sys::CountCharacters);
+}
+
+const std::string kEllipsis = "\xE2\x80\xA6";
+
+std::string WrapIn(const std::string& text, int width, int maxLines) {
+    return sys::WrapTextInLines(text, width, maxLines, sys::CountCharacters, kEllipsis);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 TEST(TextWrap, BreaksAtSpacesAfterSlashesOrBetweenCharacters) {
@@ -43,6 +58,117 @@ TEST(TextWrap, BreaksAtSpacesAfterSlashesOrBetweenCharacters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Wrap(c.text, c.width), c.wrapped);
+    }
+}
+
+TEST(TextWrapInLines, ShortensTheLongestWordsInTheirMiddleOrElseLeavesOutMiddleLines) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int width;
+        int maxLines;
+        std::string wrapped;
+    };
+    const Case cases[] = {
+        {"a text that fits is wrapped as it is", "the game runs without saving", 12, 3,
+         "the game\nruns without\nsaving"},
+        {"only the longest word is cut, to as many characters as a line holds",
+         std::string(20, 'a') + " " + std::string(60, 'b'), 30, 2,
+         std::string(20, 'a') + "\n" + std::string(15, 'b') + kEllipsis + std::string(14, 'b')},
+        {"a path is cut once, over the spaces it holds", "kept as /one two/three four/five six/seven, done",
+         20, 2, "kept as /one two/th" + kEllipsis + "\nsix/seven, done"},
+        {"words too short to cut: the middle lines go", "one two three four five six seven eight nine", 5, 5,
+         "one\ntwo\n" + kEllipsis + "\neight\nnine"},
+        {"one line: its start", "one two three", 3, 1, "one"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WrapIn(c.text, c.width, c.maxLines), c.wrapped);
+    }
+}
+
+// Messages that name long paths (UTF-8, replacement marks for the bytes that are no text, folders with
+// spaces) in lines of many widths and a bound on their number that the sentences fit in once the paths are
+// short: the bound holds, each line fits and is whole UTF-8, and all that is left out lies inside one path,
+// in its middle, so that every word of the sentences stays, in order.
+TEST(TextWrapInLines, KeepsTheSentenceWholeAndCutsOnlyInsidePaths) {
+    std::string folder = "/home/Jos\xC3\xA9/\xEF\xBF\xBDt\xEF\xBF\xBD";
+    for (int i = 0; i < 40; ++i)
+        folder += "/folder" + std::to_string(i) + (i % 7 == 0 ? " of a player who keeps them deep," : "") +
+                  "\xC3\xA9";
+    folder += "/Quorvane Entertainment/Tavrinel 2";
+    struct Part {
+        std::string text;
+        bool path;
+    };
+    const std::vector<std::vector<Part>> messages = {
+        {{"The save folder ", false},
+         {folder, true},
+         {" cannot be written: the game runs without saving.", false}},
+        {{"The options file ", false},
+         {folder + "/options.kvi", true},
+         {" was damaged (it was a pipe): it is kept as ", false},
+         {folder + "/options.kvi.damaged", true},
+         {", and new options could not be saved.", false}},
+        {{"The player profile ", false},
+         {folder + "/slot0.kvi", true},
+         {" could not be read.\nThe player profile ", false},
+         {folder + "/slot1.kvi", true},
+         {" could not be read.\nThe player profile ", false},
+         {folder + "/slot2.kvi", true},
+         {" could not be read: they are left as they are.", false}},
+    };
+    for (const std::vector<Part>& message : messages) {
+        // The text without spaces and line breaks, and which of its characters belong to a path.
+        std::string text, kept;
+        std::vector<bool> inPath;
+        std::vector<int> pathOf;
+        for (size_t part = 0; part < message.size(); ++part) {
+            text += message[part].text;
+            for (char c : message[part].text)
+                if (c != ' ' && c != '\n') {
+                    kept += c;
+                    pathOf.push_back(message[part].path ? int(part) : -1);
+                }
+        }
+        for (int width = 30; width <= 90; width += 15)
+            for (int maxLines = 12; maxLines <= 40; maxLines += 7) {
+                SCOPED_TRACE(std::to_string(width) + " wide, " + std::to_string(maxLines) + " lines");
+                const std::string wrapped = WrapIn(text, width, maxLines);
+                const std::vector<std::string> lines = Lines(wrapped);
+                EXPECT_LE(lines.size(), size_t(maxLines));
+                for (const std::string& line : lines) {
+                    EXPECT_TRUE(IsWholeUtf8(line)) << line;
+                    EXPECT_LE(sys::CountCharacters(line), width) << line;
+                }
+                // Each piece between two ellipses follows on from the one before in the text, the characters
+                // left out between them all of one path.
+                std::string shown;
+                for (char c : wrapped)
+                    if (c != ' ' && c != '\n')
+                        shown += c;
+                size_t at = 0;
+                int cuts = 0;
+                for (size_t from = 0;; ++cuts) {
+                    const size_t ellipsis = shown.find(kEllipsis, from);
+                    const std::string piece = shown.substr(from, ellipsis - from);
+                    size_t found = at;
+                    if (cuts > 0) {
+                        found = kept.find(piece, at);
+                        ASSERT_NE(found, std::string::npos) << piece;
+                        for (size_t left = at; left < found; ++left)
+                            ASSERT_TRUE(pathOf[left] >= 0 && pathOf[left] == pathOf[at])
+                                << "a cut reaches outside one path: " << wrapped;
+                    }
+                    ASSERT_EQ(kept.compare(found, piece.size(), piece), 0) << wrapped;
+                    at = found + piece.size();
+                    if (ellipsis == std::string::npos)
+                        break;
+                    from = ellipsis + kEllipsis.size();
+                }
+                EXPECT_EQ(at, kept.size()) << "the text's end is missing: " << wrapped;
+                EXPECT_EQ(cuts > 0, Lines(Wrap(text, width)).size() > size_t(maxLines));
+            }
     }
 }
 
