@@ -3,11 +3,9 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,24 +36,10 @@ void Sleep(int milliseconds) {
 std::set<pid_t> ProcessesOf(const std::set<fs::path>& programs) {
     std::map<pid_t, pid_t> parents;
     std::set<pid_t> living;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
-            continue;
-        // pid (name) state parent: the name in brackets may hold spaces and brackets of its own.
-        std::istringstream rest(line.substr(line.rfind(')') + 1));
-        char state = 0;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        const pid_t pid = std::stoi(name);
-        parents[pid] = parent;
-        if (state != 'Z')
-            living.insert(pid);
+    for (const ProcessEntry& process : ListProcesses()) {
+        parents[process.pid] = process.parent;
+        if (process.state != 'Z')
+            living.insert(process.pid);
     }
     std::set<pid_t> found;
     for (pid_t pid : living) {

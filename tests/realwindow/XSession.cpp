@@ -355,14 +355,13 @@ void XSession::SignalGame(int signal) {
         kill(m_game, signal);
 }
 
-pid_t XSession::MessageBoxProcess() {
-    if (m_game <= 0)
-        return 0;
+std::vector<ProcessEntry> ListProcesses() {
+    std::vector<ProcessEntry> processes;
     std::error_code error;
     for (const std::filesystem::directory_entry& entry :
          std::filesystem::directory_iterator("/proc", error)) {
         const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
             continue;
         // pid (name) state parent: the name in brackets may hold spaces and brackets of its own.
         std::ifstream stat(entry.path() / "stat");
@@ -370,16 +369,25 @@ pid_t XSession::MessageBoxProcess() {
         if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
             continue;
         std::istringstream rest(line.substr(line.rfind(')') + 1));
-        char state = 0;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        if (parent != m_game)
+        ProcessEntry process;
+        process.pid = std::stoi(name);
+        rest >> process.state >> process.parent;
+        processes.push_back(process);
+    }
+    return processes;
+}
+
+pid_t XSession::MessageBoxProcess() {
+    if (m_game <= 0)
+        return 0;
+    for (const ProcessEntry& process : ListProcesses()) {
+        if (process.parent != m_game)
             continue;
-        std::ifstream commandLine(entry.path() / "cmdline", std::ios::binary);
+        std::ifstream commandLine("/proc/" + std::to_string(process.pid) + "/cmdline", std::ios::binary);
         std::string program, first;
         if (std::getline(commandLine, program, '\0') && std::getline(commandLine, first, '\0') &&
             first == "--message-box")
-            return std::stoi(name);
+            return process.pid;
     }
     return 0;
 }

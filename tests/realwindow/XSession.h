@@ -11,6 +11,16 @@
 // costs a run that passes nothing.
 constexpr int kPatience = 4;
 
+// A process as /proc tells of it: its id, its state letter ('Z' for one that has ended and is not reaped)
+// and its parent's id.
+struct ProcessEntry {
+    pid_t pid = 0;
+    char state = 0;
+    pid_t parent = 0;
+};
+// The processes /proc lists now.
+std::vector<ProcessEntry> ListProcesses();
+
 // A private X server (Xvfb) for the real-window test, with the game started in it as a child process and
 // driven by real X input (xdotool), and screenshots of the whole screen (ImageMagick's import).
 class XSession {
