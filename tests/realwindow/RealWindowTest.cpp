@@ -138,7 +138,14 @@ TEST_F(RealWindow, ClicksReachTheButtonsAndTheFirstRoomAppears) {
         Click(683, 300); // the words go
     }
     ASSERT_TRUE(WaitFor(question, 20)) << "no question about tips";
-    Click(833, 525); // No
+    // The question takes no click while the script that opens it still runs (it fades in then): No is
+    // clicked again while it stays up.
+    bool answered = false;
+    for (int clicks = 0; clicks < 5 && !answered; ++clicks) {
+        Click(833, 525); // No
+        answered = WaitFor([&](const sys::Image& s) { return !question(s); }, 2);
+    }
+    ASSERT_TRUE(answered) << "the question about tips stays after clicks on No";
     // The hall, undimmed: the garden door's night window, the sealed door's stone, the bar along the bottom;
     // the pointer rests on the keeper, and the game draws its talk cursor (a white bubble) there.
     EXPECT_TRUE(WaitFor(
@@ -150,7 +157,7 @@ TEST_F(RealWindow, ClicksReachTheButtonsAndTheFirstRoomAppears) {
                    Near(s, window, 833 + 18, 525 + 5, {248, 244, 232}, 30);
         },
         20, "hall.png"))
-        << "the click on No did not close the question, or the hall is not there";
+        << "the hall is not there after the question";
 }
 
 // The focus goes to another program, then the player comes back with one click on the menu's Options
